@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace table {
+
+// A large, zero-filled block of private memory for file contents and cell handles.
+//
+// Big blocks come straight from the kernel with transparent huge pages requested, so
+// filling a gigabyte costs a few hundred page faults instead of a quarter million, and the
+// zero fill is free. The block is never a mapping of a file: the file may change on disk
+// while it is open. Move-only.
+class ByteBuffer {
+ public:
+  // Bytes of readable zeros kept after the last byte, so that vector scans may read a
+  // whole block past the end.
+  static constexpr size_t kPadding = 64;
+
+  ByteBuffer() = default;
+  // Allocates `size` bytes (plus padding), all zero. On failure the buffer is empty and
+  // `Valid()` is false.
+  explicit ByteBuffer(size_t size);
+  ~ByteBuffer();
+  ByteBuffer(ByteBuffer&& other) noexcept;
+  ByteBuffer& operator=(ByteBuffer&& other) noexcept;
+  ByteBuffer(const ByteBuffer&) = delete;
+  ByteBuffer& operator=(const ByteBuffer&) = delete;
+
+  [[nodiscard]] bool Valid() const { return data_ != nullptr || size_ == 0; }
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+
+  // Grows or shrinks the buffer to `size` bytes keeping the first min(old, new) bytes;
+  // new bytes are zero. Returns false (buffer unchanged) when memory runs out.
+  [[nodiscard]] bool Resize(size_t size);
+
+ private:
+  void Release();
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t mapped_ = 0;  // bytes obtained from mmap, 0 for a heap block
+};
+
+}  // namespace table

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace table {
+
+// The single-byte or multi-byte encoding a document's cells are shown and typed in. Cells
+// stay bytes; the code page only matters where text meets the user interface.
+enum class AnsiCodePage { Utf8, Windows1252 };
+
+// True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above
+// U+10FFFF, no sequence cut at the end).
+bool IsValidUtf8(std::string_view bytes);
+
+// UTF-8 when the whole text is valid UTF-8, Windows-1252 otherwise.
+inline AnsiCodePage DetectCodePage(std::string_view bytes) {
+  return IsValidUtf8(bytes) ? AnsiCodePage::Utf8 : AnsiCodePage::Windows1252;
+}
+
+// "UTF-8" or "Windows-1252".
+const char* CodePageName(AnsiCodePage page);
+
+}  // namespace table

@@ -1,0 +1,24 @@
+#include "directory_entry.h"
+
+#include <sys/stat.h>
+
+namespace table {
+
+DirectoryEntry ReadDirectoryEntry(const std::string& path) {
+  DirectoryEntry entry;
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0) return entry;
+  entry.exists = true;
+  entry.isDirectory = S_ISDIR(st.st_mode);
+  entry.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  entry.size = static_cast<int64_t>(st.st_size);
+  entry.mode = st.st_mode;
+  return entry;
+}
+
+bool IsExistingFile(const std::string& path) {
+  struct stat st;
+  return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace table

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace table {
+
+// What the file system says about a file: enough to notice that it changed on disk.
+struct DirectoryEntry {
+  bool exists = false;
+  bool isDirectory = false;
+  int64_t modifiedNs = 0;  // last modification, nanoseconds since the epoch
+  int64_t size = 0;
+  uint32_t mode = 0;  // permission and type bits as stat(2) gives them
+
+  bool operator==(const DirectoryEntry&) const = default;
+};
+
+// The entry for `path`, following symbolic links; `exists` is false when there is none.
+DirectoryEntry ReadDirectoryEntry(const std::string& path);
+
+// True when `path` names an existing regular file (or a link to one).
+bool IsExistingFile(const std::string& path);
+
+}  // namespace table

@@ -1,0 +1,73 @@
+#include "program_folder.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "directory_entry.h"
+
+namespace table {
+namespace {
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+std::string ExecutableFolder() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return "./";
+  std::string exe(path, static_cast<size_t>(n));
+  return exe.substr(0, exe.rfind('/') + 1);
+}
+
+bool EnsureFolder(const std::string& folder) {
+  std::string sofar;
+  size_t at = 0;
+  while (at != std::string::npos) {
+    at = folder.find('/', at + 1);
+    sofar = folder.substr(0, at);
+    if (sofar.empty()) continue;
+    if (mkdir(sofar.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st;
+  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string ProgramFolder(std::string_view program) {
+  const std::string exeFolder = ExecutableFolder();
+  if (access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
+    config = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    config = std::string(home) + "/.config";
+  } else {
+    config = "/tmp";
+  }
+  const std::string folder = WithSlash(WithSlash(config) + std::string(program));
+  EnsureFolder(folder);
+  return folder;
+}
+
+std::string SettingsFilePath(std::string_view program) {
+  return ProgramFolder(program) + std::string(program) + ".ini";
+}
+
+std::string FindWordList(const std::string& programFolder, const std::string& dataFolder) {
+  const std::string relative = "files/wordlist.txt";
+  for (const std::string& folder : {std::string("./"), programFolder, dataFolder}) {
+    if (folder.empty()) continue;
+    const std::string path = WithSlash(folder) + relative;
+    if (IsExistingFile(path)) return path;
+  }
+  return {};
+}
+
+}  // namespace table

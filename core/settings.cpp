@@ -1,0 +1,161 @@
+#include "settings.h"
+
+#include <cstdio>
+
+#include "atomic_file.h"
+#include "file_bytes.h"
+#include "ini_file.h"
+#include "numbers.h"
+
+namespace table {
+namespace {
+
+constexpr std::string_view kSection = "All";
+
+enum class Cut { Yes, Never };
+
+// Walks the keys of one program in the order they are read and written.
+template <typename Visitor>
+void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
+  v.Number("Left", s.Left);
+  v.Number("Top", s.Top);
+  v.Number("Width", s.Width);
+  v.Number("Height", s.Height);
+  if (variant == Variant::Zellom) {
+    v.Text("FileName", s.FileName, Cut::Never);
+    v.Text("FontName", s.FontName, Cut::Yes);
+    v.Text("FindThis", s.FindThis, Cut::Yes);
+    v.Text("ReplaceWithThis", s.ReplaceWithThis, Cut::Yes);
+    v.Text("CopySep", s.CopySep, Cut::Yes);
+    v.Text("ColWidths", s.ColWidths, Cut::Never);
+    v.Number("EditColor", s.EditColor);
+    v.Number("OnColor", s.OnColor);
+    v.Number("OffColor", s.OffColor);
+    v.Number("EnterDown", s.EnterDown);
+    v.Number("EditInPlace", s.EditInPlace);
+    v.Number("FontSize", s.FontSize);
+    v.Number("FontAttr", s.FontAttr);
+    v.Number("MonitorFile", s.MonitorFile);
+    v.Number("UseColors", s.UseColors);
+    v.Number("UseEditDialog", s.UseEditDialog);
+    v.Number("XTask", s.XTask);
+    v.Number("EditMode", s.EditMode);
+    v.Number("FixedAlwaysVisible", s.FixedAlwaysVisible);
+    v.Number("FixedAbove", s.FixedAbove);
+  } else {
+    v.Text("FontName", s.FontName, Cut::Yes);
+    v.Text("FindThis", s.FindThis, Cut::Yes);
+    v.Text("SortOrder", s.SortOrder, Cut::Never);
+    for (size_t i = 0; i < s.RF.size(); ++i) {
+      v.Text("RF" + std::to_string(i), s.RF[i], Cut::Never);
+      v.Text("RW" + std::to_string(i), s.RW[i], Cut::Never);
+    }
+    v.Number("FontSize", s.FontSize);
+    v.Number("FontAttr", s.FontAttr);
+    v.Number("CurrentRow", s.CurrentRow);
+    v.Number("TrueImageSize", s.TrueImageSize);
+    v.Number("CaseSensitive", s.CaseSensitive);
+  }
+  v.Number("ELeft", s.ELeft);
+  v.Number("ETop", s.ETop);
+  v.Number("EWidth", s.EWidth);
+  v.Number("EHeight", s.EHeight);
+  if (variant == Variant::Plankwright) v.Number("ETopTB", s.ETopTB);
+  for (size_t i = 0; i < s.CustomColors.size(); ++i) {
+    char key[16];
+    std::snprintf(key, sizeof key, "CustomColorC%02zu", i);
+    v.Number(key, s.CustomColors[i]);
+  }
+}
+
+struct Reader {
+  const IniFile& ini;
+
+  void Number(const std::string& key, int32_t& value) const {
+    if (auto text = ini.Get(kSection, key)) {
+      CutToUtf16Units(*text, kSettingTextLimit);
+      value = NumericValueInt32(*text);
+    }
+  }
+  void Text(const std::string& key, std::string& value, Cut cut) const {
+    if (auto text = ini.Get(kSection, key)) {
+      if (cut == Cut::Yes) CutToUtf16Units(*text, kSettingTextLimit);
+      value = std::move(*text);
+    }
+  }
+};
+
+struct Writer {
+  IniFile& ini;
+  bool keepPlacement;
+
+  void Number(const std::string& key, int32_t& value) const {
+    if (keepPlacement && (key == "Left" || key == "Top" || key == "Width" || key == "Height")) return;
+    ini.Set(kSection, key, NumberToText(value));
+  }
+  void Text(const std::string& key, std::string& value, Cut) const { ini.Set(kSection, key, value); }
+};
+
+IniFile ReadIni(const std::string& path) {
+  ByteBuffer bytes;
+  if (!ReadFileBytes(path, bytes).ok) return IniFile();
+  return IniFile(std::string_view(bytes.data(), bytes.size()));
+}
+
+}  // namespace
+
+ProgramSettings DefaultSettings(Variant variant) {
+  ProgramSettings s;
+  if (variant == Variant::Plankwright) {
+    s.FontName = "Courier New";
+    s.FontSize = 9;
+    s.EHeight = 400;
+  }
+  return s;
+}
+
+void CutToUtf16Units(std::string& text, size_t units) {
+  size_t used = 0;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = 1;
+    if (lead >= 0xF0 && lead < 0xF8) {
+      length = 4;
+    } else if (lead >= 0xE0) {
+      length = 3;
+    } else if (lead >= 0xC0) {
+      length = 2;
+    }
+    // A broken sequence counts byte by byte.
+    for (size_t k = 1; k < length; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        length = 1;
+        break;
+      }
+    }
+    const size_t cost = length == 4 ? 2 : 1;
+    if (used + cost > units) break;
+    used += cost;
+    i += length;
+  }
+  text.resize(i);
+}
+
+FileResult Settings(std::string_view mode, Variant variant, const std::string& settingsFile,
+                    ProgramSettings& s, bool keepPlacement) {
+  if (mode == "get") {
+    const IniFile ini = ReadIni(settingsFile);
+    ForEachKey(variant, s, Reader{ini});
+    return FileResult::Ok();
+  }
+  if (mode == "save") {
+    IniFile ini = ReadIni(settingsFile);
+    ForEachKey(variant, s, Writer{ini, keepPlacement});
+    const std::string text = ini.Text();
+    return ReplaceFile(settingsFile, [&](int fd) { return WriteAll(fd, text); });
+  }
+  return FileResult::Ok();
+}
+
+}  // namespace table

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "file_result.h"
+
+namespace table {
+
+// Which program's keys the settings file holds.
+enum class Variant { Zellom, Plankwright };
+
+// Every setting of both programs, named after its key. A program uses the keys of its own
+// table (see settings.cpp); the others keep their defaults.
+struct ProgramSettings {
+  // Main window placement in pixels.
+  int32_t Left = 200;
+  int32_t Top = 200;
+  int32_t Width = 1000;
+  int32_t Height = 500;
+  std::string FileName;  // Zellom's start-up file
+  std::string FontName = "Tahoma";
+  std::string FindThis;
+  std::string ReplaceWithThis;
+  std::string CopySep = "|";
+  std::string ColWidths;
+  int32_t EditColor = 14745599;  // colours are 0x00BBGGRR
+  int32_t OnColor = 9498256;
+  int32_t OffColor = 13816530;
+  int32_t EnterDown = 1;
+  int32_t EditInPlace = 1;
+  int32_t FontSize = 10;
+  int32_t FontAttr = 0;
+  int32_t MonitorFile = 0;
+  int32_t UseColors = 1;
+  int32_t UseEditDialog = 0;
+  int32_t XTask = 5;
+  int32_t EditMode = 0;
+  int32_t FixedAlwaysVisible = 1;
+  int32_t FixedAbove = 1;
+  // Edit Record dialog placement.
+  int32_t ELeft = 100;
+  int32_t ETop = 100;
+  int32_t EWidth = 400;
+  int32_t EHeight = 600;
+  std::array<int32_t, 16> CustomColors{};
+  // Plankwright only.
+  std::string SortOrder;
+  std::array<std::string, 10> RF;  // recent file names, entry 0 opened at start-up
+  std::array<std::string, 10> RW;  // their column widths texts
+  int32_t CurrentRow = 0;
+  int32_t TrueImageSize = 0;
+  int32_t CaseSensitive = 0;
+  int32_t ETopTB = 200;
+};
+
+// The values of a first start, for that program.
+ProgramSettings DefaultSettings(Variant variant);
+
+// The longest a cut text setting may be, in UTF-16 units. File names, "ColWidths", "SortOrder"
+// and the recent-file texts are never cut.
+inline constexpr size_t kSettingTextLimit = 259;
+
+// mode "get": reads every key of the variant's table from `settingsFile` into `s`; a missing
+// key keeps the default (set `s` = DefaultSettings first), a missing or unreadable file
+// leaves every value. mode "save": writes every key, keeping the file's other lines; with
+// `keepPlacement` (a maximised or minimised window) Left, Top, Width and Height keep their
+// values in the file. The file is replaced only once the new one is complete. Any other mode
+// does nothing. Returns the reason when the file cannot be written.
+FileResult Settings(std::string_view mode, Variant variant, const std::string& settingsFile,
+                    ProgramSettings& s, bool keepPlacement = false);
+
+// Cuts UTF-8 `text` to at most `units` UTF-16 units, never inside a character.
+void CutToUtf16Units(std::string& text, size_t units);
+
+}  // namespace table

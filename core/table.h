@@ -1,0 +1,57 @@
+#pragma once
+
+// The table model both programs hold: one open table, its cells, row order and file.
+// Operations on it are free functions taking the table explicitly (reader.h, writer.h,
+// sample_data.h); this header gathers them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cell_store.h"
+#include "code_page.h"
+#include "directory_entry.h"
+
+namespace table {
+
+struct Table {
+  // The cells, indexed (column, row) from 1, in storage order.
+  CellStore D;
+  // Row order: display row r (from 1) shows storage row DX[r]. Element 0 is never used.
+  std::vector<int32_t> DX;
+  // Column titles 1 ... ColCount. Element 0 is never used.
+  std::vector<std::string> HeaderTitles;
+  int32_t RowCount = 0;
+  int32_t ColCount = 0;
+  // 1 after a change since the last load or save.
+  int32_t Dirty = 0;
+  // Full path of the table file, in the file system's bytes (UTF-8 on a usual system).
+  std::string FileName;
+  // What the file system said about FileName at the last load or save.
+  DirectoryEntry FileStamp;
+  // 0-based display coordinates of the current cell.
+  int32_t CurrentRow = 0;
+  int32_t CurrentCol = 0;
+  // The delimiter the table was read with; written back with it when FileName's ending
+  // names none.
+  char Delimiter = ',';
+  // How the cells' bytes are shown and typed.
+  AnsiCodePage CodePage = AnsiCodePage::Utf8;
+};
+
+// Sets Dirty to 0 and nothing else.
+inline void MarkClean(Table& t) { t.Dirty = 0; }
+
+// DX[i] = i for every row.
+void ResetRowOrder(Table& t);
+
+// The cell at 0-based display coordinates, through the row order.
+inline std::string_view DisplayCell(const Table& t, int32_t displayRow, int32_t displayCol) {
+  return t.D.Cell(displayCol + 1, t.DX[static_cast<size_t>(displayRow) + 1]);
+}
+
+}  // namespace table
+
+#include "reader.h"       // IWYU pragma: export
+#include "sample_data.h"  // IWYU pragma: export
+#include "writer.h"       // IWYU pragma: export

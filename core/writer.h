@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "file_result.h"
+
+namespace table {
+
+struct Table;
+
+// Writes t to t.FileName: the titles as they are, then rows 1 ... RowCount in storage order
+// (not display order), every line ended by CR LF. A cell holding a quote, a CR, a LF or the
+// delimiter is quoted, its quotes doubled and each CR LF written as a LF. The delimiter
+// comes from FileName's ending, or is t.Delimiter for other names.
+//
+// The old file is replaced only once the new one is complete on disk (see ReplaceFile). On
+// success FileStamp describes the new file and Dirty is 0; on failure both are unchanged and
+// the error names the file.
+[[nodiscard]] FileResult SaveFile(Table& t);
+
+// The bytes SaveFile writes for t with `delimiter`.
+std::string FormatTable(const Table& t, char delimiter);
+
+}  // namespace table

@@ -1,0 +1,48 @@
+// tabletool: the table engine on the command line, for users, tests and benchmarks.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+
+namespace tabletool {
+
+int Usage(const std::string& message) {
+  std::fprintf(stderr, "tabletool: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace tabletool
+
+namespace {
+
+constexpr const char* kHelp =
+    "usage: tabletool COMMAND ARGS\n"
+    "  dump FILE            the table as JSON (each byte one code point U+0000-U+00FF)\n"
+    "  resave IN OUT        load IN and save it as OUT\n"
+    "  num TEXT...          the numeric value of each text\n"
+    "  str VALUE...         the number-to-text form of each value\n"
+    "  mask MASK VALUE...   each value under a number mask\n"
+    "  generate ROWS OUT    a file of ROWS rows of 10 mixed columns\n"
+    "  bench FILE           time loading and saving FILE\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+    std::fputs(kHelp, argc < 2 ? stderr : stdout);
+    return argc < 2 ? 2 : 0;
+  }
+  const std::string command = argv[1];
+  const tabletool::Args args(argv + 2, argv + argc);
+  if (command == "dump") return tabletool::Dump(args);
+  if (command == "resave") return tabletool::Resave(args);
+  if (command == "num") return tabletool::Num(args);
+  if (command == "str") return tabletool::Str(args);
+  if (command == "mask") return tabletool::Mask(args);
+  if (command == "generate") return tabletool::Generate(args);
+  if (command == "bench") return tabletool::Bench(args);
+  std::fputs(kHelp, stderr);
+  return tabletool::Usage("unknown command " + command);
+}
