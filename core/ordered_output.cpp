@@ -9,29 +9,31 @@
 #include "parallel.h"
 
 namespace table {
-
 bool WriteBatchesInOrder(int fd, int64_t count, int threads,
-                         const std::function<void(int64_t, std::string&)>& produce) {
+                         const std::function<void(int64_t, TextBuffer&)>& produce) {
   std::atomic<int64_t> nextBatch{0};
+  std::atomic<int> error{0};
   std::mutex lock;
   std::condition_variable turn;
   int64_t nextToWrite = 0;
-  int error = 0;
   RunParallel(threads, [&](int) {
-    std::string out;
-    while (true) {
+    TextBuffer out;
+    while (error == 0) {
       const int64_t b = nextBatch++;
       if (b >= count) return;
-      out.clear();
+      out.Clear();
+      produce(b, out);
       {
         std::unique_lock<std::mutex> guard(lock);
-        if (error != 0) return;
+        turn.wait(guard, [&] { return nextToWrite == b || error != 0; });
       }
-      produce(b, out);
-      std::unique_lock<std::mutex> guard(lock);
-      turn.wait(guard, [&] { return nextToWrite == b || error != 0; });
-      if (error == 0 && !WriteAll(fd, out)) error = errno != 0 ? errno : EIO;
-      ++nextToWrite;
+      // Only the batch whose turn it is writes, so the write needs no lock; the others go
+      // on producing meanwhile.
+      if (error == 0 && !WriteAll(fd, out.View())) error = errno != 0 ? errno : EIO;
+      {
+        std::lock_guard<std::mutex> guard(lock);
+        ++nextToWrite;
+      }
       turn.notify_all();
     }
   });

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
+
+#include "text_buffer.h"
 
 namespace table {
 
@@ -11,6 +12,6 @@ namespace table {
 // `out` (given empty) with batch i. Returns false with errno set when a write fails; the
 // remaining batches are then not written.
 bool WriteBatchesInOrder(int fd, int64_t count, int threads,
-                         const std::function<void(int64_t, std::string&)>& produce);
+                         const std::function<void(int64_t, TextBuffer&)>& produce);
 
 }  // namespace table

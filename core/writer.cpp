@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "atomic_file.h"
@@ -13,6 +14,12 @@
 namespace table {
 namespace {
 
+// True when any byte of the word equals the byte repeated in `pattern`.
+inline bool HasByte(uint64_t word, uint64_t pattern) {
+  const uint64_t v = word ^ pattern;
+  return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
+}
+
 class LineFormatter {
  public:
   explicit LineFormatter(char delimiter) : delimiter_(delimiter) {
@@ -20,52 +27,69 @@ class LineFormatter {
     for (char c : {'"', '\r', '\n', delimiter}) needsQuotes_[static_cast<unsigned char>(c)] = true;
   }
 
-  void AppendCell(std::string& out, std::string_view text) const {
-    bool quote = false;
-    for (unsigned char c : text) {
-      if (needsQuotes_[c]) {
-        quote = true;
-        break;
-      }
-    }
-    if (!quote) {
-      out.append(text);
+  void AppendCell(TextBuffer& out, std::string_view text) const {
+    if (!NeedsQuotes(text)) {
+      out.Append(text);
       return;
     }
-    out += '"';
+    char* start = out.Reserve(2 * text.size() + 2);
+    char* w = start;
+    *w++ = '"';
     for (size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
       if (c == '"') {
-        out += "\"\"";
+        *w++ = '"';
+        *w++ = '"';
       } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
         // CR LF inside quotes is written as LF, keeping the record on one physical line
         // for line counters; the reader turns it back into CR LF.
-        out += '\n';
+        *w++ = '\n';
         ++i;
       } else {
-        out += c;
+        *w++ = c;
       }
     }
-    out += '"';
+    *w++ = '"';
+    out.Commit(static_cast<size_t>(w - start));
   }
 
-  void AppendRow(std::string& out, const Table& t, int32_t row) const {
+  void AppendRow(TextBuffer& out, const Table& t, int32_t row) const {
     for (int32_t c = 1; c <= t.ColCount; ++c) {
-      if (c > 1) out += delimiter_;
+      if (c > 1) out.Append(delimiter_);
       AppendCell(out, t.D.Cell(c, row));
     }
-    out += "\r\n";
+    out.Append("\r\n");
   }
 
-  void AppendTitles(std::string& out, const Table& t) const {
+  void AppendTitles(TextBuffer& out, const Table& t) const {
     for (int32_t c = 1; c <= t.ColCount; ++c) {
-      if (c > 1) out += delimiter_;
-      out += t.HeaderTitles[static_cast<size_t>(c)];
+      if (c > 1) out.Append(delimiter_);
+      out.Append(t.HeaderTitles[static_cast<size_t>(c)]);
     }
-    out += "\r\n";
+    out.Append("\r\n");
   }
 
  private:
+  bool NeedsQuotes(std::string_view text) const {
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+      uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if (HasByte(word, kQuotes) || HasByte(word, kCRs) || HasByte(word, kLFs) ||
+          HasByte(word, 0x0101010101010101ull * static_cast<unsigned char>(delimiter_))) {
+        return true;
+      }
+    }
+    for (; i < text.size(); ++i) {
+      if (needsQuotes_[static_cast<unsigned char>(text[i])]) return true;
+    }
+    return false;
+  }
+
+  static constexpr uint64_t kQuotes = 0x0101010101010101ull * '"';
+  static constexpr uint64_t kCRs = 0x0101010101010101ull * '\r';
+  static constexpr uint64_t kLFs = 0x0101010101010101ull * '\n';
+
   char delimiter_;
   std::array<bool, 256> needsQuotes_;
 };
@@ -75,11 +99,11 @@ char DelimiterFor(const Table& t) { return DelimiterForFileName(t.FileName).valu
 // Formats the rows in batches on several threads and writes the batches in order.
 bool WriteRows(int fd, const Table& t, const LineFormatter& format) {
   const int64_t cols = std::max(1, t.ColCount);
-  const int32_t batchRows = static_cast<int32_t>(std::clamp<int64_t>((int64_t{1} << 17) / cols, 16, 1 << 16));
+  const int32_t batchRows = static_cast<int32_t>(std::clamp<int64_t>((int64_t{1} << 16) / cols, 16, 1 << 16));
   const int64_t batches = (int64_t{t.RowCount} + batchRows - 1) / batchRows;
   const size_t estimate = static_cast<size_t>(t.RowCount) * static_cast<size_t>(cols) * 16;
   const int threads = static_cast<int>(std::min<int64_t>(ThreadsFor(estimate, size_t{4} << 20), std::max<int64_t>(1, batches)));
-  return WriteBatchesInOrder(fd, batches, threads, [&](int64_t b, std::string& out) {
+  return WriteBatchesInOrder(fd, batches, threads, [&](int64_t b, TextBuffer& out) {
     const int32_t first = static_cast<int32_t>(b * batchRows + 1);
     const int32_t last = std::min(t.RowCount, first + batchRows - 1);
     for (int32_t r = first; r <= last; ++r) format.AppendRow(out, t, r);
@@ -90,18 +114,18 @@ bool WriteRows(int fd, const Table& t, const LineFormatter& format) {
 
 std::string FormatTable(const Table& t, char delimiter) {
   const LineFormatter format(delimiter);
-  std::string out;
+  TextBuffer out;
   format.AppendTitles(out, t);
   for (int32_t r = 1; r <= t.RowCount; ++r) format.AppendRow(out, t, r);
-  return out;
+  return std::string(out.View());
 }
 
 FileResult SaveFile(Table& t) {
   const LineFormatter format(DelimiterFor(t));
   FileResult result = ReplaceFile(t.FileName, [&](int fd) {
-    std::string titles;
+    TextBuffer titles;
     format.AppendTitles(titles, t);
-    return WriteAll(fd, titles) && WriteRows(fd, t, format);
+    return WriteAll(fd, titles.View()) && WriteRows(fd, t, format);
   });
   if (!result.ok) return result;
   t.FileStamp = ReadDirectoryEntry(t.FileName);

@@ -109,10 +109,15 @@ int Generate(const Args& args) {
       if (c == ',') c = d;
     }
     return table::WriteAll(fd, titles) &&
-           table::WriteBatchesInOrder(fd, batches, threads, [&](int64_t b, std::string& text) {
+           table::WriteBatchesInOrder(fd, batches, threads, [&](int64_t b, table::TextBuffer& text) {
              const int64_t first = b * kBatchRows + 1;
              const int64_t last = std::min<int64_t>(rows, first + kBatchRows - 1);
-             for (int64_t r = first; r <= last; ++r) AppendRow(text, static_cast<uint64_t>(r), d);
+             std::string line;
+             for (int64_t r = first; r <= last; ++r) {
+               line.clear();
+               AppendRow(line, static_cast<uint64_t>(r), d);
+               text.Append(line);
+             }
            });
   });
   if (!result.ok) {
