@@ -75,12 +75,12 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   return std::string(value);
 }
 
-void IniFile::Set(std::string_view section, std::string_view key, std::string_view value) {
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value, bool quoteText) {
   std::string written(value);
   for (char& c : written) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  const bool needsQuotes = !written.empty() && (IsBlank(written.front()) || IsBlank(written.back()) ||
+  const bool needsQuotes = quoteText && !written.empty() && (IsBlank(written.front()) || IsBlank(written.back()) ||
                                                 written.front() == '"' || written.front() == '\'' ||
                                                 written.back() == '"' || written.back() == '\'');
   if (needsQuotes) written = "\"" + written + "\"";

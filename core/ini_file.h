@@ -21,9 +21,9 @@ class IniFile {
 
   // The value of `key` in `section`, or nothing when the key is absent.
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
-  // Writes `key` = `value`. A value that would not read back as written (blanks or quotes at
-  // its ends) is written in quotes; line breaks in it become blanks.
-  void Set(std::string_view section, std::string_view key, std::string_view value);
+  // Writes `key` = `value`; line breaks in the value become blanks. A text that would not read
+  // back as written (blanks or quotes at its ends) is written in quotes when `quoteText`.
+  void Set(std::string_view section, std::string_view key, std::string_view value, bool quoteText = true);
 
   // The file's text, LF lines.
   std::string Text() const;

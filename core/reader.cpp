@@ -181,6 +181,8 @@ class RecordParser {
   }
 
   std::vector<ExtraCell>& extras() { return extras_; }
+  // The most fields a record had, when more than the titles.
+  int32_t widest() const { return widest_; }
 
  private:
   // Collects a field that holds a quote, from its start, into scratch; stores it and
@@ -235,7 +237,10 @@ class RecordParser {
   }
 
   void Store(int64_t row, int32_t field, CellHandle* rowCells, size_t offset, size_t length) {
-    if (length == 0) return;
+    if (length == 0) {
+      if (field > cols_) StoreHandle(row, field, rowCells, 0);
+      return;
+    }
     if (length >= kShortLimit) {
       std::lock_guard<std::mutex> lock(arenaLock_);
       StoreHandle(row, field, rowCells, cells_.ContentHandle(offset, length));
@@ -247,9 +252,10 @@ class RecordParser {
   void StoreHandle(int64_t row, int32_t field, CellHandle* rowCells, CellHandle h) {
     if (field <= cols_) {
       rowCells[field - 1] = h;
-    } else if (h != 0) {
-      extras_.push_back({row, field, h});
+      return;
     }
+    widest_ = std::max(widest_, field);
+    if (h != 0) extras_.push_back({row, field, h});
   }
 
   // Content handles for texts at least this long are made in the edit arena.
@@ -265,6 +271,7 @@ class RecordParser {
   int32_t cols_;
   std::string scratch_;
   std::vector<ExtraCell> extras_;
+  int32_t widest_ = 0;
 };
 
 // Position of the first record end in [chunk.begin, chunk.end) given the quote state at
@@ -386,6 +393,7 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
 
   std::mutex arenaLock;
   std::vector<std::vector<ExtraCell>> extras(chunks.size());
+  std::vector<int32_t> widest(chunks.size(), 0);
   RunParallel(static_cast<int>(chunks.size()), [&](int i) {
     const Chunk& chunk = chunks[static_cast<size_t>(i)];
     size_t pos = layout.contentStart;
@@ -406,22 +414,20 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
       if (recordEnd >= chunk.end) break;
     }
     extras[static_cast<size_t>(i)] = std::move(parser.extras());
+    widest[static_cast<size_t>(i)] = parser.widest();
   });
 
-  int32_t widest = t.ColCount;
-  for (const auto& list : extras) {
-    for (const ExtraCell& e : list) widest = std::max(widest, e.col);
-  }
-  if (widest > t.ColCount) {
-    if (!t.D.ResizeColumns(widest)) {
+  const int32_t widestRecord = std::max(t.ColCount, *std::max_element(widest.begin(), widest.end()));
+  if (widestRecord > t.ColCount) {
+    if (!t.D.ResizeColumns(widestRecord)) {
       MakeFileEmptyTable(t, 1);
       return false;
     }
     for (const auto& list : extras) {
       for (const ExtraCell& e : list) t.D.SetHandle(e.col, static_cast<int32_t>(e.row), e.handle);
     }
-    t.ColCount = widest;
-    t.HeaderTitles.resize(static_cast<size_t>(widest) + 1);
+    t.ColCount = widestRecord;
+    t.HeaderTitles.resize(static_cast<size_t>(widestRecord) + 1);
   }
   ResetRowOrder(t);
   return true;

@@ -91,7 +91,8 @@ struct Writer {
 
   void Number(const std::string& key, int32_t& value) const {
     if (keepPlacement && (key == "Left" || key == "Top" || key == "Width" || key == "Height")) return;
-    ini.Set(kSection, key, NumberToText(value));
+    // Numbers keep the blank of their written form (" 200"); reading trims it.
+    ini.Set(kSection, key, NumberToText(value), /*quoteText=*/false);
   }
   void Text(const std::string& key, std::string& value, Cut) const { ini.Set(kSection, key, value); }
 };

@@ -40,11 +40,12 @@ class LineFormatter {
       if (c == '"') {
         *w++ = '"';
         *w++ = '"';
-      } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-        // CR LF inside quotes is written as LF, keeping the record on one physical line
-        // for line counters; the reader turns it back into CR LF.
+      } else if (c == '\r') {
+        // A line break inside quotes is written as LF, keeping the record on one line for
+        // the reader's line count (a CR would add an empty row); the reader turns it back
+        // into CR LF, as it does a lone CR.
         *w++ = '\n';
-        ++i;
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       } else {
         *w++ = c;
       }

@@ -1,0 +1,58 @@
+#include "core/ini_file.h"
+
+#include <gtest/gtest.h>
+
+namespace table {
+namespace {
+
+TEST(IniFile, ReadsByPrivateProfileRules) {
+  const IniFile ini(
+      "\xEF\xBB\xBF; a comment\r\n"
+      "Top=1\r\n"  // before any section: never matches
+      "[Other]\r\n"
+      "Width=7\r\n"
+      "[aLL]\r\n"
+      "  width =  42  \r\n"
+      "Width=99\r\n"  // the first one counts
+      "no equals sign here\r\n"
+      "Quoted=\"  kept blanks  \"\r\n"
+      "Single='x'\r\n"
+      "Half=\"x\r\n"
+      "Empty=\r\n"
+      "Eq=a=b\r\n"
+      "[All]\r\n"
+      "Later=from a second section\r\n");
+  EXPECT_EQ(ini.Get("All", "Width"), "42");
+  EXPECT_EQ(ini.Get("ALL", "WIDTH"), "42");
+  EXPECT_EQ(ini.Get("Other", "Width"), "7");
+  EXPECT_EQ(ini.Get("All", "Top"), std::nullopt);
+  EXPECT_EQ(ini.Get("All", "no equals sign here"), std::nullopt);
+  EXPECT_EQ(ini.Get("All", "Quoted"), "  kept blanks  ");
+  EXPECT_EQ(ini.Get("All", "Single"), "x");
+  EXPECT_EQ(ini.Get("All", "Half"), "\"x");
+  EXPECT_EQ(ini.Get("All", "Empty"), "");
+  EXPECT_EQ(ini.Get("All", "Eq"), "a=b");
+  EXPECT_EQ(ini.Get("All", "Later"), "from a second section");
+  EXPECT_EQ(ini.Get("Missing", "Width"), std::nullopt);
+}
+
+TEST(IniFile, WritesInPlaceOrAtTheEndOfTheSection) {
+  IniFile ini("[All]\nA=1\n\n[Other]\nB=2\n");
+  ini.Set("all", "a", "10");
+  ini.Set("All", "C", "3");
+  ini.Set("New", "D", "4");
+  EXPECT_EQ(ini.Text(), "[All]\na=10\nC=3\n\n[Other]\nB=2\n[New]\nD=4\n");
+}
+
+TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted) {
+  IniFile ini;
+  for (const std::string value : {" ", " lead", "trail ", "\"q\"", "'", "plain", "two\nlines"}) {
+    SCOPED_TRACE(value);
+    ini.Set("All", "K", value);
+    const IniFile back(ini.Text());
+    EXPECT_EQ(back.Get("All", "K"), value == "two\nlines" ? "two lines" : value);
+  }
+}
+
+}  // namespace
+}  // namespace table

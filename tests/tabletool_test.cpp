@@ -1,0 +1,82 @@
+// tabletool as users and scripts run it.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct ToolRun {
+  int status;
+  std::string out;
+};
+
+ToolRun Tool(const std::string& args) {
+  const std::string command = std::string(TABLETOOL_PATH) + " " + args + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(Tabletool, DumpWritesEveryByteAsOneCodePoint) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  WriteBytes(file, std::string("a,\"b\"\r\ncaf\xE9,\"x\"\"\\\r\n\"\r\n", 22));
+  const ToolRun run = Tool("dump " + file);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "{\"titles\": [\"a\", \"\\\"b\\\"\"], \"rows\": [[\"caf\\u00e9\", \"x\\\"\\\\\\u000d\\u000a\"], [\"\", \"\"]], "
+            "\"rowCount\": 2, \"colCount\": 2, \"codePage\": \"Windows-1252\"}\n");
+}
+
+TEST(Tabletool, ResaveReportsFailureWithAnExitCode) {
+  TempFolder folder;
+  WriteBytes(folder.File("in.psv"), "a|b\n1|2,3\n");
+  EXPECT_EQ(Tool("resave " + folder.File("in.psv") + " " + folder.File("out.csv")).status, 0);
+  EXPECT_EQ(ReadBytes(folder.File("out.csv")), "a,b\r\n1,\"2,3\"\r\n");
+  EXPECT_NE(Tool("resave " + folder.File("in.psv") + " " + folder.File("no/out.csv")).status, 0);
+  EXPECT_NE(Tool("resave " + folder.File("missing.csv") + " " + folder.File("out.csv")).status, 0);
+  EXPECT_NE(Tool("resave").status, 0);
+}
+
+TEST(Tabletool, NumberCommandsPrintOneResultPerLine) {
+  EXPECT_EQ(Tool("num 1.5x '&HFF' abc 0.1").out, "1.5\n255\n0\n0.10000000000000001\n");
+  EXPECT_EQ(Tool("str 0.5 -3 1e16").out, " .5\n-3\n 1E+16\n");
+  EXPECT_EQ(Tool("mask '$###,###,##0.00' 2.125 -1234.5").out, "$2.12\n$-1,234.50\n");
+}
+
+TEST(Tabletool, GenerateIsReproducibleAndLoadsAsTenColumns) {
+  TempFolder folder;
+  ASSERT_EQ(Tool("generate 3000 " + folder.File("a.csv")).status, 0);
+  ASSERT_EQ(Tool("generate 3000 " + folder.File("b.csv")).status, 0);
+  ASSERT_EQ(Tool("generate 3000 " + folder.File("c.tsv")).status, 0);
+  const std::string a = ReadBytes(folder.File("a.csv"));
+  EXPECT_EQ(a, ReadBytes(folder.File("b.csv")));
+  EXPECT_NE(ReadBytes(folder.File("c.tsv")).find('\t'), std::string::npos);
+  for (const char* name : {"a.csv", "c.tsv"}) {
+    SCOPED_TRACE(name);
+    Table t;
+    t.FileName = folder.File(name);
+    ASSERT_TRUE(LoadFile(t).ok);
+    EXPECT_EQ(t.RowCount, 3000);
+    EXPECT_EQ(t.ColCount, 10);
+    EXPECT_EQ(t.D.Cell(1, 3000), "3000");
+    EXPECT_EQ(t.D.Cell(5, 1).substr(0, 1), "$");
+  }
+  EXPECT_NE(Tool("generate lots " + folder.File("x.csv")).status, 0);
+}
+
+}  // namespace
+}  // namespace table

@@ -1,0 +1,47 @@
+#pragma once
+
+// Helpers shared by the tests: a temporary folder, whole-file reads and writes, and the
+// cells of a table as plain strings.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/table.h"
+
+namespace table::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it when the
+// object goes.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // path() + "/" + name
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, std::string_view bytes);
+std::string ReadBytes(const std::string& path);
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Rows 1 ... RowCount in display order, every column.
+Rows CellsOf(const Table& t);
+// Titles 1 ... ColCount.
+std::vector<std::string> TitlesOf(const Table& t);
+
+// Loads `bytes` as a file called `name` in a temporary folder.
+Table LoadBytes(std::string_view bytes, std::string_view name = "t.csv");
+
+// A table built from titles and rows (all rows as wide as the titles).
+Table MakeTable(const std::vector<std::string>& titles, const Rows& rows);
+
+}  // namespace table::testing

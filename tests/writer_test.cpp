@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "core/table.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+using testing::CellsOf;
+using testing::MakeTable;
+using testing::ReadBytes;
+using testing::Rows;
+using testing::TempFolder;
+using testing::WriteBytes;
+
+struct Case {
+  const char* name;
+  char delimiter;
+  std::vector<std::string> titles;
+  Rows rows;
+  std::string bytes;
+};
+
+const Case kCases[] = {
+    {"plain", ',', {"a", "b"}, {{"1", "2"}}, "a,b\r\n1,2\r\n"},
+    {"quotes doubled, csv", ',', {"a"}, {{"say \"hi\""}}, "a\r\n\"say \"\"hi\"\"\"\r\n"},
+    {"quotes doubled, psv", '|', {"a"}, {{"x\"y"}}, "a\r\n\"x\"\"y\"\r\n"},
+    {"quotes doubled, tsv", '\t', {"a"}, {{"\""}}, "a\r\n\"\"\"\"\r\n"},
+    {"crlf written as lf", ',', {"a", "b"}, {{"a\r\nb", "2"}}, "a,b\r\n\"a\nb\",2\r\n"},
+    {"lone lf is quoted", ',', {"a"}, {{"a\nb"}}, "a\r\n\"a\nb\"\r\n"},
+    {"lone cr is quoted as lf", ',', {"a"}, {{"a\rb"}}, "a\r\n\"a\nb\"\r\n"},
+    {"comma quoted in csv", ',', {"a"}, {{"x,y"}}, "a\r\n\"x,y\"\r\n"},
+    {"comma plain in psv", '|', {"a"}, {{"x,y"}}, "a\r\nx,y\r\n"},
+    {"comma plain in tsv", '\t', {"a"}, {{"x,y"}}, "a\r\nx,y\r\n"},
+    {"pipe quoted in psv", '|', {"a"}, {{"x|y"}}, "a\r\n\"x|y\"\r\n"},
+    {"pipe plain in csv", ',', {"a"}, {{"x|y"}}, "a\r\nx|y\r\n"},
+    {"tab quoted in tsv", '\t', {"a"}, {{"x\ty"}}, "a\r\n\"x\ty\"\r\n"},
+    {"leading and trailing empty fields", ',', {"a", "b", "c", "d"}, {{"", "x", "y", ""}}, "a,b,c,d\r\n,x,y,\r\n"},
+    {"one column, empty cells are empty lines", ',', {"a"}, {{""}, {"x"}, {""}}, "a\r\n\r\nx\r\n\r\n"},
+    {"titles written as they are", ',', {"\"q\"", "x y"}, {{"1", "2"}}, "\"q\",x y\r\n1,2\r\n"},
+};
+
+TEST(FormatTable, WritesTitlesAndQuotedCells) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(FormatTable(MakeTable(c.titles, c.rows), c.delimiter), c.bytes);
+  }
+}
+
+// Every case reads back as the same cells, except that a line break inside a cell comes back
+// as CR LF, and that is where saving again gives the same bytes.
+TEST(SaveFile, WrittenFilesReadBackAsTheSameTable) {
+  TempFolder folder;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const char* ending = c.delimiter == ',' ? "csv" : c.delimiter == '|' ? "psv" : "tsv";
+    Table t = MakeTable(c.titles, c.rows);
+    t.FileName = folder.File(std::string("first.") + ending);
+    ASSERT_TRUE(SaveFile(t).ok);
+
+    Table back;
+    back.FileName = t.FileName;
+    ASSERT_TRUE(LoadFile(back).ok);
+    ASSERT_EQ(back.RowCount, t.RowCount);
+    Rows expected = c.rows;
+    for (auto& row : expected) {
+      for (auto& cell : row) {
+        std::string normal;
+        for (size_t i = 0; i < cell.size(); ++i) {
+          if (cell[i] == '\r' || cell[i] == '\n') {
+            normal += "\r\n";
+            if (cell[i] == '\r' && i + 1 < cell.size() && cell[i + 1] == '\n') ++i;
+          } else {
+            normal += cell[i];
+          }
+        }
+        cell = normal;
+      }
+    }
+    EXPECT_EQ(CellsOf(back), expected);
+
+    back.FileName = folder.File(std::string("second.") + ending);
+    ASSERT_TRUE(SaveFile(back).ok);
+    Table again;
+    again.FileName = back.FileName;
+    ASSERT_TRUE(LoadFile(again).ok);
+    again.FileName = folder.File(std::string("third.") + ending);
+    ASSERT_TRUE(SaveFile(again).ok);
+    EXPECT_EQ(ReadBytes(again.FileName), ReadBytes(back.FileName));
+  }
+}
+
+TEST(SaveFile, WritesStorageOrderAndLeavesTheViewAlone) {
+  TempFolder folder;
+  Table t = MakeTable({"n"}, {{"1"}, {"2"}, {"3"}});
+  t.DX = {0, 3, 1, 2};
+  t.Dirty = 1;
+  t.CurrentRow = 2;
+  t.FileName = folder.File("sorted.csv");
+  ASSERT_TRUE(SaveFile(t).ok);
+  EXPECT_EQ(ReadBytes(t.FileName), "n\r\n1\r\n2\r\n3\r\n");
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 1, 2}));
+  EXPECT_EQ(t.CurrentRow, 2);
+  EXPECT_EQ(t.Dirty, 0);
+  EXPECT_EQ(t.FileStamp, ReadDirectoryEntry(t.FileName));
+}
+
+TEST(SaveFile, OtherEndingsUseTheTablesDelimiter) {
+  TempFolder folder;
+  Table t = testing::LoadBytes("a|b\r\n1|2,3\r\n", "data.txt");
+  ASSERT_EQ(t.Delimiter, '|');
+  t.FileName = folder.File("out.dat");
+  ASSERT_TRUE(SaveFile(t).ok);
+  EXPECT_EQ(ReadBytes(t.FileName), "a|b\r\n1|2,3\r\n");
+}
+
+TEST(SaveFile, KeepsPermissionsAndWritesThroughLinks) {
+  TempFolder folder;
+  const std::string real = folder.File("real.csv");
+  WriteBytes(real, "old\r\n");
+  ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+  const std::string link = folder.File("link.csv");
+  ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+
+  Table t = MakeTable({"new"}, {{"1"}});
+  t.FileName = link;
+  ASSERT_TRUE(SaveFile(t).ok);
+  struct stat st;
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(real.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(real), "new\r\n1\r\n");
+}
+
+// A failed save leaves the old file, Dirty and FileStamp as they were and says why.
+TEST(SaveFile, FailureKeepsTheOldFileAndTheEdits) {
+  TempFolder folder;
+  const std::string existing = folder.File("keep.csv");
+  const std::string old = "a\r\nold\r\n";
+  WriteBytes(existing, old);
+
+  struct Failure {
+    const char* name;
+    std::string path;
+    bool limitFileSize;
+  };
+  mkdir(folder.File("dir.csv").c_str(), 0755);
+  const Failure failures[] = {
+      {"missing folder", folder.File("gone/t.csv"), false},
+      {"a folder", folder.File("dir.csv"), false},
+      {"disk full", existing, true},
+  };
+  for (const Failure& f : failures) {
+    SCOPED_TRACE(f.name);
+    Table t = MakeTable({"a"}, {{std::string(100000, 'n')}});
+    t.FileName = f.path;
+    t.Dirty = 1;
+    t.FileStamp.size = 12345;
+    const DirectoryEntry stamp = t.FileStamp;
+
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    sighandler_t previous = SIG_DFL;
+    if (f.limitFileSize) {
+      previous = signal(SIGXFSZ, SIG_IGN);
+      struct rlimit small = saved;
+      small.rlim_cur = 4096;
+      setrlimit(RLIMIT_FSIZE, &small);
+    }
+    const FileResult result = SaveFile(t);
+    if (f.limitFileSize) {
+      setrlimit(RLIMIT_FSIZE, &saved);
+      signal(SIGXFSZ, previous);
+    }
+
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(f.path), std::string::npos) << result.error;
+    EXPECT_EQ(t.Dirty, 1);
+    EXPECT_EQ(t.FileStamp, stamp);
+  }
+  EXPECT_EQ(ReadBytes(existing), old);
+  // No temporary file is left behind.
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2);  // keep.csv and dir.csv
+}
+
+// A table read from a file keeps every byte through a save, as long as line breaks in cells
+// are CR LF (which is how the reader stores them).
+TEST(SaveFile, LoadSaveLoadKeepsEveryCell) {
+  const std::string files[] = {
+      "a,b,c\r\n1,\"x,y\",\"q\"\"q\"\r\n,,\r\n\"multi\r\nline\",2,3\r\n",
+      "a,b\n1,2\n\"x\ny\",3\n",
+      std::string("a\r\nnul\0byte\r\n\x1a\r\n", 18),
+      "a\r\n1,2,3\r\n\"unterminated",
+  };
+  TempFolder folder;
+  for (const std::string& bytes : files) {
+    SCOPED_TRACE(bytes);
+    Table first = testing::LoadBytes(bytes);
+    first.FileName = folder.File("saved.csv");
+    ASSERT_TRUE(SaveFile(first).ok);
+    Table second;
+    second.FileName = first.FileName;
+    ASSERT_TRUE(LoadFile(second).ok);
+    EXPECT_EQ(testing::TitlesOf(second), testing::TitlesOf(first));
+    EXPECT_EQ(CellsOf(second), CellsOf(first));
+  }
+}
+
+}  // namespace
+}  // namespace table
