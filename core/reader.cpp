@@ -1,6 +1,7 @@
 #include "reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -41,6 +42,7 @@ namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 constexpr size_t kBytesPerThread = size_t{4} << 20;
+std::atomic<size_t> chunkBytesForTesting{0};
 
 struct Layout {
   bool lfMode = false;
@@ -84,7 +86,9 @@ struct Chunk {
 // Splits [begin, end) into chunks whose boundaries fall on ASCII bytes, so that no UTF-8
 // sequence is cut.
 std::vector<Chunk> SplitIntoChunks(const char* data, size_t begin, size_t end) {
-  const int count = ThreadsFor(end - begin, kBytesPerThread);
+  const size_t testing = chunkBytesForTesting;
+  const int count = testing != 0 ? static_cast<int>(std::min<size_t>(64, (end - begin) / testing + 1))
+                                 : ThreadsFor(end - begin, kBytesPerThread);
   const size_t step = (end - begin) / static_cast<size_t>(count) + 1;
   std::vector<Chunk> chunks;
   size_t at = begin;
@@ -312,6 +316,8 @@ std::vector<std::string> SplitTitles(std::string_view title, char delimiter) {
 
 }  // namespace
 
+void SetChunkBytesForTesting(size_t bytes) { chunkBytesForTesting = bytes; }
+
 void MakeFileEmptyTable(Table& t, int32_t rows) {
   if (!t.D.Reset(1, rows)) {
     rows = 1;
@@ -391,20 +397,29 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
   t.RowCount = static_cast<int32_t>(rows);
   t.ColCount = static_cast<int32_t>(cols);
 
+  // Where each chunk's first record starts, found before any thread unescapes fields in
+  // place: a record that runs into the next chunk is rewritten by the thread that owns it.
+  std::vector<size_t> firstStart(chunks.size(), kNone);
+  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+    if (i == 0) {
+      firstStart[0] = layout.contentStart;
+      return;
+    }
+    const size_t end = FirstRecordEnd(data, layout.lfMode, chunks[static_cast<size_t>(i)]);
+    if (end == kNone) return;
+    size_t start = end + 1;
+    if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
+    firstStart[static_cast<size_t>(i)] = start;
+  });
+
   std::mutex arenaLock;
   std::vector<std::vector<ExtraCell>> extras(chunks.size());
   std::vector<int32_t> widest(chunks.size(), 0);
   RunParallel(static_cast<int>(chunks.size()), [&](int i) {
     const Chunk& chunk = chunks[static_cast<size_t>(i)];
-    size_t pos = layout.contentStart;
-    int64_t row = 1;
-    if (i != 0) {
-      const size_t firstEnd = FirstRecordEnd(data, layout.lfMode, chunk);
-      if (firstEnd == kNone) return;
-      pos = firstEnd + 1;
-      if (data[firstEnd] == '\r' && pos < size && data[pos] == '\n') ++pos;
-      row = chunk.firstRow;
-    }
+    size_t pos = firstStart[static_cast<size_t>(i)];
+    if (pos == kNone) return;
+    int64_t row = i == 0 ? 1 : chunk.firstRow;
     RecordParser parser(t.D, size, t.Delimiter, layout.lfMode, arenaLock);
     while (pos < size && row <= rows) {
       size_t next = 0;

@@ -23,6 +23,11 @@ struct Table;
 // runs out.
 [[nodiscard]] bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter);
 
+// Makes the reader split its input into chunks of about `bytes` bytes whatever the number
+// of processors, so tests can put many chunk boundaries into a small input. 0 restores the
+// default.
+void SetChunkBytesForTesting(size_t bytes);
+
 // The table shown for a file with no titles or no data: one empty title, `rows` rows,
 // "File Empty" in the first cell.
 void MakeFileEmptyTable(Table& t, int32_t rows);

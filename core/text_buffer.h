@@ -19,6 +19,7 @@ class TextBuffer {
   void Commit(size_t written) { size_ += written; }
 
   void Append(std::string_view s) {
+    if (s.empty()) return;
     std::memcpy(Reserve(s.size()), s.data(), s.size());
     size_ += s.size();
   }

@@ -87,7 +87,8 @@ TEST(Conformance, CsvSpectrum) {
 TEST(Conformance, Rfc4180Examples) {
   if (!HaveCorpora()) GTEST_SKIP() << "no corpora at " << kCorpora;
   const fs::path folder = kCorpora / "rfc4180";
-  const ordered_json cases = ReadJson(folder / "cases.json")["cases"];
+  const ordered_json file = ReadJson(folder / "cases.json");
+  const ordered_json& cases = file["cases"];
   ASSERT_EQ(cases.size(), 7u);
   for (const auto& c : cases) {
     const std::string file = c["file"].get<std::string>();
@@ -136,9 +137,12 @@ std::vector<std::string> AllInputs() {
       inputs.push_back(joined);
     }
   };
-  for (const auto& c : ReadJson(kCorpora / "go-encoding-csv" / "cases.json")["cases"]) add(c);
-  for (const auto& c : ReadJson(kCorpora / "rust-csv-core" / "cases.json")["cases"]) add(c);
-  for (const auto& c : ReadJson(kCorpora / "python-test-csv" / "cases.json")["reader_cases"]) add(c);
+  const ordered_json go = ReadJson(kCorpora / "go-encoding-csv" / "cases.json");
+  const ordered_json rust = ReadJson(kCorpora / "rust-csv-core" / "cases.json");
+  const ordered_json python = ReadJson(kCorpora / "python-test-csv" / "cases.json");
+  for (const auto& c : go["cases"]) add(c);
+  for (const auto& c : rust["cases"]) add(c);
+  for (const auto& c : python["reader_cases"]) add(c);
   const ordered_json papa = ReadJson(kCorpora / "papaparse" / "cases.json");
   for (const auto& c : papa["core_parser_tests"]) add(c);
   for (const auto& c : papa["parse_tests"]) add(c);

@@ -252,9 +252,10 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
                               {"cr psv", "\r", "big.psv", '|'},
                               {"crlf tsv", "\r\n", "big.tsv", '\t'}};
   std::mt19937 random(2024);
+  SetChunkBytesForTesting(16 << 10);
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
-    const std::string bytes = RandomTable(random, 12 << 20, v.lineEnd, v.d);
+    const std::string bytes = RandomTable(random, 1 << 20, v.lineEnd, v.d);
     const Reference ref = ReferenceParse(bytes, v.d);
     const Table t = LoadBytes(bytes, v.fileName);
     ASSERT_EQ(t.RowCount, static_cast<int32_t>(ref.rows.size()));
@@ -264,6 +265,7 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
       ASSERT_EQ(rows[r], ref.rows[r]) << "row " << r + 1;
     }
   }
+  SetChunkBytesForTesting(0);
 }
 
 TEST(DelimiterForFileName, UsesTheLastThreeCharactersLowerCased) {

@@ -201,7 +201,7 @@ TEST(SaveFile, LoadSaveLoadKeepsEveryCell) {
   const std::string files[] = {
       "a,b,c\r\n1,\"x,y\",\"q\"\"q\"\r\n,,\r\n\"multi\r\nline\",2,3\r\n",
       "a,b\n1,2\n\"x\ny\",3\n",
-      std::string("a\r\nnul\0byte\r\n\x1a\r\n", 18),
+      std::string("a\r\nnul\0byte\r\n\x1a\r\n", 16),
       "a\r\n1,2,3\r\n\"unterminated",
   };
   TempFolder folder;

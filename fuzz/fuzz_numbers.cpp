@@ -1,0 +1,17 @@
+// Any text has a finite numeric value, and every value has a text form and a masked form.
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+
+#include "core/numbers.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const double value = table::NumericValue(text);
+  if (!std::isfinite(value)) __builtin_trap();
+  (void)table::NumberToText(value);
+  (void)table::FormatWithMask(value, "$###,###,##0.00");
+  (void)table::FormatWithMask(value, "###.000");
+  return 0;
+}
