@@ -142,7 +142,9 @@ struct ExtraCell {
 
 class RecordParser {
  public:
-  RecordParser(CellStore& cells, size_t contentEnd, char delimiter, bool lfMode, std::mutex& arenaLock)
+  // `regionStart` is where this parser's first record starts.
+  RecordParser(CellStore& cells, size_t contentEnd, char delimiter, bool lfMode, std::mutex& arenaLock,
+               size_t regionStart)
       : cells_(cells),
         data_(cells.ContentData()),
         contentEnd_(contentEnd),
@@ -150,7 +152,8 @@ class RecordParser {
         lfMode_(lfMode),
         plain_{delimiter, '"', '\r', lfMode ? '\n' : '\r'},
         arenaLock_(arenaLock),
-        cols_(cells.Cols()) {}
+        cols_(cells.Cols()),
+        writableFrom_(regionStart + kScanWidth) {}
 
   // Parses the record starting at `pos` into `row`. Returns the position of the byte that
   // ended it (contentEnd when the content ended it) and sets `next` to the next record.
@@ -229,8 +232,10 @@ class RecordParser {
       p = run;
     }
     const size_t stop = static_cast<size_t>(p - data_);
-    if (scratch_.size() <= stop - fieldStart) {
-      // The field's own bytes are read and belong to no other cell: unescape in place.
+    if (scratch_.size() <= stop - fieldStart && fieldStart >= writableFrom_) {
+      // The field's own bytes are read and belong to no other cell: unescape in place. (The
+      // first bytes of a region are left alone: the vector scan of the thread before may
+      // still be looking at them.)
       std::memcpy(data_ + fieldStart, scratch_.data(), scratch_.size());
       Store(row, field, rowCells, fieldStart, scratch_.size());
     } else {
@@ -262,6 +267,8 @@ class RecordParser {
     if (h != 0) extras_.push_back({row, field, h});
   }
 
+  // How far a vector scan may read past the byte it stops at.
+  static constexpr size_t kScanWidth = 16;
   // Content handles for texts at least this long are made in the edit arena.
   static constexpr size_t kShortLimit = (size_t{1} << 23) - 1;
 
@@ -276,6 +283,7 @@ class RecordParser {
   std::string scratch_;
   std::vector<ExtraCell> extras_;
   int32_t widest_ = 0;
+  size_t writableFrom_;
 };
 
 // Position of the first record end in [chunk.begin, chunk.end) given the quote state at
@@ -420,7 +428,7 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
     size_t pos = firstStart[static_cast<size_t>(i)];
     if (pos == kNone) return;
     int64_t row = i == 0 ? 1 : chunk.firstRow;
-    RecordParser parser(t.D, size, t.Delimiter, layout.lfMode, arenaLock);
+    RecordParser parser(t.D, size, t.Delimiter, layout.lfMode, arenaLock, pos);
     while (pos < size && row <= rows) {
       size_t next = 0;
       const size_t recordEnd = parser.ParseRecord(pos, row, next);
