@@ -59,6 +59,12 @@ CellHandle CellStore::AddText(std::string_view text) {
   return kArenaBit | offset | (kLongLength << kLengthShift);
 }
 
+void CellStore::ReplaceHandles(CellStore&& other) {
+  cells_ = std::move(other.cells_);
+  cols_ = other.cols_;
+  rows_ = other.rows_;
+}
+
 bool CellStore::ResizeColumns(int32_t cols) {
   if (cols == cols_) return true;
   ByteBuffer wider(static_cast<size_t>(cols) * static_cast<size_t>(rows_) * sizeof(CellHandle));

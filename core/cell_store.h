@@ -52,6 +52,10 @@ class CellStore {
   // Appends `text` to the edit arena and returns its handle (0 for an empty text).
   CellHandle AddText(std::string_view text);
 
+  // Takes the handle array of `other` (same shape, no arenas of its own), keeping this
+  // store's arenas: for reordering rows without copying text.
+  void ReplaceHandles(CellStore&& other);
+
   // Changes the column count keeping every cell that stays; new cells are empty.
   [[nodiscard]] bool ResizeColumns(int32_t cols);
 

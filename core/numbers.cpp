@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 
@@ -66,10 +67,41 @@ double NumericValue(std::string_view text) {
     return HoldFinite(BasedValue(text.substr(1), 8));
   }
 
-  // Copy the longest number at the start into a form strtod reads, D exponents as E.
-  std::string number;
+  // Copy the longest number at the start into a form strtod reads, D exponents as E. Most
+  // numbers are short: build them on the stack.
+  struct SmallText {
+    char fixed[64];
+    std::string spill;
+    size_t size = 0;
+    void operator+=(char c) {
+      if (size < sizeof fixed - 1) {
+        fixed[size++] = c;
+        return;
+      }
+      if (spill.empty()) spill.assign(fixed, size);
+      spill += c;
+      ++size;
+    }
+    void operator+=(const SmallText& other) {
+      for (size_t i = 0; i < other.size; ++i) *this += other.spill.empty() ? other.fixed[i] : other.spill[i];
+    }
+    const char* c_str() {
+      if (!spill.empty()) return spill.c_str();
+      fixed[size] = '\0';
+      return fixed;
+    }
+  };
+  SmallText number;
   size_t p = 0;
   if (p < text.size() && (text[p] == '+' || text[p] == '-')) number += text[p++];
+  // Up to 15 digits and no exponent: the digits as an integer divided by a power of ten is
+  // exact in both operands, so the quotient is the correctly rounded value, as strtod's.
+  static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = p > 0 && text[0] == '-';
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int fractionDigits = 0;
   bool digits = false;
   bool point = false;
   while (p < text.size() && (IsDigit(text[p]) || (text[p] == '.' && !point))) {
@@ -77,19 +109,27 @@ double NumericValue(std::string_view text) {
       point = true;
     } else {
       digits = true;
+      if (mantissa != 0 || text[p] != '0') ++significant;
+      if (significant <= 15) mantissa = mantissa * 10 + static_cast<uint64_t>(text[p] - '0');
+      if (point) ++fractionDigits;
     }
     number += text[p++];
   }
   if (!digits) return 0;
+  bool exact = significant <= 15 && fractionDigits <= 15;
   if (p < text.size() && (text[p] == 'E' || text[p] == 'e' || text[p] == 'D' || text[p] == 'd')) {
     size_t q = p + 1;
-    std::string exponent = "e";
+    SmallText exponent;
+    exponent += 'e';
     if (q < text.size() && (text[q] == '+' || text[q] == '-')) exponent += text[q++];
     if (q < text.size() && IsDigit(text[q])) {
       while (q < text.size() && IsDigit(text[q])) exponent += text[q++];
       number += exponent;
+      exact = false;
     }
   }
+  if (exact) return negative ? -static_cast<double>(mantissa) / kPowersOfTen[fractionDigits]
+                            : static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   return HoldFinite(std::strtod(number.c_str(), nullptr));
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands.h"
 #include "core/table.h"
+#include "grid/sort.h"
 
 namespace tabletool {
 namespace {
@@ -41,6 +42,33 @@ int Bench(const Args& args) {
   }
   const double loadPeak = PeakMegabytes();
   const int64_t fileBytes = t.FileStamp.size;
+
+  // Typing, then sorts on one column of each kind: the generated table's word (text),
+  // count (integer), amount (decimal) and date columns, where the table has them.
+  start = std::chrono::steady_clock::now();
+  const table::ColumnTypes types = table::ClassifyColumns(t, table::Variant::Zellom);
+  std::printf("classify_seconds %.3f\n", SecondsSince(start));
+  const struct {
+    const char* name;
+    int32_t type;
+  } kinds[] = {{"text", table::TypeText}, {"integer", table::TypeInteger}, {"decimal", table::TypeDecimal}, {"date", -1}};
+  for (const auto& kind : kinds) {
+    int32_t column = 0;
+    for (int32_t c = 1; c <= t.ColCount && column == 0; ++c) {
+      const int32_t type = types[static_cast<size_t>(c)].type;
+      const bool isDate = type >= table::TypeDateDMYSlash && type <= table::TypeDateMDYDash;
+      if (kind.type == -1 ? isDate : type == kind.type) column = c;
+    }
+    // The first text column of the generated table is its id-like word column 2.
+    if (kind.type == table::TypeText && t.ColCount >= 2 && types[2].type == table::TypeText) column = 2;
+    if (column == 0) continue;
+    const double before = PeakMegabytes();
+    start = std::chrono::steady_clock::now();
+    (void)table::SortRows(t, {{column, 0}}, types, false, table::Variant::Zellom);
+    std::printf("sort_%s_column %d\nsort_%s_seconds %.3f\nsort_%s_extra_mb %.1f\n", kind.name, column, kind.name,
+                SecondsSince(start), kind.name, PeakMegabytes() - before);
+  }
+  table::ResetRowOrder(t);
 
   // Save beside the file, so the save writes to the same file system as the original.
   t.FileName = path + ".bench-" + std::to_string(getpid()) + ".tmp";

@@ -17,6 +17,8 @@ int Str(const Args& args);
 int Mask(const Args& args);
 int Generate(const Args& args);
 int Bench(const Args& args);
+int Classify(const Args& args);
+int Sort(const Args& args);
 
 // Prints "tabletool: <message>" to stderr and returns 2.
 int Usage(const std::string& message);

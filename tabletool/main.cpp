@@ -25,7 +25,11 @@ constexpr const char* kHelp =
     "  str VALUE...         the number-to-text form of each value\n"
     "  mask MASK VALUE...   each value under a number mask\n"
     "  generate ROWS OUT    a file of ROWS rows of 10 mixed columns\n"
-    "  bench FILE           time loading and saving FILE\n";
+    "  bench FILE           time loading, typing, sorting and saving FILE\n"
+    "  classify FILE [--plankwright]\n"
+    "                       each column's type code, key width and blank flag\n"
+    "  sort FILE ORDER [--plankwright] [--case-sensitive]\n"
+    "                       the row order for ORDER (column|direction|...), one row a line\n";
 
 }  // namespace
 
@@ -43,6 +47,8 @@ int main(int argc, char** argv) {
   if (command == "mask") return tabletool::Mask(args);
   if (command == "generate") return tabletool::Generate(args);
   if (command == "bench") return tabletool::Bench(args);
+  if (command == "classify") return tabletool::Classify(args);
+  if (command == "sort") return tabletool::Sort(args);
   std::fputs(kHelp, stderr);
   return tabletool::Usage("unknown command " + command);
 }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/settings.h"
+
+namespace table {
+
+struct Table;
+
+// Type codes of a column, as sorting keys it.
+enum : int32_t {
+  TypeNone = 0,          // while typing only
+  TypeInteger = 1,       // digits, an optional leading "-", thousands ","
+  TypeDecimalComma = 2,  // never given by typing; keyed like a decimal with only "," removed
+  TypeDecimal = 3,       // a number with one "." or a leading "$"
+  TypeDateDMYSlash = 4,
+  TypeDateMDYSlash = 5,
+  TypeDateDMYDash = 6,
+  TypeDateMDYDash = 7,
+  TypeText = 8,
+};
+
+struct ColumnTypeEntry {
+  int32_t type = TypeNone;
+  // The longest cell in characters; for text columns rounded up to a multiple of 4.
+  int32_t keyWidth = 0;
+  // Plankwright: the column holds a blank cell or one starting with "^" or "#".
+  int32_t blank = 0;
+};
+
+// One entry per column, index 0 unused.
+using ColumnTypes = std::vector<ColumnTypeEntry>;
+
+// Types every column from its cells in storage order (the result depends on that order).
+// Plankwright skips blank cells and flags the column instead.
+ColumnTypes ClassifyColumns(const Table& t, Variant variant);
+
+// Whether a cell counts as blank for Plankwright: empty or only spaces.
+bool IsBlankCell(std::string_view text);
+
+}  // namespace table

@@ -1,0 +1,359 @@
+#include "sort.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <thread>
+
+#include "core/case_fold.h"
+#include "core/date_serial.h"
+#include "core/numbers.h"
+#include "core/parallel.h"
+#include "core/table.h"
+
+// Each row gets a 16-byte record: a 64-bit key for the first sort column (the whole key for
+// numbers and dates, the first eight bytes for texts), its row number, and a flag telling
+// whether the text goes on past those eight bytes. Records compare by key, then, only when
+// needed, by the whole texts and the further sort columns, then by row, so rows with equal
+// keys keep storage order. Numeric and date keys of further columns are computed once per row
+// before sorting. Memory: 16 bytes a row, plus 8 a row for each further numeric column.
+
+namespace table {
+namespace {
+
+struct Record {
+  uint64_t key;
+  uint32_t row;
+  uint32_t longText;
+};
+
+struct KeyColumn {
+  int32_t column;
+  bool descending;
+  int32_t type;
+  bool blankPreKey;  // Plankwright: blanks sort first ascending, last descending
+  bool text() const { return type == TypeText; }
+};
+
+// Orders doubles as unsigned integers: negatives have every bit inverted, others the sign set.
+uint64_t DoubleKey(double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  return v < 0 ? ~bits : bits | (uint64_t{1} << 63);
+}
+
+double ValueWithout(std::string_view t, bool dollars) {
+  thread_local std::string u;
+  u.clear();
+  for (char c : t) {
+    if (c != ',' && !(dollars && c == '$')) u += c;
+  }
+  return NumericValue(u);
+}
+
+struct InvalidDates {
+  int64_t count = 0;
+  int64_t firstRow = std::numeric_limits<int64_t>::max();
+  std::string firstText;
+
+  void Add(int64_t row, std::string_view text) {
+    ++count;
+    if (row < firstRow) {
+      firstRow = row;
+      firstText = std::string(text);
+    }
+  }
+};
+
+// The date serial of a cell in a date column, or nothing.
+std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
+  const char separator = type <= TypeDateMDYSlash ? '/' : '-';
+  double parts[3] = {0, 0, 0};
+  size_t start = 0;
+  for (int i = 0; i < 3 && start <= t.size(); ++i) {
+    const size_t at = t.find(separator, start);
+    parts[i] = NumericValue(t.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+    if (at == std::string_view::npos) break;
+    start = at + 1;
+  }
+  const bool dayFirst = type == TypeDateDMYSlash || type == TypeDateDMYDash;
+  const int64_t day = RoundToInt32(dayFirst ? parts[0] : parts[1]);
+  const int64_t month = RoundToInt32(dayFirst ? parts[1] : parts[0]);
+  int64_t year = RoundToInt32(parts[2]);
+  if (year < 100) year += 2000;
+  return DateSerial(year, month, day);
+}
+
+// The ascending-order key of a non-text cell, complemented for descending.
+uint64_t ValueKey(std::string_view t, const KeyColumn& k, Variant variant, int64_t row, InvalidDates& bad) {
+  uint64_t key = 0;
+  if (k.blankPreKey && IsBlankCell(t)) {
+    key = 0;  // before every other key; all blanks tie
+  } else if (k.type == TypeInteger) {
+    key = DoubleKey(std::nearbyint(ValueWithout(t, false)));
+  } else if (k.type == TypeDecimalComma || k.type == TypeDecimal) {
+    key = DoubleKey(ValueWithout(t, k.type == TypeDecimal));
+  } else if (k.type >= TypeDateDMYSlash && k.type <= TypeDateMDYDash) {
+    uint32_t word;
+    if (const auto serial = CellDate(t, k.type)) {
+      word = static_cast<uint32_t>(*serial) ^ 0x80000000u;
+    } else {
+      bad.Add(row, t);
+      word = variant == Variant::Zellom ? 0u : 0x80000000u;
+    }
+    key = (uint64_t{1} << 32) | word;  // never 0, which is the blanks' place
+  }
+  return k.descending ? ~key : key;
+}
+
+// Compares two texts as keys: byte by byte (upper-cased unless case-sensitive), the shorter
+// padded with zero bytes; reversed for descending.
+int CompareTextKeys(std::string_view a, std::string_view b, bool fold, AnsiCodePage page, bool descending) {
+  int result = 0;
+  if (!fold) {
+    const size_t common = std::min(a.size(), b.size());
+    result = std::memcmp(a.data(), b.data(), common);
+    if (result == 0) {
+      const std::string_view rest = a.size() > b.size() ? a.substr(common) : b.substr(common);
+      const bool nonZero = rest.find_first_not_of('\0') != std::string_view::npos;
+      result = !nonZero ? 0 : (a.size() > b.size() ? 1 : -1);
+    }
+  } else {
+    char fa[64], fb[64];
+    size_t i = 0;
+    while (result == 0 && (i < a.size() || i < b.size())) {
+      const std::string_view ca = i < a.size() ? a.substr(i) : std::string_view();
+      const std::string_view cb = i < b.size() ? b.substr(i) : std::string_view();
+      const size_t na = FoldCasePrefix(ca, page, fa, sizeof fa);
+      const size_t nb = FoldCasePrefix(cb, page, fb, sizeof fb);
+      const size_t n = std::max(na, nb);
+      std::memset(fa + na, 0, sizeof fa - na);
+      std::memset(fb + nb, 0, sizeof fb - nb);
+      result = std::memcmp(fa, fb, n);
+      // Folding keeps lengths, so both advance alike.
+      i += n == 0 ? 1 : n;
+    }
+  }
+  result = result < 0 ? -1 : result > 0 ? 1 : 0;
+  return descending ? -result : result;
+}
+
+uint64_t TextPrefixKey(std::string_view t, bool fold, AnsiCodePage page, bool descending) {
+  unsigned char bytes[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  if (fold) {
+    FoldCasePrefix(t, page, reinterpret_cast<char*>(bytes), 8);
+  } else {
+    std::memcpy(bytes, t.data(), std::min<size_t>(8, t.size()));
+  }
+  uint64_t key = 0;
+  for (unsigned char b : bytes) key = key << 8 | b;
+  return descending ? ~key : key;
+}
+
+void ParallelSort(Record* begin, Record* end, const auto& less, int depth) {
+  if (depth <= 0 || end - begin < (1 << 16)) {
+    std::sort(begin, end, less);
+    return;
+  }
+  // Records are distinct, so the median of three has something on either side.
+  Record a = begin[0], b = begin[(end - begin) / 2], c = end[-1];
+  if (less(b, a)) std::swap(a, b);
+  if (less(c, b)) std::swap(b, c);
+  if (less(b, a)) std::swap(a, b);
+  const Record pivot = b;
+  Record* middle = std::partition(begin, end, [&](const Record& r) { return less(r, pivot); });
+  std::thread left([&] { ParallelSort(begin, middle, less, depth - 1); });
+  ParallelSort(middle, end, less, depth - 1);
+  left.join();
+}
+
+}  // namespace
+
+std::string InvalidDateMessage(const SortReport& report) {
+  if (report.invalidDates == 0) return {};
+  std::string text = "invalid date " + report.firstInvalidDate;
+  if (report.invalidDates > 1) text += "\n" + std::to_string(report.invalidDates - 1) + " more cells hold invalid dates";
+  return text;
+}
+
+SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns) {
+  SortSpec valid;
+  for (const SortSpecEntry& e : spec) {
+    if (e.column >= 1 && e.column <= columns && (e.direction == 0 || e.direction == 1)) valid.push_back(e);
+  }
+  return valid;
+}
+
+SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& types, bool caseSensitive, Variant variant) {
+  SortReport report;
+  if (requested.empty()) return report;
+  ResetRowOrder(t);
+  const SortSpec spec = ValidSortSpec(requested, std::min<int32_t>(t.ColCount, static_cast<int32_t>(types.size()) - 1));
+  if (spec.empty() || t.RowCount < 2) return report;
+
+  std::vector<KeyColumn> keys;
+  for (const SortSpecEntry& e : spec) {
+    const ColumnTypeEntry& type = types[static_cast<size_t>(e.column)];
+    keys.push_back({e.column, e.direction != 0, type.type,
+                    variant == Variant::Plankwright && type.type != TypeText && type.blank != 0});
+  }
+  const bool fold = !caseSensitive;
+  const AnsiCodePage page = t.CodePage;
+  const size_t n = static_cast<size_t>(t.RowCount);
+
+  std::vector<Record> records(n);
+  // Further numeric columns: their keys, one vector each (empty for text columns).
+  std::vector<std::vector<uint64_t>> further(keys.size());
+  for (size_t k = 1; k < keys.size(); ++k) {
+    if (!keys[k].text()) further[k].resize(n + 1);
+  }
+
+  const int threads = ThreadsFor(n * 16, size_t{1} << 20);
+  std::vector<InvalidDates> bad(static_cast<size_t>(threads));
+  RunParallel(threads, [&](int part) {
+    const size_t begin = n * static_cast<size_t>(part) / static_cast<size_t>(threads);
+    const size_t end = n * static_cast<size_t>(part + 1) / static_cast<size_t>(threads);
+    InvalidDates& mine = bad[static_cast<size_t>(part)];
+    for (size_t i = begin; i < end; ++i) {
+      const auto row = static_cast<int32_t>(i + 1);
+      const KeyColumn& first = keys[0];
+      const std::string_view cell = t.D.Cell(first.column, row);
+      Record& r = records[i];
+      r.row = static_cast<uint32_t>(row);
+      if (first.text()) {
+        r.key = TextPrefixKey(cell, fold, page, first.descending);
+        r.longText = cell.size() > 8;
+      } else {
+        r.key = ValueKey(cell, first, variant, row, mine);
+        r.longText = 0;
+      }
+      for (size_t k = 1; k < keys.size(); ++k) {
+        if (!keys[k].text()) further[k][static_cast<size_t>(row)] = ValueKey(t.D.Cell(keys[k].column, row), keys[k], variant, row, mine);
+      }
+    }
+  });
+  for (const InvalidDates& b : bad) {
+    report.invalidDates += b.count;
+    if (b.count != 0 && report.firstInvalidDate.empty()) report.firstInvalidDate = b.firstText;
+  }
+
+  const auto less = [&](const Record& a, const Record& b) {
+    if (a.key != b.key) return a.key < b.key;
+    const KeyColumn& first = keys[0];
+    if (first.text() && (a.longText | b.longText)) {
+      const int c = CompareTextKeys(t.D.Cell(first.column, static_cast<int32_t>(a.row)),
+                                    t.D.Cell(first.column, static_cast<int32_t>(b.row)), fold, page, first.descending);
+      if (c != 0) return c < 0;
+    }
+    for (size_t k = 1; k < keys.size(); ++k) {
+      if (keys[k].text()) {
+        const int c = CompareTextKeys(t.D.Cell(keys[k].column, static_cast<int32_t>(a.row)),
+                                      t.D.Cell(keys[k].column, static_cast<int32_t>(b.row)), fold, page, keys[k].descending);
+        if (c != 0) return c < 0;
+      } else {
+        const uint64_t ka = further[k][a.row], kb = further[k][b.row];
+        if (ka != kb) return ka < kb;
+      }
+    }
+    return a.row < b.row;
+  };
+  const int depth = static_cast<int>(std::bit_width(static_cast<unsigned>(ThreadsFor(n * 16, size_t{1} << 20)))) + 1;
+  ParallelSort(records.data(), records.data() + n, less, depth);
+  for (size_t g = 0; g < n; ++g) t.DX[g + 1] = static_cast<int32_t>(records[g].row);
+  return report;
+}
+
+SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant, SortHeader& header) {
+  ResetRowOrder(t);
+  auto found = std::find_if(s.Spec.begin(), s.Spec.end(), [&](const SortSpecEntry& e) { return e.column == column; });
+  if (!shift) {
+    header.ClearHeaderSortImages();
+    const int32_t old = found == s.Spec.end() ? 2 : found->direction;
+    s.Spec.clear();
+    if (old != 1) {
+      const int32_t direction = old == 0 ? 1 : 0;
+      s.Spec.push_back({column, direction});
+      header.SetHeaderSortImage(column, direction);
+    }
+  } else if (found == s.Spec.end()) {
+    s.Spec.push_back({column, 0});
+    header.SetHeaderSortImage(column, 0);
+  } else {
+    found->direction = found->direction + 1 > 2 ? 0 : found->direction + 1;
+    header.SetHeaderSortImage(column, found->direction);
+    if (found->direction == 2) s.Spec.erase(found);
+  }
+  if (s.Spec.empty()) return {};
+  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+}
+
+void UnSort(Table& t, SortState& s, SortHeader& header) {
+  s.Spec.clear();
+  header.ClearHeaderSortImages();
+  ResetRowOrder(t);
+}
+
+void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
+  // Rows move as handles; no text is copied.
+  CellStore reordered;
+  if (reordered.Reset(t.ColCount, t.RowCount)) {
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      std::memcpy(reordered.RowHandles(r), t.D.RowHandles(t.DX[static_cast<size_t>(r)]),
+                  static_cast<size_t>(t.ColCount) * sizeof(CellHandle));
+    }
+    t.D.ReplaceHandles(std::move(reordered));
+  }
+  UnSort(t, s, header);
+  t.Dirty = 1;
+}
+
+std::string SortDescription(const Table& t, const SortSpec& spec) {
+  std::string text;
+  for (const SortSpecEntry& e : spec) {
+    text += e.direction == 0 ? " +" : " -";
+    if (e.column >= 1 && e.column <= t.ColCount) text += t.HeaderTitles[static_cast<size_t>(e.column)];
+  }
+  return text;
+}
+
+void SaveSortSpec(SortState& s) { s.SavedSortSpec = s.Spec; }
+
+SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
+  if (s.SavedSortSpec.empty()) return {};
+  s.Spec = ValidSortSpec(s.SavedSortSpec, t.ColCount);
+  ResetRowOrder(t);
+  header.ClearHeaderSortImages();
+  for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
+  if (s.Spec.empty()) return {};
+  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+}
+
+std::string BuildSortOrderSetting(const SortSpec& spec) {
+  std::string text;
+  for (const SortSpecEntry& e : spec) {
+    if (e.direction == 2) continue;
+    if (!text.empty()) text += '|';
+    text += NumberToText(e.column) + "|" + NumberToText(e.direction);
+  }
+  return text;
+}
+
+void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t at = text.find('|', start);
+    fields.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) break;
+    start = at + 1;
+  }
+  SortSpec spec;
+  for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+    spec.push_back({NumericValueInt32(fields[i]), NumericValueInt32(fields[i + 1])});
+  }
+  s.SavedSortSpec = ValidSortSpec(spec, columns);
+}
+
+}  // namespace table

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "column_types.h"
+#include "core/settings.h"
+
+namespace table {
+
+struct Table;
+
+// Directions: 0 ascending, 1 descending, 2 none (never kept in a list).
+struct SortSpecEntry {
+  int32_t column;  // the column of D, from 1
+  int32_t direction;
+  bool operator==(const SortSpecEntry&) const = default;
+};
+using SortSpec = std::vector<SortSpecEntry>;
+
+// What a sort found that the user should hear about.
+struct SortReport {
+  // Date cells that did not convert, and the first of them.
+  int64_t invalidDates = 0;
+  std::string firstInvalidDate;
+};
+
+// The message for a sort's invalid dates: "invalid date " and the first cell's text, then a
+// line with how many further cells were invalid. Empty when there were none.
+std::string InvalidDateMessage(const SortReport& report);
+
+// The header that shows sort arrows: image 0 is the up arrow, 1 the down arrow, 2 none.
+class SortHeader {
+ public:
+  virtual ~SortHeader() = default;
+  virtual void ClearHeaderSortImages() = 0;
+  virtual void SetHeaderSortImage(int32_t column, int32_t direction) = 0;
+};
+
+// Everything sorting keeps between commands.
+struct SortState {
+  SortSpec Spec;
+  ColumnTypes Types;
+  int32_t CaseSensitive = 0;
+  SortSpec SavedSortSpec;  // Plankwright's ReSort
+};
+
+// Rewrites DX so that display order follows `spec` over the typed columns: keys are compared
+// column by column, equal rows keep storage order in both directions. Text keys compare the
+// whole texts (upper-cased unless `caseSensitive`); numbers and dates compare by value.
+// Entries naming a column the table lacks are skipped. Does nothing for an empty spec.
+SortReport SortRows(Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive, Variant variant);
+
+// A plain click cycles the column none -> ascending -> descending -> none and drops the other
+// columns; a Shift+click adds the column, advances it, and removes it after descending,
+// keeping the others. Then re-sorts (or shows storage order).
+SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant, SortHeader& header);
+
+// Empties the spec, clears the arrows and shows storage order.
+void UnSort(Table& t, SortState& s, SortHeader& header);
+
+// Makes the displayed order the storage order (so it is what a save writes), then UnSort.
+// Sets Dirty.
+void SortOriginalData(Table& t, SortState& s, SortHeader& header);
+
+// " +Name -Age": each entry's direction and column title, in order.
+std::string SortDescription(const Table& t, const SortSpec& spec);
+
+// Plankwright's saved sort.
+void SaveSortSpec(SortState& s);
+SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header);
+// "2|0|5|1": column, direction pairs. Entries whose direction is 2 are left out.
+std::string BuildSortOrderSetting(const SortSpec& spec);
+// The pairs of a "SortOrder" text into SavedSortSpec; an unpaired last field, a direction
+// other than 0 or 1, and a column outside 1 ... `columns` are dropped.
+void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns);
+
+// The entries of `spec` whose column lies in 1 ... columns.
+SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns);
+
+}  // namespace table

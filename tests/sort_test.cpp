@@ -1,0 +1,302 @@
+#include "grid/sort.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "core/case_fold.h"
+#include "core/date_serial.h"
+#include "core/numbers.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+using testing::MakeTable;
+using testing::Rows;
+
+std::vector<std::string> SortedColumn(std::vector<std::string> cells, int32_t direction, bool caseSensitive = false,
+                                      Variant variant = Variant::Zellom) {
+  Rows rows;
+  for (auto& c : cells) rows.push_back({c});
+  Table t = MakeTable({"c"}, rows);
+  const ColumnTypes types = ClassifyColumns(t, variant);
+  SortRows(t, {{1, direction}}, types, caseSensitive, variant);
+  std::vector<std::string> out;
+  for (int32_t r = 0; r < t.RowCount; ++r) out.emplace_back(DisplayCell(t, r, 0));
+  return out;
+}
+
+int32_t TypeOf(std::vector<std::string> cells, Variant variant = Variant::Zellom) {
+  Rows rows;
+  for (auto& c : cells) rows.push_back({c});
+  return ClassifyColumns(MakeTable({"c"}, rows), variant)[1].type;
+}
+
+TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cells;
+    int32_t type;
+    Variant variant = Variant::Zellom;
+  };
+  const Case cases[] = {
+      {"integers", {"10", "9", "100"}, TypeInteger},
+      {"negative integers and thousands", {"-5", "1,234"}, TypeInteger},
+      {"decimals", {"-1.5", "2.25"}, TypeDecimal},
+      {"currency", {"$1,200.50", "$99", "1000"}, TypeDecimal},
+      {"decimal then word stays decimal", {"1.5", "word"}, TypeDecimal},
+      {"word then decimal is text", {"word", "1.5"}, TypeText},
+      {"day-month-year", {"1-2-2014", "25-12-2013"}, TypeDateDMYDash},
+      {"month/day/year", {"12/25/2013", "1/2/2014"}, TypeDateMDYSlash},
+      {"day/month/year", {"25/12/2013", "1/2/2014"}, TypeDateDMYSlash},
+      {"ambiguous dates are month first", {"1/2/2014", "3/4/2014"}, TypeDateMDYSlash},
+      {"empty cell makes a date column text", {"1/2/2014", ""}, TypeText},
+      {"empty cell keeps an integer column", {"1", "", "3"}, TypeInteger},
+      {"all empty is integer", {"", ""}, TypeInteger},
+      {"inner dash is text", {"12-5"}, TypeText},
+      {"two points is text", {"1.2.3"}, TypeText},
+      {"plankwright skips blanks", {"1/2/2014", "  ", "#x"}, TypeDateMDYSlash, Variant::Plankwright},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(TypeOf(c.cells, c.variant), c.type);
+  }
+  Table t = MakeTable({"a", "b"}, {{"abc", ""}, {"a", "^x"}});
+  const ColumnTypes types = ClassifyColumns(t, Variant::Plankwright);
+  EXPECT_EQ(types[1].keyWidth, 4);  // 3 rounded up to a multiple of 4
+  EXPECT_EQ(types[2].blank, 1);
+}
+
+TEST(SortRows, OrdersEachKindOfColumn) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> cells;
+    int32_t direction;
+    std::vector<std::string> sorted;
+    bool caseSensitive = false;
+    Variant variant = Variant::Zellom;
+  };
+  const Case cases[] = {
+      {"text ignoring case", {"cherry", "Banana", "apple"}, 0, {"apple", "Banana", "cherry"}},
+      {"text by bytes", {"cherry", "apple", "Banana"}, 0, {"Banana", "apple", "cherry"}, true},
+      {"prefix first ascending", {"ABC", "AB"}, 0, {"AB", "ABC"}},
+      {"prefix last descending", {"AB", "ABC"}, 1, {"ABC", "AB"}},
+      {"long texts compare whole", {"abcdefghij2", "abcdefghij10", "abcdefghij1"}, 0,
+       {"abcdefghij1", "abcdefghij10", "abcdefghij2"}},
+      {"accents fold", {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "ete"}, 0, {"ete", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}},
+      {"integers by value", {"10", "9", "100"}, 0, {"9", "10", "100"}},
+      {"negative integers", {"-5", "3", "-20"}, 0, {"-20", "-5", "3"}},
+      {"integers beyond 32 bits", {"9999999999", "-9999999999", "5"}, 0, {"-9999999999", "5", "9999999999"}},
+      {"decimals", {"-1.5", "2.25", "-0.5"}, 0, {"-1.5", "-0.5", "2.25"}},
+      {"currency", {"$1,200.50", "$99", "1000"}, 0, {"$99", "1000", "$1,200.50"}},
+      {"dates", {"12/25/2013", "1/2/2014", "1/1/14"}, 0, {"12/25/2013", "1/1/14", "1/2/2014"}},
+      {"dates descending", {"1-2-2014", "25-12-2013"}, 1, {"1-2-2014", "25-12-2013"}},
+      {"invalid date first", {"1/2/2014", "13/13/2014", "12/25/2013"}, 0, {"13/13/2014", "12/25/2013", "1/2/2014"}},
+      {"equal keys keep storage order", {"b", "a1", "a"}, 0, {"a", "a1", "b"}},
+      {"blanks first ascending", {"5", " ", "1"}, 0, {" ", "1", "5"}, false, Variant::Plankwright},
+      {"blanks last descending", {"5", "", "1"}, 1, {"5", "1", ""}, false, Variant::Plankwright},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(SortedColumn(c.cells, c.direction, c.caseSensitive, c.variant), c.sorted);
+  }
+}
+
+TEST(SortRows, EqualKeysKeepStorageOrderInBothDirections) {
+  Table t = MakeTable({"k", "id"}, {{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "4"}});
+  const ColumnTypes types = ClassifyColumns(t, Variant::Zellom);
+  SortRows(t, {{1, 0}}, types, false, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 3, 2, 4}));
+  SortRows(t, {{1, 1}}, types, false, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 4, 1, 3}));
+}
+
+TEST(SortRows, InvalidDatesAreReportedOncePerSort) {
+  Rows rows = {{"1/2/2014"}};
+  for (int i = 0; i < 1000; ++i) rows.push_back({"13/13/2014"});
+  Table t = MakeTable({"d"}, rows);
+  t.D.SetCell(1, 3, "0/5/2014");
+  const SortReport report = SortRows(t, {{1, 0}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
+  EXPECT_EQ(report.invalidDates, 1000);
+  EXPECT_EQ(InvalidDateMessage(report), "invalid date 13/13/2014\n999 more cells hold invalid dates");
+  EXPECT_EQ(InvalidDateMessage({}), "");
+}
+
+// Straight from the key rules, compared field by field with a stable sort.
+std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive,
+                                   Variant variant) {
+  const auto strip = [](std::string s, const char* drop) {
+    std::string out;
+    for (char c : s) {
+      if (!std::strchr(drop, c)) out += c;
+    }
+    return out;
+  };
+  const auto compare = [&](int32_t a, int32_t b) {
+    for (const SortSpecEntry& e : spec) {
+      const ColumnTypeEntry& type = types[static_cast<size_t>(e.column)];
+      const std::string x(t.D.Cell(e.column, a)), y(t.D.Cell(e.column, b));
+      int c = 0;
+      const bool blanks = variant == Variant::Plankwright && type.type != TypeText && type.blank;
+      const bool bx = blanks && IsBlankCell(x), by = blanks && IsBlankCell(y);
+      if (bx || by) {
+        c = bx && by ? 0 : bx ? -1 : 1;
+      } else if (type.type == TypeText) {
+        std::string fx = caseSensitive ? x : FoldCase(x, t.CodePage), fy = caseSensitive ? y : FoldCase(y, t.CodePage);
+        const size_t width = std::max(fx.size(), fy.size());
+        fx.resize(width, '\0');
+        fy.resize(width, '\0');
+        c = fx < fy ? -1 : fx > fy ? 1 : 0;
+      } else if (type.type >= TypeDateDMYSlash && type.type <= TypeDateMDYDash) {
+        const auto date = [&](const std::string& s) -> double {
+          const char sep = type.type <= TypeDateMDYSlash ? '/' : '-';
+          std::vector<std::string> parts(3);
+          size_t k = 0;
+          for (char ch : s) {
+            if (ch == sep && k < 2) {
+              ++k;
+            } else if (ch == sep) {
+              parts[2] += '\x01';
+            } else {
+              parts[k] += ch;
+            }
+          }
+          const bool dayFirst = type.type == TypeDateDMYSlash || type.type == TypeDateDMYDash;
+          int64_t year = RoundToInt32(NumericValue(parts[2]));
+          if (year < 100) year += 2000;
+          const auto serial = DateSerial(year, RoundToInt32(NumericValue(parts[dayFirst ? 1 : 0])),
+                                         RoundToInt32(NumericValue(parts[dayFirst ? 0 : 1])));
+          return serial ? *serial : variant == Variant::Zellom ? -1e18 : 0;
+        };
+        const double dx = date(x), dy = date(y);
+        c = dx < dy ? -1 : dx > dy ? 1 : 0;
+      } else {
+        const double vx = NumericValue(strip(x, type.type == TypeDecimal ? ",$" : ","));
+        const double vy = NumericValue(strip(y, type.type == TypeDecimal ? ",$" : ","));
+        const double rx = type.type == TypeInteger ? std::nearbyint(vx) : vx;
+        const double ry = type.type == TypeInteger ? std::nearbyint(vy) : vy;
+        c = rx < ry ? -1 : rx > ry ? 1 : 0;
+      }
+      if (e.direction != 0) c = -c;
+      if (c != 0) return c < 0;
+    }
+    return false;
+  };
+  std::vector<int32_t> order(static_cast<size_t>(t.RowCount));
+  std::iota(order.begin(), order.end(), 1);
+  std::stable_sort(order.begin(), order.end(), compare);
+  order.insert(order.begin(), 0);
+  return order;
+}
+
+TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
+  std::mt19937 random(99);
+  const std::vector<std::vector<std::string>> pools = {
+      {"apple", "Apple", "banana", "", "Zed", "\xC3\xA9clair", "\xC3\x89CLAIR", "a much longer text value", "a much longer text"},
+      {"1", "-2", "30", "", "1,000", "7", "9999999999", "-0"},
+      {"1.5", "-2.25", "$3.10", "", "0", "$1,000.01", "abc"},
+      {"1/2/2014", "12/25/13", "13/13/2014", "2/29/2016", "2/29/2015", "", "  "},
+      {"5-6-2020", "25-12-2013", "1-1-1", "31-2-2000"},
+  };
+  for (int round = 0; round < 60; ++round) {
+    const Variant variant = round % 2 ? Variant::Plankwright : Variant::Zellom;
+    const bool caseSensitive = round % 3 == 0;
+    // The first round is large enough for the sort to split the work between threads.
+    Rows rows(round == 0 ? 70000 : 300 + random() % 500);
+    for (auto& row : rows) {
+      for (const auto& pool : pools) row.push_back(pool[random() % pool.size()]);
+    }
+    Table t = MakeTable({"t", "i", "d", "mdy", "dmy"}, rows);
+    const ColumnTypes types = ClassifyColumns(t, variant);
+    SortSpec spec;
+    const int keys = 1 + static_cast<int>(random() % 3);
+    for (int k = 0; k < keys; ++k) spec.push_back({1 + static_cast<int32_t>(random() % 5), static_cast<int32_t>(random() % 2)});
+    SCOPED_TRACE(::testing::Message() << "round " << round);
+    SortRows(t, spec, types, caseSensitive, variant);
+    EXPECT_EQ(t.DX, ReferenceSort(t, spec, types, caseSensitive, variant));
+  }
+}
+
+class RecordingHeader : public SortHeader {
+ public:
+  void ClearHeaderSortImages() override { images.clear(); }
+  void SetHeaderSortImage(int32_t column, int32_t direction) override { images[column] = direction; }
+  std::map<int32_t, int32_t> images;
+};
+
+TEST(OnColumnHeaderClick, CyclesPlainAndShiftClicks) {
+  Table t = MakeTable({"Name", "Age"}, {{"b", "2"}, {"a", "1"}, {"a", "3"}});
+  SortState s;
+  s.Types = ClassifyColumns(t, Variant::Zellom);
+  RecordingHeader header;
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  EXPECT_EQ(s.Spec, (SortSpec{{1, 0}}));
+  EXPECT_EQ(header.images, (std::map<int32_t, int32_t>{{1, 0}}));
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
+  OnColumnHeaderClick(t, s, 2, true, Variant::Zellom, header);
+  EXPECT_EQ(s.Spec, (SortSpec{{1, 0}, {2, 0}}));
+  EXPECT_EQ(SortDescription(t, s.Spec), " +Name +Age");
+  OnColumnHeaderClick(t, s, 2, true, Variant::Zellom, header);
+  EXPECT_EQ(SortDescription(t, s.Spec), " +Name -Age");
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
+  OnColumnHeaderClick(t, s, 2, true, Variant::Zellom, header);
+  EXPECT_EQ(s.Spec, (SortSpec{{1, 0}}));
+  EXPECT_EQ(header.images, (std::map<int32_t, int32_t>{{1, 0}, {2, 2}}));
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  EXPECT_EQ(s.Spec, (SortSpec{{1, 1}}));
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  EXPECT_TRUE(s.Spec.empty());
+  EXPECT_TRUE(header.images.empty());
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(t.Dirty, 0);  // sorting alone never marks the table changed
+}
+
+TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {
+  Table t = MakeTable({"n"}, {{"3"}, {"1"}, {"2"}});
+  SortState s;
+  s.Types = ClassifyColumns(t, Variant::Zellom);
+  RecordingHeader header;
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  SortOriginalData(t, s, header);
+  EXPECT_EQ(testing::CellsOf(t), (Rows{{"1"}, {"2"}, {"3"}}));
+  EXPECT_EQ(t.D.Cell(1, 1), "1");
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_TRUE(s.Spec.empty());
+  EXPECT_EQ(t.Dirty, 1);
+}
+
+TEST(SortOrderSetting, BuildsAndParsesPairs) {
+  EXPECT_EQ(BuildSortOrderSetting({{2, 0}, {5, 1}}), " 2| 0| 5| 1");
+  SortState s;
+  ParseSortOrderSetting(s, " 2| 0| 5| 1", 9);
+  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, 0}, {5, 1}}));
+  ParseSortOrderSetting(s, "2|0|5", 9);  // unpaired last field
+  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, 0}}));
+  ParseSortOrderSetting(s, "2|0|12|1|0|0|3|7", 9);  // no column 12 or 0, no direction 7
+  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, 0}}));
+  ParseSortOrderSetting(s, "", 9);
+  EXPECT_TRUE(s.SavedSortSpec.empty());
+}
+
+TEST(ReSort, RestoresTheSavedSortAndItsArrows) {
+  Table t = MakeTable({"n"}, {{"2"}, {"1"}});
+  SortState s;
+  s.Types = ClassifyColumns(t, Variant::Plankwright);
+  RecordingHeader header;
+  OnColumnHeaderClick(t, s, 1, false, Variant::Plankwright, header);
+  SaveSortSpec(s);
+  UnSort(t, s, header);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2}));
+  ReSort(t, s, Variant::Plankwright, header);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 1}));
+  EXPECT_EQ(header.images, (std::map<int32_t, int32_t>{{1, 0}}));
+}
+
+}  // namespace
+}  // namespace table
