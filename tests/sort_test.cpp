@@ -198,7 +198,7 @@ std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const C
 TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
   std::mt19937 random(99);
   const std::vector<std::vector<std::string>> pools = {
-      {"apple", "Apple", "banana", "", "Zed", "\xC3\xA9clair", "\xC3\x89CLAIR", "a much longer text value", "a much longer text"},
+      {"apple", "Apple", "banana", "", "Zed", "\xC3\xA9" "clair", "\xC3\x89" "CLAIR", "a much longer text value", "a much longer text"},
       {"1", "-2", "30", "", "1,000", "7", "9999999999", "-0"},
       {"1.5", "-2.25", "$3.10", "", "0", "$1,000.01", "abc"},
       {"1/2/2014", "12/25/13", "13/13/2014", "2/29/2016", "2/29/2015", "", "  "},
