@@ -114,7 +114,7 @@ int CompareTextKeys(std::string_view a, std::string_view b, bool fold, AnsiCodeP
   int result = 0;
   if (!fold) {
     const size_t common = std::min(a.size(), b.size());
-    result = std::memcmp(a.data(), b.data(), common);
+    result = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
     if (result == 0) {
       const std::string_view rest = a.size() > b.size() ? a.substr(common) : b.substr(common);
       const bool nonZero = rest.find_first_not_of('\0') != std::string_view::npos;
@@ -131,7 +131,7 @@ int CompareTextKeys(std::string_view a, std::string_view b, bool fold, AnsiCodeP
       const size_t n = std::max(na, nb);
       std::memset(fa + na, 0, sizeof fa - na);
       std::memset(fb + nb, 0, sizeof fb - nb);
-      result = std::memcmp(fa, fb, n);
+      result = n == 0 ? 0 : std::memcmp(fa, fb, n);
       // Folding keeps lengths, so both advance alike.
       i += n == 0 ? 1 : n;
     }
@@ -145,7 +145,7 @@ uint64_t TextPrefixKey(std::string_view t, bool fold, AnsiCodePage page, bool de
   if (fold) {
     FoldCasePrefix(t, page, reinterpret_cast<char*>(bytes), 8);
   } else {
-    std::memcpy(bytes, t.data(), std::min<size_t>(8, t.size()));
+    if (!t.empty()) std::memcpy(bytes, t.data(), std::min<size_t>(8, t.size()));
   }
   uint64_t key = 0;
   for (unsigned char b : bytes) key = key << 8 | b;
