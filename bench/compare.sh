@@ -23,12 +23,14 @@ rm -f "$copy"
 start=$(now); cp "$file" "$copy"; sync "$copy"; cpsync=$(elapsed "$start" "$(now)")
 rm -f "$copy"
 
+start=$(now); LC_ALL=C sort -t, -k2,2 "$file" >/dev/null; gnusort=$(elapsed "$start" "$(now)")
+
 out=$("$tool" bench "$file")
 echo "$out"
 value() { echo "$out" | awk -v k="$1" '$1 == k { print $2 }'; }
 load=$(value load_seconds)
 save=$(value save_seconds)
-peak=$(value peak_mb)
+peak=$(value peak_mb_after_load)
 budget=$(value memory_budget_mb)
 
 printf 'file %s (%s bytes)\n' "$file" "$(stat -c %s "$file")"
@@ -37,4 +39,11 @@ printf 'cp           %8.3f s\n' "$cp_s"
 printf 'cp + sync    %8.3f s\n' "$cpsync"
 printf 'load         %8.3f s   %s x wc -l\n' "$load" "$(ratio "$load" "$wc")"
 printf 'save         %8.3f s   %s x cp, %s x cp + sync\n' "$save" "$(ratio "$save" "$cp_s")" "$(ratio "$save" "$cpsync")"
-printf 'peak memory  %8.1f MB  budget %s MB (file + 8 bytes a cell + 64 MB)\n' "$peak" "$budget"
+printf 'peak memory  %8.1f MB  after load; budget %s MB (file + 8 bytes a cell + 64 MB)\n' "$peak" "$budget"
+printf 'sort -k2,2   %8.3f s   (LC_ALL=C sort -t, -k2,2)\n' "$gnusort"
+for kind in text integer decimal date; do
+  seconds=$(value "sort_${kind}_seconds")
+  [ -n "$seconds" ] || continue
+  printf 'sort %-7s %8.3f s   column %s, %s x sort -k2,2\n' "$kind" "$seconds" "$(value "sort_${kind}_column")" "$(ratio "$seconds" "$gnusort")"
+done
+printf 'classify     %8.3f s\n' "$(value classify_seconds)"
