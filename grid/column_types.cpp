@@ -26,6 +26,17 @@ void DateParts(std::string_view t, char separator, double parts[3]) {
   }
 }
 
+// A cell with exactly two `separator`s: month first when its first part can only be a month
+// and its second only a day, day first the other way round, and otherwise as the column
+// already is (day first stays day first; anything else becomes month first).
+int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t monthFirst, int32_t dayFirst) {
+  double p[3];
+  DateParts(t, separator, p);
+  if (p[0] < 13 && p[1] > 12) return monthFirst;
+  if (p[0] > 12 && p[1] < 13) return dayFirst;
+  return code == dayFirst ? dayFirst : monthFirst;
+}
+
 size_t Characters(std::string_view t, AnsiCodePage page) {
   if (page != AnsiCodePage::Utf8) return t.size();
   return static_cast<size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
@@ -75,25 +86,10 @@ void TypeCell(std::string_view t, AnsiCodePage page, Variant variant, ColumnType
   if (code == TypeNone || (code >= TypeDateDMYSlash && code <= TypeDateMDYDash)) {
     // Any text with exactly two "-" or two "/" makes a date column; the parts need not be
     // numbers.
-    double p[3];
     if (std::count(t.begin(), t.end(), '-') == 2) {
-      DateParts(t, '-', p);
-      if (p[0] < 13 && p[1] > 12) {
-        code = TypeDateMDYDash;
-      } else if (p[0] > 12 && p[1] < 13) {
-        code = TypeDateDMYDash;
-      } else if (code != TypeDateDMYDash) {
-        code = TypeDateMDYDash;
-      }
+      code = DateLayout(t, '-', code, TypeDateMDYDash, TypeDateDMYDash);
     } else if (std::count(t.begin(), t.end(), '/') == 2) {
-      DateParts(t, '/', p);
-      if (p[0] < 13 && p[1] > 12) {
-        code = TypeDateMDYSlash;
-      } else if (p[0] > 12 && p[1] < 13) {
-        code = TypeDateDMYSlash;
-      } else if (code != TypeDateDMYSlash) {
-        code = TypeDateMDYSlash;
-      }
+      code = DateLayout(t, '/', code, TypeDateMDYSlash, TypeDateDMYSlash);
     } else {
       code = TypeText;
     }
