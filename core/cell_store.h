@@ -44,6 +44,13 @@ class CellStore {
   // The `Cols()` handles of one row, for loaders that fill a row at a time.
   CellHandle* RowHandles(int32_t row) { return handles() + Index(1, row); }
 
+  // The byte length of a cell, without looking at its bytes (for sampling).
+  uint64_t Length(int32_t col, int32_t row) const {
+    const CellHandle h = Handle(col, row);
+    const uint64_t length = (h >> kLengthShift) & kLongLength;
+    return length == kLongLength ? Text(h).size() : length;
+  }
+
   // The text a handle stands for. Valid until the next AddText or Reset.
   std::string_view Text(CellHandle h) const;
   // A handle for `length` bytes at `offset` of the content arena. Texts too long for a

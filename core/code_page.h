@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace table {
@@ -20,5 +21,17 @@ inline AnsiCodePage DetectCodePage(std::string_view bytes) {
 
 // "UTF-8" or "Windows-1252".
 const char* CodePageName(AnsiCodePage page);
+
+}  // namespace table
+
+namespace table {
+
+// Cell bytes as UTF-8 for display: UTF-8 text unchanged, Windows-1252 bytes converted. Bytes
+// that are not valid UTF-8 in a UTF-8 document are shown as U+FFFD.
+std::string ToUtf8(std::string_view bytes, AnsiCodePage page);
+
+// Typed UTF-8 text as cell bytes in the document's code page; a character Windows-1252 cannot
+// hold becomes "?".
+std::string FromUtf8(std::string_view text, AnsiCodePage page);
 
 }  // namespace table

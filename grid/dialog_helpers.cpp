@@ -1,0 +1,48 @@
+#include "dialog_helpers.h"
+
+#include <QFontDatabase>
+#include <QWidget>
+#include <cmath>
+
+namespace table {
+
+QPoint CenteredBoxPosition(const QRect& mainWindow) {
+  const auto half = [](int size) { return static_cast<int>(std::lround((size - 370.0) / 2.0)); };
+  const auto halfHeight = [](int size) { return static_cast<int>(std::lround((size - 170.0) / 2.0)); };
+  return {mainWindow.left() + half(mainWindow.width()), mainWindow.top() + halfHeight(mainWindow.height())};
+}
+
+MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QString& text, unsigned style,
+                                 const QString& caption) {
+  MessageBoxRequest request{text, caption, style, std::nullopt};
+  if (mainWindow != nullptr) request.position = CenteredBoxPosition(mainWindow->frameGeometry());
+  return ui.ShowMessage(mainWindow, request);
+}
+
+std::optional<QString> CompactInputBox(UiServices& ui, QWidget* mainWindow, const QString& caption,
+                                       const QString& initial) {
+  const QPoint at = mainWindow != nullptr ? mainWindow->frameGeometry().topLeft() : QPoint();
+  return ui.InputBox(mainWindow, caption, initial, QRect(at + QPoint(100, 100), QSize(200, 100)));
+}
+
+QFont MakeGridFont(const FontChoice& choice) {
+  QFont font;
+  if (!choice.name.isEmpty() && QFontDatabase::hasFamily(choice.name)) font.setFamily(choice.name);
+  font.setPointSize(choice.pointSize > 0 && choice.pointSize <= 400 ? choice.pointSize : 8);
+  font.setBold(choice.attributes & 1);
+  font.setItalic(choice.attributes & 2);
+  font.setUnderline(choice.attributes & 4);
+  font.setStrikeOut(choice.attributes & 8);
+  return font;
+}
+
+std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current) {
+  return ui.FontDialog(host, current, QPoint(100, 100));
+}
+
+int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current, std::array<int32_t, 16>& customColors) {
+  const auto chosen = ui.ColorDialog(host, ColorFromSetting(current), customColors, QPoint(200, 200));
+  return chosen ? SettingFromColor(*chosen) : current;
+}
+
+}  // namespace table

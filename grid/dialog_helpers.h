@@ -1,0 +1,37 @@
+#pragma once
+
+// The standard boxes and dialogs, placed and shaped the same way in both programs.
+
+#include <QFont>
+#include <QRect>
+#include <array>
+#include <optional>
+
+#include "platform/ui_services.h"
+
+namespace table {
+
+// Where a message box goes over a main window whose frame is `mainWindow`: centred as if the
+// box were 370 x 170 pixels, whatever its real size.
+QPoint CenteredBoxPosition(const QRect& mainWindow);
+
+// A message box centred over `mainWindow` (see CenteredBoxPosition).
+MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QString& text, unsigned style,
+                                 const QString& caption);
+
+// A one-line input box of 200 x 100 pixels at the main window's position plus (100, 100);
+// the caption carries the question. Nothing after Cancel.
+std::optional<QString> CompactInputBox(UiServices& ui, QWidget* mainWindow, const QString& caption,
+                                       const QString& initial);
+
+// The grid font from the settings: style bits 1 bold, 2 italic, 4 underline, 8 strike-out;
+// size 0 means 8 points. A family the system lacks falls back to the default family.
+QFont MakeGridFont(const FontChoice& choice);
+
+// The font dialog at (100, 100); nothing when cancelled.
+std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current);
+
+// The colour dialog at (200, 200) with the 16 custom colours; the current colour when cancelled.
+int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current, std::array<int32_t, 16>& customColors);
+
+}  // namespace table

@@ -1,0 +1,391 @@
+#include "grid_view.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <algorithm>
+#include <queue>
+
+#include "core/code_page.h"
+#include "core/parallel.h"
+#include "core/table.h"
+
+namespace table {
+
+// The row of titles above the cells, scrolled sideways with them.
+class GridView::Header : public QWidget {
+ public:
+  explicit Header(GridView* grid) : QWidget(grid), grid_(grid) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().button());
+    const Table* t = grid_->table_;
+    if (t == nullptr) return;
+    static const QIcon up(QStringLiteral(":/icons/xup.svg"));
+    static const QIcon down(QStringLiteral(":/icons/xdown.svg"));
+    const int scroll = grid_->horizontalScrollBar()->value();
+    int x = -scroll;
+    for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && x < width(); ++c) {
+      const int w = grid_->widths_[static_cast<size_t>(c)];
+      if (x + w > 0 && w > 0) {
+        const QRect cell(x, 0, w, height());
+        p.setPen(palette().mid().color());
+        p.drawLine(cell.topRight(), cell.bottomRight());
+        p.drawLine(cell.bottomLeft(), cell.bottomRight());
+        const size_t title = static_cast<size_t>(c) + 1;
+        const QString text = title < t->HeaderTitles.size()
+                                 ? QString::fromStdString(ToUtf8(t->HeaderTitles[title], t->CodePage))
+                                 : QString();
+        const int32_t image = grid_->HeaderSortImage(c + 1);
+        QRect textRect = cell.adjusted(4, 0, -4, 0);
+        p.setPen(palette().buttonText().color());
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
+        if (image == 0 || image == 1) {
+          // The arrow stands right of the title.
+          const int textWidth = fontMetrics().horizontalAdvance(text);
+          const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18), (height() - 16) / 2, 16, 16);
+          (image == 0 ? up : down).paint(&p, arrow);
+        }
+      }
+      x += w;
+    }
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const int column = grid_->HeaderHitTest(mapTo(grid_, event->position().toPoint()));
+    if (column >= 0) emit grid_->ColumnClicked(column);
+  }
+
+ private:
+  GridView* grid_;
+};
+
+GridView::GridView(Variant variant, QWidget* parent)
+    : QAbstractScrollArea(parent), variant_(variant), header_(new Header(this)) {
+  setFocusPolicy(Qt::StrongFocus);
+  viewport()->setAutoFillBackground(false);
+  setFrameShape(QFrame::StyledPanel);
+  UpdateMetrics();
+}
+
+void GridView::BindTable(Table* t, const std::vector<int>& widths) {
+  table_ = t;
+  widths_ = widths;
+  widths_.resize(t != nullptr ? static_cast<size_t>(t->ColCount) : 0, 75);
+  sortImages_.clear();
+  verticalScrollBar()->setValue(0);
+  horizontalScrollBar()->setValue(0);
+  UpdateScrollBars();
+  RedrawAll();
+}
+
+void GridView::ReleaseTable() {
+  table_ = nullptr;
+  UpdateScrollBars();
+  RedrawAll();
+}
+
+QString GridView::DisplayText(int32_t row, int32_t col) const {
+  if (table_ == nullptr || row < 0 || row >= table_->RowCount || col < 0 || col >= table_->ColCount ||
+      static_cast<size_t>(row) + 1 >= table_->DX.size()) {
+    return {};
+  }
+  std::string_view text = DisplayCell(*table_, row, col);
+  if (variant_ == Variant::Zellom) {
+    const size_t lf = text.find('\n');
+    if (lf != std::string_view::npos) {
+      std::string_view first = text.substr(0, lf);
+      if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+      return QString::fromStdString(ToUtf8(first, table_->CodePage)) + QStringLiteral(" ...");
+    }
+  }
+  return QString::fromStdString(ToUtf8(text, table_->CodePage));
+}
+
+void GridView::SetColumnWidth(int col, int width) {
+  if (col < 0 || col >= static_cast<int>(widths_.size())) return;
+  widths_[static_cast<size_t>(col)] = std::max(0, width);
+  UpdateScrollBars();
+  RedrawAll();
+}
+
+void GridView::SetColumnWidths(const std::vector<int>& widths) {
+  for (size_t c = 0; c < widths_.size() && c < widths.size(); ++c) widths_[c] = std::max(0, widths[c]);
+  UpdateScrollBars();
+  RedrawAll();
+}
+
+// Measuring every cell of a long table in pixels takes far longer than loading it, so each
+// column measures its 64 longest cells by bytes (which are found from the cell handles alone,
+// without touching text) and 1,000 rows spread over the table. On ordinary data the widest
+// text is among the longest, so the result is the full scan's.
+void GridView::FitColumnWidths() {
+  if (table_ == nullptr) return;
+  const Table& t = *table_;
+  constexpr size_t kLongest = 64;
+  constexpr int32_t kSpread = 1000;
+  std::vector<std::vector<int32_t>> rows(static_cast<size_t>(t.ColCount));
+  RunParallel(std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 8, size_t{1} << 22)), [&](int k) {
+    const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 8, size_t{1} << 22));
+    for (int32_t c = k; c < t.ColCount; c += threads) {
+      using Entry = std::pair<uint64_t, int32_t>;
+      std::priority_queue<Entry, std::vector<Entry>, std::greater<>> longest;
+      for (int32_t r = 1; r <= t.RowCount; ++r) {
+        const uint64_t length = t.D.Length(c + 1, r);
+        if (longest.size() < kLongest) {
+          longest.push({length, r});
+        } else if (length > longest.top().first) {
+          longest.pop();
+          longest.push({length, r});
+        }
+      }
+      std::vector<int32_t>& chosen = rows[static_cast<size_t>(c)];
+      while (!longest.empty()) {
+        chosen.push_back(longest.top().second);
+        longest.pop();
+      }
+      const int32_t step = std::max(1, t.RowCount / kSpread);
+      for (int32_t r = 1; r <= t.RowCount; r += step) chosen.push_back(r);
+    }
+  });
+  const QFontMetrics metrics(font());
+  const QFontMetrics headerMetrics(header_->font());
+  for (int32_t c = 0; c < t.ColCount; ++c) {
+    int w = 0;
+    for (int32_t r : rows[static_cast<size_t>(c)]) {
+      const std::string_view text = t.D.Cell(c + 1, r);
+      if (text.empty()) continue;
+      w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(ToUtf8(text, t.CodePage))) + 15);
+    }
+    const size_t title = static_cast<size_t>(c) + 1;
+    const QString titleText =
+        title < t.HeaderTitles.size() ? QString::fromStdString(ToUtf8(t.HeaderTitles[title], t.CodePage)) : QString();
+    w = std::max(w, headerMetrics.horizontalAdvance(titleText) + 40);
+    widths_[static_cast<size_t>(c)] = w;
+  }
+  UpdateScrollBars();
+  RedrawAll();
+}
+
+int GridView::ColumnLeft(int col) const {
+  int x = 0;
+  for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c) x += widths_[static_cast<size_t>(c)];
+  return x;
+}
+
+int GridView::HeaderHitTest(const QPoint& point) const {
+  const QRect headerRect = header_->geometry();
+  if (!headerRect.contains(point)) return -1;
+  int x = headerRect.left() - horizontalScrollBar()->value();
+  for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
+    const int w = widths_[static_cast<size_t>(c)];
+    if (point.x() >= x && point.x() < x + w) return c;
+    x += w;
+  }
+  return -1;
+}
+
+void GridView::ClearHeaderSortImages() {
+  sortImages_.clear();
+  header_->update();
+}
+
+void GridView::SetHeaderSortImage(int32_t column, int32_t direction) {
+  sortImages_[column] = direction;
+  header_->update();
+}
+
+int32_t GridView::HeaderSortImage(int32_t column) const {
+  const auto found = sortImages_.find(column);
+  return found == sortImages_.end() ? 2 : found->second;
+}
+
+void GridView::SetColors(const QColor& on, const QColor& off, const QColor& edit, bool useColors) {
+  onColor_ = on;
+  offColor_ = off;
+  editColor_ = edit;
+  useColors_ = useColors;
+  RedrawAll();
+}
+
+int32_t GridView::TopRow() const { return verticalScrollBar()->value(); }
+
+int GridView::VisibleRows() const { return std::max(1, viewport()->height() / rowHeight_); }
+
+QRect GridView::CellRect(int32_t row, int32_t col) const {
+  const int x = ColumnLeft(col) - horizontalScrollBar()->value();
+  const int y = (row - TopRow()) * rowHeight_;
+  const int w = col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
+  return QRect(x, y, w, rowHeight_);
+}
+
+std::pair<int32_t, int32_t> GridView::CellAt(const QPoint& point) const {
+  if (table_ == nullptr || point.y() < 0) return {-1, -1};
+  const int64_t row = TopRow() + point.y() / rowHeight_;
+  if (row >= table_->RowCount) return {-1, -1};
+  int x = -horizontalScrollBar()->value();
+  for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
+    const int w = widths_[static_cast<size_t>(c)];
+    if (point.x() >= x && point.x() < x + w) return {static_cast<int32_t>(row), c};
+    x += w;
+  }
+  return {-1, -1};
+}
+
+void GridView::EnsureCellVisible(int32_t row, int32_t col) {
+  const int rows = VisibleRows();
+  if (row < TopRow()) {
+    verticalScrollBar()->setValue(row);
+  } else if (row >= TopRow() + rows) {
+    verticalScrollBar()->setValue(row - rows + 1);
+  }
+  const int left = ColumnLeft(col);
+  const int w = col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
+  QScrollBar* h = horizontalScrollBar();
+  if (left < h->value()) {
+    h->setValue(left);
+  } else if (left + w > h->value() + viewport()->width()) {
+    h->setValue(left + w - viewport()->width());
+  }
+}
+
+void GridView::RedrawAll() {
+  viewport()->update();
+  header_->update();
+}
+
+QColor GridView::SelectedColor() const {
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus == this || focus == viewport()) return onColor_;
+  if (editor_ != nullptr && focus == editor_) return editColor_;
+  return offColor_;
+}
+
+void GridView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), Qt::white);
+  if (table_ == nullptr) return;
+  const Table& t = *table_;
+  const int32_t top = TopRow();
+  const int32_t last = std::min<int64_t>(t.RowCount - 1, static_cast<int64_t>(top) + VisibleRows());
+  const int scroll = horizontalScrollBar()->value();
+  const QColor selected = SelectedColor();
+  const QColor lines(220, 220, 220);
+  const bool zellom = variant_ == Variant::Zellom;
+  for (int32_t r = top; r <= last; ++r) {
+    int x = -scroll;
+    const int y = (r - top) * rowHeight_;
+    const bool currentRow = r == t.CurrentRow;
+    for (int32_t c = 0; c < static_cast<int32_t>(widths_.size()) && x < viewport()->width(); ++c) {
+      const int w = widths_[static_cast<size_t>(c)];
+      if (x + w > 0 && w > 0) {
+        const QRect cell(x, y, w, rowHeight_);
+        QColor background = Qt::white;
+        if (zellom && useColors_) {
+          if (isSelected_ && isSelected_(r, c)) background = selected;
+        } else if (currentRow) {
+          background = palette().color(QPalette::Highlight).lighter(zellom ? 170 : 100);
+        }
+        if (background != Qt::white) p.fillRect(cell, background);
+        p.setPen(lines);
+        p.drawLine(cell.topRight(), cell.bottomRight());
+        p.drawLine(cell.bottomLeft(), cell.bottomRight());
+        p.setPen(!zellom && currentRow ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+        p.drawText(cell.adjusted(4, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   DisplayText(r, c));
+      }
+      x += w;
+    }
+  }
+  if (zellom && t.CurrentRow >= top && t.CurrentRow <= last) {
+    p.setPen(Qt::black);
+    p.drawRect(CellRect(t.CurrentRow, t.CurrentCol).adjusted(0, 0, -1, -1));
+  }
+}
+
+void GridView::UpdateMetrics() {
+  rowHeight_ = fontMetrics().height() + 4;
+  headerHeight_ = std::max(header_->fontMetrics().height(), 16) + 8;
+  setViewportMargins(0, headerHeight_, 0, 0);
+  UpdateScrollBars();
+}
+
+void GridView::UpdateScrollBars() {
+  const int32_t rows = table_ != nullptr ? table_->RowCount : 0;
+  const int visible = VisibleRows();
+  verticalScrollBar()->setRange(0, std::max(0, rows - visible));
+  verticalScrollBar()->setPageStep(visible);
+  verticalScrollBar()->setSingleStep(1);
+  int total = 0;
+  for (int w : widths_) total += w;
+  horizontalScrollBar()->setRange(0, std::max(0, total - viewport()->width()));
+  horizontalScrollBar()->setPageStep(std::max(1, viewport()->width()));
+  horizontalScrollBar()->setSingleStep(20);
+  const QRect vp = viewport()->geometry();
+  header_->setGeometry(vp.left(), vp.top() - headerHeight_, vp.width(), headerHeight_);
+}
+
+void GridView::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateScrollBars();
+}
+
+void GridView::scrollContentsBy(int, int) {
+  RedrawAll();
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+  setFocus(Qt::MouseFocusReason);
+  const auto [row, col] = CellAt(viewport()->mapFrom(this, event->position().toPoint()));
+  if (row >= 0) emit CellPressed(row, col, event->modifiers());
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
+  const auto [row, col] = CellAt(viewport()->mapFrom(this, event->position().toPoint()));
+  if (row >= 0) emit CellDoubleClicked(row, col);
+}
+
+bool GridView::viewportEvent(QEvent* event) {
+  // Mouse presses on the viewport reach the handlers above in the grid's coordinates.
+  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QMouseEvent translated(mouse->type(), viewport()->mapTo(this, mouse->position().toPoint()),
+                           mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
+    if (event->type() == QEvent::MouseButtonPress) {
+      mousePressEvent(&translated);
+    } else {
+      mouseDoubleClickEvent(&translated);
+    }
+    return true;
+  }
+  return QAbstractScrollArea::viewportEvent(event);
+}
+
+void GridView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  RedrawAll();
+  emit FocusChanged();
+}
+
+void GridView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  RedrawAll();
+  emit FocusChanged();
+}
+
+void GridView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    header_->setFont(font());
+    UpdateMetrics();
+    RedrawAll();
+  }
+}
+
+}  // namespace table

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "core/settings.h"
+#include "sort.h"
+
+namespace table {
+
+struct Table;
+
+// The virtual grid both programs show a table in: one row per display row, one column per
+// table column, with a header of titles and sort arrows. It holds no cells: every visible cell
+// is asked from the table through DX when it is painted, so a table of any length binds and
+// scrolls at once. Zellom paints its selected blocks in the focus colours and frames the
+// current cell; Plankwright highlights the current row.
+class GridView : public QAbstractScrollArea, public SortHeader {
+  Q_OBJECT
+
+ public:
+  GridView(Variant variant, QWidget* parent = nullptr);
+
+  // Shows `t` (which must outlive the binding) with the given column widths.
+  void BindTable(Table* t, const std::vector<int>& widths);
+  // Forgets the table: nothing is asked from it until the next binding.
+  void ReleaseTable();
+  Table* BoundTable() const { return table_; }
+
+  // The text a cell shows: Zellom the first line and " ..." when there are more.
+  QString DisplayText(int32_t row, int32_t col) const;
+
+  int ColumnWidth(int col) const { return widths_.at(static_cast<size_t>(col)); }
+  void SetColumnWidth(int col, int width);
+  const std::vector<int>& ColumnWidths() const { return widths_; }
+  void SetColumnWidths(const std::vector<int>& widths);
+  // Fits every column to its widest text and its title (see the .cpp for the sample).
+  void FitColumnWidths();
+  // The header column (from 0) at a point of the grid's own coordinates, or -1.
+  int HeaderHitTest(const QPoint& point) const;
+  int HeaderHeight() const { return headerHeight_; }
+  int RowHeight() const { return rowHeight_; }
+
+  void ClearHeaderSortImages() override;
+  void SetHeaderSortImage(int32_t column, int32_t direction) override;
+  // The arrow a column shows: 0 up, 1 down, 2 none.
+  int32_t HeaderSortImage(int32_t column) const;
+
+  // Zellom's colours and the widget whose focus means "editing".
+  void SetColors(const QColor& on, const QColor& off, const QColor& edit, bool useColors);
+  void SetEditorWidget(QWidget* editor) { editor_ = editor; }
+  // Whether a cell (display coordinates from 0) lies in a selected block.
+  void SetSelectionTest(std::function<bool(int32_t row, int32_t col)> isSelected) { isSelected_ = std::move(isSelected); }
+
+  // The first row shown, and scrolling so that a cell is in view.
+  int32_t TopRow() const;
+  int VisibleRows() const;
+  void EnsureCellVisible(int32_t row, int32_t col);
+  // The rectangle of a cell in viewport coordinates.
+  QRect CellRect(int32_t row, int32_t col) const;
+  // The cell at a viewport point, or (-1, -1).
+  std::pair<int32_t, int32_t> CellAt(const QPoint& viewportPoint) const;
+  // Repaints everything (the table or the colours changed).
+  void RedrawAll();
+
+ signals:
+  void ColumnClicked(int column);  // from 0
+  void CellPressed(int32_t row, int32_t col, Qt::KeyboardModifiers modifiers);
+  void CellDoubleClicked(int32_t row, int32_t col);
+  void FocusChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
+
+ private:
+  class Header;
+
+  void UpdateMetrics();
+  void UpdateScrollBars();
+  int ColumnLeft(int col) const;
+  QColor SelectedColor() const;
+
+  Variant variant_;
+  Table* table_ = nullptr;
+  std::vector<int> widths_;
+  std::map<int32_t, int32_t> sortImages_;
+  Header* header_;
+  int rowHeight_ = 20;
+  int headerHeight_ = 24;
+  QColor onColor_{144, 238, 144};
+  QColor offColor_{210, 210, 210};
+  QColor editColor_{255, 255, 224};
+  bool useColors_ = true;
+  QWidget* editor_ = nullptr;
+  std::function<bool(int32_t, int32_t)> isSelected_;
+};
+
+}  // namespace table

@@ -1,0 +1,158 @@
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include "ui_services.h"
+
+namespace table {
+namespace {
+
+QMessageBox::Icon IconOf(unsigned style) {
+  switch (style & 0xF0) {
+    case kIconQuestion:
+      return QMessageBox::Question;
+    case kIconExclamation:
+      return QMessageBox::Warning;
+    case kIconInformation:
+      return QMessageBox::Information;
+    default:
+      return QMessageBox::NoIcon;
+  }
+}
+
+class QtServices final : public UiServices {
+ public:
+  MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& r) override {
+    QMessageBox box(IconOf(r.style), r.caption.isEmpty() ? QStringLiteral("Message") : r.caption, r.text,
+                    QMessageBox::NoButton, owner);
+    switch (r.style & 0xF) {
+      case kOkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+      case kYesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+      case kYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+      default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    if (r.position) {
+      box.adjustSize();
+      box.move(*r.position);
+    }
+    switch (box.exec()) {
+      case QMessageBox::Yes:
+        return MessageAnswer::Yes;
+      case QMessageBox::No:
+        return MessageAnswer::No;
+      case QMessageBox::Ok:
+        return MessageAnswer::Ok;
+      default:
+        return MessageAnswer::Cancel;
+    }
+  }
+
+  std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& initial,
+                                  const QRect& geometry) override {
+    // Only the edit field and OK / Cancel: the caption carries the question.
+    QDialog box(owner);
+    box.setWindowTitle(caption);
+    box.setFixedSize(geometry.size());
+    box.move(geometry.topLeft());
+    auto* edit = new QLineEdit(initial, &box);
+    edit->setGeometry(10, 10, 175, 30);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+    ok->setGeometry(20, 45, 60, 28);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &box);
+    cancel->setGeometry(110, 45, 60, 28);
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return edit->text();
+  }
+
+  std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& r) override {
+    const QString start = r.initialFile.isEmpty() ? r.initialFolder : r.initialFile;
+    const QString name = QFileDialog::getOpenFileName(owner, r.caption, start, r.filter);
+    if (name.isEmpty()) return std::nullopt;
+    return name;
+  }
+
+  std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& r) override {
+    QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(r.defaultSuffix);
+    if (!r.initialFile.isEmpty()) dialog.selectFile(r.initialFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
+  }
+
+  std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current, const QPoint& position) override {
+    QFont font(current.name, current.pointSize > 0 ? current.pointSize : 8);
+    font.setBold(current.attributes & 1);
+    font.setItalic(current.attributes & 2);
+    font.setUnderline(current.attributes & 4);
+    font.setStrikeOut(current.attributes & 8);
+    QFontDialog dialog(font, owner);
+    dialog.move(position);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    FontChoice choice;
+    choice.name = chosen.family();
+    choice.pointSize = qRound(chosen.pointSizeF());
+    choice.attributes = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
+                        (chosen.strikeOut() ? 8 : 0);
+    return choice;
+  }
+
+  std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
+                                    const QPoint& position) override {
+    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorFromSetting(customColors[static_cast<size_t>(i)]));
+    QColorDialog dialog(current, owner);
+    dialog.move(position);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    for (int i = 0; i < 16; ++i) customColors[static_cast<size_t>(i)] = SettingFromColor(QColorDialog::customColor(i));
+    if (!accepted) return std::nullopt;
+    return dialog.selectedColor();
+  }
+
+  QString ClipboardText() override { return QGuiApplication::clipboard()->text(); }
+  void SetClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+  void Beep() override { QApplication::beep(); }
+  bool OpenUrl(const QString& url) override { return QDesktopServices::openUrl(QUrl::fromUserInput(url)); }
+  std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
+};
+
+}  // namespace
+
+UiServices& QtUiServices() {
+  static QtServices services;
+  return services;
+}
+
+QColor ColorFromSetting(int32_t value) {
+  const auto v = static_cast<uint32_t>(value);
+  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+}
+
+int32_t SettingFromColor(const QColor& color) {
+  return static_cast<int32_t>(static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
+                              static_cast<uint32_t>(color.blue()) << 16);
+}
+
+}  // namespace table

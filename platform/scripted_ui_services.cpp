@@ -1,0 +1,59 @@
+#include "scripted_ui_services.h"
+
+// GCC 12 reports a copied std::optional<QString> as maybe uninitialised here, wrongly.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+namespace table {
+namespace {
+
+template <typename T>
+T Next(std::deque<T>& queue, T fallback) {
+  if (queue.empty()) return fallback;
+  T value = queue.front();
+  queue.pop_front();
+  return value;
+}
+
+}  // namespace
+
+std::vector<MessageBoxRequest> ScriptedUiServices::Messages() const {
+  std::vector<MessageBoxRequest> out;
+  for (const Shown& s : shown) {
+    if (s.kind == Shown::Message) out.push_back(s.message);
+  }
+  return out;
+}
+
+MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest& request) {
+  shown.push_back({Shown::Message, request, {}, {}, {}});
+  return Next(messageAnswers, (request.style & 0xF) == kOk ? MessageAnswer::Ok : MessageAnswer::Cancel);
+}
+
+std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption, const QString&,
+                                                    const QRect& geometry) {
+  shown.push_back({Shown::Input, {}, {}, caption, geometry});
+  return Next(inputAnswers, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedUiServices::OpenFileDialog(QWidget*, const FileDialogRequest& request) {
+  shown.push_back({Shown::Open, {}, request, {}, {}});
+  return Next(fileAnswers, std::optional<QString>());
+}
+
+std::optional<QString> ScriptedUiServices::SaveFileDialog(QWidget*, const FileDialogRequest& request) {
+  shown.push_back({Shown::Save, {}, request, {}, {}});
+  return Next(fileAnswers, std::optional<QString>());
+}
+
+std::optional<FontChoice> ScriptedUiServices::FontDialog(QWidget*, const FontChoice&, const QPoint&) {
+  shown.push_back({Shown::Font, {}, {}, {}, {}});
+  return Next(fontAnswers, std::optional<FontChoice>());
+}
+
+std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&, std::array<int32_t, 16>&,
+                                                      const QPoint&) {
+  shown.push_back({Shown::Color, {}, {}, {}, {}});
+  return Next(colorAnswers, std::optional<QColor>());
+}
+
+}  // namespace table

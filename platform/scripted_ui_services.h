@@ -1,0 +1,56 @@
+#pragma once
+
+#include <deque>
+#include <vector>
+
+#include "ui_services.h"
+
+namespace table {
+
+// UI services for tests: every box and dialog answers from a queue and is recorded; the
+// clipboard lives in memory; the clock is set by the test. An empty queue answers Cancel (or
+// OK for a box with only OK) and cancels dialogs.
+class ScriptedUiServices final : public UiServices {
+ public:
+  struct Shown {
+    enum Kind { Message, Input, Open, Save, Font, Color } kind;
+    MessageBoxRequest message;  // Message
+    FileDialogRequest file;     // Open, Save
+    QString caption;            // Input
+    QRect geometry;             // Input
+  };
+
+  std::deque<MessageAnswer> messageAnswers;
+  std::deque<std::optional<QString>> inputAnswers;
+  std::deque<std::optional<QString>> fileAnswers;  // open and save dialogs share it
+  std::deque<std::optional<FontChoice>> fontAnswers;
+  std::deque<std::optional<QColor>> colorAnswers;
+
+  std::vector<Shown> shown;
+  QString clipboard;
+  int beeps = 0;
+  std::vector<QString> openedUrls;
+  std::chrono::system_clock::time_point now{};
+
+  // The messages shown so far.
+  std::vector<MessageBoxRequest> Messages() const;
+
+  MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& request) override;
+  std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& initial,
+                                  const QRect& geometry) override;
+  std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& request) override;
+  std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& request) override;
+  std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current, const QPoint& position) override;
+  std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
+                                    const QPoint& position) override;
+  QString ClipboardText() override { return clipboard; }
+  void SetClipboardText(const QString& text) override { clipboard = text; }
+  void Beep() override { ++beeps; }
+  bool OpenUrl(const QString& url) override {
+    openedUrls.push_back(url);
+    return true;
+  }
+  std::chrono::system_clock::time_point Now() override { return now; }
+};
+
+}  // namespace table

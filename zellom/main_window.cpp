@@ -1,0 +1,407 @@
+#include "main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QUrl>
+#include <cmath>
+
+#include "commands.h"
+#include "core/program_folder.h"
+#include "grid/column_widths.h"
+#include "grid/dialog_helpers.h"
+#include "grid/status_line.h"
+
+namespace zellom {
+namespace {
+
+QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
+  return QString::fromStdString(table::ToUtf8(bytes, page));
+}
+
+}  // namespace
+
+ProgramPaths DefaultPaths() {
+  ProgramPaths paths;
+  paths.programFolder = table::ProgramFolder("zellom");
+  paths.settingsFile = paths.programFolder + "zellom.ini";
+#ifdef ZELLOM_DATA_DIR
+  paths.dataFolder = ZELLOM_DATA_DIR;
+#endif
+  return paths;
+}
+
+QString MainWindow::Caption() { return QStringLiteral("Zellom   v3.02"); }
+
+MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent)
+    : QWidget(parent), ui_(ui), paths_(std::move(paths)), settings_(table::DefaultSettings(table::Variant::Zellom)) {
+  setWindowTitle(Caption());
+  setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  resize(580, 800);
+  move(300, 100);
+
+  CreateToolbar();
+  grid_ = new table::GridView(table::Variant::Zellom, this);
+  grid_->setObjectName(QStringLiteral("grid20000"));
+  fixedEditor_ = new QLineEdit(this);
+  fixedEditor_->setObjectName(QStringLiteral("editor20002"));
+  fixedEditor_->setGeometry(10, 500, 50, 20);
+  inPlaceEditor_ = new QLineEdit(this);
+  inPlaceEditor_->setObjectName(QStringLiteral("editor20001"));
+  inPlaceEditor_->setGeometry(-1000, -1000, 500, 20);
+  grid_->SetEditorWidget(inPlaceEditor_);
+
+  statusBar_ = new QWidget(this);
+  statusBar_->setObjectName(QStringLiteral("status501"));
+  for (QLabel*& part : statusParts_) {
+    part = new QLabel(statusBar_);
+    part->setFrameShape(QFrame::StyledPanel);
+    part->setTextFormat(Qt::PlainText);
+  }
+
+  connect(grid_, &table::GridView::ColumnClicked, this, [this](int column) { HeaderClickSort(column); });
+  connect(grid_, &table::GridView::CellPressed, this, [this](int32_t row, int32_t col, Qt::KeyboardModifiers) {
+    table_.CurrentRow = row;
+    table_.CurrentCol = col;
+    grid_->RedrawAll();
+    RefreshCellStatus();
+  });
+  connect(grid_, &table::GridView::CellDoubleClicked, this, [this](int32_t, int32_t) { Dispatch(kCmdBeginEdit); });
+  grid_->SetSelectionTest([this](int32_t row, int32_t col) { return row == table_.CurrentRow && col == table_.CurrentCol; });
+  connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
+  fileCheck_.setInterval(1000);
+
+  BuildAcceleratorTable();
+  StartUp();
+}
+
+void MainWindow::PlaceFromSettings() {
+  // Stored values from another screen layout or a damaged file must still give a window the
+  // user can see and reach.
+  QRect wanted(settings_.Left, settings_.Top, settings_.Width, settings_.Height);
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+  if (wanted.width() < 300 || wanted.width() > 32767) wanted.setWidth(1000);
+  if (wanted.height() < 200 || wanted.height() > 32767) wanted.setHeight(500);
+  wanted.setWidth(std::min(wanted.width(), std::max(300, available.width())));
+  wanted.setHeight(std::min(wanted.height(), std::max(200, available.height())));
+  bool onScreen = false;
+  for (const QScreen* s : QGuiApplication::screens()) {
+    if (s->availableGeometry().intersected(wanted).width() >= 50 && s->availableGeometry().intersected(wanted).height() >= 50) {
+      onScreen = true;
+    }
+  }
+  if (!onScreen) wanted.moveTo(available.topLeft() + QPoint(200, 200));
+  move(wanted.topLeft());
+  resize(wanted.size());
+}
+
+bool MainWindow::FixedEditorShown() const { return settings_.FixedAlwaysVisible != 0 || settings_.EditMode == 1; }
+
+void MainWindow::ManageFixedEditor() { fixedEditor_->setVisible(FixedEditorShown()); }
+
+void MainWindow::ResizeWindow() {
+  const int w = width();
+  const int h = height();
+  toolbar_->setGeometry(0, 0, w, std::min(60, toolbar_->sizeHint().height()));
+  if (FixedEditorShown()) {
+    if (settings_.FixedAbove != 0) {
+      fixedEditor_->setGeometry(8, 65, w - 17, 25);
+      grid_->setGeometry(10, 95, w - 20, h - 125);
+    } else {
+      fixedEditor_->setGeometry(8, h - 55, w - 17, 25);
+      grid_->setGeometry(10, 65, w - 20, h - 125);
+    }
+  } else {
+    grid_->setGeometry(10, 65, w - 20, h - 95);
+  }
+  const int statusHeight = 24;
+  statusBar_->setGeometry(0, h - statusHeight, w, statusHeight);
+  statusParts_[0]->setGeometry(0, 0, 150, statusHeight);
+  statusParts_[1]->setGeometry(150, 0, 100, statusHeight);
+  statusParts_[2]->setGeometry(250, 0, std::max(0, w - 250), statusHeight);
+  statusBar_->update();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ResizeWindow();
+}
+
+void MainWindow::ApplyGridFont() {
+  const QFont font = table::MakeGridFont({QString::fromStdString(settings_.FontName), settings_.FontSize, settings_.FontAttr});
+  grid_->setFont(font);
+  inPlaceEditor_->setFont(font);
+}
+
+void MainWindow::ApplyColors() {
+  for (int32_t* c : {&settings_.OnColor, &settings_.OffColor, &settings_.EditColor}) *c &= 0xFFFFFF;
+  grid_->SetColors(table::ColorFromSetting(settings_.OnColor), table::ColorFromSetting(settings_.OffColor),
+                   table::ColorFromSetting(settings_.EditColor), settings_.UseColors != 0);
+  fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")
+                                  .arg(table::ColorFromSetting(settings_.EditColor).name()));
+}
+
+void MainWindow::BindGridToTable() {
+  table::ResetRowOrder(table_);
+  table_.CurrentRow = 0;
+  table_.CurrentCol = 0;
+  ApplyGridFont();
+  ApplyColors();
+  grid_->BindTable(&table_, table::ZellomColumnWidths(settings_.ColWidths, table_.ColCount));
+  sort_.Types = table::ClassifyColumns(table_, table::Variant::Zellom);
+}
+
+void MainWindow::RefreshCellStatus() {
+  statusParts_[0]->setText(FromBytes(table::CellPositionStatus(table_), table_.CodePage));
+  statusParts_[1]->setText(FromBytes(table::ColumnTitleStatus(table_), table_.CodePage));
+  statusParts_[2]->setText(FromBytes(table::SortDescription(table_, sort_.Spec), table_.CodePage));
+  const QString text = grid_->DisplayText(table_.CurrentRow, table_.CurrentCol);
+  inPlaceEditor_->setText(text);
+  fixedEditor_->setText(text);
+}
+
+QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
+
+void MainWindow::ReleaseGrid() {
+  settings_.ColWidths = table::ColumnWidthsText(grid_->ColumnWidths());
+  grid_->ReleaseTable();
+}
+
+void MainWindow::HeaderClickSort(int column) {
+  QElapsedTimer clock;
+  clock.start();
+  const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+  const table::SortReport report =
+      table::OnColumnHeaderClick(table_, sort_, column + 1, shift, table::Variant::Zellom, *grid_);
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  grid_->RedrawAll();
+  if (report.invalidDates != 0) {
+    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(table::InvalidDateMessage(report), table_.CodePage)),
+                              QString(), table::kOk | table::kTaskModal, std::nullopt});
+  }
+  statusParts_[2]->setText(FromBytes(
+      table::HeaderClickStatus(table::SortDescription(table_, sort_.Spec), table_.RowCount, seconds), table_.CodePage));
+}
+
+void MainWindow::ChooseColor(int32_t& value) {
+  value = table::ChooseColorValue(ui_, this, value, settings_.CustomColors);
+  ApplyColors();
+}
+
+void MainWindow::DisplayLocalHelp() {
+  static const char* const kLines[] = {
+      "  Navigate cell by cell",
+      "  Shift-Click/drag to extend boundary of current cell block",
+      "  Control-Click/drag to add additional cell blocks",
+      "  ---",
+      "  Edit in InPlace editor, Fixed Place editor, and Edit Record dialog",
+      "  Set default edit location via Toolbar buttons",
+      "  Fixed Place editor visibility/location are optional",
+      "  Edits show realtime in editors and in the ListView Cell",
+      "  ---",
+      "  F2, Ctl-E, Dbl-Click and ENTER initiate editing at default location",
+      "  Ctl-I initiates editing at InPlace editor",
+      "  Ctl-R open Edit Record dialog",
+      "  Click on fixed editor to edit",
+      "  TAB or shift-TAB to fixed editor to edit",
+      "  ENTER may alternately be used for navigation",
+      "  ---",
+      "  ENTER ends editing",
+      "  ESC, Ctl-K, click outside cell, CancelEdit (Toolbar) cancel editing",
+      "  ---",
+      "  F1    ...  Help",
+      "  F2    ...  Enter Edit Mode",
+      "  F3    ...  Find Dialog",
+      "  Ctl-D ...  Toggle ENTER behavior",
+      "  Ctl-E ...  Enter Edit Mode",
+      "  Ctl-F ...  Find & Replace Dialog",
+      "  Ctl-G ...  GoTo and Select Cell",
+      "  Ctl-I ...  Initiate InPlace Edit",
+      "  Ctl-K ...  Kill (Cancel) Edit",
+      "  Ctl-O ...  Open Existing File",
+      "  Ctl-P ...  Print Selected Cells",
+      "  Ctl-R ...  Open Edit Record Dialog",
+      "  Ctl-S ...  Save As",
+      "  Ctl-W ...  Resize Columns to Fit Content",
+      "  Ctl-Z ...  Undo",
+  };
+  QString text;
+  for (const char* line : kLines) text += QString::fromUtf8(line) + QStringLiteral("\r\n");
+
+  delete helpWindow_;
+  auto* window = new QDialog(this);
+  helpWindow_ = window;
+  window->setWindowTitle(QStringLiteral("Local Help"));
+  window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  const int width = static_cast<int>(std::lround(settings_.FontSize / 10.0 * 430));
+  window->setFixedSize(width, 350);
+  window->move(mapToGlobal(QPoint(25, 25)));
+  auto* box = new QPlainTextEdit(window);
+  box->setObjectName(QStringLiteral("help502"));
+  box->setReadOnly(true);
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setFont(table::MakeGridFont({QString::fromStdString(settings_.FontName), settings_.FontSize, settings_.FontAttr}));
+  box->setPlainText(text);
+  box->setGeometry(10, 10, width - 20, 330);
+  window->setWindowModality(Qt::WindowModal);
+  window->show();
+}
+
+void MainWindow::OpenHelpPage(const QString& page) {
+  for (const std::string& folder : {table::ExecutableFolder(), paths_.dataFolder}) {
+    if (folder.empty()) continue;
+    const QString path = QString::fromStdString(folder) + QStringLiteral("/help/") + page;
+    if (QFileInfo::exists(path)) {
+      ui_.OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
+      return;
+    }
+  }
+}
+
+void MainWindow::Dispatch(int command) {
+  switch (command) {
+    case kCmdOpen:
+      OpenExistingFile("all");
+      ManageFixedEditor();
+      ResizeWindow();
+      SetMenus();
+      table::MarkClean(table_);
+      break;
+    case kCmdEditInPlace:
+    case kCmdEditFixed:
+    case kCmdEditDialog:
+      settings_.EditMode = command - kCmdEditInPlace;
+      ManageFixedEditor();
+      ResizeWindow();
+      SetMenus();
+      break;
+    case kCmdSaveAs:
+      SaveFileAs();
+      break;
+    case kCmdUnSort:
+      table::UnSort(table_, sort_, *grid_);
+      grid_->RedrawAll();
+      break;
+    case kCmdReload:
+      ReloadCommand();
+      break;
+    case kCmdFont:
+      if (const auto font = table::ChooseGridFont(ui_, this, {QString::fromStdString(settings_.FontName),
+                                                              settings_.FontSize, settings_.FontAttr})) {
+        settings_.FontName = font->name.left(259).toStdString();
+        settings_.FontSize = font->pointSize;
+        settings_.FontAttr = font->attributes;
+        ApplyGridFont();
+        grid_->FitColumnWidths();
+      }
+      break;
+    case kCmdVisible:
+      grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
+      break;
+    case kCmdSummaryReport:
+      table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(table_), table_.CodePage),
+                                table::kIconInformation | table::kTaskModal, QStringLiteral("Summary Report"));
+      break;
+    case kCmdOnlineHelp:
+      OpenHelpPage(QStringLiteral("index.html"));
+      break;
+    case kCmdFocusColor:
+      ChooseColor(settings_.OnColor);
+      break;
+    case kCmdNonFocusColor:
+      ChooseColor(settings_.OffColor);
+      break;
+    case kCmdEditColor:
+      ChooseColor(settings_.EditColor);
+      break;
+    case kCmdEnterDown:
+      settings_.EnterDown ^= 1;
+      SetMenus();
+      break;
+    case kCmdEnableColors:
+      settings_.UseColors = settings_.UseColors != 0 ? 0 : 1;
+      ApplyColors();
+      SetMenus();
+      break;
+    case kCmdFixedAlwaysVisible:
+      settings_.FixedAlwaysVisible ^= 1;
+      ManageFixedEditor();
+      SetMenus();
+      ResizeWindow();
+      update();
+      break;
+    case kCmdFixedAbove:
+      settings_.FixedAbove ^= 1;
+      SetMenus();
+      ResizeWindow();
+      update();
+      break;
+    case kCmdSortOriginalData:
+      table::SortOriginalData(table_, sort_, *grid_);
+      grid_->RedrawAll();
+      break;
+    case kCmdFitColumns:
+    case kCmdFitColumnsToo:
+      grid_->FitColumnWidths();
+      break;
+    case kCmdTutorial1:
+    case kCmdTutorial2:
+    case kCmdTutorial3:
+    case kCmdTutorial4:
+      OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
+      break;
+    case kCmdLocalHelp:
+      DisplayLocalHelp();
+      break;
+    case kCmdMonitorFile:
+      settings_.MonitorFile ^= 1;
+      SetMenus();
+      break;
+    case kCmdCancel:
+    case kCmdCancelEdit:
+    case kCmdKillEdit:
+      ResizeWindow();
+      break;
+    default:
+      // Editing, the clipboard, find, printing and the row and column commands have their
+      // identifiers here and act once their parts exist.
+      break;
+  }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (table_.Dirty != 0) {
+    switch (AskSaveChanges()) {
+      case table::MessageAnswer::Yes:
+        // The window closes only once the edits are safely written.
+        if (!SaveFileAs()) {
+          event->ignore();
+          return;
+        }
+        break;
+      case table::MessageAnswer::No:
+        break;
+      default:
+        event->ignore();
+        return;
+    }
+  }
+  fileCheck_.stop();
+  ReleaseGrid();
+  const bool keepPlacement = isMaximized() || isMinimized();
+  settings_.Left = frameGeometry().left();
+  settings_.Top = frameGeometry().top();
+  settings_.Width = frameGeometry().width();
+  settings_.Height = frameGeometry().height();
+  const table::FileResult saved =
+      table::Settings("save", table::Variant::Zellom, paths_.settingsFile, settings_, keepPlacement);
+  if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
+  event->accept();
+}
+
+}  // namespace zellom

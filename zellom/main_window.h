@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <map>
+#include <string>
+
+#include "core/settings.h"
+#include "core/table.h"
+#include "grid/grid_view.h"
+#include "grid/sort.h"
+#include "platform/ui_services.h"
+
+namespace zellom {
+
+// Where the program keeps and finds its files.
+struct ProgramPaths {
+  std::string settingsFile;   // zellom.ini
+  std::string programFolder;  // with a trailing '/': holds "data"
+  std::string dataFolder;     // installed data: word list and help pages
+};
+ProgramPaths DefaultPaths();
+
+// Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
+// every command identifier and grid notification to the action that owns it.
+class MainWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent = nullptr);
+
+  // Runs one command, as a button, menu item or key would.
+  void Dispatch(int command);
+
+  // What tests and benchmarks look at.
+  table::Table& Document() { return table_; }
+  table::ProgramSettings& SettingsValues() { return settings_; }
+  table::SortState& Sort() { return sort_; }
+  table::GridView* Grid() { return grid_; }
+  QLineEdit* FixedEditor() { return fixedEditor_; }
+  QLineEdit* InPlaceEditor() { return inPlaceEditor_; }
+  QToolBar* Toolbar() { return toolbar_; }
+  QMenu* SettingsMenu() { return settingsMenu_; }
+  QMenu* HelpMenu() { return helpMenu_; }
+  QAction* Action(int command) const;
+  QString StatusText(int part) const;  // 1 ... 3
+  QWidget* HelpWindow() { return helpWindow_; }
+  bool FileCheckRunning() const { return fileCheck_.isActive(); }
+  // The outside-change check the timer runs each second.
+  void CheckFileChange();
+  static QString Caption();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  // Start-up and the document's life (document.cpp).
+  void StartUp();
+  void LoadNamedFile();
+  bool SaveFileAs();
+  bool SaveCurrentFile();
+  table::MessageAnswer AskSaveChanges();
+  bool SelectFile();
+  void OpenExistingFile(const std::string& option);
+  void ReloadFile();
+  void ReloadCommand();
+  void FillSample();
+  void ShowFileError(const std::string& error);
+  void SetTitleForFile();
+  void StartFileCheckIfMonitoring();
+
+  // The window's parts (main_window.cpp, toolbar.cpp).
+  void CreateToolbar();
+  void BuildAcceleratorTable();
+  void SetMenus();
+  void ManageFixedEditor();
+  void ResizeWindow();
+  void BindGridToTable();
+  void ApplyGridFont();
+  void ApplyColors();
+  void RefreshCellStatus();
+  void ReleaseGrid();
+  void DisplayLocalHelp();
+  void OpenHelpPage(const QString& page);
+  void HeaderClickSort(int column);
+  void ChooseColor(int32_t& value);
+  void PlaceFromSettings();
+  bool FixedEditorShown() const;
+
+  table::UiServices& ui_;
+  ProgramPaths paths_;
+  table::Table table_;
+  table::ProgramSettings settings_;
+  table::SortState sort_;
+  QToolBar* toolbar_ = nullptr;
+  QMenu* settingsMenu_ = nullptr;
+  QMenu* helpMenu_ = nullptr;
+  std::map<int, QAction*> actions_;
+  table::GridView* grid_ = nullptr;
+  QLineEdit* fixedEditor_ = nullptr;
+  QLineEdit* inPlaceEditor_ = nullptr;
+  QWidget* statusBar_ = nullptr;
+  QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
+  QTimer fileCheck_;
+  QWidget* helpWindow_ = nullptr;
+  bool closing_ = false;
+};
+
+}  // namespace zellom
