@@ -18,7 +18,11 @@ namespace table {
 // The row of titles above the cells, scrolled sideways with them.
 class GridView::Header : public QWidget {
  public:
-  explicit Header(GridView* grid) : QWidget(grid), grid_(grid) {}
+  explicit Header(GridView* grid)
+      : QWidget(grid),
+        grid_(grid),
+        up_(QStringLiteral(":/icons/xup.svg")),
+        down_(QStringLiteral(":/icons/xdown.svg")) {}
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -26,8 +30,6 @@ class GridView::Header : public QWidget {
     p.fillRect(rect(), palette().button());
     const Table* t = grid_->table_;
     if (t == nullptr) return;
-    static const QIcon up(QStringLiteral(":/icons/xup.svg"));
-    static const QIcon down(QStringLiteral(":/icons/xdown.svg"));
     const int scroll = grid_->horizontalScrollBar()->value();
     int x = -scroll;
     for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && x < width(); ++c) {
@@ -49,7 +51,7 @@ class GridView::Header : public QWidget {
           // The arrow stands right of the title.
           const int textWidth = fontMetrics().horizontalAdvance(text);
           const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18), (height() - 16) / 2, 16, 16);
-          (image == 0 ? up : down).paint(&p, arrow);
+          (image == 0 ? up_ : down_).paint(&p, arrow);
         }
       }
       x += w;
@@ -64,6 +66,8 @@ class GridView::Header : public QWidget {
 
  private:
   GridView* grid_;
+  QIcon up_;
+  QIcon down_;
 };
 
 GridView::GridView(Variant variant, QWidget* parent)

@@ -115,9 +115,9 @@ bool MainWindow::SelectFile() {
   return true;
 }
 
-void MainWindow::OpenExistingFile(const std::string& option) {
-  if (option == "all" && !SelectFile()) return;
-  if (!table::IsExistingFile(table_.FileName)) return;
+bool MainWindow::OpenExistingFile(const std::string& option) {
+  if (option == "all" && !SelectFile()) return false;
+  if (!table::IsExistingFile(table_.FileName)) return false;
   grid_->ReleaseTable();
   LoadNamedFile();
   BindGridToTable();
@@ -127,6 +127,7 @@ void MainWindow::OpenExistingFile(const std::string& option) {
   RefreshCellStatus();
   table::MarkClean(table_);
   grid_->setFocus();
+  return true;
 }
 
 void MainWindow::ReloadFile() {

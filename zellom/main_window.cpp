@@ -266,11 +266,12 @@ void MainWindow::OpenHelpPage(const QString& page) {
 void MainWindow::Dispatch(int command) {
   switch (command) {
     case kCmdOpen:
-      OpenExistingFile("all");
+      // Only a table that was replaced is clean: after a cancelled question the edits stay
+      // marked, so that closing still asks about them.
+      if (OpenExistingFile("all")) table::MarkClean(table_);
       ManageFixedEditor();
       ResizeWindow();
       SetMenus();
-      table::MarkClean(table_);
       break;
     case kCmdEditInPlace:
     case kCmdEditFixed:

@@ -67,7 +67,8 @@ class MainWindow : public QWidget {
   bool SaveCurrentFile();
   table::MessageAnswer AskSaveChanges();
   bool SelectFile();
-  void OpenExistingFile(const std::string& option);
+  // True when a file was loaded.
+  bool OpenExistingFile(const std::string& option);
   void ReloadFile();
   void ReloadCommand();
   void FillSample();

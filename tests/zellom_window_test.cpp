@@ -1,0 +1,375 @@
+// The real Zellom window, driven headless through its dispatch table and real events, with
+// scripted answers to its boxes and dialogs.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "core/ini_file.h"
+#include "grid/dialog_helpers.h"
+#include "platform/scripted_ui_services.h"
+#include "test_support.h"
+#include "zellom/commands.h"
+#include "zellom/main_window.h"
+
+namespace zellom {
+namespace {
+
+using table::MessageAnswer;
+using table::testing::ReadBytes;
+using table::testing::TempFolder;
+using table::testing::WriteBytes;
+
+class ZellomWindowTest : public ::testing::Test {
+ protected:
+  ZellomWindowTest() {
+    paths_.programFolder = folder_.path() + "/";
+    paths_.settingsFile = folder_.File("zellom.ini");
+    paths_.dataFolder = WORDLIST_DIR;
+  }
+
+  // Settings lines for the "All" section, then a window on them.
+  MainWindow& Start(const std::string& settings = "") {
+    if (!settings.empty()) WriteBytes(paths_.settingsFile, "[All]\n" + settings);
+    window_ = std::make_unique<MainWindow>(ui_, paths_);
+    window_->show();
+    QApplication::processEvents();
+    return *window_;
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::string path = folder_.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  table::IniFile SavedSettings() { return table::IniFile(ReadBytes(paths_.settingsFile)); }
+
+  TempFolder folder_;
+  ProgramPaths paths_;
+  table::ScriptedUiServices ui_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
+  MainWindow& w = Start();
+  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(200, 200));
+  EXPECT_EQ(w.Document().RowCount, 1000);
+  EXPECT_EQ(w.Document().ColCount, 9);
+  EXPECT_EQ(w.Document().HeaderTitles[5], "Constitution");
+  EXPECT_FALSE(w.Document().D.Cell(1, 1).empty());
+  EXPECT_EQ(w.windowTitle(), "Zellom   v3.02");
+  EXPECT_TRUE(w.close());
+  const table::IniFile ini = SavedSettings();
+  for (const char* key : {"Left", "Top", "Width", "Height", "FileName", "FontName", "FindThis", "ReplaceWithThis",
+                          "CopySep", "ColWidths", "EditColor", "OnColor", "OffColor", "EnterDown", "EditInPlace",
+                          "FontSize", "FontAttr", "MonitorFile", "UseColors", "UseEditDialog", "XTask", "EditMode",
+                          "FixedAlwaysVisible", "FixedAbove", "ELeft", "ETop", "EWidth", "EHeight", "CustomColorC00",
+                          "CustomColorC15"}) {
+    EXPECT_TRUE(ini.Get("All", key).has_value()) << key;
+  }
+  EXPECT_EQ(ini.Get("All", "EditColor"), "14745599");
+  EXPECT_EQ(ini.Get("All", "Left"), "200");
+  // The fitted widths of the nine columns were stored.
+  const std::string widths = ini.Get("All", "ColWidths").value_or("");
+  EXPECT_EQ(std::count(widths.begin(), widths.end(), '|'), 9);
+}
+
+TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {
+  mkdir(folder_.File("folder.csv").c_str(), 0755);
+  for (const std::string& name : {folder_.File("deleted.csv"), folder_.File("folder.csv")}) {
+    SCOPED_TRACE(name);
+    MainWindow& w = Start("FileName=" + name + "\nMonitorFile=1\n");
+    EXPECT_EQ(w.Document().ColCount, 9);
+    EXPECT_EQ(w.Document().FileName, name);
+    EXPECT_EQ(w.windowTitle(), "Zellom   v3.02");
+    EXPECT_FALSE(w.FileCheckRunning());
+    w.Document().Dirty = 0;
+    window_.reset();
+  }
+}
+
+TEST_F(ZellomWindowTest, OutOfRangePlacementIsBroughtOnScreen) {
+  MainWindow& w = Start("Left=-90000\nTop=70000\nWidth=-5\nHeight=99999999\nOnColor=-1\nFontName=NoSuchFont\n");
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.intersects(w.frameGeometry()));
+  EXPECT_GE(w.width(), 300);
+  EXPECT_LE(w.height(), std::max(200, screen.height()));
+  EXPECT_EQ(w.SettingsValues().OnColor, 0xFFFFFF);
+}
+
+TEST_F(ZellomWindowTest, OpenAsksBeforeDroppingEdits) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string second = File("second.csv", "b\r\nnew\r\n");
+  struct Case {
+    const char* name;
+    MessageAnswer answer;
+    bool opened;
+    std::string firstFileAfter;
+  };
+  const Case cases[] = {
+      {"cancel keeps everything", MessageAnswer::Cancel, false, "a\r\nold\r\n"},
+      {"no drops the edit", MessageAnswer::No, true, "a\r\nold\r\n"},
+      {"yes saves the old file first", MessageAnswer::Yes, true, "a\r\nedited\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(first, "a\r\nold\r\n");
+    MainWindow& w = Start("FileName=" + first + "\n");
+    w.Document().D.SetCell(1, 1, "edited");
+    w.Document().Dirty = 1;
+    ui_.fileAnswers.push_back(QString::fromStdString(second));
+    ui_.messageAnswers.push_back(c.answer);
+    w.Dispatch(kCmdOpen);
+    ASSERT_FALSE(ui_.Messages().empty());
+    EXPECT_EQ(ui_.Messages().back().text, "File has changed. Save changes?");
+    EXPECT_EQ(ui_.Messages().back().caption, "Save File");
+    EXPECT_EQ(w.Document().FileName, c.opened ? second : first);
+    EXPECT_EQ(w.Document().D.Cell(1, 1), c.opened ? "new" : "edited");
+    EXPECT_EQ(w.Document().Dirty, c.opened ? 0 : 1);
+    EXPECT_EQ(ReadBytes(first), c.firstFileAfter);
+    w.Document().Dirty = 0;
+    window_.reset();
+    ui_.shown.clear();
+  }
+}
+
+TEST_F(ZellomWindowTest, AFailedSaveStopsTheOpenAndKeepsTheEdits) {
+  const std::string second = File("second.csv", "b\r\nnew\r\n");
+  MainWindow& w = Start();
+  w.Document().FileName = folder_.File("gone/first.csv");
+  w.Document().D.SetCell(1, 1, "edited");
+  w.Document().Dirty = 1;
+  ui_.fileAnswers.push_back(QString::fromStdString(second));
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  w.Dispatch(kCmdOpen);
+  EXPECT_EQ(w.Document().D.Cell(1, 1), "edited");
+  EXPECT_EQ(w.Document().Dirty, 1);
+  EXPECT_EQ(w.Document().FileName, folder_.File("gone/first.csv"));
+  EXPECT_NE(ui_.Messages().back().text.indexOf(QStringLiteral("gone/first.csv")), -1);
+  w.Document().Dirty = 0;
+}
+
+TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Yes}) {
+    WriteBytes(file, "a\r\n1\r\n");
+    MainWindow& w = Start("FileName=" + file + "\n");
+    w.Document().D.SetCell(1, 1, "2");
+    w.Document().Dirty = 1;
+    ui_.messageAnswers.push_back(answer);
+    w.Dispatch(kCmdReload);
+    EXPECT_EQ(w.Document().D.Cell(1, 1), answer == MessageAnswer::Cancel ? "2" : answer == MessageAnswer::No ? "1" : "2");
+    EXPECT_EQ(w.Document().Dirty, answer == MessageAnswer::Cancel ? 1 : 0);
+    EXPECT_EQ(ReadBytes(file), answer == MessageAnswer::Yes ? "a\r\n2\r\n" : "a\r\n1\r\n");
+    w.Document().Dirty = 0;
+    window_.reset();
+  }
+}
+
+TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  struct Case {
+    const char* name;
+    MessageAnswer answer;
+    std::optional<QString> saveAs;
+    bool closes;
+  };
+  const Case cases[] = {
+      {"cancel", MessageAnswer::Cancel, std::nullopt, false},
+      {"yes, dialog cancelled", MessageAnswer::Yes, std::nullopt, false},
+      {"yes, failed write", MessageAnswer::Yes, QString::fromStdString(folder_.File("gone/x.csv")), false},
+      {"yes, saved", MessageAnswer::Yes, QString::fromStdString(folder_.File("saved.csv")), true},
+      {"no", MessageAnswer::No, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow& w = Start("FileName=" + file + "\n");
+    w.Document().Dirty = 1;
+    ui_.messageAnswers.push_back(c.answer);
+    ui_.fileAnswers.push_back(c.saveAs);
+    EXPECT_EQ(w.close(), c.closes);
+    if (c.closes && c.saveAs) {
+      EXPECT_EQ(ReadBytes(c.saveAs->toStdString()), "a\r\n1\r\n");
+    }
+    ui_.messageAnswers.clear();
+    ui_.fileAnswers.clear();
+    w.Document().Dirty = 0;
+    window_.reset();
+  }
+  // A clean table closes without a question.
+  ui_.shown.clear();
+  EXPECT_TRUE(Start("FileName=" + file + "\n").close());
+  EXPECT_TRUE(ui_.Messages().empty());
+}
+
+TEST_F(ZellomWindowTest, OutsideChangesAreReportedOnce) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  MainWindow& w = Start("FileName=" + file + "\nMonitorFile=1\n");
+  EXPECT_TRUE(w.FileCheckRunning());
+  w.CheckFileChange();
+  EXPECT_TRUE(ui_.Messages().empty());
+
+  WriteBytes(file, "a\r\n1\r\n2\r\n");
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  w.CheckFileChange();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, "File has changed. Reload?");
+  EXPECT_EQ(ui_.Messages()[0].caption, "File Changed");
+  EXPECT_FALSE(ui_.Messages()[0].position.has_value());
+  w.CheckFileChange();
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(w.FileCheckRunning());
+
+  // The program's own save is not an outside change.
+  ui_.fileAnswers.push_back(QString::fromStdString(file));
+  w.Dispatch(kCmdSaveAs);
+  w.CheckFileChange();
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+
+  // Nor is a deleted file, or one turned into a folder.
+  unlink(file.c_str());
+  w.CheckFileChange();
+  mkdir(file.c_str(), 0755);
+  w.CheckFileChange();
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+
+  // Yes reloads.
+  rmdir(file.c_str());
+  WriteBytes(file, "a\r\nx\r\ny\r\nz\r\n");
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  w.CheckFileChange();
+  EXPECT_EQ(w.Document().RowCount, 3);
+}
+
+TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  MainWindow& w = Start("FileName=" + file + "\n");
+  EXPECT_FALSE(w.FileCheckRunning());
+  w.Dispatch(kCmdMonitorFile);  // takes effect at the next load
+  EXPECT_FALSE(w.FileCheckRunning());
+  EXPECT_TRUE(w.SettingsMenu()->actions()[8]->isChecked());
+}
+
+TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
+  std::string bytes = "A,B,Title\r\n";
+  for (int i = 0; i < 2000; ++i) bytes += std::to_string(i % 7) + ",x,y\r\n";
+  MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+  QApplication::processEvents();
+  EXPECT_EQ(w.StatusText(1), "  1 : 1");
+  emit w.Grid()->CellPressed(1233, 2, Qt::NoModifier);
+  EXPECT_EQ(w.StatusText(1), "  3 : 1,234");
+  EXPECT_EQ(w.StatusText(2), "  Title    1,234 : 2,000");
+
+  // A real click on a visible cell.
+  const QRect cell = w.Grid()->CellRect(w.Grid()->TopRow() + 1, 1);
+  QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  EXPECT_EQ(w.Document().CurrentCol, 1);
+  EXPECT_EQ(w.Document().CurrentRow, w.Grid()->TopRow() + 1);
+
+  // A header click sorts and reports the sort, the lines and the time.
+  emit w.Grid()->ColumnClicked(0);
+  EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    ")) << w.StatusText(3).toStdString();
+  EXPECT_TRUE(w.StatusText(3).endsWith(" seconds"));
+  EXPECT_EQ(w.Grid()->HeaderSortImage(1), 0);
+  EXPECT_EQ(w.Document().D.Cell(1, w.Document().DX[1]), "0");
+  EXPECT_EQ(w.Document().Dirty, 0);
+  w.Dispatch(kCmdUnSort);
+  EXPECT_EQ(w.Grid()->HeaderSortImage(1), 2);
+  EXPECT_EQ(w.Document().DX[1], 1);
+}
+
+TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
+  std::string bytes = "a,b,c,d,e\r\n";
+  for (int i = 0; i < 10; ++i) bytes += "1,2,3,4,5\r\n";
+  MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+  w.Dispatch(kCmdSummaryReport);
+  w.Document().Dirty = 1;
+  // The button part of "Settings" runs the same command.
+  w.Toolbar()->findChild<QToolButton*>(QStringLiteral("settingsButton"))->click();
+  const auto messages = ui_.Messages();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0].text, "D() (col:row): \t 5 10\r\nDX() (rows): \t 10\r\n\r\nFile Not Dirty");
+  EXPECT_TRUE(messages[1].text.endsWith("File Dirty"));
+  EXPECT_EQ(messages[0].caption, "Summary Report");
+  EXPECT_EQ(messages[0].style, table::kIconInformation | table::kTaskModal);
+  EXPECT_EQ(messages[0].position, table::CenteredBoxPosition(w.frameGeometry()));
+  w.Document().Dirty = 0;
+}
+
+TEST_F(ZellomWindowTest, ColumnWidthsAreStoredFittedAndDefaulted) {
+  const std::string file = File("t.csv", "a,b,a rather long column title\r\n1,2,3\r\n");
+  MainWindow& w = Start("FileName=" + file + "\nColWidths= 80| 90|\n");
+  EXPECT_EQ(w.Grid()->ColumnWidths(), (std::vector<int>{80, 90, 75}));
+  w.Grid()->SetColumnWidth(0, 120);
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(SavedSettings().Get("All", "ColWidths"), " 120| 90| 75|");
+  window_.reset();
+
+  MainWindow& again = Start();
+  EXPECT_EQ(again.Grid()->ColumnWidths(), (std::vector<int>{120, 90, 75}));
+  QTest::keyClick(&again, Qt::Key_W, Qt::ControlModifier);
+  const QFontMetrics header(again.Grid()->font());
+  EXPECT_EQ(again.Grid()->ColumnWidth(2), header.horizontalAdvance(QStringLiteral("a rather long column title")) + 40);
+  EXPECT_EQ(again.Grid()->ColumnWidth(0), header.horizontalAdvance(QStringLiteral("a")) + 40);
+}
+
+TEST_F(ZellomWindowTest, ResizeWindowPlacesTheEditorAndTheGrid) {
+  MainWindow& w = Start();
+  w.resize(600, 500);
+  QApplication::processEvents();
+  // Editor shown above (the defaults).
+  EXPECT_EQ(w.FixedEditor()->geometry(), QRect(8, 65, 583, 25));
+  EXPECT_EQ(w.Grid()->geometry(), QRect(10, 95, 580, 375));
+  w.Dispatch(kCmdFixedAbove);
+  EXPECT_EQ(w.FixedEditor()->geometry(), QRect(8, 445, 583, 25));
+  EXPECT_EQ(w.Grid()->geometry(), QRect(10, 65, 580, 375));
+  w.Dispatch(kCmdFixedAlwaysVisible);
+  EXPECT_TRUE(w.FixedEditor()->isHidden());
+  EXPECT_EQ(w.Grid()->geometry(), QRect(10, 65, 580, 405));
+  // The Fixed edit mode shows it again and shrinks the grid by 30 pixels.
+  w.Action(kCmdEditFixed)->trigger();
+  EXPECT_FALSE(w.FixedEditor()->isHidden());
+  EXPECT_EQ(w.Grid()->height(), 375);
+  EXPECT_TRUE(w.Action(kCmdEditFixed)->isChecked());
+  w.Action(kCmdEditInPlace)->trigger();
+  EXPECT_TRUE(w.FixedEditor()->isHidden());
+}
+
+TEST_F(ZellomWindowTest, HelpWindowWidthFollowsTheFontSize) {
+  for (int size : {10, 12}) {
+    MainWindow& w = Start("FontSize=" + std::to_string(size) + "\n");
+    w.Dispatch(kCmdLocalHelp);
+    ASSERT_NE(w.HelpWindow(), nullptr);
+    EXPECT_EQ(w.HelpWindow()->width(), size == 10 ? 430 : 516);
+    EXPECT_EQ(w.HelpWindow()->height(), 350);
+    EXPECT_EQ(w.HelpWindow()->windowTitle(), "Local Help");
+    const auto* text = w.HelpWindow()->findChild<QPlainTextEdit*>(QStringLiteral("help502"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().startsWith("  Navigate cell by cell\r\n") ||
+                text->toPlainText().startsWith("  Navigate cell by cell\n"));
+    window_.reset();
+  }
+}
+
+TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
+  MainWindow& w = Start();
+  QTest::keyClick(&w, Qt::Key_F1);
+  w.Dispatch(kCmdTutorial3);
+  ASSERT_EQ(ui_.openedUrls.size(), 2u);
+  EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/index.html"));
+  EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
+}
+
+TEST(CenteredBoxPosition, CentresAnAssumed370By170Box) {
+  EXPECT_EQ(table::CenteredBoxPosition(QRect(100, 50, 800, 600)), QPoint(315, 265));
+}
+
+}  // namespace
+}  // namespace zellom
