@@ -42,13 +42,8 @@ size_t Characters(std::string_view t, AnsiCodePage page) {
   return static_cast<size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
-void TypeCell(std::string_view t, AnsiCodePage page, Variant variant, ColumnTypeEntry& e) {
-  if (variant == Variant::Plankwright && (IsBlankCell(t) || t[0] == '^' || t[0] == '#')) {
-    e.blank = 1;
-    return;
-  }
-  e.keyWidth = std::max(e.keyWidth, static_cast<int32_t>(std::min<size_t>(Characters(t, page), INT32_MAX)));
-  int32_t& code = e.type;
+// The type code after one more cell, from the code before it.
+int32_t NextCode(std::string_view t, int32_t code) {
   // u, below, is t with its commas removed; it is scanned in place.
   const size_t firstKept = t.find_first_not_of(',');
   const char lead = firstKept == std::string_view::npos ? '\0' : t[firstKept];
@@ -95,25 +90,77 @@ void TypeCell(std::string_view t, AnsiCodePage page, Variant variant, ColumnType
     }
   }
   if (code == TypeNone) code = TypeText;
+  return code;
+}
+
+bool SkippedAsBlank(std::string_view t, Variant variant) {
+  return variant == Variant::Plankwright && (IsBlankCell(t) || t[0] == '^' || t[0] == '#');
+}
+
+constexpr int kCodes = TypeText + 1;
+
+// What a run of rows does to one column: the code it ends with for each code it may start
+// with, its widest cell and whether it held a blank.
+struct BlockEffect {
+  int32_t end[kCodes];
+  int32_t keyWidth = 0;
+  int32_t blank = 0;
+};
+
+BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t lastRow, Variant variant) {
+  BlockEffect effect;
+  for (int32_t c = 0; c < kCodes; ++c) effect.end[c] = c;
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
+    const std::string_view text = t.D.Cell(col, r);
+    if (SkippedAsBlank(text, variant)) {
+      effect.blank = 1;
+      continue;
+    }
+    effect.keyWidth =
+        std::max(effect.keyWidth, static_cast<int32_t>(std::min<size_t>(Characters(text, t.CodePage), INT32_MAX)));
+    // The starting codes soon agree, so each distinct code is stepped once.
+    for (int32_t s = 0; s < kCodes; ++s) {
+      int32_t earlier = -1;
+      for (int32_t k = 0; k < s; ++k) {
+        if (effect.end[k] == effect.end[s]) {
+          earlier = k;
+          break;
+        }
+      }
+      effect.end[s] = earlier >= 0 ? effect.end[earlier] : NextCode(text, effect.end[s]);
+    }
+  }
+  return effect;
 }
 
 }  // namespace
 
 bool IsBlankCell(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
 
+// Typing depends on the order of the cells, yet large tables are typed in row blocks on
+// several threads: each block records what it does to every possible starting code, and the
+// blocks' effects are then applied in order.
 ColumnTypes ClassifyColumns(const Table& t, Variant variant) {
   ColumnTypes types(static_cast<size_t>(t.ColCount) + 1);
-  // Columns are independent: type them side by side.
-  const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * static_cast<size_t>(t.ColCount) * 8, size_t{8} << 20));
-  RunParallel(threads, [&](int k) {
-    for (int32_t c = 1 + k; c <= t.ColCount; c += threads) {
-      // A local entry: neighbouring entries share a cache line.
-      ColumnTypeEntry e;
-      for (int32_t r = 1; r <= t.RowCount; ++r) TypeCell(t.D.Cell(c, r), t.CodePage, variant, e);
-      if (e.type == TypeText && e.keyWidth % 4 != 0) e.keyWidth += 4 - e.keyWidth % 4;
-      types[static_cast<size_t>(c)] = e;
-    }
+  const int blocks = ThreadsFor(static_cast<size_t>(t.RowCount) * static_cast<size_t>(t.ColCount) * 8, size_t{4} << 20);
+  std::vector<std::vector<BlockEffect>> effects(static_cast<size_t>(blocks));
+  RunParallel(blocks, [&](int b) {
+    const int32_t first = static_cast<int32_t>(int64_t{t.RowCount} * b / blocks) + 1;
+    const int32_t last = static_cast<int32_t>(int64_t{t.RowCount} * (b + 1) / blocks);
+    auto& mine = effects[static_cast<size_t>(b)];
+    mine.reserve(static_cast<size_t>(t.ColCount));
+    for (int32_t c = 1; c <= t.ColCount; ++c) mine.push_back(TypeBlock(t, c, first, last, variant));
   });
+  for (int32_t c = 1; c <= t.ColCount; ++c) {
+    ColumnTypeEntry& e = types[static_cast<size_t>(c)];
+    for (const auto& block : effects) {
+      const BlockEffect& effect = block[static_cast<size_t>(c - 1)];
+      e.type = effect.end[e.type];
+      e.keyWidth = std::max(e.keyWidth, effect.keyWidth);
+      e.blank |= effect.blank;
+    }
+    if (e.type == TypeText && e.keyWidth % 4 != 0) e.keyWidth += 4 - e.keyWidth % 4;
+  }
   return types;
 }
 

@@ -73,6 +73,25 @@ TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
   EXPECT_EQ(types[2].blank, 1);
 }
 
+// Large tables are typed in row blocks on several threads; the order still decides.
+TEST(ClassifyColumns, LargeTablesAreTypedInStorageOrder) {
+  const auto typeOf = [](const std::string& firstHalf, const std::string& secondHalf, const std::string& last) {
+    std::string bytes = "c\r\n";
+    for (int i = 0; i < 700000; ++i) bytes += firstHalf + "\r\n";
+    for (int i = 0; i < 700000; ++i) bytes += secondHalf + "\r\n";
+    bytes += last + "\r\n";
+    const Table t = testing::LoadBytes(bytes);
+    return ClassifyColumns(t, Variant::Zellom)[1];
+  };
+  EXPECT_EQ(typeOf("1.5", "word", "7").type, TypeDecimal);
+  EXPECT_EQ(typeOf("word", "1.5", "7").type, TypeText);
+  EXPECT_EQ(typeOf("12", "-3", "1,000").type, TypeInteger);
+  EXPECT_EQ(typeOf("1/2/2014", "3/4/2014", "25/12/2013").type, TypeDateDMYSlash);
+  const ColumnTypeEntry dates = typeOf("1/2/2014", "", "3/4/2014");
+  EXPECT_EQ(dates.type, TypeText);
+  EXPECT_EQ(dates.keyWidth, 8);
+}
+
 TEST(SortRows, OrdersEachKindOfColumn) {
   struct Case {
     const char* name;
