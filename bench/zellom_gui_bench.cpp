@@ -1,14 +1,19 @@
 // The Zellom window on a large table: how long binding, fitting the columns and jumping to
 // the last row take, and a screenshot of what it shows.
 //   zellom_gui_bench [--screenshot PNG] [FILE]
-// Without FILE the window shows its sample table. Run it headless with
+//   zellom_gui_bench --check-fit FILE
+// Without FILE the window shows its sample table. --check-fit also measures every cell, to
+// compare the sampled column widths with a full scan. Run it headless with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QFontMetrics>
 #include <cstdio>
+
+#include "core/code_page.h"
 
 #include "core/program_folder.h"
 #include "core/settings.h"
@@ -21,9 +26,12 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
   QString screenshot;
   std::string file;
+  bool checkFit = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--screenshot" && i + 1 < argc) {
+    if (arg == "--check-fit") {
+      checkFit = true;
+    } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
       file = arg;
@@ -56,8 +64,9 @@ int main(int argc, char** argv) {
   // Binding alone: release and bind the loaded table again.
   table::GridView* grid = window.Grid();
   clock.restart();
+  table::ResetRowOrder(t);
   grid->BindTable(&t, grid->ColumnWidths());
-  std::printf("bind_seconds %.4f\n", clock.nsecsElapsed() / 1e9);
+  std::printf("bind_seconds %.4f   (row order and grid, without typing and fitting)\n", clock.nsecsElapsed() / 1e9);
 
   clock.restart();
   (void)table::ClassifyColumns(t, table::Variant::Zellom);
@@ -66,6 +75,22 @@ int main(int argc, char** argv) {
   clock.restart();
   grid->FitColumnWidths();
   std::printf("fit_column_widths_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
+
+  if (checkFit) {
+    // Every cell measured, as a full scan would.
+    const QFontMetrics metrics(grid->font());
+    int differing = 0;
+    for (int32_t c = 1; c <= t.ColCount; ++c) {
+      int w = metrics.horizontalAdvance(QString::fromStdString(table::ToUtf8(t.HeaderTitles[static_cast<size_t>(c)], t.CodePage))) + 40;
+      for (int32_t r = 1; r <= t.RowCount; ++r) {
+        const std::string_view text = t.D.Cell(c, r);
+        if (!text.empty()) w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(table::ToUtf8(text, t.CodePage))) + 15);
+      }
+      std::printf("column %d sampled %d full %d\n", c, grid->ColumnWidth(c - 1), w);
+      differing += grid->ColumnWidth(c - 1) != w;
+    }
+    std::printf("fit_columns_differing_from_full_scan %d\n", differing);
+  }
 
   // Jump to the last row and paint.
   clock.restart();

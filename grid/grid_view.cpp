@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <array>
 #include <queue>
 
 #include "core/code_page.h"
@@ -125,47 +126,58 @@ void GridView::SetColumnWidths(const std::vector<int>& widths) {
   RedrawAll();
 }
 
-// Measuring every cell of a long table in pixels takes far longer than loading it, so each
-// column measures its 64 longest cells by bytes (which are found from the cell handles alone,
-// without touching text) and 1,000 rows spread over the table. On ordinary data the widest
-// text is among the longest, so the result is the full scan's.
+// Measuring every cell of a long table with the font takes far longer than loading it. So
+// every cell is first given an estimate, the sum of its characters' advances from a table of
+// 256, which needs no font calls and runs on several threads; then only each column's 64
+// widest by that estimate are measured exactly. Kerning is all the estimate leaves out, so
+// the widest cell is among them and the result is the full scan's.
 void GridView::FitColumnWidths() {
   if (table_ == nullptr) return;
   const Table& t = *table_;
-  constexpr size_t kLongest = 64;
-  constexpr int32_t kSpread = 1000;
+  const QFontMetrics metrics(font());
+  std::array<uint16_t, 256> advance{};
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    if (t.CodePage == AnsiCodePage::Utf8 && b >= 0x80) {
+      // Continuation bytes add nothing; a lead byte counts as one average letter.
+      advance[static_cast<size_t>(b)] = b >= 0xC0 ? static_cast<uint16_t>(metrics.horizontalAdvance(QLatin1Char('n'))) : 0;
+    } else {
+      advance[static_cast<size_t>(b)] = static_cast<uint16_t>(std::max(
+          0, metrics.horizontalAdvance(QString::fromStdString(ToUtf8(std::string_view(&byte, 1), t.CodePage)))));
+    }
+  }
+  constexpr size_t kWidest = 64;
   std::vector<std::vector<int32_t>> rows(static_cast<size_t>(t.ColCount));
-  RunParallel(std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 8, size_t{1} << 22)), [&](int k) {
-    const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 8, size_t{1} << 22));
+  const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 64, size_t{1} << 22));
+  RunParallel(threads, [&](int k) {
     for (int32_t c = k; c < t.ColCount; c += threads) {
       using Entry = std::pair<uint64_t, int32_t>;
-      std::priority_queue<Entry, std::vector<Entry>, std::greater<>> longest;
+      std::priority_queue<Entry, std::vector<Entry>, std::greater<>> widest;
       for (int32_t r = 1; r <= t.RowCount; ++r) {
-        const uint64_t length = t.D.Length(c + 1, r);
-        if (longest.size() < kLongest) {
-          longest.push({length, r});
-        } else if (length > longest.top().first) {
-          longest.pop();
-          longest.push({length, r});
+        const std::string_view text = t.D.Cell(c + 1, r);
+        if (text.empty()) continue;
+        uint64_t estimate = 0;
+        for (unsigned char b : text) estimate += advance[b];
+        if (widest.size() < kWidest) {
+          widest.push({estimate, r});
+        } else if (estimate > widest.top().first) {
+          widest.pop();
+          widest.push({estimate, r});
         }
       }
       std::vector<int32_t>& chosen = rows[static_cast<size_t>(c)];
-      while (!longest.empty()) {
-        chosen.push_back(longest.top().second);
-        longest.pop();
+      while (!widest.empty()) {
+        chosen.push_back(widest.top().second);
+        widest.pop();
       }
-      const int32_t step = std::max(1, t.RowCount / kSpread);
-      for (int32_t r = 1; r <= t.RowCount; r += step) chosen.push_back(r);
     }
   });
-  const QFontMetrics metrics(font());
   const QFontMetrics headerMetrics(header_->font());
   for (int32_t c = 0; c < t.ColCount; ++c) {
     int w = 0;
     for (int32_t r : rows[static_cast<size_t>(c)]) {
-      const std::string_view text = t.D.Cell(c + 1, r);
-      if (text.empty()) continue;
-      w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(ToUtf8(text, t.CodePage))) + 15);
+      const QString text = QString::fromStdString(ToUtf8(t.D.Cell(c + 1, r), t.CodePage));
+      w = std::max(w, metrics.horizontalAdvance(text) + 15);
     }
     const size_t title = static_cast<size_t>(c) + 1;
     const QString titleText =

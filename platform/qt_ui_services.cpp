@@ -9,6 +9,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QUrl>
 
@@ -129,6 +131,11 @@ class QtServices final : public UiServices {
     for (int i = 0; i < 16; ++i) customColors[static_cast<size_t>(i)] = SettingFromColor(QColorDialog::customColor(i));
     if (!accepted) return std::nullopt;
     return dialog.selectedColor();
+  }
+
+  bool PrintDialog(QWidget* owner, QPrinter& printer) override {
+    QPrintDialog dialog(&printer, owner);
+    return dialog.exec() == QDialog::Accepted;
   }
 
   QString ClipboardText() override { return QGuiApplication::clipboard()->text(); }

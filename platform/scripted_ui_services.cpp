@@ -56,4 +56,9 @@ std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&, s
   return Next(colorAnswers, std::optional<QColor>());
 }
 
+bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter&) {
+  shown.push_back({Shown::Print, {}, {}, {}, {}});
+  return Next(printAnswers, false);
+}
+
 }  // namespace table

@@ -13,7 +13,7 @@ namespace table {
 class ScriptedUiServices final : public UiServices {
  public:
   struct Shown {
-    enum Kind { Message, Input, Open, Save, Font, Color } kind;
+    enum Kind { Message, Input, Open, Save, Font, Color, Print } kind;
     MessageBoxRequest message;  // Message
     FileDialogRequest file;     // Open, Save
     QString caption;            // Input
@@ -25,6 +25,7 @@ class ScriptedUiServices final : public UiServices {
   std::deque<std::optional<QString>> fileAnswers;  // open and save dialogs share it
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
+  std::deque<bool> printAnswers;
 
   std::vector<Shown> shown;
   QString clipboard;
@@ -43,6 +44,7 @@ class ScriptedUiServices final : public UiServices {
   std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current, const QPoint& position) override;
   std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
                                     const QPoint& position) override;
+  bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   QString ClipboardText() override { return clipboard; }
   void SetClipboardText(const QString& text) override { clipboard = text; }
   void Beep() override { ++beeps; }

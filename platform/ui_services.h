@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 namespace table {
@@ -70,6 +71,8 @@ class UiServices {
   // The chosen colour or nothing; `customColors` (0x00BBGGRR) may be changed by the user.
   virtual std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
                                             const QPoint& position) = 0;
+  // Lets the user choose a printer (or a PDF file) for `printer`; false when cancelled.
+  virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;
   virtual QString ClipboardText() = 0;
   virtual void SetClipboardText(const QString& text) = 0;
   virtual void Beep() = 0;
