@@ -62,7 +62,7 @@ class GridView::Header : public QWidget {
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
     const int column = grid_->HeaderHitTest(mapTo(grid_, event->position().toPoint()));
-    if (column >= 0) emit grid_->ColumnClicked(column);
+    if (column >= 0) emit grid_->ColumnClicked(column, event->modifiers());
   }
 
  private:

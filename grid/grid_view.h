@@ -68,7 +68,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void RedrawAll();
 
  signals:
-  void ColumnClicked(int column);  // from 0
+  void ColumnClicked(int column, Qt::KeyboardModifiers modifiers);  // column from 0
   void CellPressed(int32_t row, int32_t col, Qt::KeyboardModifiers modifiers);
   void CellDoubleClicked(int32_t row, int32_t col);
   void FocusChanged();

@@ -274,7 +274,7 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   EXPECT_EQ(w.Document().CurrentRow, w.Grid()->TopRow() + 1);
 
   // A header click sorts and reports the sort, the lines and the time.
-  emit w.Grid()->ColumnClicked(0);
+  emit w.Grid()->ColumnClicked(0, Qt::NoModifier);
   EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    ")) << w.StatusText(3).toStdString();
   EXPECT_TRUE(w.StatusText(3).endsWith(" seconds"));
   EXPECT_EQ(w.Grid()->HeaderSortImage(1), 0);
@@ -283,6 +283,50 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   w.Dispatch(kCmdUnSort);
   EXPECT_EQ(w.Grid()->HeaderSortImage(1), 2);
   EXPECT_EQ(w.Document().DX[1], 1);
+}
+
+// Real clicks on the header: plain clicks cycle one column, Shift+clicks add, advance and
+// remove a further one, and the arrows follow.
+TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "Name,Age\r\nb,2\r\na,1\r\na,3\r\n") + "\n");
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2, grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  const auto click = [&](int column, Qt::KeyboardModifiers modifiers) {
+    const QRect cell = grid->CellRect(0, column);
+    QTest::mouseClick(header, Qt::LeftButton, modifiers, QPoint(cell.center().x(), header->height() / 2));
+  };
+  const auto order = [&] { return std::vector<int32_t>(w.Document().DX.begin() + 1, w.Document().DX.end()); };
+  click(0, Qt::NoModifier);
+  EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
+  EXPECT_EQ(grid->HeaderSortImage(1), 0);
+  click(1, Qt::ShiftModifier);
+  click(1, Qt::ShiftModifier);
+  EXPECT_EQ(order(), (std::vector<int32_t>{3, 2, 1}));
+  EXPECT_EQ(grid->HeaderSortImage(2), 1);
+  EXPECT_TRUE(w.StatusText(3).startsWith(" +Name -Age    #Lines:  3    "));
+  click(1, Qt::ShiftModifier);
+  EXPECT_EQ(grid->HeaderSortImage(2), 2);
+  EXPECT_EQ(w.Sort().Spec, (table::SortSpec{{1, 0}}));
+  click(0, Qt::NoModifier);
+  click(0, Qt::NoModifier);
+  EXPECT_TRUE(w.Sort().Spec.empty());
+  EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3}));
+  EXPECT_TRUE(w.StatusText(3).startsWith("    #Lines:  3    "));
+
+  // Sort Original Data from the Settings menu writes the shown order into storage.
+  click(0, Qt::NoModifier);
+  w.Action(kCmdSortOriginalData)->trigger();
+  EXPECT_EQ(w.Document().D.Cell(1, 1), "a");
+  EXPECT_EQ(w.Document().Dirty, 1);
+  EXPECT_EQ(grid->HeaderSortImage(1), 2);
+  // Opening a file forgets the old sort.
+  click(1, Qt::NoModifier);
+  ui_.fileAnswers.push_back(QString::fromStdString(File("u.csv", "x\r\n1\r\n")));
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  w.Dispatch(kCmdOpen);
+  EXPECT_TRUE(w.Sort().Spec.empty());
+  EXPECT_EQ(w.StatusText(3), "");
 }
 
 TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {

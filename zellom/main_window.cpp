@@ -63,7 +63,9 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
     part->setTextFormat(Qt::PlainText);
   }
 
-  connect(grid_, &table::GridView::ColumnClicked, this, [this](int column) { HeaderClickSort(column); });
+  connect(grid_, &table::GridView::ColumnClicked, this, [this](int column, Qt::KeyboardModifiers modifiers) {
+    HeaderClickSort(column, modifiers & Qt::ShiftModifier);
+  });
   connect(grid_, &table::GridView::CellPressed, this, [this](int32_t row, int32_t col, Qt::KeyboardModifiers) {
     table_.CurrentRow = row;
     table_.CurrentCol = col;
@@ -172,10 +174,9 @@ void MainWindow::ReleaseGrid() {
   grid_->ReleaseTable();
 }
 
-void MainWindow::HeaderClickSort(int column) {
+void MainWindow::HeaderClickSort(int column, bool shift) {
   QElapsedTimer clock;
   clock.start();
-  const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   const table::SortReport report =
       table::OnColumnHeaderClick(table_, sort_, column + 1, shift, table::Variant::Zellom, *grid_);
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;

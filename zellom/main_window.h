@@ -89,7 +89,7 @@ class MainWindow : public QWidget {
   void ReleaseGrid();
   void DisplayLocalHelp();
   void OpenHelpPage(const QString& page);
-  void HeaderClickSort(int column);
+  void HeaderClickSort(int column, bool shift);
   void ChooseColor(int32_t& value);
   void PlaceFromSettings();
   bool FixedEditorShown() const;

@@ -87,6 +87,8 @@ void MainWindow::CreateToolbar() {
   toolbar_->setIconSize(QSize(24, 24));
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolbar_->setMovable(false);
+  // Small captions keep all the buttons on a 1000-pixel window.
+  toolbar_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; font-size: 8pt; }"));
 
   settingsMenu_ = new QMenu(this);
   helpMenu_ = new QMenu(this);
@@ -129,6 +131,7 @@ void MainWindow::CreateToolbar() {
       button->setDefaultAction(action);
       button->setMenu(command == kCmdSummaryReport ? settingsMenu_ : helpMenu_);
       button->setPopupMode(QToolButton::MenuButtonPopup);
+      button->setMinimumWidth(66);
       button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
       button->setObjectName(command == kCmdSummaryReport ? QStringLiteral("settingsButton")
                                                          : QStringLiteral("helpButton"));
