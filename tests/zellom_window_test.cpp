@@ -411,6 +411,45 @@ TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
   EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
 }
 
+TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  MainWindow& w = Start();
+  ui_.fileAnswers.push_back(QString::fromStdString(file));
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(w.windowTitle().toStdString(), "Zellom   v3.02     " + file);
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].kind, table::ScriptedUiServices::Shown::Open);
+  EXPECT_EQ(ui_.shown[0].file.initialFolder.toStdString(), paths_.programFolder + "data");
+  ASSERT_TRUE(w.close());
+  EXPECT_EQ(SavedSettings().Get("All", "FileName"), file);
+  window_.reset();
+  EXPECT_EQ(Start().Document().D.Cell(1, 1), "1");
+}
+
+TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
+  MainWindow& w = Start("ColWidths= 75| 75| 75| 75| 75| 75| 75| 75| 75|\n");
+  ui_.fontAnswers.push_back(std::nullopt);
+  w.Dispatch(kCmdFont);
+  EXPECT_EQ(w.SettingsValues().FontSize, 10);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 75);
+  ui_.fontAnswers.push_back(table::FontChoice{QStringLiteral("DejaVu Sans"), 14, 1});
+  w.Dispatch(kCmdFont);
+  EXPECT_EQ(w.SettingsValues().FontSize, 14);
+  EXPECT_EQ(w.SettingsValues().FontAttr, 1);
+  EXPECT_TRUE(w.Grid()->font().bold());
+  EXPECT_NE(w.Grid()->ColumnWidth(0), 75);  // refitted
+
+  ui_.colorAnswers.push_back(std::nullopt);
+  w.Dispatch(kCmdFocusColor);
+  EXPECT_EQ(w.SettingsValues().OnColor, 9498256);
+  ui_.colorAnswers.push_back(QColor(1, 2, 3));
+  w.Dispatch(kCmdEditColor);
+  EXPECT_EQ(w.SettingsValues().EditColor, 0x030201);
+  w.Dispatch(kCmdEnableColors);
+  EXPECT_EQ(w.SettingsValues().UseColors, 0);
+  EXPECT_FALSE(w.Action(kCmdEnableColors)->isChecked());
+}
+
 TEST(CenteredBoxPosition, CentresAnAssumed370By170Box) {
   EXPECT_EQ(table::CenteredBoxPosition(QRect(100, 50, 800, 600)), QPoint(315, 265));
 }

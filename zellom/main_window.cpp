@@ -395,6 +395,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   fileCheck_.stop();
   ReleaseGrid();
+  settings_.FileName = table_.FileName;
   const bool keepPlacement = isMaximized() || isMinimized();
   settings_.Left = frameGeometry().left();
   settings_.Top = frameGeometry().top();
