@@ -1,6 +1,7 @@
 #include "sort.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -152,21 +153,65 @@ uint64_t TextPrefixKey(std::string_view t, bool fold, AnsiCodePage page, bool de
   return descending ? ~key : key;
 }
 
-void ParallelSort(Record* begin, Record* end, const auto& less, int depth) {
+template <typename Item>
+void ParallelSort(Item* begin, Item* end, const auto& less, int depth) {
   if (depth <= 0 || end - begin < (1 << 16)) {
     std::sort(begin, end, less);
     return;
   }
   // Records are distinct, so the median of three has something on either side.
-  Record a = begin[0], b = begin[(end - begin) / 2], c = end[-1];
+  Item a = begin[0], b = begin[(end - begin) / 2], c = end[-1];
   if (less(b, a)) std::swap(a, b);
   if (less(c, b)) std::swap(b, c);
   if (less(b, a)) std::swap(a, b);
-  const Record pivot = b;
-  Record* middle = std::partition(begin, end, [&](const Record& r) { return less(r, pivot); });
+  const Item pivot = b;
+  Item* middle = std::partition(begin, end, [&](const Item& r) { return less(r, pivot); });
   std::thread left([&] { ParallelSort(begin, middle, less, depth - 1); });
   ParallelSort(middle, end, less, depth - 1);
   left.join();
+}
+
+// A single integer or date key fits 32 bits: with the row number in the low half, one 64-bit
+// word orders the rows completely, and sorting words is several times faster than records.
+// Returns false (nothing done) when an integer lies outside 32 bits.
+bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& report) {
+  const size_t n = static_cast<size_t>(t.RowCount);
+  std::vector<uint64_t> packed(n);
+  const int threads = ThreadsFor(n * 16, size_t{1} << 20);
+  std::vector<InvalidDates> bad(static_cast<size_t>(threads));
+  std::atomic<bool> fits{true};
+  KeyColumn ascending = k;
+  ascending.descending = false;
+  RunParallel(threads, [&](int part) {
+    const size_t begin = n * static_cast<size_t>(part) / static_cast<size_t>(threads);
+    const size_t end = n * static_cast<size_t>(part + 1) / static_cast<size_t>(threads);
+    for (size_t i = begin; i < end && fits; ++i) {
+      const auto row = static_cast<int32_t>(i + 1);
+      const std::string_view cell = t.D.Cell(k.column, row);
+      uint32_t word;
+      if (k.type == TypeInteger) {
+        const double v = std::nearbyint(ValueWithout(cell, false));
+        if (!(v >= INT32_MIN && v <= INT32_MAX)) {
+          fits = false;
+          return;
+        }
+        word = static_cast<uint32_t>(static_cast<int32_t>(v)) ^ 0x80000000u;
+      } else {
+        word = static_cast<uint32_t>(ValueKey(cell, ascending, variant, row, bad[static_cast<size_t>(part)]));
+      }
+      if (k.descending) word = ~word;
+      packed[i] = uint64_t{word} << 32 | static_cast<uint32_t>(row);
+    }
+  });
+  if (!fits) return false;
+  for (const InvalidDates& b : bad) {
+    report.invalidDates += b.count;
+    if (b.count != 0 && report.firstInvalidDate.empty()) report.firstInvalidDate = b.firstText;
+  }
+  const int depth = static_cast<int>(std::bit_width(static_cast<unsigned>(threads))) + 1;
+  ParallelSort(packed.data(), packed.data() + n, std::less<uint64_t>(), depth);
+  for (size_t g = 0; g < n; ++g) t.DX[g + 1] = static_cast<int32_t>(packed[g] & 0xFFFFFFFFu);
+  return true;
 }
 
 }  // namespace
@@ -202,6 +247,12 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   const bool fold = !caseSensitive;
   const AnsiCodePage page = t.CodePage;
   const size_t n = static_cast<size_t>(t.RowCount);
+  const KeyColumn& only = keys[0];
+  const bool dateKey = only.type >= TypeDateDMYSlash && only.type <= TypeDateMDYDash;
+  if (keys.size() == 1 && !only.blankPreKey && (only.type == TypeInteger || dateKey) &&
+      SortPackedKeys(t, only, variant, report)) {
+    return report;
+  }
 
   std::vector<Record> records(n);
   // Further numeric columns: their keys, one vector each (empty for text columns).
@@ -260,7 +311,14 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
     return a.row < b.row;
   };
   const int depth = static_cast<int>(std::bit_width(static_cast<unsigned>(ThreadsFor(n * 16, size_t{1} << 20)))) + 1;
-  ParallelSort(records.data(), records.data() + n, less, depth);
+  if (keys.size() == 1 && !keys[0].text()) {
+    // One numeric key: the record's key and row say everything.
+    ParallelSort(records.data(), records.data() + n,
+                 [](const Record& a, const Record& b) { return a.key < b.key || (a.key == b.key && a.row < b.row); },
+                 depth);
+  } else {
+    ParallelSort(records.data(), records.data() + n, less, depth);
+  }
   for (size_t g = 0; g < n; ++g) t.DX[g + 1] = static_cast<int32_t>(records[g].row);
   return report;
 }
