@@ -39,6 +39,9 @@ class ZellomWindowTest : public ::testing::Test {
     if (!settings.empty()) WriteBytes(paths_.settingsFile, "[All]\n" + settings);
     window_ = std::make_unique<MainWindow>(ui_, paths_);
     window_->show();
+    // Shortcuts reach only the active window.
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     QApplication::processEvents();
     return *window_;
   }
@@ -421,7 +424,7 @@ TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
   EXPECT_EQ(ui_.shown[0].kind, table::ScriptedUiServices::Shown::Open);
   EXPECT_EQ(ui_.shown[0].file.initialFolder.toStdString(), paths_.programFolder + "data");
   ASSERT_TRUE(w.close());
-  EXPECT_EQ(SavedSettings().Get("All", "FileName"), file);
+  EXPECT_EQ(SavedSettings().Get("All", "FileName"), file) << ReadBytes(paths_.settingsFile);
   window_.reset();
   EXPECT_EQ(Start().Document().D.Cell(1, 1), "1");
 }
