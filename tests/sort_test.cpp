@@ -127,6 +127,16 @@ TEST(SortRows, OrdersEachKindOfColumn) {
   }
 }
 
+TEST(SortRows, CaseFoldingCoversBothCodePages) {
+  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF", AnsiCodePage::Utf8), "CAF\xC3\x89 \xD0\x94\xC5\xB8");
+  EXPECT_EQ(FoldCase("caf\xE9 \x9A\xFF", AnsiCodePage::Windows1252), "CAF\xC9 \x8A\x9F");
+  // Windows-1252 bytes: the accented pair is one letter, so storage order decides.
+  Table t = MakeTable({"w"}, {{"\xE9" "b"}, {"\xC9" "a"}, {"z"}});
+  t.CodePage = AnsiCodePage::Windows1252;
+  SortRows(t, {{1, 0}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
+}
+
 TEST(SortRows, EqualKeysKeepStorageOrderInBothDirections) {
   Table t = MakeTable({"k", "id"}, {{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "4"}});
   const ColumnTypes types = ClassifyColumns(t, Variant::Zellom);
