@@ -1,7 +1,9 @@
 #include "grid_view.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
@@ -63,6 +65,10 @@ class GridView::Header : public QWidget {
     if (event->button() != Qt::LeftButton) return;
     const int column = grid_->HeaderHitTest(mapTo(grid_, event->position().toPoint()));
     if (column >= 0) emit grid_->ColumnClicked(column, event->modifiers());
+  }
+
+  void contextMenuEvent(QContextMenuEvent* event) override {
+    emit grid_->ContextMenuRequested(event->globalPos(), true, grid_->HeaderHitTest(mapTo(grid_, event->pos())));
   }
 
  private:
@@ -294,6 +300,37 @@ void GridView::paintEvent(QPaintEvent*) {
   const QColor selected = SelectedColor();
   const QColor lines(220, 220, 220);
   const bool zellom = variant_ == Variant::Zellom;
+  // The selected cells of the visible area, from one question for the area: a difference
+  // grid over it, so painting costs the visible cells plus the blocks that reach them.
+  const int32_t firstCol = std::max(0, CellAt(QPoint(0, 0)).second);
+  const int32_t lastCol = static_cast<int32_t>(widths_.size()) - 1;
+  const int32_t rows = last - top + 1;
+  const int32_t cols = std::max(0, lastCol - firstCol + 1);
+  std::vector<int32_t> mask;
+  const auto at = [&](int32_t r, int32_t c) -> int32_t& {
+    return mask[static_cast<size_t>(r) * static_cast<size_t>(cols + 1) + static_cast<size_t>(c)];
+  };
+  if (zellom && useColors_ && selection_ && rows > 0 && cols > 0) {
+    mask.assign(static_cast<size_t>(rows + 1) * static_cast<size_t>(cols + 1), 0);
+    for (const QRect& b : selection_(top, firstCol, last, lastCol)) {
+      const int32_t r0 = b.top() - top, r1 = b.bottom() - top + 1;
+      const int32_t c0 = b.left() - firstCol, c1 = b.right() - firstCol + 1;
+      ++at(r0, c0);
+      --at(r0, c1);
+      --at(r1, c0);
+      ++at(r1, c1);
+    }
+    for (int32_t r = 0; r <= rows; ++r) {
+      for (int32_t c = 0; c <= cols; ++c) {
+        if (r > 0) at(r, c) += at(r - 1, c);
+        if (c > 0) at(r, c) += at(r, c - 1);
+        if (r > 0 && c > 0) at(r, c) -= at(r - 1, c - 1);
+      }
+    }
+  }
+  const auto isSelected = [&](int32_t r, int32_t c) {
+    return !mask.empty() && c >= firstCol && at(r - top, c - firstCol) > 0;
+  };
   for (int32_t r = top; r <= last; ++r) {
     int x = -scroll;
     const int y = (r - top) * rowHeight_;
@@ -304,7 +341,7 @@ void GridView::paintEvent(QPaintEvent*) {
         const QRect cell(x, y, w, rowHeight_);
         QColor background = Qt::white;
         if (zellom && useColors_) {
-          if (isSelected_ && isSelected_(r, c)) background = selected;
+          if (isSelected(r, c)) background = selected;
         } else if (currentRow) {
           background = palette().color(QPalette::Highlight).lighter(zellom ? 170 : 100);
         }
@@ -356,31 +393,38 @@ void GridView::scrollContentsBy(int, int) {
   RedrawAll();
 }
 
+// Mouse events of the viewport arrive here in viewport coordinates.
 void GridView::mousePressEvent(QMouseEvent* event) {
-  setFocus(Qt::MouseFocusReason);
-  const auto [row, col] = CellAt(viewport()->mapFrom(this, event->position().toPoint()));
-  if (row >= 0) emit CellPressed(row, col, event->modifiers());
+  if (event->button() != Qt::LeftButton) return;
+  leftHeld_ = true;
+  const auto [row, col] = CellAt(event->position().toPoint());
+  emit CellPressed(row, col, event->modifiers());
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+  if (!leftHeld_ || !(event->buttons() & Qt::LeftButton)) return;
+  const auto [row, col] = CellAt(event->position().toPoint());
+  if (row >= 0) emit CellDragged(row, col);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  leftHeld_ = false;
+  emit LeftReleased();
 }
 
 void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
-  const auto [row, col] = CellAt(viewport()->mapFrom(this, event->position().toPoint()));
+  const auto [row, col] = CellAt(event->position().toPoint());
   if (row >= 0) emit CellDoubleClicked(row, col);
 }
 
-bool GridView::viewportEvent(QEvent* event) {
-  // Mouse presses on the viewport reach the handlers above in the grid's coordinates.
-  if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-    auto* mouse = static_cast<QMouseEvent*>(event);
-    QMouseEvent translated(mouse->type(), viewport()->mapTo(this, mouse->position().toPoint()),
-                           mouse->globalPosition(), mouse->button(), mouse->buttons(), mouse->modifiers());
-    if (event->type() == QEvent::MouseButtonPress) {
-      mousePressEvent(&translated);
-    } else {
-      mouseDoubleClickEvent(&translated);
-    }
-    return true;
-  }
-  return QAbstractScrollArea::viewportEvent(event);
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+  emit ContextMenuRequested(event->globalPos(), false, -1);
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  if (keyHandler_ && keyHandler_(event)) return;
+  QAbstractScrollArea::keyPressEvent(event);
 }
 
 void GridView::focusInEvent(QFocusEvent* event) {

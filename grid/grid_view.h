@@ -53,8 +53,12 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   // Zellom's colours and the widget whose focus means "editing".
   void SetColors(const QColor& on, const QColor& off, const QColor& edit, bool useColors);
   void SetEditorWidget(QWidget* editor) { editor_ = editor; }
-  // Whether a cell (display coordinates from 0) lies in a selected block.
-  void SetSelectionTest(std::function<bool(int32_t row, int32_t col)> isSelected) { isSelected_ = std::move(isSelected); }
+  // The selected cells of an area: rectangles (x = column, y = row, display coordinates from 0)
+  // within the rows top ... bottom and columns left ... right. Asked once per paint.
+  using SelectionProvider = std::function<std::vector<QRect>(int32_t top, int32_t left, int32_t bottom, int32_t right)>;
+  void SetSelectionProvider(SelectionProvider provider) { selection_ = std::move(provider); }
+  // Keys reach `handler` first; it returns true when it used the key.
+  void SetKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }
 
   // The first row shown, and scrolling so that a cell is in view.
   int32_t TopRow() const;
@@ -69,8 +73,14 @@ class GridView : public QAbstractScrollArea, public SortHeader {
 
  signals:
   void ColumnClicked(int column, Qt::KeyboardModifiers modifiers);  // column from 0
+  // A left press: the cell, or (-1, -1) when it hit none.
   void CellPressed(int32_t row, int32_t col, Qt::KeyboardModifiers modifiers);
+  // The mouse moved over a cell with the left button held.
+  void CellDragged(int32_t row, int32_t col);
+  void LeftReleased();
   void CellDoubleClicked(int32_t row, int32_t col);
+  // A right click: on the header with the column it hit (-1 for none), or below it.
+  void ContextMenuRequested(const QPoint& globalPos, bool onHeader, int headerColumn);
   void FocusChanged();
 
  protected:
@@ -79,10 +89,13 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool viewportEvent(QEvent* event) override;
 
  private:
   class Header;
@@ -104,7 +117,9 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   QColor editColor_{255, 255, 224};
   bool useColors_ = true;
   QWidget* editor_ = nullptr;
-  std::function<bool(int32_t, int32_t)> isSelected_;
+  SelectionProvider selection_;
+  std::function<bool(QKeyEvent*)> keyHandler_;
+  bool leftHeld_ = false;
 };
 
 }  // namespace table

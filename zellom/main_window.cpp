@@ -66,14 +66,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
   connect(grid_, &table::GridView::ColumnClicked, this, [this](int column, Qt::KeyboardModifiers modifiers) {
     HeaderClickSort(column, modifiers & Qt::ShiftModifier);
   });
-  connect(grid_, &table::GridView::CellPressed, this, [this](int32_t row, int32_t col, Qt::KeyboardModifiers) {
-    table_.CurrentRow = row;
-    table_.CurrentCol = col;
-    grid_->RedrawAll();
-    RefreshCellStatus();
-  });
-  connect(grid_, &table::GridView::CellDoubleClicked, this, [this](int32_t, int32_t) { Dispatch(kCmdBeginEdit); });
-  grid_->SetSelectionTest([this](int32_t row, int32_t col) { return row == table_.CurrentRow && col == table_.CurrentCol; });
+  ConnectGridInput();
   connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
   fileCheck_.setInterval(1000);
 
@@ -150,8 +143,8 @@ void MainWindow::ApplyColors() {
 
 void MainWindow::BindGridToTable() {
   table::ResetRowOrder(table_);
-  table_.CurrentRow = 0;
-  table_.CurrentCol = 0;
+  ResetSelection(selection_, table_);
+  BuildContextMenus();
   ApplyGridFont();
   ApplyColors();
   grid_->BindTable(&table_, table::ZellomColumnWidths(settings_.ColWidths, table_.ColCount));
@@ -162,9 +155,7 @@ void MainWindow::RefreshCellStatus() {
   statusParts_[0]->setText(FromBytes(table::CellPositionStatus(table_), table_.CodePage));
   statusParts_[1]->setText(FromBytes(table::ColumnTitleStatus(table_), table_.CodePage));
   statusParts_[2]->setText(FromBytes(table::SortDescription(table_, sort_.Spec), table_.CodePage));
-  const QString text = grid_->DisplayText(table_.CurrentRow, table_.CurrentCol);
-  inPlaceEditor_->setText(text);
-  fixedEditor_->setText(text);
+  RefreshEditors();
 }
 
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
@@ -364,10 +355,31 @@ void MainWindow::Dispatch(int command) {
       settings_.MonitorFile ^= 1;
       SetMenus();
       break;
+    case kCmdOk:
+      HandleEnter();
+      break;
     case kCmdCancel:
     case kCmdCancelEdit:
     case kCmdKillEdit:
+      CancelEdit();
       ResizeWindow();
+      break;
+    case kCmdBeginEdit:
+      BeginEdit(false);
+      break;
+    case kCmdInPlaceEdit:
+      BeginEdit(true);
+      break;
+    case kCmdEditorCut:
+    case kCmdEditorCopy:
+    case kCmdEditorPaste:
+    case kCmdEditorDelete:
+      if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+        if (command == kCmdEditorCut) editor->cut();
+        if (command == kCmdEditorCopy) editor->copy();
+        if (command == kCmdEditorPaste) editor->paste();
+        if (command == kCmdEditorDelete) editor->del();
+      }
       break;
     default:
       // Editing, the clipboard, find, printing and the row and column commands have their

@@ -15,6 +15,7 @@
 #include "grid/grid_view.h"
 #include "grid/sort.h"
 #include "platform/ui_services.h"
+#include "selection.h"
 
 namespace zellom {
 
@@ -50,6 +51,14 @@ class MainWindow : public QWidget {
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* HelpWindow() { return helpWindow_; }
+  Selection& Blocks() { return selection_; }
+  // The context menu shown last (cell, header or editor menu), for tests.
+  QMenu* LastContextMenu() const { return lastContextMenu_; }
+  QMenu* CellMenu() { return cellMenu_; }
+  QMenu* HeaderMenu() { return headerMenu_; }
+  QMenu* EditorMenu() { return editorMenu_; }
+  // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
+  QString EditorText(const std::string& cell) const;
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
   // The outside-change check the timer runs each second.
   void CheckFileChange();
@@ -75,6 +84,26 @@ class MainWindow : public QWidget {
   void ShowFileError(const std::string& error);
   void SetTitleForFile();
   void StartFileCheckIfMonitoring();
+
+  // Editing (editing.cpp).
+  void BeginEdit(bool forceInPlace);
+  void HandleEnter();
+  void CancelEdit();
+  void MirrorEditorText(QLineEdit* source);
+  void RefreshEditors();
+  void ParkInPlaceEditor();
+  bool EditorHasFocus() const;
+  std::string StoredText(const QString& editorText) const;
+  std::string CurrentCellText() const;
+  void SetCurrentCellText(const std::string& text);
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // The grid's keys, mouse and context menus (grid_input.cpp).
+  void ConnectGridInput();
+  bool GridKey(QKeyEvent* event);
+  void Move(int64_t dRow, int64_t dCol, bool shift);
+  void BuildContextMenus();
+  void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
@@ -110,7 +139,13 @@ class MainWindow : public QWidget {
   QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
   QTimer fileCheck_;
   QWidget* helpWindow_ = nullptr;
-  bool closing_ = false;
+  Selection selection_;
+  std::string originalText_;
+  bool editorMapsBreaks_ = true;
+  QMenu* cellMenu_ = nullptr;
+  QMenu* headerMenu_ = nullptr;
+  QMenu* editorMenu_ = nullptr;
+  QMenu* lastContextMenu_ = nullptr;
 };
 
 }  // namespace zellom

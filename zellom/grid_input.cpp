@@ -1,0 +1,182 @@
+// The grid's keyboard, mouse and context menus: the block selection gestures.
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "commands.h"
+#include "main_window.h"
+
+namespace zellom {
+
+void MainWindow::ConnectGridInput() {
+  grid_->SetSelectionProvider([this](int32_t top, int32_t left, int32_t bottom, int32_t right) {
+    std::vector<QRect> rects;
+    for (const BlockRect& b : BlocksIn(selection_, top, left, bottom, right)) {
+      rects.emplace_back(QPoint(b.FromCol, b.FromRow), QPoint(b.ToCol, b.ToRow));
+    }
+    return rects;
+  });
+  grid_->SetKeyHandler([this](QKeyEvent* event) { return GridKey(event); });
+  connect(grid_, &table::GridView::CellPressed, this, [this](int32_t row, int32_t col, Qt::KeyboardModifiers m) {
+    CancelEdit();
+    if (row >= 0 && col >= 0) {
+      PressCell(selection_, table_, row, col, m & Qt::ControlModifier, m & Qt::ShiftModifier);
+      grid_->RedrawAll();
+    }
+    RefreshCellStatus();
+  });
+  connect(grid_, &table::GridView::CellDragged, this, [this](int32_t row, int32_t col) {
+    if (DragTo(selection_, row, col)) grid_->RedrawAll();
+    if (selection_.DragBlock != 0) RefreshCellStatus();
+  });
+  connect(grid_, &table::GridView::LeftReleased, this, [this] { Release(selection_); });
+  connect(grid_, &table::GridView::CellDoubleClicked, this, [this](int32_t, int32_t) { Dispatch(kCmdBeginEdit); });
+  connect(grid_, &table::GridView::ContextMenuRequested, this, [this](const QPoint& at, bool onHeader, int column) {
+    if (onHeader) {
+      selection_.HeaderColumn = column;
+      ShowContextMenu(headerMenu_, at);
+    } else {
+      ShowContextMenu(cellMenu_, at);
+    }
+  });
+  for (QLineEdit* editor : {inPlaceEditor_, fixedEditor_}) {
+    connect(editor, &QLineEdit::textEdited, this, [this, editor] { MirrorEditorText(editor); });
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
+      editor->setFocus();
+      ShowContextMenu(editorMenu_, editor->mapToGlobal(at));
+    });
+    editor->installEventFilter(this);
+  }
+}
+
+void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
+  lastContextMenu_ = menu;
+  menu->popup(globalPos);
+}
+
+void MainWindow::Move(int64_t dRow, int64_t dCol, bool shift) {
+  MoveCurrentCell(selection_, table_, dRow, dCol, shift);
+  if (shift) {
+    const BlockRect& a = selection_.Blocks[static_cast<size_t>(selection_.ActiveBlock)];
+    grid_->EnsureCellVisible(a.ToRow, a.ToCol);
+  } else {
+    grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
+  }
+  RefreshCellStatus();
+  grid_->RedrawAll();
+}
+
+bool MainWindow::GridKey(QKeyEvent* event) {
+  CancelEdit();
+  const Qt::KeyboardModifiers m = event->modifiers();
+  const bool shift = m & Qt::ShiftModifier;
+  const bool ctrl = m & Qt::ControlModifier;
+  const int64_t page = std::max(1, grid_->VisibleRows());
+  switch (event->key()) {
+    case Qt::Key_A:
+      if (ctrl) {
+        SelectAll(selection_, table_);
+        grid_->EnsureCellVisible(0, 0);
+        RefreshCellStatus();
+        grid_->RedrawAll();
+      }
+      return true;
+    case Qt::Key_C:
+      Dispatch(kCmdCopy);
+      return true;
+    case Qt::Key_X:
+      Dispatch(kCmdCut);
+      return true;
+    case Qt::Key_V:
+      Dispatch(kCmdPaste);
+      return true;
+    case Qt::Key_Delete:
+      Dispatch(kCmdDelete);
+      return true;
+    case Qt::Key_Tab:
+      Move(0, 1, shift);
+      return true;
+    case Qt::Key_Up:
+      Move(-1, 0, shift);
+      return true;
+    case Qt::Key_Down:
+      Move(1, 0, shift);
+      return true;
+    case Qt::Key_Left:
+      Move(0, -1, shift);
+      return true;
+    case Qt::Key_Right:
+      Move(0, 1, shift);
+      return true;
+    case Qt::Key_PageUp:
+      Move(1 - page, 0, shift);
+      return true;
+    case Qt::Key_PageDown:
+      Move(page - 1, 0, shift);
+      return true;
+    case Qt::Key_Home:
+      Move(ctrl ? -int64_t{table_.CurrentRow} : 0, -int64_t{table_.CurrentCol}, shift);
+      return true;
+    case Qt::Key_End:
+      Move(ctrl ? int64_t{table_.RowCount} - table_.CurrentRow - 1 : 0, int64_t{table_.ColCount} - table_.CurrentCol - 1,
+           shift);
+      return true;
+    case Qt::Key_Space:
+      if (SelectWholeLines(selection_, table_, ctrl, shift)) {
+        grid_->RedrawAll();
+        RefreshCellStatus();
+        grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void MainWindow::BuildContextMenus() {
+  struct Item {
+    const char* text;  // "-" for a separator
+    int command;
+  };
+  const auto add = [this](QMenu* menu, std::initializer_list<Item> items) {
+    for (const Item& item : items) {
+      if (std::string_view(item.text) == "-") {
+        menu->addSeparator();
+        continue;
+      }
+      const int command = item.command;
+      QAction* action = menu->addAction(QString::fromUtf8(item.text));
+      action->setData(command);
+      connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
+    }
+  };
+  delete cellMenu_;
+  delete headerMenu_;
+  delete editorMenu_;
+  cellMenu_ = new QMenu(this);
+  add(cellMenu_, {{"Cut", kCmdCellCut}, {"Copy", kCmdCellCopy}, {"Delete", kCmdCellDelete}, {"Paste", kCmdCellPaste},
+                  {"-", 20048}});
+  add(cellMenu_->addMenu(QStringLiteral("Format ...")), {{"Insert Date", kCmdInsertDate},
+                                                         {"Insert Time$", kCmdInsertTime},
+                                                         {"Format As Number", kCmdFormatNumber},
+                                                         {"Format As Currency", kCmdFormatCurrency}});
+  add(cellMenu_->addMenu(QStringLiteral("Fill ...")),
+      {{"Corner All", kCmdFillCornerAll}, {"Column Right", kCmdFillColumnRight}, {"Row Down", kCmdFillRowDown}});
+  add(cellMenu_->addMenu(QStringLiteral("Rows ...")),
+      {{"Select", kCmdSelectRows}, {"Insert", kCmdInsertRows}, {"Delete", kCmdDeleteRows}});
+  add(cellMenu_->addMenu(QStringLiteral("Columns ...")),
+      {{"Select", kCmdSelectColumns}, {"Insert", kCmdInsertColumns}, {"Delete", kCmdDeleteColumns}});
+  add(cellMenu_, {{"-", 20048}, {"Sum Selected Cells", kCmdSumCells}});
+  headerMenu_ = new QMenu(this);
+  add(headerMenu_, {{"Select Col", kCmdSelectHeaderColumn},
+                    {"Insert Col", kCmdInsertHeaderColumn},
+                    {"Delete Col", kCmdDeleteHeaderColumn},
+                    {"Set Header Text", kCmdSetHeaderText}});
+  editorMenu_ = new QMenu(this);
+  add(editorMenu_,
+      {{"Copy", kCmdEditorCopy}, {"Cut", kCmdEditorCut}, {"Paste", kCmdEditorPaste}, {"Delete", kCmdEditorDelete}});
+  lastContextMenu_ = nullptr;
+}
+
+}  // namespace zellom
