@@ -79,7 +79,9 @@ class GridView::Header : public QWidget {
 
 GridView::GridView(Variant variant, QWidget* parent)
     : QAbstractScrollArea(parent), variant_(variant), header_(new Header(this)) {
-  setFocusPolicy(Qt::StrongFocus);
+  // A click takes the focus only after the press has been handled, so that an edit open in
+  // another widget is still open when the press cancels it.
+  setFocusPolicy(Qt::TabFocus);
   viewport()->setAutoFillBackground(false);
   setFrameShape(QFrame::StyledPanel);
   UpdateMetrics();
@@ -399,6 +401,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
   leftHeld_ = true;
   const auto [row, col] = CellAt(event->position().toPoint());
   emit CellPressed(row, col, event->modifiers());
+  setFocus(Qt::MouseFocusReason);
 }
 
 void GridView::mouseMoveEvent(QMouseEvent* event) {

@@ -17,6 +17,7 @@
 #include "test_support.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
+#include "zellom_fixture.h"
 
 namespace zellom {
 namespace {
@@ -25,40 +26,6 @@ using table::MessageAnswer;
 using table::testing::ReadBytes;
 using table::testing::TempFolder;
 using table::testing::WriteBytes;
-
-class ZellomWindowTest : public ::testing::Test {
- protected:
-  ZellomWindowTest() {
-    paths_.programFolder = folder_.path() + "/";
-    paths_.settingsFile = folder_.File("zellom.ini");
-    paths_.dataFolder = WORDLIST_DIR;
-  }
-
-  // Settings lines for the "All" section, then a window on them.
-  MainWindow& Start(const std::string& settings = "") {
-    if (!settings.empty()) WriteBytes(paths_.settingsFile, "[All]\n" + settings);
-    window_ = std::make_unique<MainWindow>(ui_, paths_);
-    window_->show();
-    // Shortcuts reach only the active window.
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QApplication::processEvents();
-    return *window_;
-  }
-
-  std::string File(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_.File(name);
-    WriteBytes(path, bytes);
-    return path;
-  }
-
-  table::IniFile SavedSettings() { return table::IniFile(ReadBytes(paths_.settingsFile)); }
-
-  TempFolder folder_;
-  ProgramPaths paths_;
-  table::ScriptedUiServices ui_;
-  std::unique_ptr<MainWindow> window_;
-};
 
 TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   MainWindow& w = Start();

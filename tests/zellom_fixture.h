@@ -1,0 +1,52 @@
+#pragma once
+
+// A Zellom window on a temporary program folder, with scripted UI services.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "core/ini_file.h"
+#include "platform/scripted_ui_services.h"
+#include "test_support.h"
+#include "zellom/main_window.h"
+
+namespace zellom {
+
+class ZellomWindowTest : public ::testing::Test {
+ protected:
+  ZellomWindowTest() {
+    paths_.programFolder = folder_.path() + "/";
+    paths_.settingsFile = folder_.File("zellom.ini");
+    paths_.dataFolder = WORDLIST_DIR;
+  }
+
+  // Settings lines for the "All" section, then a window on them.
+  MainWindow& Start(const std::string& settings = "") {
+    if (!settings.empty()) table::testing::WriteBytes(paths_.settingsFile, "[All]\n" + settings);
+    window_ = std::make_unique<MainWindow>(ui_, paths_);
+    window_->show();
+    // Shortcuts reach only the active window.
+    window_->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    QApplication::processEvents();
+    return *window_;
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::string path = folder_.File(name);
+    table::testing::WriteBytes(path, bytes);
+    return path;
+  }
+
+  table::IniFile SavedSettings() { return table::IniFile(table::testing::ReadBytes(paths_.settingsFile)); }
+
+  table::testing::TempFolder folder_;
+  ProgramPaths paths_;
+  table::ScriptedUiServices ui_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+}  // namespace zellom
