@@ -9,7 +9,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QScrollBar>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QFontMetrics>
 #include <cstdio>
 
@@ -106,9 +108,53 @@ int main(int argc, char** argv) {
   }
   std::printf("scroll_and_paint_ms_each %.2f\n", clock.nsecsElapsed() / 1e6 / 100);
 
+  // Keys and edits, as a user presses them: each figure is one event handled and painted.
+  const auto timeKey = [&](const char* name, QWidget* target, Qt::Key key, Qt::KeyboardModifiers m, int times) {
+    QElapsedTimer each;
+    each.start();
+    for (int i = 0; i < times; ++i) {
+      QTest::keyClick(target, key, m);
+      grid->viewport()->repaint();
+    }
+    std::printf("%s_ms %.2f\n", name, each.nsecsElapsed() / 1e6 / times);
+  };
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+  timeKey("arrow_down", grid, Qt::Key_Down, Qt::NoModifier, 200);
+  timeKey("arrow_right", grid, Qt::Key_Right, Qt::NoModifier, 8);
+  timeKey("page_down", grid, Qt::Key_PageDown, Qt::NoModifier, 200);
+  timeKey("ctrl_end", grid, Qt::Key_End, Qt::ControlModifier, 1);
+  timeKey("ctrl_home", grid, Qt::Key_Home, Qt::ControlModifier, 1);
+  timeKey("ctrl_a", grid, Qt::Key_A, Qt::ControlModifier, 1);
+  timeKey("shift_down_stretch", grid, Qt::Key_Down, Qt::ShiftModifier, 100);
+  {
+    QElapsedTimer each;
+    each.start();
+    const QPoint from = grid->CellRect(grid->TopRow(), 0).center();
+    QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= 20; ++i) {
+      const QPoint to = grid->CellRect(grid->TopRow() + i, 2).center();
+      QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(grid->viewport(), &move);
+      grid->viewport()->repaint();
+    }
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(grid->TopRow() + 20, 2).center());
+    std::printf("drag_step_ms %.2f\n", each.nsecsElapsed() / 1e6 / 20);
+  }
+  QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(grid, Qt::Key_F2);
+  QLineEdit* editor = window.InPlaceEditor();
+  editor->end(false);
+  timeKey("editor_keystroke", editor, Qt::Key_X, Qt::NoModifier, 100);
+  std::printf("edited_cell_bytes %zu fixed_editor_chars %lld\n", table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size(),
+              static_cast<long long>(window.FixedEditor()->text().size()));
+  QTest::keyClick(editor, Qt::Key_Escape);
+
   if (!screenshot.isEmpty()) {
-    t.CurrentRow = 0;
-    grid->EnsureCellVisible(0, 0);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 1).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid->CellRect(4, 3).center());
     QApplication::processEvents();
     window.grab().save(screenshot);
     std::printf("screenshot %s\n", screenshot.toLocal8Bit().constData());

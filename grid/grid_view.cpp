@@ -279,6 +279,10 @@ void GridView::EnsureCellVisible(int32_t row, int32_t col) {
   }
 }
 
+void GridView::RedrawRow(int32_t row) {
+  viewport()->update(QRect(0, (row - TopRow()) * rowHeight_, viewport()->width(), rowHeight_));
+}
+
 void GridView::RedrawAll() {
   viewport()->update();
   header_->update();

@@ -70,6 +70,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   std::pair<int32_t, int32_t> CellAt(const QPoint& viewportPoint) const;
   // Repaints everything (the table or the colours changed).
   void RedrawAll();
+  // Repaints one display row.
+  void RedrawRow(int32_t row);
 
  signals:
   void ColumnClicked(int column, Qt::KeyboardModifiers modifiers);  // column from 0

@@ -122,6 +122,19 @@ TEST_F(ZellomEditingTest, ClickingIntoTheFixedEditorStartsAnEditThatAGridClickCa
   EXPECT_EQ(w.Document().Dirty, 1);
 }
 
+TEST_F(ZellomEditingTest, TabLeadsToTheFixedEditorWhichEditsTheCell) {
+  MainWindow& w = StartOn(kTable);
+  Click(w, 2, 2);
+  Key(w, Qt::Key_Tab);
+  ASSERT_TRUE(w.FixedEditor()->hasFocus());
+  w.FixedEditor()->end(false);
+  QTest::keyClicks(w.FixedEditor(), "7");
+  EXPECT_EQ(Cell(w, 2, 2), "97");
+  Key(w, Qt::Key_Return);  // keeps the text
+  EXPECT_TRUE(w.Grid()->hasFocus());
+  EXPECT_EQ(Cell(w, 2, 2), "97");
+}
+
 // A cell with line breaks is edited whole: its other lines survive, and a cancel puts back
 // exactly what was there. The grid still shows the first line and " ...".
 TEST_F(ZellomEditingTest, MultiLineCellsAreEditedWhole) {

@@ -127,7 +127,7 @@ void MainWindow::MirrorEditorText(QLineEdit* source) {
     target->setText(source->text());
   }
   SetCurrentCellText(StoredText(source->text()));
-  grid_->RedrawAll();
+  grid_->RedrawRow(table_.CurrentRow);
 }
 
 // The fixed editor starts an edit of its own whenever it takes the focus.

@@ -53,6 +53,8 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
   inPlaceEditor_ = new QLineEdit(this);
   inPlaceEditor_->setObjectName(QStringLiteral("editor20001"));
   inPlaceEditor_->setGeometry(-1000, -1000, 500, 20);
+  // Reached by the edit commands only: TAB goes from the grid to the fixed editor.
+  inPlaceEditor_->setFocusPolicy(Qt::ClickFocus);
   grid_->SetEditorWidget(inPlaceEditor_);
 
   statusBar_ = new QWidget(this);
