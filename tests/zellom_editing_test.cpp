@@ -65,6 +65,11 @@ TEST_F(ZellomEditingTest, EscapeRestoresAndKeepsTheTableMarked) {
   // Ctrl+K and the toolbar's Cancel do the same.
   Key(w, Qt::Key_F2);
   QTest::keyClicks(w.InPlaceEditor(), "q");
+  Key(w, Qt::Key_K, Qt::ControlModifier);
+  EXPECT_EQ(Cell(w, 0, 0), "1");
+  EXPECT_TRUE(w.Grid()->hasFocus());
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "q");
   w.Action(kCmdCancelEdit)->trigger();
   EXPECT_EQ(Cell(w, 0, 0), "1");
 }
