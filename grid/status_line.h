@@ -9,13 +9,13 @@ namespace table {
 
 struct Table;
 
-// Zellom part 1: "  " + column + " : " + row of the current cell.
+// Zellom, first status field: "  " + column + " : " + row of the current cell.
 std::string CellPositionStatus(const Table& t);
-// Zellom part 2: "  " + title + "    " + row + " : " + row count.
+// Zellom, second status field: "  " + title + "    " + row + " : " + row count.
 std::string ColumnTitleStatus(const Table& t);
-// Plankwright part 1: "  Row: " + row + " of " + row count.
+// Plankwright, first status field: "  Row: " + row + " of " + row count.
 std::string RowPositionStatus(const Table& t);
-// Part 3 after a header click: the sort description, the line count and the time it took.
+// The third status field after a header click: the sort description, the line count and the time it took.
 std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount, double seconds);
 // The "Summary Report" box text: the sizes of D and DX and whether the table changed.
 std::string SummaryReportText(const Table& t);
