@@ -68,6 +68,15 @@ struct InvalidDates {
   }
 };
 
+// The threads' invalid dates into one report: the count, and the first cell in storage
+// order (the threads hold consecutive row ranges, in order).
+void AddInvalidDates(const std::vector<InvalidDates>& perThread, SortReport& report) {
+  for (const InvalidDates& b : perThread) {
+    report.invalidDates += b.count;
+    if (b.count != 0 && report.firstInvalidDate.empty()) report.firstInvalidDate = b.firstText;
+  }
+}
+
 // The date serial of a cell in a date column, or nothing.
 std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
   const char separator = type <= TypeDateMDYSlash ? '/' : '-';
@@ -204,10 +213,7 @@ bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& r
     }
   });
   if (!fits) return false;
-  for (const InvalidDates& b : bad) {
-    report.invalidDates += b.count;
-    if (b.count != 0 && report.firstInvalidDate.empty()) report.firstInvalidDate = b.firstText;
-  }
+  AddInvalidDates(bad, report);
   const int depth = static_cast<int>(std::bit_width(static_cast<unsigned>(threads))) + 1;
   ParallelSort(packed.data(), packed.data() + n, std::less<uint64_t>(), depth);
   for (size_t g = 0; g < n; ++g) t.DX[g + 1] = static_cast<int32_t>(packed[g] & 0xFFFFFFFFu);
@@ -285,10 +291,7 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
       }
     }
   });
-  for (const InvalidDates& b : bad) {
-    report.invalidDates += b.count;
-    if (b.count != 0 && report.firstInvalidDate.empty()) report.firstInvalidDate = b.firstText;
-  }
+  AddInvalidDates(bad, report);
 
   const auto less = [&](const Record& a, const Record& b) {
     if (a.key != b.key) return a.key < b.key;

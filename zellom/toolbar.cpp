@@ -152,16 +152,10 @@ void MainWindow::BuildAcceleratorTable() {
       {QKeySequence(Qt::CTRL | Qt::Key_T), kCmdFitColumnsToo}, {QKeySequence(Qt::CTRL | Qt::Key_W), kCmdFitColumns},
       {QKeySequence(Qt::CTRL | Qt::Key_Z), kCmdUndo},       {QKeySequence(Qt::Key_F1), kCmdOnlineHelp},
       {QKeySequence(Qt::Key_F2), kCmdBeginEdit},            {QKeySequence(Qt::Key_F3), kCmdSearch},
+      // ENTER and ESC work at window level, as a dialog's OK and Cancel.
+      {QKeySequence(Qt::Key_Return), kCmdOk},               {QKeySequence(Qt::Key_Enter), kCmdOk},
+      {QKeySequence(Qt::Key_Escape), kCmdCancel},
   };
-  // ENTER and ESC work at window level, as a dialog's OK and Cancel.
-  for (const Accelerator& a : {Accelerator{QKeySequence(Qt::Key_Return), kCmdOk},
-                               Accelerator{QKeySequence(Qt::Key_Enter), kCmdOk},
-                               Accelerator{QKeySequence(Qt::Key_Escape), kCmdCancel}}) {
-    auto* shortcut = new QShortcut(a.key, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    const int command = a.command;
-    connect(shortcut, &QShortcut::activated, this, [this, command] { Dispatch(command); });
-  }
   for (const Accelerator& a : keys) {
     auto* shortcut = new QShortcut(a.key, this);
     shortcut->setContext(Qt::WindowShortcut);
