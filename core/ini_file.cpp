@@ -40,7 +40,8 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
 }  // namespace
 
 IniFile::IniFile(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Editors that add a byte-order mark without looking may have added several.
+  while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   while (!text.empty()) {
     const size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

@@ -16,7 +16,7 @@ namespace table {
 class IniFile {
  public:
   IniFile() = default;
-  // Parses `text` (CR LF or LF lines, an optional UTF-8 byte-order mark).
+  // Parses `text` (CR LF or LF lines, any number of leading UTF-8 byte-order marks).
   explicit IniFile(std::string_view text);
 
   // The value of `key` in `section`, or nothing when the key is absent.
@@ -25,7 +25,7 @@ class IniFile {
   // back as written (blanks or quotes at its ends) is written in quotes when `quoteText`.
   void Set(std::string_view section, std::string_view key, std::string_view value, bool quoteText = true);
 
-  // The file's text, LF lines.
+  // The file's text, LF lines, without a byte-order mark.
   std::string Text() const;
 
  private:

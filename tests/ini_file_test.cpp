@@ -54,5 +54,23 @@ TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted) {
   }
 }
 
+// An editor that adds a byte-order mark to a file that already has one leaves several; all of
+// them go, or the first line would not be what it says.
+TEST(IniFile, LeadingByteOrderMarksAreSkippedAndNeverWritten) {
+  const std::string bom = "\xEF\xBB\xBF";
+  for (int marks = 1; marks <= 3; ++marks) {
+    SCOPED_TRACE(marks);
+    std::string text;
+    for (int i = 0; i < marks; ++i) text += bom;
+    IniFile ini(text + "[All]\r\nLeft=5\r\n");
+    EXPECT_EQ(ini.Get("All", "Left"), "5");
+    ini.Set("All", "Left", "7");
+    EXPECT_EQ(ini.Text(), "[All]\nLeft=7\n");
+    EXPECT_EQ(IniFile(ini.Text()).Get("All", "Left"), "7");
+  }
+  // A key on the first line, with no section yet, is kept as a line and read back unchanged.
+  EXPECT_EQ(IniFile(bom + bom + "x=1\n").Text(), "x=1\n");
+}
+
 }  // namespace
 }  // namespace table
