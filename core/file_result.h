@@ -17,4 +17,7 @@ struct FileResult {
 // "<what> "<path>": <reason>", the one shape of every file error message.
 std::string FileError(const char* what, const std::string& path, const std::string& reason);
 
+// "\"<path>\" is read-only": a save refused because the user may not write the file.
+std::string ReadOnlyError(const std::string& path);
+
 }  // namespace table

@@ -12,6 +12,17 @@ inline constexpr const char* kCannotOpen = "Cannot open";
 inline constexpr const char* kCannotRead = "Cannot read";
 inline constexpr const char* kCannotWrite = "Cannot write";
 inline constexpr const char* kIsDirectory = "is a folder, not a file";
+inline constexpr const char* kIsCharacterDevice = "is a character device, not a file";
+inline constexpr const char* kIsBlockDevice = "is a block device, not a file";
+inline constexpr const char* kIsNamedPipe = "is a named pipe (FIFO), not a file";
+inline constexpr const char* kIsSocket = "is a socket, not a file";
+inline constexpr const char* kIsNotAFile = "is not a regular file";
+inline constexpr const char* kLinkLoop = "its symbolic links lead round in a loop";
+// "<reason>; <kBackupKeptIn> \"<backup>\"" when a failed save could not put the old content back
+inline constexpr const char* kBackupKeptIn = "the old content is kept in";
+
+// "\"<file>\" is read-only"
+inline constexpr const char* kIsReadOnly = "is read-only";
 inline constexpr const char* kOutOfMemory = "not enough memory";
 inline constexpr const char* kTooLarge = "the table has more rows or columns than a table can hold";
 

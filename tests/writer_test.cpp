@@ -152,9 +152,13 @@ TEST(SaveFile, FailureKeepsTheOldFileAndTheEdits) {
     bool limitFileSize;
   };
   mkdir(folder.File("dir.csv").c_str(), 0755);
+  const std::string locked = folder.File("locked.csv");
+  WriteBytes(locked, old);
+  chmod(locked.c_str(), 0444);
   const Failure failures[] = {
       {"missing folder", folder.File("gone/t.csv"), false},
       {"a folder", folder.File("dir.csv"), false},
+      {"read-only", locked, false},
       {"disk full", existing, true},
   };
   for (const Failure& f : failures) {
@@ -186,13 +190,14 @@ TEST(SaveFile, FailureKeepsTheOldFileAndTheEdits) {
     EXPECT_EQ(t.FileStamp, stamp);
   }
   EXPECT_EQ(ReadBytes(existing), old);
+  EXPECT_EQ(ReadBytes(locked), old);
   // No temporary file is left behind.
   int entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
     (void)e;
     ++entries;
   }
-  EXPECT_EQ(entries, 2);  // keep.csv and dir.csv
+  EXPECT_EQ(entries, 3);  // keep.csv, dir.csv and locked.csv
 }
 
 // A table read from a file keeps every byte through a save, as long as line breaks in cells
