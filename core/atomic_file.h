@@ -30,8 +30,8 @@ enum class TemporaryFile {
 //
 // Only a regular file or a new name is written: a link loop, a folder, a device, a named pipe
 // or a socket is an error naming `path` and what it is, and a file the user may not write gives
-// ReadOnlyError. When anything fails the old file is as it was, no temporary file is left and
-// the error names `path`.
+// ReadOnlyError (so does a file without any write permission, even for root). When anything
+// fails the old file is as it was, no temporary file is left and the error names `path`.
 //
 // `write` gets the descriptor and returns false with errno set when a write fails.
 [[nodiscard]] FileResult ReplaceFile(const std::string& path,
