@@ -168,7 +168,11 @@ FileResult WriteInPlace(const std::string& path, const SaveTarget& target,
   if (error == 0 && fsync(fd) != 0) error = errno;
   bool restored = true;
   if (error != 0) restored = CopyContent(copy, fd) && fsync(fd) == 0;
-  if (close(fd) != 0 && error == 0) error = errno;
+  if (close(fd) != 0 && error == 0) {
+    // Too late to copy the old content back: what the file now holds is unknown.
+    error = errno;
+    restored = false;
+  }
   close(copy);
   if (error != 0 && !restored) {
     return FileResult::Failed(FileError(messages::kCannotWrite, path,

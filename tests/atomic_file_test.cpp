@@ -154,6 +154,7 @@ TEST(ReplaceFile, RefusesWhatIsNotAFile) {
   // Only once the same kind of file of our own is refused: the machine's /dev/null.
   const struct stat before = LinkStat("/dev/null");
   ASSERT_TRUE(S_ISCHR(before.st_mode));
+  ASSERT_NE(NotAFileReason(before.st_mode), nullptr);
   Writes w;
   const FileResult result = ReplaceFile("/dev/null", w.Fn());
   EXPECT_FALSE(result.ok);
