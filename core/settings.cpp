@@ -62,7 +62,7 @@ void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
   v.Number("EHeight", s.EHeight);
   if (variant == Variant::Plankwright) v.Number("ETopTB", s.ETopTB);
   for (size_t i = 0; i < s.CustomColors.size(); ++i) {
-    char key[16];
+    char key[40];  // room for any size_t, which the compiler cannot rule out
     std::snprintf(key, sizeof key, "CustomColorC%02zu", i);
     v.Number(key, s.CustomColors[i]);
   }
