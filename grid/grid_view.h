@@ -84,6 +84,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   // A right click: on the header with the column it hit (-1 for none), or below it.
   void ContextMenuRequested(const QPoint& globalPos, bool onHeader, int headerColumn);
   void FocusChanged();
+  // The cells moved on screen: the grid scrolled or changed its size.
+  void CellsMoved();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
