@@ -396,6 +396,11 @@ void GridView::resizeEvent(QResizeEvent* event) {
   emit CellsMoved();
 }
 
+void GridView::moveEvent(QMoveEvent* event) {
+  QAbstractScrollArea::moveEvent(event);
+  emit CellsMoved();
+}
+
 void GridView::scrollContentsBy(int, int) {
   RedrawAll();
   emit CellsMoved();

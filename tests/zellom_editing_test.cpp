@@ -491,6 +491,12 @@ TEST_F(ZellomEditingTest, TheInPlaceEditorScrollsWithItsCell) {
   Wheel(w, -11);
   EXPECT_EQ(w.Grid()->TopRow(), 0);
   EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
+  // The grid moving in the window (the fixed editor going below it) takes the editor along.
+  const QPoint gridAt = w.Grid()->pos();
+  w.Action(kCmdFixedAbove)->trigger();
+  ASSERT_NE(w.Grid()->pos(), gridAt);
+  EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
+  EXPECT_TRUE(w.InPlaceEditor()->hasFocus());
   Key(w, Qt::Key_Return);
   EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
   Wheel(w, 1);  // a finished edit stays parked

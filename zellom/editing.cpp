@@ -62,6 +62,12 @@ void MainWindow::GuardEditorInput(QLineEdit* editor) {
                                              [this](char32_t c) { RefuseCharacter(c); }, editor));
 }
 
+// The editors outlive the window's own part of the object by a little: their validators must not
+// ask it for the code page while they are taken down.
+MainWindow::~MainWindow() {
+  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->setValidator(nullptr);
+}
+
 void MainWindow::RefuseCharacter(char32_t c) {
   ui_.Beep();
   statusParts_[2]->setText(QString::fromStdString(table::CharacterNotHeldText(c, table_.CodePage)));

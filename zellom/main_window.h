@@ -34,6 +34,7 @@ class MainWindow : public QWidget {
 
  public:
   MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Runs one command, as a button, menu item or key would.
   void Dispatch(int command);
