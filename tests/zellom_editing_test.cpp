@@ -604,6 +604,14 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       EXPECT_EQ(w.LastCommand(), a.command);
     }
   }
+  // The editor's own undo never sees Ctrl+Z: the typed text stays.
+  w.Dispatch(kCmdCancel);
+  w.Grid()->setFocus();
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "xy");
+  Key(w, Qt::Key_Z, ctrl);
+  EXPECT_EQ(w.InPlaceEditor()->text(), "xy");
+  EXPECT_EQ(Cell(w, 0, 0), "xy");
   w.Document().Dirty = 0;
 }
 
