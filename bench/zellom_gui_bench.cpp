@@ -2,8 +2,10 @@
 // the last row take, and a screenshot of what it shows.
 //   zellom_gui_bench [--screenshot PNG] [FILE]
 //   zellom_gui_bench --check-fit FILE
+//   zellom_gui_bench --long-cell-keys N [FILE]
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
-// compare the sampled column widths with a full scan. Run it headless with
+// compare the sampled column widths with a full scan. --long-cell-keys also types N characters
+// into a cell of 100,000 bytes and reports how much the edit store grew. Run it headless with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
@@ -14,6 +16,7 @@
 #include <QTest>
 #include <QFontMetrics>
 #include <cstdio>
+#include <cstdlib>
 
 #include "core/code_page.h"
 
@@ -29,10 +32,13 @@ int main(int argc, char** argv) {
   QString screenshot;
   std::string file;
   bool checkFit = false;
+  int longCellKeys = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check-fit") {
       checkFit = true;
+    } else if (arg == "--long-cell-keys" && i + 1 < argc) {
+      longCellKeys = std::atoi(argv[++i]);
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -150,6 +156,23 @@ int main(int argc, char** argv) {
   std::printf("edited_cell_bytes %zu fixed_editor_chars %lld\n", table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size(),
               static_cast<long long>(window.FixedEditor()->text().size()));
   QTest::keyClick(editor, Qt::Key_Escape);
+
+  if (longCellKeys > 0) {
+    // Every keystroke stores the whole cell; the store should grow with the text only.
+    t.D.SetCell(t.CurrentCol + 1, t.DX[static_cast<size_t>(t.CurrentRow) + 1], std::string(100'000, 'x'));
+    QTest::keyClick(grid, Qt::Key_Left);
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor->end(false);
+    const size_t before = t.D.ArenaSize();
+    QElapsedTimer each;
+    each.start();
+    for (int i = 0; i < longCellKeys; ++i) QTest::keyClick(editor, Qt::Key_Y);
+    std::printf("long_cell_keystroke_ms %.2f   (cell of 100,000 bytes)\n", each.nsecsElapsed() / 1e6 / longCellKeys);
+    std::printf("long_cell_store_growth_bytes %zu   (%d keys, cell now %zu bytes)\n", t.D.ArenaSize() - before,
+                longCellKeys, table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
+    QTest::keyClick(editor, Qt::Key_Escape);
+  }
 
   if (!screenshot.isEmpty()) {
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);

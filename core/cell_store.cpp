@@ -59,6 +59,24 @@ CellHandle CellStore::AddText(std::string_view text) {
   return kArenaBit | offset | (kLongLength << kLengthShift);
 }
 
+void CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
+  const CellHandle old = Handle(col, row);
+  const std::string_view oldText = Text(old);
+  if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size()) {
+    SetCell(col, row, text);
+    return;
+  }
+  if (text.data() >= arena_.data() && text.data() < arena_.data() + arena_.size()) {
+    // The bytes to store are about to be given back.
+    const std::string copy(text);
+    arena_.resize(old & kOffsetMask);
+    SetHandle(col, row, AddText(copy));
+    return;
+  }
+  arena_.resize(old & kOffsetMask);
+  SetHandle(col, row, AddText(text));
+}
+
 void CellStore::ReplaceHandles(CellStore&& other) {
   cells_ = std::move(other.cells_);
   cols_ = other.cols_;

@@ -36,6 +36,11 @@ class CellStore {
   void SetCell(int32_t col, int32_t row, std::string_view text) {
     SetHandle(col, row, AddText(text));
   }
+  // Stores `text` like SetCell, but when the cell's present text is the last one the edit
+  // arena took, its bytes are taken back first: a cell stored again and again (every
+  // keystroke of an edit) grows the arena by its own size, not by the sum of its versions.
+  // The caller makes sure that nothing else holds the cell's present handle.
+  void ReplaceCell(int32_t col, int32_t row, std::string_view text);
 
   CellHandle Handle(int32_t col, int32_t row) const {
     return handles()[Index(col, row)];

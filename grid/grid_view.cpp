@@ -393,10 +393,17 @@ void GridView::UpdateScrollBars() {
 void GridView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
+  emit CellsMoved();
+}
+
+void GridView::moveEvent(QMoveEvent* event) {
+  QAbstractScrollArea::moveEvent(event);
+  emit CellsMoved();
 }
 
 void GridView::scrollContentsBy(int, int) {
   RedrawAll();
+  emit CellsMoved();
 }
 
 // Mouse events of the viewport arrive here in viewport coordinates.

@@ -84,10 +84,13 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   // A right click: on the header with the column it hit (-1 for none), or below it.
   void ContextMenuRequested(const QPoint& globalPos, bool onHeader, int headerColumn);
   void FocusChanged();
+  // The cells moved on screen: the grid scrolled, moved or changed its size.
+  void CellsMoved();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;

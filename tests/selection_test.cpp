@@ -122,5 +122,33 @@ TEST(Selection, BlocksInClipsToThePaintedArea) {
   EXPECT_FALSE(IsCellSelected(s, 51, 2));
 }
 
+// A Ctrl+press drags a new block; a key that cuts the list to one block meanwhile must leave
+// no index pointing past it, for the release and for the drag.
+TEST(Selection, CuttingTheListDuringADragKeepsTheIndexesInside) {
+  struct Case {
+    const char* name;
+    void (*cut)(Selection&, table::Table&);
+  };
+  const Case cases[] = {
+      {"arrow", [](Selection& s, table::Table& t) { MoveCurrentCell(s, t, 1, 0, false); }},
+      {"select all", [](Selection& s, table::Table& t) { SelectAll(s, t); }},
+      {"reset", [](Selection& s, table::Table& t) { ResetSelection(s, t); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table::Table t = Grid(5, 5);
+    Selection s;
+    ResetSelection(s, t);
+    PressCell(s, t, 1, 1, true, false);
+    ASSERT_EQ(s.DragBlock, 2);
+    c.cut(s, t);
+    ASSERT_EQ(s.LastBlock(), 1);
+    EXPECT_FALSE(DragTo(s, 3, 3));
+    Release(s);
+    EXPECT_EQ(s.ActiveBlock, 1);
+    EXPECT_EQ(s.DragBlock, 0);
+  }
+}
+
 }  // namespace
 }  // namespace zellom

@@ -1,7 +1,10 @@
 // Editing and block selection in the real Zellom window, with real keys and clicks.
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QWheelEvent>
+#include <functional>
 
 #include "zellom/commands.h"
 #include "zellom_fixture.h"
@@ -30,6 +33,40 @@ class ZellomEditingTest : public ZellomWindowTest {
     QTest::keyClick(target, static_cast<Qt::Key>(key), m);
   }
   BlockRect Block(MainWindow& w, int i) { return NormalizeBlock(w.Blocks().Blocks[static_cast<size_t>(i)]); }
+  QWidget* Header(MainWindow& w) {
+    table::GridView* grid = w.Grid();
+    return grid->childAt(grid->CellRect(0, 0).center().x() + 2, grid->HeaderHeight() / 2 + grid->frameWidth());
+  }
+  void ClickHeader(MainWindow& w, int column) {
+    QWidget* header = Header(w);
+    ASSERT_NE(header, nullptr);
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(w.Grid()->CellRect(0, column).center().x(), header->height() / 2));
+  }
+  // Turns the wheel over the cells by `notches` (positive: down the table).
+  void Wheel(MainWindow& w, int notches) {
+    QWidget* viewport = w.Grid()->viewport();
+    const QPoint at = viewport->rect().center();
+    for (int i = 0; i < std::abs(notches); ++i) {
+      QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(viewport, &wheel);
+    }
+  }
+  // Types text as one key press that carries it, as an input method or a compose key does.
+  void TypeText(QWidget* target, const QString& text) {
+    QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
+  }
+  QAction* EditorMenuAction(MainWindow& w, const QString& text) {
+    for (QAction* a : w.EditorMenu()->actions()) {
+      if (a->text() == text) return a;
+    }
+    return nullptr;
+  }
+  QRect InPlaceEditorOverCell(MainWindow& w, int row, int col) {
+    const QRect cell = w.Grid()->CellRect(row, col);
+    return QRect(w.Grid()->viewport()->mapTo(&w, cell.topLeft()), QSize(cell.width() + 4, cell.height() + 4));
+  }
 
   const std::string kTable = "a,b,c\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n";
 };
@@ -293,6 +330,318 @@ TEST_F(ZellomEditingTest, BlockColoursFollowTheFocus) {
   QApplication::processEvents();
   EXPECT_EQ(pixel(1, 1), edit);
   EXPECT_EQ(pixel(2, 2), QColor(Qt::white));
+}
+
+// A Ctrl+press adds block 2 and drags it; an arrow key with the button still held cuts the list
+// back to one block. The release and a following Shift+arrow must stay inside the list.
+TEST_F(ZellomEditingTest, AnArrowDuringACtrlDragKeepsTheBlockIndexesInTheList) {
+  MainWindow& w = StartOn(kTable);
+  Click(w, 0, 0);
+  QTest::mousePress(w.Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCenter(w, 1, 1));
+  EXPECT_EQ(w.Blocks().DragBlock, 2);
+  Key(w, Qt::Key_Down);
+  ASSERT_EQ(w.Blocks().LastBlock(), 1);
+  EXPECT_LE(w.Blocks().DragBlock, 1);
+  QTest::mouseRelease(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(w, 2, 1));
+  EXPECT_EQ(w.Blocks().ActiveBlock, 1);
+  Key(w, Qt::Key_Right, Qt::ShiftModifier);
+  ASSERT_EQ(w.Blocks().LastBlock(), 1);
+  EXPECT_EQ(Block(w, 1), (BlockRect{1, 2, 2, 2}));
+  // Ctrl+A during a drag cuts the list too.
+  QTest::mousePress(w.Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCenter(w, 0, 2));
+  Key(w, Qt::Key_A, Qt::ControlModifier);
+  QTest::mouseRelease(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(w, 0, 2));
+  EXPECT_EQ(w.Blocks().ActiveBlock, 1);
+  Key(w, Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 2, 1}));
+}
+
+// Every command that changes which cell is current or what it holds leaves both editors showing
+// the current cell, so that an edit never starts from another row's text.
+TEST_F(ZellomEditingTest, EditorsShowTheCurrentCellAfterSortCommands) {
+  MainWindow& w = StartOn("name,n\r\nBob,2\r\nAnn,1\r\nCid,3\r\n");
+  ASSERT_EQ(w.FixedEditor()->text(), "Bob");
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"header click", [&] { ClickHeader(w, 0); }, "Ann"},
+      {"unsort", [&] { w.Action(kCmdUnSort)->trigger(); }, "Bob"},
+      {"header click again", [&] { ClickHeader(w, 0); }, "Ann"},
+      {"sort original data", [&] { w.Action(kCmdSortOriginalData)->trigger(); }, "Ann"},
+      {"ascending, then descending",
+       [&] {
+         ClickHeader(w, 0);
+         ClickHeader(w, 0);
+       },
+       "Cid"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.run();
+    EXPECT_EQ(Cell(w, 0, 0), c.shown);
+    EXPECT_EQ(w.FixedEditor()->text(), c.shown);
+    EXPECT_EQ(w.InPlaceEditor()->text(), c.shown);
+  }
+  // An edit now starts from the row's own text.
+  Key(w, Qt::Key_F2);
+  w.InPlaceEditor()->end(false);
+  QTest::keyClicks(w.InPlaceEditor(), "!");
+  Key(w, Qt::Key_Return);
+  EXPECT_EQ(Cell(w, 0, 0), "Cid!");
+  w.Action(kCmdUnSort)->trigger();
+  std::vector<std::string> names;
+  for (int r = 0; r < 3; ++r) names.push_back(Cell(w, r, 0));
+  EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob", "Cid!"}));
+  w.Document().Dirty = 0;
+}
+
+// Cells are not cut at the line edit's usual 32,767 characters.
+TEST_F(ZellomEditingTest, EditorsHoldAMegabyteCell) {
+  std::string big;
+  for (int i = 0; big.size() < (1 << 20); ++i) big += std::to_string(i) + ' ';
+  MainWindow& w = StartOn("a,b\r\n" + big + ",x\r\n");
+  EXPECT_EQ(w.FixedEditor()->text().size(), static_cast<qsizetype>(big.size()));
+  Key(w, Qt::Key_F2);
+  EXPECT_EQ(w.InPlaceEditor()->text().size(), static_cast<qsizetype>(big.size()));
+  w.InPlaceEditor()->end(false);
+  Key(w, Qt::Key_Backspace);
+  // Compared as a flag: a failure should not print a megabyte.
+  EXPECT_EQ(Cell(w, 0, 0).size(), big.size() - 1);
+  EXPECT_TRUE(Cell(w, 0, 0) == big.substr(0, big.size() - 1));
+  Key(w, Qt::Key_Return);
+  EXPECT_TRUE(Cell(w, 0, 0) == big.substr(0, big.size() - 1));
+  w.Document().Dirty = 0;
+}
+
+// Opening, reloading and an outside-change reload end an open edit first, by the cancel path:
+// the editor leaves the new table, and ESC afterwards writes nothing into it.
+TEST_F(ZellomEditingTest, EveryLoadEndsARunningEditFirst) {
+  const std::string other = File("other.csv", "x,y\r\nnew,1\r\n");
+  struct Case {
+    const char* name;
+    std::function<void(MainWindow&)> load;
+    const char* first;  // the new table's first cell
+  };
+  const Case cases[] = {
+      {"open",
+       [&](MainWindow& w) {
+         ui_.fileAnswers.push_back(QString::fromStdString(other));
+         ui_.messageAnswers.push_back(table::MessageAnswer::No);
+         Key(w, Qt::Key_O, Qt::ControlModifier);
+       },
+       "new"},
+      {"reload",
+       [&](MainWindow& w) {
+         table::testing::WriteBytes(w.Document().FileName, "a,b,c\r\nfresh,2,3\r\n");
+         ui_.messageAnswers.push_back(table::MessageAnswer::No);
+         w.Action(kCmdReload)->trigger();
+       },
+       "fresh"},
+      {"outside change",
+       [&](MainWindow& w) {
+         table::testing::WriteBytes(w.Document().FileName, "a,b,c\r\nchanged,2,3\r\n");
+         ui_.messageAnswers.push_back(table::MessageAnswer::Yes);
+         w.CheckFileChange();
+       },
+       "changed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow& w = StartOn(kTable, "MonitorFile=1\n");
+    Key(w, Qt::Key_F2);
+    QTest::keyClicks(w.InPlaceEditor(), "typed");
+    ASSERT_EQ(Cell(w, 0, 0), "typed");
+    c.load(w);
+    ASSERT_EQ(Cell(w, 0, 0), c.first);
+    EXPECT_FALSE(w.InPlaceEditor()->hasFocus());
+    EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
+    EXPECT_EQ(w.FixedEditor()->text(), c.first);
+    EXPECT_EQ(w.InPlaceEditor()->text(), c.first);
+    Key(w, Qt::Key_Escape);
+    EXPECT_EQ(Cell(w, 0, 0), c.first);
+    EXPECT_EQ(w.Document().Dirty, 0);
+    window_.reset();
+  }
+}
+
+// The in-place editor moves with its cell when the grid scrolls, and is out of sight while the
+// cell is; the edit stays open and its keystrokes still go to its cell.
+TEST_F(ZellomEditingTest, TheInPlaceEditorScrollsWithItsCell) {
+  std::string bytes = "a,b\r\n";
+  for (int r = 0; r < 200; ++r) bytes += std::to_string(r) + ",x\r\n";
+  MainWindow& w = StartOn(bytes);
+  Click(w, 5, 0);
+  Key(w, Qt::Key_F2);
+  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
+  Wheel(w, 1);
+  ASSERT_GT(w.Grid()->TopRow(), 0);
+  ASSERT_LT(w.Grid()->TopRow(), 5);
+  EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
+  Wheel(w, 10);
+  ASSERT_GT(w.Grid()->TopRow(), 5);
+  EXPECT_FALSE(w.InPlaceEditor()->geometry().intersects(w.Grid()->geometry()));
+  EXPECT_TRUE(w.InPlaceEditor()->hasFocus());
+  w.InPlaceEditor()->end(false);
+  QTest::keyClicks(w.InPlaceEditor(), "!");
+  EXPECT_EQ(Cell(w, 5, 0), "5!");
+  Wheel(w, -11);
+  EXPECT_EQ(w.Grid()->TopRow(), 0);
+  EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
+  // The grid moving in the window (the fixed editor going below it) takes the editor along.
+  const QPoint gridAt = w.Grid()->pos();
+  w.Action(kCmdFixedAbove)->trigger();
+  ASSERT_NE(w.Grid()->pos(), gridAt);
+  EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
+  EXPECT_TRUE(w.InPlaceEditor()->hasFocus());
+  Key(w, Qt::Key_Return);
+  EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
+  Wheel(w, 1);  // a finished edit stays parked
+  EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
+  w.Document().Dirty = 0;
+}
+
+// A character a Windows-1252 table cannot hold is refused where it is typed or pasted, with a
+// beep and a status text naming it; what the code page holds, its five undefined bytes
+// included, goes in.
+TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,\x81x\r\n");
+  ASSERT_EQ(w.Document().CodePage, table::AnsiCodePage::Windows1252);
+  Key(w, Qt::Key_F2);
+  QLineEdit* editor = w.InPlaceEditor();
+  editor->end(false);
+  TypeText(editor, QString::fromUtf8("\u017B"));
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
+  EXPECT_EQ(editor->text(), QString::fromUtf8("caf\u00E9"));
+  EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
+  EXPECT_EQ(ui_.beeps, 1);
+  EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\u017B"))) << w.StatusText(3).toStdString();
+  TypeText(editor, QString::fromUtf8("\u20AC"));
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xE9\x80");
+  EXPECT_EQ(ui_.beeps, 1);
+  // A paste with one such character is refused whole.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4E2Dy"));
+  emit editor->customContextMenuRequested(QPoint(3, 3));
+  w.LastContextMenu()->close();
+  EditorMenuAction(w, "Paste")->trigger();
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xE9\x80");
+  EXPECT_EQ(ui_.beeps, 2);
+  EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\u4E2D")));
+  QGuiApplication::clipboard()->setText(QStringLiteral("ok"));
+  EditorMenuAction(w, "Paste")->trigger();
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xE9\x80ok");
+  Key(w, Qt::Key_Return);
+  // An undefined byte comes back unchanged.
+  Key(w, Qt::Key_Right);
+  Key(w, Qt::Key_F2);
+  editor->end(false);
+  QTest::keyClicks(editor, "y");
+  EXPECT_EQ(Cell(w, 0, 1), "\x81xy");
+  EXPECT_EQ(ui_.beeps, 2);
+  Key(w, Qt::Key_Return);
+  w.Document().Dirty = 0;
+}
+
+// The editor menu's "Delete" removes the selected text only.
+TEST_F(ZellomEditingTest, EditorMenuDeleteRemovesOnlyTheSelection) {
+  MainWindow& w = StartOn("a\r\nhello\r\n");
+  QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
+  ASSERT_TRUE(w.FixedEditor()->hasFocus());
+  w.FixedEditor()->setCursorPosition(1);
+  emit w.FixedEditor()->customContextMenuRequested(QPoint(3, 3));
+  w.LastContextMenu()->close();
+  EditorMenuAction(w, "Delete")->trigger();
+  EXPECT_EQ(w.FixedEditor()->text(), "hello");
+  EXPECT_EQ(Cell(w, 0, 0), "hello");
+  w.FixedEditor()->setSelection(1, 3);
+  EditorMenuAction(w, "Delete")->trigger();
+  EXPECT_EQ(w.FixedEditor()->text(), "ho");
+  EXPECT_EQ(w.InPlaceEditor()->text(), "ho");
+  EXPECT_EQ(Cell(w, 0, 0), "ho");
+  w.Document().Dirty = 0;
+}
+
+// Each accelerator reaches its command wherever the focus is: the editors' own bindings (Ctrl+Z
+// as the line edit's undo, for one) do not take the key first.
+TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
+  struct Accelerator {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int command;
+  };
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const Accelerator keys[] = {
+      {Qt::Key_D, ctrl, kCmdEnterDown}, {Qt::Key_E, ctrl, kCmdBeginEdit},  {Qt::Key_F, ctrl, kCmdSearch},
+      {Qt::Key_G, ctrl, kCmdGoToCell},  {Qt::Key_I, ctrl, kCmdInPlaceEdit}, {Qt::Key_K, ctrl, kCmdKillEdit},
+      {Qt::Key_O, ctrl, kCmdOpen},      {Qt::Key_P, ctrl, kCmdPrint},      {Qt::Key_R, ctrl, kCmdEditRecord},
+      {Qt::Key_S, ctrl, kCmdSaveAs},    {Qt::Key_T, ctrl, kCmdFitColumnsToo}, {Qt::Key_W, ctrl, kCmdFitColumns},
+      {Qt::Key_Z, ctrl, kCmdUndo},      {Qt::Key_F1, {}, kCmdOnlineHelp},  {Qt::Key_F2, {}, kCmdBeginEdit},
+      {Qt::Key_F3, {}, kCmdSearch},     {Qt::Key_Return, {}, kCmdOk},      {Qt::Key_Escape, {}, kCmdCancel},
+  };
+  enum class Focus { Grid, Fixed, InPlace };
+  MainWindow& w = StartOn(kTable);
+  for (Focus focus : {Focus::Grid, Focus::Fixed, Focus::InPlace}) {
+    for (const Accelerator& a : keys) {
+      SCOPED_TRACE(testing::Message() << "focus " << static_cast<int>(focus) << ", key "
+                                      << QKeySequence(a.modifiers | a.key).toString().toStdString());
+      w.Dispatch(kCmdCancel);
+      w.Grid()->setFocus();
+      QWidget* expected = w.Grid();
+      if (focus == Focus::Fixed) {
+        QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
+        expected = w.FixedEditor();
+      } else if (focus == Focus::InPlace) {
+        Key(w, Qt::Key_I, ctrl);
+        expected = w.InPlaceEditor();
+      }
+      ASSERT_EQ(QApplication::focusWidget(), expected);
+      const int before = w.DispatchCount();
+      Key(w, a.key, a.modifiers);
+      EXPECT_EQ(w.DispatchCount(), before + 1);
+      EXPECT_EQ(w.LastCommand(), a.command);
+    }
+  }
+  // The editor's own undo never sees Ctrl+Z: the typed text stays.
+  w.Dispatch(kCmdCancel);
+  w.Grid()->setFocus();
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "xy");
+  Key(w, Qt::Key_Z, ctrl);
+  EXPECT_EQ(w.InPlaceEditor()->text(), "xy");
+  EXPECT_EQ(Cell(w, 0, 0), "xy");
+  w.Document().Dirty = 0;
+}
+
+// Each keystroke stores the cell anew; the store must grow with the text, not with keystrokes
+// times text.
+TEST_F(ZellomEditingTest, TypingIntoALongCellGrowsTheStoreWithTheText) {
+  const std::string big(100'000, 'x');
+  MainWindow& w = StartOn("a,b\r\n" + big + ",short\r\n");
+  const size_t before = w.Document().D.ArenaSize();
+  Key(w, Qt::Key_F2);
+  w.InPlaceEditor()->end(false);
+  const int typed = 100;
+  QTest::keyClicks(w.InPlaceEditor(), QString(typed, QChar('y')));
+  ASSERT_TRUE(Cell(w, 0, 0) == big + std::string(typed, 'y'));
+  EXPECT_LT(w.Document().D.ArenaSize() - before, 3 * (big.size() + typed));
+  Key(w, Qt::Key_Return);
+  // Another cell's edit, then this one's again, keep both texts whole.
+  Key(w, Qt::Key_Right);
+  Key(w, Qt::Key_F2);
+  w.InPlaceEditor()->end(false);
+  QTest::keyClicks(w.InPlaceEditor(), "er");
+  Key(w, Qt::Key_Return);
+  Key(w, Qt::Key_Left);
+  Key(w, Qt::Key_F2);
+  w.InPlaceEditor()->end(false);
+  QTest::keyClicks(w.InPlaceEditor(), "z");
+  Key(w, Qt::Key_Escape);
+  EXPECT_TRUE(Cell(w, 0, 0) == big + std::string(typed, 'y'));
+  EXPECT_EQ(Cell(w, 0, 1), "shorter");
+  w.Document().Dirty = 0;
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ void MainWindow::StartUp() {
   });
 }
 
+// An edit still open would go on over the new table with the old cell's text; it ends the way
+// ESC ends it, while the old table is still there to take its original text back.
+void MainWindow::ReleaseTableForLoad() {
+  CancelEdit();
+  ParkInPlaceEditor();  // also when the focus had left it
+  liveHandle_ = 0;
+  grid_->ReleaseTable();
+}
+
 void MainWindow::LoadNamedFile() {
   fileCheck_.stop();
   const table::FileResult loaded = table::LoadFile(table_);
@@ -118,7 +127,7 @@ bool MainWindow::SelectFile() {
 bool MainWindow::OpenExistingFile(const std::string& option) {
   if (option == "all" && !SelectFile()) return false;
   if (!table::IsExistingFile(table_.FileName)) return false;
-  grid_->ReleaseTable();
+  ReleaseTableForLoad();
   LoadNamedFile();
   BindGridToTable();
   // A new table starts unsorted: the old sort's columns mean nothing here.
@@ -135,7 +144,7 @@ void MainWindow::ReloadFile() {
     OpenExistingFile("noselect");
     return;
   }
-  grid_->ReleaseTable();
+  ReleaseTableForLoad();
   fileCheck_.stop();
   FillSample();
   BindGridToTable();
@@ -176,6 +185,7 @@ void MainWindow::CheckFileChange() {
   // The same change is reported once.
   table_.FileStamp = now;
   fileCheck_.start();
+  SyncEditorsWithCell();
 }
 
 }  // namespace zellom

@@ -8,10 +8,15 @@
 // is, so that no symbol of its own is ever taken for a line break.
 
 #include <QEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QValidator>
+#include <functional>
 
 #include "commands.h"
 #include "core/code_page.h"
+#include "grid/held_characters.h"
 #include "main_window.h"
 
 namespace zellom {
@@ -23,7 +28,50 @@ const QChar kCr(0x240D);
 
 bool HoldsSymbols(const QString& text) { return text.contains(kCrLf) || text.contains(kLf) || text.contains(kCr); }
 
+// Refuses an editor change that brings in a character the table's code page cannot hold, so
+// that the cell, the grid and both editors keep showing the same text. The line edit puts its
+// text back itself; `refused` hears which character it was.
+class HeldTextValidator : public QValidator {
+ public:
+  HeldTextValidator(std::function<table::AnsiCodePage()> page, std::function<void(char32_t)> refused, QObject* parent)
+      : QValidator(parent), page_(std::move(page)), refused_(std::move(refused)) {}
+
+  State validate(QString& input, int&) const override {
+    const table::AnsiCodePage page = page_();
+    if (page == table::AnsiCodePage::Utf8) return Acceptable;
+    // A code page other than UTF-8 never shows the break symbols as themselves: here they are
+    // line breaks, which every code page holds.
+    QString text = input;
+    text.remove(kCrLf).remove(kLf).remove(kCr);
+    if (const auto c = table::FirstCharacterNotHeld(text.toStdString(), page)) {
+      refused_(*c);
+      return Invalid;
+    }
+    return Acceptable;
+  }
+
+ private:
+  std::function<table::AnsiCodePage()> page_;
+  std::function<void(char32_t)> refused_;
+};
+
 }  // namespace
+
+void MainWindow::GuardEditorInput(QLineEdit* editor) {
+  editor->setValidator(new HeldTextValidator([this] { return table_.CodePage; },
+                                             [this](char32_t c) { RefuseCharacter(c); }, editor));
+}
+
+// The editors outlive the window's own part of the object by a little: their validators must not
+// ask it for the code page while they are taken down.
+MainWindow::~MainWindow() {
+  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->setValidator(nullptr);
+}
+
+void MainWindow::RefuseCharacter(char32_t c) {
+  ui_.Beep();
+  statusParts_[2]->setText(QString::fromStdString(table::CharacterNotHeldText(c, table_.CodePage)));
+}
 
 std::string MainWindow::CurrentCellText() const {
   if (table_.RowCount == 0 || table_.ColCount == 0) return {};
@@ -32,7 +80,16 @@ std::string MainWindow::CurrentCellText() const {
 
 void MainWindow::SetCurrentCellText(const std::string& text) {
   if (table_.RowCount == 0 || table_.ColCount == 0) return;
-  table_.D.SetCell(table_.CurrentCol + 1, table_.DX[static_cast<size_t>(table_.CurrentRow) + 1], text);
+  const int32_t col = table_.CurrentCol + 1;
+  const int32_t row = table_.DX[static_cast<size_t>(table_.CurrentRow) + 1];
+  // Each keystroke stores the whole text again. The version the last keystroke stored is held
+  // by nothing else, so its bytes are reused and the store grows with the text only.
+  if (liveHandle_ != 0 && table_.D.Handle(col, row) == liveHandle_) {
+    table_.D.ReplaceCell(col, row, text);
+  } else {
+    table_.D.SetCell(col, row, text);
+  }
+  liveHandle_ = table_.D.Handle(col, row);
 }
 
 QString MainWindow::EditorText(const std::string& cell) const {
@@ -64,16 +121,41 @@ void MainWindow::RefreshEditors() {
   fixedEditor_->setText(text);
 }
 
+// The step every command and every change of the table ends with. Whatever moved the current
+// cell or changed its text (a sort, an unsort, a load), the editors show the current cell
+// afterwards. When they already do, an edit in progress keeps its cursor and selection.
+void MainWindow::SyncEditorsWithCell() {
+  const QString text = EditorText(CurrentCellText());
+  if (fixedEditor_->text() == text && inPlaceEditor_->text() == text) return;
+  RefreshEditors();
+}
+
 bool MainWindow::EditorHasFocus() const { return inPlaceEditor_->hasFocus() || fixedEditor_->hasFocus(); }
 
-void MainWindow::ParkInPlaceEditor() { inPlaceEditor_->setGeometry(-1000, -1000, 500, 20); }
+void MainWindow::ParkInPlaceEditor() {
+  inPlacePlaced_ = false;
+  inPlaceEditor_->setGeometry(-1000, -1000, 500, 20);
+}
+
+// Over its cell, overlapping it by 4 pixels to the right and below; while the grid has
+// scrolled the cell out of view the editor waits out of sight, still holding the edit.
+void MainWindow::PlaceInPlaceEditor() {
+  const QRect cell = grid_->CellRect(inPlaceRow_, inPlaceCol_);
+  if (!cell.intersects(grid_->viewport()->rect())) {
+    inPlaceEditor_->move(-1000, -1000);
+    return;
+  }
+  const QPoint at = grid_->viewport()->mapTo(this, cell.topLeft());
+  inPlaceEditor_->setGeometry(at.x(), at.y(), cell.width() + 4, cell.height() + 4);
+}
 
 void MainWindow::BeginEdit(bool forceInPlace) {
   if (settings_.EditMode == 0 || forceInPlace) {
     grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
-    const QRect cell = grid_->CellRect(table_.CurrentRow, table_.CurrentCol);
-    const QPoint at = grid_->viewport()->mapTo(this, cell.topLeft());
-    inPlaceEditor_->setGeometry(at.x(), at.y(), cell.width() + 4, cell.height() + 4);
+    inPlaceRow_ = table_.CurrentRow;
+    inPlaceCol_ = table_.CurrentCol;
+    inPlacePlaced_ = true;
+    PlaceInPlaceEditor();
     inPlaceEditor_->raise();
     inPlaceEditor_->setFocus();
     inPlaceEditor_->selectAll();
@@ -132,6 +214,17 @@ void MainWindow::MirrorEditorText(QLineEdit* source) {
 
 // The fixed editor starts an edit of its own whenever it takes the focus.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == fixedEditor_ || watched == inPlaceEditor_) && event->type() == QEvent::ShortcutOverride) {
+    // The window's accelerators reach their commands from the editors too: a line edit would
+    // otherwise claim some of them (Ctrl+Z as its own undo).
+    const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+    for (const QShortcut* shortcut : findChildren<QShortcut*>(Qt::FindDirectChildrenOnly)) {
+      if (shortcut->key() == pressed) {
+        event->ignore();
+        return true;
+      }
+    }
+  }
   if (watched == fixedEditor_) {
     if (event->type() == QEvent::FocusIn) {
       fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")

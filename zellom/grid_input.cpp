@@ -47,7 +47,11 @@ void MainWindow::ConnectGridInput() {
       ShowContextMenu(editorMenu_, editor->mapToGlobal(at));
     });
     editor->installEventFilter(this);
+    GuardEditorInput(editor);
   }
+  connect(grid_, &table::GridView::CellsMoved, this, [this] {
+    if (inPlacePlaced_) PlaceInPlaceEditor();
+  });
 }
 
 void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
@@ -58,7 +62,7 @@ void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
 void MainWindow::Move(int64_t dRow, int64_t dCol, bool shift) {
   MoveCurrentCell(selection_, table_, dRow, dCol, shift);
   if (shift) {
-    const BlockRect& a = selection_.Blocks[static_cast<size_t>(selection_.ActiveBlock)];
+    const BlockRect& a = selection_.Blocks[selection_.ActiveSlot()];
     grid_->EnsureCellVisible(a.ToRow, a.ToCol);
   } else {
     grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);

@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QUrl>
 #include <cmath>
+#include <limits>
 
 #include "commands.h"
 #include "core/program_folder.h"
@@ -55,6 +56,9 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
   inPlaceEditor_->setGeometry(-1000, -1000, 500, 20);
   // Reached by the edit commands only: TAB goes from the grid to the fixed editor.
   inPlaceEditor_->setFocusPolicy(Qt::ClickFocus);
+  // A cell may hold far more than a line edit's usual 32,767 characters; a cut text would be
+  // stored back cut at the first keystroke.
+  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
 
   statusBar_ = new QWidget(this);
@@ -174,6 +178,7 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
       table::OnColumnHeaderClick(table_, sort_, column + 1, shift, table::Variant::Zellom, *grid_);
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   grid_->RedrawAll();
+  SyncEditorsWithCell();
   if (report.invalidDates != 0) {
     ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(table::InvalidDateMessage(report), table_.CodePage)),
                               QString(), table::kOk | table::kTaskModal, std::nullopt});
@@ -258,6 +263,15 @@ void MainWindow::OpenHelpPage(const QString& page) {
 }
 
 void MainWindow::Dispatch(int command) {
+  ++dispatchCount_;
+  lastCommand_ = command;
+  // A command may keep or copy the edited cell's handle: the next keystroke stores anew.
+  liveHandle_ = 0;
+  RunCommand(command);
+  SyncEditorsWithCell();
+}
+
+void MainWindow::RunCommand(int command) {
   switch (command) {
     case kCmdOpen:
       // Only a table that was replaced is clean: after a cancelled question the edits stay
@@ -380,7 +394,8 @@ void MainWindow::Dispatch(int command) {
         if (command == kCmdEditorCut) editor->cut();
         if (command == kCmdEditorCopy) editor->copy();
         if (command == kCmdEditorPaste) editor->paste();
-        if (command == kCmdEditorDelete) editor->del();
+        // Like a clear, it takes the selection only: without one it deletes nothing.
+        if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
       }
       break;
     default:

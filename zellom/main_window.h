@@ -34,9 +34,13 @@ class MainWindow : public QWidget {
 
  public:
   MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // Runs one command, as a button, menu item or key would.
   void Dispatch(int command);
+  // How many commands were dispatched, and the last one, for tests.
+  int DispatchCount() const { return dispatchCount_; }
+  int LastCommand() const { return lastCommand_; }
 
   // What tests and benchmarks look at.
   table::Table& Document() { return table_; }
@@ -71,6 +75,7 @@ class MainWindow : public QWidget {
  private:
   // Start-up and the document's life (document.cpp).
   void StartUp();
+  void ReleaseTableForLoad();
   void LoadNamedFile();
   bool SaveFileAs();
   bool SaveCurrentFile();
@@ -91,7 +96,11 @@ class MainWindow : public QWidget {
   void CancelEdit();
   void MirrorEditorText(QLineEdit* source);
   void RefreshEditors();
+  void SyncEditorsWithCell();
+  void PlaceInPlaceEditor();
   void ParkInPlaceEditor();
+  void RefuseCharacter(char32_t c);
+  void GuardEditorInput(QLineEdit* editor);
   bool EditorHasFocus() const;
   std::string StoredText(const QString& editorText) const;
   std::string CurrentCellText() const;
@@ -119,6 +128,7 @@ class MainWindow : public QWidget {
   void DisplayLocalHelp();
   void OpenHelpPage(const QString& page);
   void HeaderClickSort(int column, bool shift);
+  void RunCommand(int command);
   void ChooseColor(int32_t& value);
   void PlaceFromSettings();
   bool FixedEditorShown() const;
@@ -142,10 +152,19 @@ class MainWindow : public QWidget {
   Selection selection_;
   std::string originalText_;
   bool editorMapsBreaks_ = true;
+  // The in-place editor lies over this cell (display coordinates) until it is parked.
+  bool inPlacePlaced_ = false;
+  int32_t inPlaceRow_ = 0;
+  int32_t inPlaceCol_ = 0;
+  // The handle the last keystroke stored into the current cell, which the next keystroke may
+  // overwrite; 0 when nothing may be overwritten.
+  table::CellHandle liveHandle_ = 0;
   QMenu* cellMenu_ = nullptr;
   QMenu* headerMenu_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* lastContextMenu_ = nullptr;
+  int dispatchCount_ = 0;
+  int lastCommand_ = 0;
 };
 
 }  // namespace zellom

@@ -20,30 +20,32 @@ BlockRect NormalizeBlock(const BlockRect& b) {
           std::max(b.FromRow, b.ToRow)};
 }
 
-void ResetSelection(Selection& s, table::Table& t) {
-  s.Blocks = {{}, {}};
+void CollapseToBlock(Selection& s, const BlockRect& b) {
+  s.Blocks = {{}, b};
   s.ActiveBlock = 1;
   s.DragBlock = 0;
+}
+
+void ResetSelection(Selection& s, table::Table& t) {
+  CollapseToBlock(s, {});
   t.CurrentRow = 0;
   t.CurrentCol = 0;
 }
 
 void MoveCurrentCell(Selection& s, table::Table& t, int64_t dRow, int64_t dCol, bool shift) {
   if (shift) {
-    BlockRect& a = s.Blocks[static_cast<size_t>(std::clamp(s.ActiveBlock, 1, s.LastBlock()))];
+    BlockRect& a = s.Blocks[s.ActiveSlot()];
     a.ToCol = Clamp(int64_t{a.ToCol} + dCol, t.ColCount);
     a.ToRow = Clamp(int64_t{a.ToRow} + dRow, t.RowCount);
     return;
   }
   t.CurrentRow = Clamp(int64_t{t.CurrentRow} + dRow, t.RowCount);
   t.CurrentCol = Clamp(int64_t{t.CurrentCol} + dCol, t.ColCount);
-  s.Blocks = {{}, Cell(t.CurrentRow, t.CurrentCol)};
-  s.ActiveBlock = 1;
+  CollapseToBlock(s, Cell(t.CurrentRow, t.CurrentCol));
 }
 
 void SelectAll(Selection& s, table::Table& t) {
-  s.Blocks = {{}, {0, 0, std::max(0, t.ColCount - 1), std::max(0, t.RowCount - 1)}};
-  s.ActiveBlock = 1;
+  CollapseToBlock(s, {0, 0, std::max(0, t.ColCount - 1), std::max(0, t.RowCount - 1)});
   t.CurrentRow = 0;
   t.CurrentCol = 0;
 }
@@ -69,13 +71,12 @@ void PressCell(Selection& s, table::Table& t, int32_t row, int32_t col, bool ctr
     t.CurrentCol = col;
     s.DragBlock = s.LastBlock();
   } else if (shift) {
-    BlockRect& a = s.Blocks[static_cast<size_t>(std::clamp(s.ActiveBlock, 1, s.LastBlock()))];
+    BlockRect& a = s.Blocks[s.ActiveSlot()];
     a.ToCol = col;
     a.ToRow = row;
     s.DragBlock = s.LastBlock();
   } else {
-    s.Blocks = {{}, Cell(row, col)};
-    s.ActiveBlock = 1;
+    CollapseToBlock(s, Cell(row, col));
     t.CurrentRow = row;
     t.CurrentCol = col;
     s.DragBlock = 1;
@@ -92,7 +93,7 @@ bool DragTo(Selection& s, int32_t row, int32_t col) {
 }
 
 void Release(Selection& s) {
-  if (s.DragBlock != 0) s.ActiveBlock = s.DragBlock;
+  if (s.DragBlock >= 1 && s.DragBlock <= s.LastBlock()) s.ActiveBlock = s.DragBlock;
   s.DragBlock = 0;
 }
 

@@ -4,6 +4,7 @@
 // (0-based rows and columns), the current cell, and the rules by which clicks, drags and keys
 // change them. Plain functions over the table, so they are tested without a window.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,7 +34,13 @@ struct Selection {
   int32_t HeaderColumn = -1;
 
   int32_t LastBlock() const { return static_cast<int32_t>(Blocks.size()) - 1; }
+  // The active block's slot, inside the list whatever happened to it.
+  size_t ActiveSlot() const { return static_cast<size_t>(ActiveBlock >= 1 && ActiveBlock <= LastBlock() ? ActiveBlock : 1); }
 };
+
+// Cuts the list to the one block `b`, which becomes the active one. A drag under way ends: the
+// block it followed may be gone.
+void CollapseToBlock(Selection& s, const BlockRect& b);
 
 // One block at (0, 0), which is also the current cell.
 void ResetSelection(Selection& s, table::Table& t);
