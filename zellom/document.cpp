@@ -27,11 +27,9 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // Once the window is on screen: fit the columns when no widths were stored.
-  QTimer::singleShot(0, this, [this] {
-    if (settings_.ColWidths.empty()) grid_->FitColumnWidths();
-    RefreshCellStatus();
-  });
+  // The binding has fitted the columns already, in the same font, so no widths are left to
+  // fit once the window is on screen.
+  QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
 }
 
 void MainWindow::LoadNamedFile() {
@@ -87,6 +85,7 @@ bool MainWindow::SaveFileAs() {
   const auto chosen = ui_.SaveFileDialog(this, request);
   if (!chosen) return false;
   table_.FileName = chosen->toStdString();
+  SetTitleForFile();
   return SaveCurrentFile();
 }
 
@@ -136,8 +135,9 @@ void MainWindow::ReloadFile() {
     return;
   }
   grid_->ReleaseTable();
-  fileCheck_.stop();
   FillSample();
+  // The file may come back: the outside-change check waits for it.
+  StartFileCheckIfMonitoring();
   BindGridToTable();
   sort_.Spec.clear();
   RefreshCellStatus();
