@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -18,39 +19,31 @@ namespace {
 
 // Measuring every cell of a long table with the font takes far longer than loading it, so
 // each cell first gets an upper bound of its width, and only the cells whose bound reaches
-// the widest width measured so far are measured. The bound is safe only where text is
-// shaped glyph by glyph with pair kerning: printable ASCII. Any other byte (a UTF-8 or
-// Windows-1252 character of any script, a tab, a line break) makes the cell unbounded, so it
-// is always measured.
-class WidthBound {
+// the widest width measured so far are measured. The bound is the sum of the characters'
+// own advances plus every widening kerning of their pairs, which holds wherever a text is
+// shaped one glyph per character in a font chosen by that character alone. Characters shaped
+// with their neighbours make the cell unbounded, so it is always measured: marks, joiners,
+// controls (tabs, line breaks), scripts with contextual forms or reordering, emoji sequences,
+// and shared punctuation or symbols the grid's own font lacks (their fallback font follows
+// the neighbouring script).
+class AsciiWidths {
  public:
-  explicit WidthBound(const QFont& font) {
+  explicit AsciiWidths(const QFont& font) {
     const QFontMetricsF metrics(font);
     for (int a = kFirst; a <= kLast; ++a) advance_[static_cast<size_t>(a)] = metrics.horizontalAdvance(QString(QChar(a)));
     for (int a = kFirst; a <= kLast; ++a) {
       for (int b = kFirst; b <= kLast; ++b) {
-        const QString pair = QString(QChar(a)) + QChar(b);
-        // Only kerning that widens counts: a pair kerned narrower may not be kerned in a
-        // longer run.
-        const double kern = metrics.horizontalAdvance(pair) - advance_[static_cast<size_t>(a)] -
+        const double kern = metrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advance_[static_cast<size_t>(a)] -
                             advance_[static_cast<size_t>(b)];
+        // A pair kerned narrower may not be kerned in a longer run: only widening counts.
         kerning_[Pair(a, b)] = std::max(0.0, kern);
       }
     }
   }
-
-  // The bound in pixels, or a negative value when the text has no safe bound.
-  double Of(std::string_view text) const {
-    double width = 0;
-    unsigned previous = 0;
-    for (const unsigned char b : text) {
-      if (b < kFirst || b > kLast) return -1;
-      width += advance_[b];
-      if (previous != 0) width += kerning_[Pair(static_cast<int>(previous), b)];
-      previous = b;
-    }
-    return width;
-  }
+  static bool Printable(unsigned b) { return b >= kFirst && b <= kLast; }
+  double Advance(unsigned b) const { return advance_[b]; }
+  // Row 0 is all zero, for a first character.
+  double Kerning(unsigned a, unsigned b) const { return kerning_[Pair(static_cast<int>(a), static_cast<int>(b))]; }
 
  private:
   static constexpr int kFirst = 0x20;
@@ -61,12 +54,160 @@ class WidthBound {
   std::vector<double> kerning_ = std::vector<double>(128 * 128, 0.0);
 };
 
+// The bound of cells on one thread: printable ASCII from the shared tables, other
+// characters from caches filled with this thread's own font engine.
+class CellBound {
+ public:
+  CellBound(const AsciiWidths& ascii, const QFont& font, AnsiCodePage page)
+      : ascii_(ascii), font_(font), metrics_(font_), cellMetrics_(font_), primary_(QRawFont::fromFont(font_)), page_(page) {
+    if (page_ == AnsiCodePage::Windows1252) {
+      for (int b = 0x80; b < 0x100; ++b) {
+        const char byte = static_cast<char>(b);
+        const QString text = QString::fromStdString(ToUtf8(std::string_view(&byte, 1), page_));
+        windows1252_[static_cast<size_t>(b - 0x80)] = text.size() == 1 ? text[0].unicode() : 0;
+      }
+    }
+  }
+
+  // The width of a text as the grid measures it.
+  int Measure(std::string_view text) const {
+    return cellMetrics_.horizontalAdvance(QString::fromStdString(ToUtf8(text, page_)));
+  }
+
+  // The bound in pixels, or a negative value when the text has no safe bound.
+  double Of(std::string_view text) {
+    // Printable ASCII first, from the tables alone: most cells end here.
+    double width = 0;
+    unsigned previous = 0;
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if (!AsciiWidths::Printable(b)) break;
+      width += ascii_.Advance(b) + ascii_.Kerning(previous, b);
+      previous = b;
+    }
+    return i == text.size() ? width : Rest(text, i, width, previous);
+  }
+
+ private:
+  double Rest(std::string_view text, size_t i, double width, char32_t previous) {
+    while (i < text.size()) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      char32_t c = b;
+      if (b < 0x80) {
+        if (!AsciiWidths::Printable(b)) return -1;
+        ++i;
+        width += ascii_.Advance(b);
+        if (previous != 0) width += previous < 0x80 ? ascii_.Kerning(previous, b) : Kerning(previous, c);
+        previous = c;
+        continue;
+      }
+      if (page_ == AnsiCodePage::Windows1252) {
+        c = windows1252_[b - 0x80];
+        ++i;
+      } else {
+        c = Decode(text, i);
+      }
+      if (c == 0) return -1;
+      const double advance = Advance(c);
+      if (advance < 0) return -1;
+      width += advance;
+      if (previous != 0) width += Kerning(previous, c);
+      previous = c;
+    }
+    return width;
+  }
+
+  // One UTF-8 character from text[i], moving i past it; 0 for a broken sequence.
+  static char32_t Decode(std::string_view text, size_t& i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || i + length > text.size()) return 0;
+    char32_t c = lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return 0;
+      c = (c << 6) | (next & 0x3F);
+    }
+    i += length;
+    return c;
+  }
+
+  bool ShapedAlone(char32_t c) const {
+    switch (QChar::category(c)) {
+      case QChar::Mark_NonSpacing:
+      case QChar::Mark_SpacingCombining:
+      case QChar::Mark_Enclosing:
+      case QChar::Other_Control:
+      case QChar::Other_Format:
+      case QChar::Other_Surrogate:
+      case QChar::Other_PrivateUse:
+      case QChar::Other_NotAssigned:
+      case QChar::Separator_Line:
+      case QChar::Separator_Paragraph:
+        return false;
+      default:
+        break;
+    }
+    if ((c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F3FB && c <= 0x1F3FF)) return false;  // flags, skin tones
+    switch (QChar::script(c)) {
+      case QChar::Script_Common:
+        return primary_.supportsCharacter(static_cast<uint>(c));
+      case QChar::Script_Latin:
+      case QChar::Script_Greek:
+      case QChar::Script_Cyrillic:
+      case QChar::Script_Armenian:
+      case QChar::Script_Georgian:
+      case QChar::Script_Han:
+      case QChar::Script_Hiragana:
+      case QChar::Script_Katakana:
+      case QChar::Script_Bopomofo:
+        return true;
+      case QChar::Script_Hangul:
+        return c >= 0xAC00 && c <= 0xD7A3;  // syllables; jamo join
+      default:
+        return false;
+    }
+  }
+
+  double Single(char32_t c) {
+    const auto u = static_cast<char32_t>(c);
+    return metrics_.horizontalAdvance(QString::fromUcs4(&u, 1));
+  }
+
+  double Advance(char32_t c) {
+    if (const auto known = advance_.find(c); known != advance_.end()) return known->second;
+    const double advance = ShapedAlone(c) ? Single(c) : -1;
+    advance_.emplace(c, advance);
+    return advance;
+  }
+
+  double Kerning(char32_t a, char32_t b) {
+    const uint64_t key = static_cast<uint64_t>(a) << 32 | b;
+    if (const auto known = kerning_.find(key); known != kerning_.end()) return known->second;
+    const char32_t pair[] = {a, b};
+    const double kern = metrics_.horizontalAdvance(QString::fromUcs4(pair, 2)) - Single(a) - Single(b);
+    kerning_.emplace(key, std::max(0.0, kern));
+    return std::max(0.0, kern);
+  }
+
+  const AsciiWidths& ascii_;
+  QFont font_;  // each thread measures with a font of its own
+  QFontMetricsF metrics_;
+  QFontMetrics cellMetrics_;
+  QRawFont primary_;
+  AnsiCodePage page_;
+  std::array<char32_t, 128> windows1252_{};
+  std::unordered_map<char32_t, double> advance_;
+  std::unordered_map<uint64_t, double> kerning_;
+};
+
 // The most a cell of bound `b` can measure: the font rounds the total to whole pixels, and
 // a 1/128 pixel absorbs the sums of fractions.
 int MostPixels(double b) { return static_cast<int>(std::floor(b + 0.5 + 1.0 / 128)); }
 
 struct ColumnCandidates {
-  std::vector<int32_t> unbounded;                   // rows that are always measured
+  int unboundedWidest = -1;                        // the widest cell without a bound, measured
   std::vector<std::pair<double, int32_t>> widest;   // the widest bounds, widest first
   bool more = false;                                // cells beyond `widest` were left out
 };
@@ -74,7 +215,7 @@ struct ColumnCandidates {
 constexpr size_t kWidest = 64;
 constexpr size_t kMeasuredKept = size_t{1} << 16;
 
-ColumnCandidates Candidates(const Table& t, int32_t col, const WidthBound& bound) {
+ColumnCandidates Candidates(const Table& t, int32_t col, CellBound& bound) {
   ColumnCandidates found;
   using Entry = std::pair<double, int32_t>;
   std::priority_queue<Entry, std::vector<Entry>, std::greater<>> widest;
@@ -83,7 +224,7 @@ ColumnCandidates Candidates(const Table& t, int32_t col, const WidthBound& bound
     if (text.empty()) continue;
     const double b = bound.Of(text);
     if (b < 0) {
-      found.unbounded.push_back(r);
+      found.unboundedWidest = std::max(found.unboundedWidest, bound.Measure(text));
     } else if (widest.size() < kWidest) {
       widest.push({b, r});
     } else if (b > widest.top().first) {
@@ -107,14 +248,15 @@ ColumnCandidates Candidates(const Table& t, int32_t col, const WidthBound& bound
 std::vector<int> FitColumnWidths(const Table& t, const QFont& cellFont, const QFont& titleFont) {
   std::vector<int> widths(static_cast<size_t>(std::max(0, t.ColCount)), 0);
   if (t.ColCount <= 0) return widths;
-  const WidthBound bound(cellFont);
+  const AsciiWidths ascii(cellFont);
   std::vector<ColumnCandidates> columns(static_cast<size_t>(t.ColCount));
   const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 64, size_t{1} << 22));
   RunParallel(threads, [&](int k) {
+    CellBound bound(ascii, cellFont, t.CodePage);
     for (int32_t c = k; c < t.ColCount; c += threads) columns[static_cast<size_t>(c)] = Candidates(t, c + 1, bound);
   });
+  CellBound bound(ascii, cellFont, t.CodePage);
 
-  // Text is measured on this thread only: the font engines are not shared between threads.
   const QFontMetrics metrics(cellFont);
   const QFontMetrics titleMetrics(titleFont);
   for (int32_t c = 0; c < t.ColCount; ++c) {
@@ -128,8 +270,7 @@ std::vector<int> FitColumnWidths(const Table& t, const QFont& cellFont, const QF
       if (measured.size() < kMeasuredKept) measured.emplace(text, w);
       return w;
     };
-    int widest = -1;
-    for (int32_t r : found.unbounded) widest = std::max(widest, measure(r));
+    int widest = found.unboundedWidest;
     bool reachedEnd = true;
     for (const auto& [b, r] : found.widest) {
       if (MostPixels(b) <= widest) {
