@@ -130,7 +130,7 @@ class CellBound {
       c = (c << 6) | (next & 0x3F);
     }
     i += length;
-    return c;
+    return c <= 0x10FFFF ? c : 0;
   }
 
   bool ShapedAlone(char32_t c) const {
@@ -170,10 +170,7 @@ class CellBound {
     }
   }
 
-  double Single(char32_t c) {
-    const auto u = static_cast<char32_t>(c);
-    return metrics_.horizontalAdvance(QString::fromUcs4(&u, 1));
-  }
+  double Single(char32_t c) const { return metrics_.horizontalAdvance(QString::fromUcs4(&c, 1)); }
 
   double Advance(char32_t c) {
     if (const auto known = advance_.find(c); known != advance_.end()) return known->second;

@@ -24,7 +24,7 @@ struct HeaderMouse {
   QWidget* header;
 
   explicit HeaderMouse(table::GridView* g)
-      : grid(g), header(g->childAt(g->CellRect(0, 0).center().x() + 2, g->HeaderHeight() / 2 + g->frameWidth())) {}
+      : grid(g), header(g->HeaderWidget()) {}
 
   int Y() const { return header->height() / 2; }
   // The x of the border right of a column.
