@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
         const std::string_view text = t.D.Cell(c, r);
         if (!text.empty()) w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(table::ToUtf8(text, t.CodePage))) + 15);
       }
-      std::printf("column %d sampled %d full %d\n", c, grid->ColumnWidth(c - 1), w);
+      std::printf("column %d fitted %d full %d\n", c, grid->ColumnWidth(c - 1), w);
       differing += grid->ColumnWidth(c - 1) != w;
     }
     std::printf("fit_columns_differing_from_full_scan %d\n", differing);

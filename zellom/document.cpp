@@ -27,9 +27,11 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // The binding has fitted the columns already, in the same font, so no widths are left to
-  // fit once the window is on screen.
-  QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
+  // Once the window is on screen: the status line. The binding has fitted the columns
+  // already, in the same font.
+  QTimer::singleShot(0, this, [this] {
+    RefreshCellStatus();
+  });
 }
 
 void MainWindow::LoadNamedFile() {
@@ -135,6 +137,7 @@ void MainWindow::ReloadFile() {
     return;
   }
   grid_->ReleaseTable();
+  fileCheck_.stop();
   FillSample();
   // The file may come back: the outside-change check waits for it.
   StartFileCheckIfMonitoring();
