@@ -26,6 +26,8 @@ namespace {
 // controls (tabs, line breaks), scripts with contextual forms or reordering, emoji sequences,
 // and shared punctuation or symbols the grid's own font lacks (their fallback font follows
 // the neighbouring script).
+constexpr size_t kMeasuredKept = size_t{1} << 16;
+
 class AsciiWidths {
  public:
   explicit AsciiWidths(const QFont& font) {
@@ -69,9 +71,14 @@ class CellBound {
     }
   }
 
-  // The width of a text as the grid measures it.
-  int Measure(std::string_view text) const {
-    return cellMetrics_.horizontalAdvance(QString::fromStdString(ToUtf8(text, page_)));
+  // The width of a text as the grid measures it. Tables repeat their values, so the widths
+  // of the texts measured last are kept.
+  int Measure(std::string_view text) {
+    if (const auto known = measured_.find(text); known != measured_.end()) return known->second;
+    const int width = cellMetrics_.horizontalAdvance(QString::fromStdString(ToUtf8(text, page_)));
+    if (measured_.size() >= kMeasuredKept) measured_.clear();
+    measured_.emplace(text, width);
+    return width;
   }
 
   // The bound in pixels, or a negative value when the text has no safe bound.
@@ -197,6 +204,7 @@ class CellBound {
   std::array<char32_t, 128> windows1252_{};
   std::unordered_map<char32_t, double> advance_;
   std::unordered_map<uint64_t, double> kerning_;
+  std::unordered_map<std::string_view, int> measured_;  // views into the table's cells
 };
 
 // The most a cell of bound `b` can measure: the font rounds the total to whole pixels, and
@@ -210,7 +218,6 @@ struct ColumnCandidates {
 };
 
 constexpr size_t kWidest = 64;
-constexpr size_t kMeasuredKept = size_t{1} << 16;
 
 ColumnCandidates Candidates(const Table& t, int32_t col, CellBound& bound) {
   ColumnCandidates found;
@@ -254,19 +261,10 @@ std::vector<int> FitColumnWidths(const Table& t, const QFont& cellFont, const QF
   });
   CellBound bound(ascii, cellFont, t.CodePage);
 
-  const QFontMetrics metrics(cellFont);
   const QFontMetrics titleMetrics(titleFont);
   for (int32_t c = 0; c < t.ColCount; ++c) {
     const ColumnCandidates& found = columns[static_cast<size_t>(c)];
-    // Columns repeat their values: a text is measured once.
-    std::unordered_map<std::string_view, int> measured;
-    const auto measure = [&](int32_t row) {
-      const std::string_view text = t.D.Cell(c + 1, row);
-      if (const auto known = measured.find(text); known != measured.end()) return known->second;
-      const int w = metrics.horizontalAdvance(QString::fromStdString(ToUtf8(text, t.CodePage)));
-      if (measured.size() < kMeasuredKept) measured.emplace(text, w);
-      return w;
-    };
+    const auto measure = [&](int32_t row) { return bound.Measure(t.D.Cell(c + 1, row)); };
     int widest = found.unboundedWidest;
     bool reachedEnd = true;
     for (const auto& [b, r] : found.widest) {
