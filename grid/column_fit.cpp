@@ -41,10 +41,21 @@ class AsciiWidths {
         kerning_[Pair(a, b)] = std::max(0.0, kern);
       }
     }
+    // Row 0 of the steps is a first character's.
+    for (int a = 0; a <= kLast; ++a) {
+      for (int b = kFirst; b <= kLast; ++b) {
+        steps_[Pair(a, b)] = Units(advance_[static_cast<size_t>(b)] + kerning_[Pair(a, b)]);
+      }
+    }
   }
+  // Pixels in the font's own unit of 1/64 pixel, rounded up: whole numbers add in a cycle,
+  // where each floating-point sum of a chain would wait for the one before.
+  static uint32_t Units(double pixels) { return static_cast<uint32_t>(std::ceil(std::max(0.0, pixels) * 64 - 1e-9)); }
+  static double Pixels(uint64_t units) { return static_cast<double>(units) / 64; }
+  // The advance of b after a (0 for none) with their kerning, in units.
+  uint32_t Step(unsigned a, unsigned b) const { return steps_[Pair(static_cast<int>(a), static_cast<int>(b))]; }
   static bool Printable(unsigned b) { return b >= kFirst && b <= kLast; }
   double Advance(unsigned b) const { return advance_[b]; }
-  // Row 0 is all zero, for a first character.
   double Kerning(unsigned a, unsigned b) const { return kerning_[Pair(static_cast<int>(a), static_cast<int>(b))]; }
 
  private:
@@ -54,6 +65,7 @@ class AsciiWidths {
 
   std::array<double, 128> advance_{};
   std::vector<double> kerning_ = std::vector<double>(128 * 128, 0.0);
+  std::vector<uint32_t> steps_ = std::vector<uint32_t>(128 * 128, 0);
 };
 
 // The bound of cells on one thread: printable ASCII from the shared tables, other
@@ -84,15 +96,16 @@ class CellBound {
   // The bound in pixels, or a negative value when the text has no safe bound.
   double Of(std::string_view text) {
     // Printable ASCII first, from the tables alone: most cells end here.
-    double width = 0;
+    uint64_t units = 0;
     unsigned previous = 0;
     size_t i = 0;
     for (; i < text.size(); ++i) {
       const auto b = static_cast<unsigned char>(text[i]);
       if (!AsciiWidths::Printable(b)) break;
-      width += ascii_.Advance(b) + ascii_.Kerning(previous, b);
+      units += ascii_.Step(previous, b);
       previous = b;
     }
+    const double width = AsciiWidths::Pixels(units);
     return i == text.size() ? width : Rest(text, i, width, previous);
   }
 
