@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QRawFont>
+#include <QTextLayout>
 #include <QString>
 #include <algorithm>
 #include <array>
@@ -192,14 +194,60 @@ class CellBound {
 
   double Single(char32_t c) const { return metrics_.horizontalAdvance(QString::fromUcs4(&c, 1)); }
 
-  double Advance(char32_t c) {
-    if (const auto known = advance_.find(c); known != advance_.end()) return known->second;
-    const double advance = ShapedAlone(c) ? Single(c) : -1;
-    advance_.emplace(c, advance);
-    return advance;
+  struct Character {
+    double advance;  // negative: no bound
+    int font;        // index into fonts_, -1 when not known
+  };
+
+  const Character& Info(char32_t c) {
+    if (const auto known = characters_.find(c); known != characters_.end()) return known->second;
+    const bool alone = ShapedAlone(c);
+    return characters_.emplace(c, Character{alone ? Single(c) : -1, alone ? FontOf(c) : -1}).first->second;
+  }
+
+  double Advance(char32_t c) { return Info(c).advance; }
+
+  // Whether an OpenType GPOS table holds any lookup: some fonts carry one with a header only.
+  static bool HasLookups(const QByteArray& gpos) {
+    const auto u16 = [&](qsizetype at) {
+      return at + 2 <= gpos.size() ? (static_cast<unsigned char>(gpos[at]) << 8) | static_cast<unsigned char>(gpos[at + 1]) : -1;
+    };
+    if (gpos.isEmpty()) return false;
+    const int lookupList = u16(8);
+    if (lookupList <= 0) return lookupList != 0;  // a table too short to read counts as one that positions
+    const int lookups = u16(lookupList);
+    return lookups != 0;
+  }
+
+  // Which font a character is drawn in (the grid's or a fallback), as an index into fonts_.
+  int FontOf(char32_t c) {
+    QTextLayout layout(QString::fromUcs4(&c, 1), font_);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    int index = -1;  // unknown: its pairs are measured
+    if (runs.size() == 1) {
+      const QRawFont raw = runs[0].rawFont();
+      const QString name = raw.familyName() + QChar(0) + raw.styleName();
+      const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == name; });
+      if (found != fonts_.end()) {
+        index = static_cast<int>(found - fonts_.begin());
+      } else {
+        // Only a font with positioning or kerning tables can move a glyph by its neighbour.
+        const bool positions = HasLookups(raw.fontTable("GPOS")) || !raw.fontTable("kern").isEmpty();
+        fonts_.emplace_back(name, positions);
+        index = static_cast<int>(fonts_.size()) - 1;
+      }
+    }
+    return index;
   }
 
   double Kerning(char32_t a, char32_t b) {
+    // Glyphs of two fonts are shaped apart, and a font without positioning tables kerns nothing.
+    const int fontA = Info(a).font;
+    const int fontB = Info(b).font;
+    if (fontA >= 0 && fontB >= 0 && (fontA != fontB || !fonts_[static_cast<size_t>(fontA)].second)) return 0.0;
     const uint64_t key = static_cast<uint64_t>(a) << 32 | b;
     if (const auto known = kerning_.find(key); known != kerning_.end()) return known->second;
     const char32_t pair[] = {a, b};
@@ -215,8 +263,9 @@ class CellBound {
   QRawFont primary_;
   AnsiCodePage page_;
   std::array<char32_t, 128> windows1252_{};
-  std::unordered_map<char32_t, double> advance_;
+  std::unordered_map<char32_t, Character> characters_;
   std::unordered_map<uint64_t, double> kerning_;
+  std::vector<std::pair<QString, bool>> fonts_;  // family and style, and whether it positions glyphs
   std::unordered_map<std::string_view, int> measured_;  // views into the table's cells
 };
 
