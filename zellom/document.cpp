@@ -27,9 +27,9 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // Once the window is on screen: the status line. The binding has fitted the columns
-  // already, in the same font.
+  // Once the window is on screen: fit the columns when no widths were stored.
   QTimer::singleShot(0, this, [this] {
+    if (settings_.ColWidths.empty()) grid_->FitColumnWidths();
     RefreshCellStatus();
   });
 }
