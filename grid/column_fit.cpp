@@ -28,8 +28,6 @@ namespace {
 // controls (tabs, line breaks), scripts with contextual forms or reordering, emoji sequences,
 // and shared punctuation or symbols the grid's own font lacks (their fallback font follows
 // the neighbouring script).
-constexpr size_t kMeasuredKept = size_t{1} << 16;
-
 class AsciiWidths {
  public:
   explicit AsciiWidths(const QFont& font) {
@@ -69,6 +67,9 @@ class AsciiWidths {
   std::vector<double> kerning_ = std::vector<double>(128 * 128, 0.0);
   std::vector<uint32_t> steps_ = std::vector<uint32_t>(128 * 128, 0);
 };
+
+// How many measured texts a thread keeps for their repeats.
+constexpr size_t kMeasuredKept = size_t{1} << 16;
 
 // The bound of cells on one thread: printable ASCII from the shared tables, other
 // characters from caches filled with this thread's own font engine.
