@@ -3,8 +3,10 @@
 //   zellom_gui_bench [--screenshot PNG] [FILE]
 //   zellom_gui_bench --check-fit FILE
 //   zellom_gui_bench --long-cell-keys N [FILE]
+//   zellom_gui_bench [--check-fit] --mixed ROWS     a generated table of mixed scripts
+//   zellom_gui_bench --wide COLUMNS                 a generated table of many columns
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
-// compare the sampled column widths with a full scan. --long-cell-keys also types N characters
+// compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. Run it headless with
 // QT_QPA_PLATFORM=offscreen.
 
@@ -17,6 +19,10 @@
 #include <QFontMetrics>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "grid/column_widths.h"
 
 #include "core/code_page.h"
 
@@ -24,7 +30,60 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "platform/scripted_ui_services.h"
+#include "zellom/commands.h"
 #include "zellom/main_window.h"
+
+namespace {
+
+// Cells of many scripts beside plain ASCII in the same columns, with widths that vary from
+// row to row: CJK, combining marks, emoji, tabs, line breaks, accented Latin.
+std::string MixedTable(int rows) {
+  static const char* const kPieces[] = {
+      "m", "i", "W", "7", "\xE6\xBC\xA2", "\xE5\xAD\x97", "e\xCC\x81", "W\xCC\x81\xCC\xA3", "\xF0\x9F\x98\x80",
+      "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\t", "\xC3\xA9", "\xC3\x86", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",
+      "\xE0\xA4\xA8\xE0\xA4\xAE", "\xE2\x80\x94"};
+  std::string out = "ascii,mostly ascii,cjk,combining,emoji,tabs and breaks,latin,everything\r\n";
+  uint64_t state = 88172645463325252ull;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  const auto cell = [&](const std::vector<int>& pieces, int longest) {
+    std::string text;
+    const int n = static_cast<int>(next() % static_cast<uint64_t>(longest)) + 1;
+    for (int i = 0; i < n; ++i) text += kPieces[pieces[next() % pieces.size()]];
+    return "\"" + text + "\"";
+  };
+  for (int r = 0; r < rows; ++r) {
+    const bool rare = next() % 97 == 0;
+    out += cell({0, 1, 2, 3}, 14) + ",";
+    out += (rare ? cell({4, 5, 8, 12}, 9) : cell({0, 1, 2, 3}, 12)) + ",";
+    out += cell({4, 5, 0}, 10) + ",";
+    out += cell({6, 7, 0, 1}, 12) + ",";
+    out += cell({8, 9, 0}, 8) + ",";
+    out += (rare ? std::string("\"mm\r\n") + cell({0, 10}, 20).substr(1) : cell({0, 1, 10}, 10)) + ",";
+    out += cell({11, 12, 0, 2}, 12) + ",";
+    out += cell({0, 1, 2, 4, 6, 8, 10, 12, 13, 14, 15}, 10) + "\r\n";
+  }
+  return out;
+}
+
+// COLUMNS short columns and a few rows.
+std::string WideTable(int columns) {
+  std::string out;
+  for (int r = 0; r <= 10; ++r) {
+    for (int c = 1; c <= columns; ++c) {
+      if (r == 0) out += 'c';
+      out += std::to_string(r == 0 ? c : r * c);
+      out += c < columns ? "," : "\r\n";
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -33,12 +92,18 @@ int main(int argc, char** argv) {
   std::string file;
   bool checkFit = false;
   int longCellKeys = 0;
+  int mixedRows = 0;
+  int wideColumns = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check-fit") {
       checkFit = true;
     } else if (arg == "--long-cell-keys" && i + 1 < argc) {
       longCellKeys = std::atoi(argv[++i]);
+    } else if (arg == "--mixed" && i + 1 < argc) {
+      mixedRows = std::atoi(argv[++i]);
+    } else if (arg == "--wide" && i + 1 < argc) {
+      wideColumns = std::atoi(argv[++i]);
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -51,6 +116,10 @@ int main(int argc, char** argv) {
   paths.programFolder = folder.path().toStdString() + "/";
   paths.settingsFile = paths.programFolder + "zellom.ini";
   paths.dataFolder = table::ExecutableFolder();
+  if (mixedRows > 0 || wideColumns > 0) {
+    file = paths.programFolder + (mixedRows > 0 ? "mixed.csv" : "wide.csv");
+    std::ofstream(file, std::ios::binary) << (mixedRows > 0 ? MixedTable(mixedRows) : WideTable(wideColumns));
+  }
   table::ProgramSettings s = table::DefaultSettings(table::Variant::Zellom);
   s.FileName = file;
   s.Width = 1000;
@@ -94,10 +163,21 @@ int main(int argc, char** argv) {
         const std::string_view text = t.D.Cell(c, r);
         if (!text.empty()) w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(table::ToUtf8(text, t.CodePage))) + 15);
       }
-      std::printf("column %d sampled %d full %d\n", c, grid->ColumnWidth(c - 1), w);
+      std::printf("column %d fitted %d full %d\n", c, grid->ColumnWidth(c - 1), w);
       differing += grid->ColumnWidth(c - 1) != w;
     }
     std::printf("fit_columns_differing_from_full_scan %d\n", differing);
+  }
+
+  {
+    // The stored widths of every column, read back as a start-up or a reload reads them.
+    const std::string text = table::ColumnWidthsText(grid->ColumnWidths());
+    clock.restart();
+    const std::vector<int> widths = table::ZellomColumnWidths(text, t.ColCount);
+    std::printf("read_col_widths_seconds %.4f   (%zu widths)\n", clock.nsecsElapsed() / 1e9, widths.size());
+    clock.restart();
+    window.Dispatch(zellom::kCmdReload);  // load, bind and fit again
+    std::printf("reload_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
   }
 
   // Jump to the last row and paint.

@@ -56,6 +56,10 @@ struct ProgramSettings {
   int32_t ETopTB = 200;
 };
 
+// A 0/1 setting switched by its command: any value other than 0 is on (a hand-edited 2 as
+// well as 1), so it becomes 0, and 0 becomes 1.
+inline int32_t ToggledFlag(int32_t flag) { return flag != 0 ? 0 : 1; }
+
 // The values of a first start, for that program.
 ProgramSettings DefaultSettings(Variant variant);
 

@@ -24,18 +24,34 @@ int ColumnWidthField(const std::string& text, size_t index) {
   return NumericValueInt32(text.substr(start, end - start));
 }
 
-std::vector<int> ZellomColumnWidths(const std::string& text, int columns) {
-  std::vector<int> widths;
-  for (int i = 0; i < columns; ++i) {
-    const int w = ColumnWidthField(text, static_cast<size_t>(i));
-    widths.push_back(w > 0 ? std::min(w, 10000) : 75);
+namespace {
+
+// The first `columns` fields, each read once: a text of n fields costs n, not n squared.
+std::vector<int> Fields(const std::string& text, int columns) {
+  std::vector<int> fields;
+  fields.reserve(static_cast<size_t>(std::max(0, columns)));
+  size_t start = 0;
+  while (static_cast<int>(fields.size()) < columns) {
+    const size_t end = text.find('|', start);
+    if (end == std::string::npos) break;  // a field is only complete with its "|"
+    fields.push_back(NumericValueInt32(std::string_view(text).substr(start, end - start)));
+    start = end + 1;
   }
+  fields.resize(static_cast<size_t>(std::max(0, columns)), 0);
+  return fields;
+}
+
+}  // namespace
+
+std::vector<int> ZellomColumnWidths(const std::string& text, int columns) {
+  std::vector<int> widths = Fields(text, columns);
+  for (int& w : widths) w = w > 0 ? std::min(w, 10000) : 75;
   return widths;
 }
 
 std::vector<int> PlankwrightColumnWidths(const std::string& text, int columns) {
-  std::vector<int> widths;
-  for (int i = 0; i < columns; ++i) widths.push_back(std::clamp(ColumnWidthField(text, static_cast<size_t>(i)), 0, 10000));
+  std::vector<int> widths = Fields(text, columns);
+  for (int& w : widths) w = std::clamp(w, 0, 10000);
   return widths;
 }
 

@@ -28,13 +28,15 @@ std::optional<QString> CompactInputBox(UiServices& ui, QWidget* mainWindow, cons
 QFont MakeGridFont(const FontChoice& choice) {
   QFont font;
   if (!choice.name.isEmpty() && QFontDatabase::hasFamily(choice.name)) font.setFamily(choice.name);
-  font.setPointSize(choice.pointSize > 0 && choice.pointSize <= 400 ? choice.pointSize : 8);
+  font.setPointSize(GridFontPointSize(choice.pointSize));
   font.setBold(choice.attributes & 1);
   font.setItalic(choice.attributes & 2);
   font.setUnderline(choice.attributes & 4);
   font.setStrikeOut(choice.attributes & 8);
   return font;
 }
+
+int GridFontPointSize(int stored) { return stored > 0 && stored <= 400 ? stored : 8; }
 
 std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current) {
   return ui.FontDialog(host, current, QPoint(100, 100));

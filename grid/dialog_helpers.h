@@ -27,6 +27,8 @@ std::optional<QString> CompactInputBox(UiServices& ui, QWidget* mainWindow, cons
 // The grid font from the settings: style bits 1 bold, 2 italic, 4 underline, 8 strike-out;
 // size 0 means 8 points. A family the system lacks falls back to the default family.
 QFont MakeGridFont(const FontChoice& choice);
+// The point size the grid font takes for a stored size: 8 for 0 and for sizes no font has.
+int GridFontPointSize(int stored);
 
 // The font dialog at (100, 100); nothing when cancelled.
 std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current);

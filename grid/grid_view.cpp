@@ -9,12 +9,10 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
-#include <array>
-#include <queue>
 
 #include "core/code_page.h"
-#include "core/parallel.h"
 #include "core/table.h"
+#include "column_fit.h"
 
 namespace table {
 
@@ -25,7 +23,9 @@ class GridView::Header : public QWidget {
       : QWidget(grid),
         grid_(grid),
         up_(QStringLiteral(":/icons/xup.svg")),
-        down_(QStringLiteral(":/icons/xdown.svg")) {}
+        down_(QStringLiteral(":/icons/xdown.svg")) {
+    setMouseTracking(true);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -61,20 +61,75 @@ class GridView::Header : public QWidget {
     }
   }
 
+  // A press on a border between two titles drags the width of the column left of it; a
+  // press and release on one title without a drag in between is a click.
   void mousePressEvent(QMouseEvent* event) override {
     if (event->button() != Qt::LeftButton) return;
-    const int column = grid_->HeaderHitTest(mapTo(grid_, event->position().toPoint()));
-    if (column >= 0) emit grid_->ColumnClicked(column, event->modifiers());
+    emit grid_->HeaderPressed();
+    const QPoint at = event->position().toPoint();
+    resizing_ = BorderAt(at.x());
+    pressX_ = at.x();
+    dragged_ = false;
+    if (resizing_ >= 0) {
+      startWidth_ = grid_->ColumnWidth(resizing_);
+      pressed_ = -1;
+    } else {
+      pressed_ = grid_->HeaderHitTest(mapTo(grid_, at));
+      pressModifiers_ = event->modifiers();
+    }
   }
+
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const int x = event->position().toPoint().x();
+    if (!(event->buttons() & Qt::LeftButton)) {
+      setCursor(BorderAt(x) >= 0 ? Qt::SplitHCursor : Qt::ArrowCursor);
+      return;
+    }
+    if (resizing_ >= 0) {
+      grid_->SetColumnWidth(resizing_, std::max(0, startWidth_ + x - pressX_));
+    } else if (std::abs(x - pressX_) >= QApplication::startDragDistance()) {
+      dragged_ = true;
+    }
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) return;
+    const int column = grid_->HeaderHitTest(mapTo(grid_, event->position().toPoint()));
+    const bool click = resizing_ < 0 && !dragged_ && pressed_ >= 0 && column == pressed_;
+    resizing_ = -1;
+    pressed_ = -1;
+    if (click) emit grid_->ColumnClicked(column, pressModifiers_);
+  }
+
+  void leaveEvent(QEvent*) override { unsetCursor(); }
 
   void contextMenuEvent(QContextMenuEvent* event) override {
     emit grid_->ContextMenuRequested(event->globalPos(), true, grid_->HeaderHitTest(mapTo(grid_, event->pos())));
   }
 
  private:
+  // The column whose right edge lies within a few pixels of header x, or -1. Of columns
+  // sharing one edge (hidden ones), the last, so that a hidden column can be dragged open.
+  int BorderAt(int x) const {
+    constexpr int kGrip = 4;
+    int found = -1;
+    int right = -grid_->horizontalScrollBar()->value();
+    for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && right <= x + kGrip; ++c) {
+      right += grid_->widths_[static_cast<size_t>(c)];
+      if (std::abs(x - right) <= kGrip) found = c;
+    }
+    return found;
+  }
+
   GridView* grid_;
   QIcon up_;
   QIcon down_;
+  int resizing_ = -1;
+  int startWidth_ = 0;
+  int pressX_ = 0;
+  int pressed_ = -1;
+  bool dragged_ = false;
+  Qt::KeyboardModifiers pressModifiers_;
 };
 
 GridView::GridView(Variant variant, QWidget* parent)
@@ -121,6 +176,14 @@ QString GridView::DisplayText(int32_t row, int32_t col) const {
   return QString::fromStdString(ToUtf8(text, table_->CodePage));
 }
 
+QString GridView::ClippedText(const QString& text, int width) const {
+  return fontMetrics().elidedText(text, Qt::ElideRight, std::max(0, width));
+}
+
+QString GridView::PaintedText(int32_t row, int32_t col) const {
+  return ClippedText(DisplayText(row, col), CellRect(row, col).width() - 7);
+}
+
 void GridView::SetColumnWidth(int col, int width) {
   if (col < 0 || col >= static_cast<int>(widths_.size())) return;
   widths_[static_cast<size_t>(col)] = std::max(0, width);
@@ -134,65 +197,9 @@ void GridView::SetColumnWidths(const std::vector<int>& widths) {
   RedrawAll();
 }
 
-// Measuring every cell of a long table with the font takes far longer than loading it. So
-// every cell is first given an estimate, the sum of its characters' advances from a table of
-// 256, which needs no font calls and runs on several threads; then only each column's 64
-// widest by that estimate are measured exactly. Kerning is all the estimate leaves out, so
-// the widest cell is among them and the result is the full scan's.
 void GridView::FitColumnWidths() {
   if (table_ == nullptr) return;
-  const Table& t = *table_;
-  const QFontMetrics metrics(font());
-  std::array<uint16_t, 256> advance{};
-  for (int b = 0; b < 256; ++b) {
-    const char byte = static_cast<char>(b);
-    if (t.CodePage == AnsiCodePage::Utf8 && b >= 0x80) {
-      // Continuation bytes add nothing; a lead byte counts as one average letter.
-      advance[static_cast<size_t>(b)] = b >= 0xC0 ? static_cast<uint16_t>(metrics.horizontalAdvance(QLatin1Char('n'))) : 0;
-    } else {
-      advance[static_cast<size_t>(b)] = static_cast<uint16_t>(std::max(
-          0, metrics.horizontalAdvance(QString::fromStdString(ToUtf8(std::string_view(&byte, 1), t.CodePage)))));
-    }
-  }
-  constexpr size_t kWidest = 64;
-  std::vector<std::vector<int32_t>> rows(static_cast<size_t>(t.ColCount));
-  const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 64, size_t{1} << 22));
-  RunParallel(threads, [&](int k) {
-    for (int32_t c = k; c < t.ColCount; c += threads) {
-      using Entry = std::pair<uint64_t, int32_t>;
-      std::priority_queue<Entry, std::vector<Entry>, std::greater<>> widest;
-      for (int32_t r = 1; r <= t.RowCount; ++r) {
-        const std::string_view text = t.D.Cell(c + 1, r);
-        if (text.empty()) continue;
-        uint64_t estimate = 0;
-        for (unsigned char b : text) estimate += advance[b];
-        if (widest.size() < kWidest) {
-          widest.push({estimate, r});
-        } else if (estimate > widest.top().first) {
-          widest.pop();
-          widest.push({estimate, r});
-        }
-      }
-      std::vector<int32_t>& chosen = rows[static_cast<size_t>(c)];
-      while (!widest.empty()) {
-        chosen.push_back(widest.top().second);
-        widest.pop();
-      }
-    }
-  });
-  const QFontMetrics headerMetrics(header_->font());
-  for (int32_t c = 0; c < t.ColCount; ++c) {
-    int w = 0;
-    for (int32_t r : rows[static_cast<size_t>(c)]) {
-      const QString text = QString::fromStdString(ToUtf8(t.D.Cell(c + 1, r), t.CodePage));
-      w = std::max(w, metrics.horizontalAdvance(text) + 15);
-    }
-    const size_t title = static_cast<size_t>(c) + 1;
-    const QString titleText =
-        title < t.HeaderTitles.size() ? QString::fromStdString(ToUtf8(t.HeaderTitles[title], t.CodePage)) : QString();
-    w = std::max(w, headerMetrics.horizontalAdvance(titleText) + 40);
-    widths_[static_cast<size_t>(c)] = w;
-  }
+  widths_ = table::FitColumnWidths(*table_, font(), header_->font());
   UpdateScrollBars();
   RedrawAll();
 }
@@ -202,6 +209,8 @@ int GridView::ColumnLeft(int col) const {
   for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c) x += widths_[static_cast<size_t>(c)];
   return x;
 }
+
+QWidget* GridView::HeaderWidget() const { return header_; }
 
 int GridView::HeaderHitTest(const QPoint& point) const {
   const QRect headerRect = header_->geometry();
@@ -272,7 +281,8 @@ void GridView::EnsureCellVisible(int32_t row, int32_t col) {
   const int left = ColumnLeft(col);
   const int w = col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
   QScrollBar* h = horizontalScrollBar();
-  if (left < h->value()) {
+  // A column wider than the view shows its left edge, where its text starts.
+  if (left < h->value() || w > viewport()->width()) {
     h->setValue(left);
   } else if (left + w > h->value() + viewport()->width()) {
     h->setValue(left + w - viewport()->width());
@@ -356,8 +366,9 @@ void GridView::paintEvent(QPaintEvent*) {
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         p.setPen(!zellom && currentRow ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
-        p.drawText(cell.adjusted(4, 0, -3, 0), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                   DisplayText(r, c));
+        const QRect textRect = cell.adjusted(4, 0, -3, 0);
+        p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                   ClippedText(DisplayText(r, c), textRect.width()));
       }
       x += w;
     }

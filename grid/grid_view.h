@@ -33,6 +33,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
 
   // The text a cell shows: Zellom the first line and " ..." when there are more.
   QString DisplayText(int32_t row, int32_t col) const;
+  // What a cell paints: its display text, cut with an ellipsis where the column is too narrow.
+  QString PaintedText(int32_t row, int32_t col) const;
 
   int ColumnWidth(int col) const { return widths_.at(static_cast<size_t>(col)); }
   void SetColumnWidth(int col, int width);
@@ -43,6 +45,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   // The header column (from 0) at a point of the grid's own coordinates, or -1.
   int HeaderHitTest(const QPoint& point) const;
   int HeaderHeight() const { return headerHeight_; }
+  QWidget* HeaderWidget() const;
   int RowHeight() const { return rowHeight_; }
 
   void ClearHeaderSortImages() override;
@@ -74,7 +77,10 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void RedrawRow(int32_t row);
 
  signals:
-  void ColumnClicked(int column, Qt::KeyboardModifiers modifiers);  // column from 0
+  // A left press on the header, before it resizes or sorts anything.
+  void HeaderPressed();
+  // A click on a header title: press and release on it without a drag. Column from 0.
+  void ColumnClicked(int column, Qt::KeyboardModifiers modifiers);
   // A left press: the cell, or (-1, -1) when it hit none.
   void CellPressed(int32_t row, int32_t col, Qt::KeyboardModifiers modifiers);
   // The mouse moved over a cell with the left button held.
@@ -109,6 +115,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void UpdateScrollBars();
   int ColumnLeft(int col) const;
   QColor SelectedColor() const;
+  QString ClippedText(const QString& text, int width) const;
 
   Variant variant_;
   Table* table_ = nullptr;

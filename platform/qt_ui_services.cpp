@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -88,10 +89,16 @@ class QtServices final : public UiServices {
   }
 
   std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& r) override {
-    const QString start = r.initialFile.isEmpty() ? r.initialFolder : r.initialFile;
-    const QString name = QFileDialog::getOpenFileName(owner, r.caption, start, r.filter);
-    if (name.isEmpty()) return std::nullopt;
-    return name;
+    // The folder is the caller's choice; the file only preselects a name there. (A full
+    // path in a folder that is gone would send the dialog to the working folder.)
+    QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (!r.initialFile.isEmpty() && QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
+      dialog.selectFile(QFileInfo(r.initialFile).fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().first();
   }
 
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& r) override {

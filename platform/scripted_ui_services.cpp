@@ -25,39 +25,39 @@ std::vector<MessageBoxRequest> ScriptedUiServices::Messages() const {
 }
 
 MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest& request) {
-  shown.push_back({Shown::Message, request, {}, {}, {}});
+  shown.push_back({Shown::Message, request, {}, {}, {}, {}});
   return Next(messageAnswers, (request.style & 0xF) == kOk ? MessageAnswer::Ok : MessageAnswer::Cancel);
 }
 
 std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption, const QString&,
                                                     const QRect& geometry) {
-  shown.push_back({Shown::Input, {}, {}, caption, geometry});
+  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}});
   return Next(inputAnswers, std::optional<QString>());
 }
 
 std::optional<QString> ScriptedUiServices::OpenFileDialog(QWidget*, const FileDialogRequest& request) {
-  shown.push_back({Shown::Open, {}, request, {}, {}});
+  shown.push_back({Shown::Open, {}, request, {}, {}, {}});
   return Next(fileAnswers, std::optional<QString>());
 }
 
 std::optional<QString> ScriptedUiServices::SaveFileDialog(QWidget*, const FileDialogRequest& request) {
-  shown.push_back({Shown::Save, {}, request, {}, {}});
+  shown.push_back({Shown::Save, {}, request, {}, {}, {}});
   return Next(fileAnswers, std::optional<QString>());
 }
 
-std::optional<FontChoice> ScriptedUiServices::FontDialog(QWidget*, const FontChoice&, const QPoint&) {
-  shown.push_back({Shown::Font, {}, {}, {}, {}});
+std::optional<FontChoice> ScriptedUiServices::FontDialog(QWidget*, const FontChoice& current, const QPoint&) {
+  shown.push_back({Shown::Font, {}, {}, {}, {}, current});
   return Next(fontAnswers, std::optional<FontChoice>());
 }
 
 std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&, std::array<int32_t, 16>&,
                                                       const QPoint&) {
-  shown.push_back({Shown::Color, {}, {}, {}, {}});
+  shown.push_back({Shown::Color, {}, {}, {}, {}, {}});
   return Next(colorAnswers, std::optional<QColor>());
 }
 
 bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter&) {
-  shown.push_back({Shown::Print, {}, {}, {}, {}});
+  shown.push_back({Shown::Print, {}, {}, {}, {}, {}});
   return Next(printAnswers, false);
 }
 

@@ -18,6 +18,7 @@ class ScriptedUiServices final : public UiServices {
     FileDialogRequest file;     // Open, Save
     QString caption;            // Input
     QRect geometry;             // Input
+    FontChoice font;            // Font: the font it started on
   };
 
   std::deque<MessageAnswer> messageAnswers;

@@ -6,12 +6,16 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
 #include "core/ini_file.h"
+#include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
@@ -317,20 +321,23 @@ TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   w.Document().Dirty = 0;
 }
 
-TEST_F(ZellomWindowTest, ColumnWidthsAreStoredFittedAndDefaulted) {
+TEST_F(ZellomWindowTest, ColumnWidthsAreFittedAndStored) {
   const std::string file = File("t.csv", "a,b,a rather long column title\r\n1,2,3\r\n");
   MainWindow& w = Start("FileName=" + file + "\nColWidths= 80| 90|\n");
-  EXPECT_EQ(w.Grid()->ColumnWidths(), (std::vector<int>{80, 90, 75}));
+  // The binding fits the columns over the stored widths.
+  const QFontMetrics header(w.Grid()->font());
+  EXPECT_EQ(w.Grid()->ColumnWidth(2), header.horizontalAdvance(QStringLiteral("a rather long column title")) + 40);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), header.horizontalAdvance(QStringLiteral("a")) + 40);
   w.Grid()->SetColumnWidth(0, 120);
+  const std::vector<int> widths = w.Grid()->ColumnWidths();
   ASSERT_TRUE(w.close());
-  EXPECT_EQ(SavedSettings().Get("All", "ColWidths"), " 120| 90| 75|");
+  EXPECT_EQ(SavedSettings().Get("All", "ColWidths"), table::ColumnWidthsText(widths));
   window_.reset();
 
   MainWindow& again = Start();
-  EXPECT_EQ(again.Grid()->ColumnWidths(), (std::vector<int>{120, 90, 75}));
+  EXPECT_EQ(again.Grid()->ColumnWidth(0), header.horizontalAdvance(QStringLiteral("a")) + 40);
+  again.Grid()->SetColumnWidth(0, 120);
   QTest::keyClick(&again, Qt::Key_W, Qt::ControlModifier);
-  const QFontMetrics header(again.Grid()->font());
-  EXPECT_EQ(again.Grid()->ColumnWidth(2), header.horizontalAdvance(QStringLiteral("a rather long column title")) + 40);
   EXPECT_EQ(again.Grid()->ColumnWidth(0), header.horizontalAdvance(QStringLiteral("a")) + 40);
 }
 
@@ -397,7 +404,9 @@ TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
 }
 
 TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
-  MainWindow& w = Start("ColWidths= 75| 75| 75| 75| 75| 75| 75| 75| 75|\n");
+  MainWindow& w = Start();
+  const int fitted = w.Grid()->ColumnWidth(0);
+  w.Grid()->SetColumnWidth(0, 75);
   ui_.fontAnswers.push_back(std::nullopt);
   w.Dispatch(kCmdFont);
   EXPECT_EQ(w.SettingsValues().FontSize, 10);
@@ -407,7 +416,7 @@ TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
   EXPECT_EQ(w.SettingsValues().FontSize, 14);
   EXPECT_EQ(w.SettingsValues().FontAttr, 1);
   EXPECT_TRUE(w.Grid()->font().bold());
-  EXPECT_NE(w.Grid()->ColumnWidth(0), 75);  // refitted
+  EXPECT_GT(w.Grid()->ColumnWidth(0), fitted);  // refitted in the larger font
 
   ui_.colorAnswers.push_back(std::nullopt);
   w.Dispatch(kCmdFocusColor);
@@ -418,6 +427,154 @@ TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
   w.Dispatch(kCmdEnableColors);
   EXPECT_EQ(w.SettingsValues().UseColors, 0);
   EXPECT_FALSE(w.Action(kCmdEnableColors)->isChecked());
+}
+
+TEST_F(ZellomWindowTest, PlacementIsRestoredAsItWasSaved) {
+  MainWindow& w = Start("Left=150\nTop=120\nWidth=700\nHeight=450\n");
+  EXPECT_EQ(w.pos(), QPoint(150, 120));
+  EXPECT_EQ(w.size(), QSize(700, 450));
+  ASSERT_TRUE(w.close());
+  const table::IniFile ini = SavedSettings();
+  EXPECT_EQ(ini.Get("All", "Left"), "150");
+  EXPECT_EQ(ini.Get("All", "Top"), "120");
+  EXPECT_EQ(ini.Get("All", "Width"), "700");
+  EXPECT_EQ(ini.Get("All", "Height"), "450");
+}
+
+TEST_F(ZellomWindowTest, ReloadingAMissingFileKeepsWatchingForIt) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  MainWindow& w = Start("FileName=" + file + "\nMonitorFile=1\n");
+  unlink(file.c_str());
+  w.Dispatch(kCmdReload);
+  EXPECT_EQ(w.Document().ColCount, 9);  // the sample
+  EXPECT_TRUE(w.FileCheckRunning());
+  w.CheckFileChange();
+  EXPECT_TRUE(ui_.Messages().empty());
+  // The file is back: the question comes, and Yes loads it.
+  WriteBytes(file, "a\r\n1\r\n2\r\n");
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  w.CheckFileChange();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, "File has changed. Reload?");
+  EXPECT_EQ(w.Document().RowCount, 2);
+  EXPECT_TRUE(w.FileCheckRunning());
+}
+
+// The real open dialog: a file whose folder is gone must not send it to Qt's default folder.
+TEST_F(ZellomWindowTest, TheOpenDialogStartsInTheDataFolderWhenTheFileFolderIsGone) {
+  const std::string data = folder_.File("data");
+  mkdir(data.c_str(), 0755);
+  const std::string existing = File("here.csv", "a\r\n");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string folder;
+  };
+  const Case cases[] = {{"missing folder", folder_.File("gone/t.csv"), data}, {"existing file", existing, folder_.path()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table::FileDialogRequest request;
+    request.filter = QStringLiteral("Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)");
+    request.initialFile = QString::fromStdString(c.file);
+    request.initialFolder = QString::fromStdString(c.folder);
+    QString shownFolder;
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+      }
+    });
+    EXPECT_FALSE(table::QtUiServices().OpenFileDialog(nullptr, request).has_value());
+    EXPECT_EQ(shownFolder.toStdString(), c.folder);
+  }
+}
+
+TEST_F(ZellomWindowTest, FlagsOtherThanZeroAndOneAreOnAndToggleOff) {
+  MainWindow& w = Start("EnterDown=2\nMonitorFile=7\nUseColors=-1\nFixedAlwaysVisible=3\nFixedAbove=5\n");
+  const struct {
+    int command;
+    int32_t table::ProgramSettings::*flag;
+  } flags[] = {{kCmdEnterDown, &table::ProgramSettings::EnterDown},
+               {kCmdMonitorFile, &table::ProgramSettings::MonitorFile},
+               {kCmdEnableColors, &table::ProgramSettings::UseColors},
+               {kCmdFixedAlwaysVisible, &table::ProgramSettings::FixedAlwaysVisible},
+               {kCmdFixedAbove, &table::ProgramSettings::FixedAbove}};
+  for (const auto& f : flags) {
+    SCOPED_TRACE(f.command);
+    EXPECT_TRUE(w.Action(f.command)->isChecked());
+    w.Action(f.command)->trigger();
+    EXPECT_EQ(w.SettingsValues().*f.flag, 0);
+    EXPECT_FALSE(w.Action(f.command)->isChecked());
+    w.Action(f.command)->trigger();
+    EXPECT_EQ(w.SettingsValues().*f.flag, 1);
+  }
+  // Ctrl+D from the grid as well.
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_D, Qt::ControlModifier);
+  EXPECT_EQ(w.SettingsValues().EnterDown, 0);
+}
+
+TEST_F(ZellomWindowTest, TheHelpWindowIsSizedByTheGridFontSize) {
+  // Sizes the grid font cannot take give it 8 points, and the help window the same.
+  for (const char* size : {"0", "-3", "5000"}) {
+    SCOPED_TRACE(size);
+    MainWindow& w = Start(std::string("FontSize=") + size + "\n");
+    EXPECT_EQ(w.Grid()->font().pointSize(), 8);
+    w.Dispatch(kCmdLocalHelp);
+    ASSERT_NE(w.HelpWindow(), nullptr);
+    EXPECT_EQ(w.HelpWindow()->width(), 344);
+    window_.reset();
+  }
+}
+
+TEST_F(ZellomWindowTest, SaveAsNamesTheNewFileInTheTitle) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  const std::string copy = folder_.File("copy.csv");
+  MainWindow& w = Start("FileName=" + file + "\n");
+  ui_.fileAnswers.push_back(QString::fromStdString(copy));
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(ReadBytes(copy), "a\r\n1\r\n");
+  EXPECT_EQ(w.windowTitle().toStdString(), "Zellom   v3.02     " + copy);
+}
+
+TEST_F(ZellomWindowTest, TheFontDialogStartsOnTheFontTheGridShows) {
+  MainWindow& w = Start("FontName=No Such Family\nFontSize=11\nFontAttr=0\n");
+  const QFontInfo shown(w.Grid()->font());
+  ASSERT_NE(shown.family(), "No Such Family");
+  ui_.fontAnswers.push_back(std::nullopt);
+  w.Dispatch(kCmdFont);
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].font.name, shown.family());
+  EXPECT_EQ(ui_.shown[0].font.pointSize, 11);
+  EXPECT_EQ(ui_.shown[0].font.attributes, 0);
+  // OK on the family it started with keeps the stored name; another family replaces it.
+  ui_.fontAnswers.push_back(table::FontChoice{shown.family(), 12, 0});
+  w.Dispatch(kCmdFont);
+  EXPECT_EQ(w.SettingsValues().FontName, "No Such Family");
+  EXPECT_EQ(w.SettingsValues().FontSize, 12);
+  ui_.fontAnswers.push_back(table::FontChoice{QStringLiteral("DejaVu Serif"), 12, 2});
+  w.Dispatch(kCmdFont);
+  EXPECT_EQ(w.SettingsValues().FontName, "DejaVu Serif");
+  EXPECT_EQ(w.SettingsValues().FontAttr, 2);
+  EXPECT_TRUE(w.Grid()->font().italic());
+}
+
+TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "A rather long column title,b\r\n1,2\r\n") + "\n");
+  QApplication::processEvents();
+  const auto fits = [&](int part) {
+    const auto* label = qobject_cast<const QLabel*>(w.StatusPart(part));
+    return label->width() >= label->sizeHint().width();
+  };
+  EXPECT_TRUE(fits(1));
+  EXPECT_TRUE(fits(2));
+  EXPECT_EQ(w.StatusPart(2)->x(), w.StatusPart(1)->geometry().right() + 1);
+  EXPECT_EQ(w.StatusPart(3)->x(), w.StatusPart(2)->geometry().right() + 1);
+  // Short texts keep the least widths.
+  QTest::keyClick(w.Grid(), Qt::Key_Right);
+  EXPECT_EQ(w.StatusText(2), "  b    1 : 1");
+  EXPECT_EQ(w.StatusPart(1)->width(), 150);
+  EXPECT_EQ(w.StatusPart(2)->width(), 100);
 }
 
 TEST(CenteredBoxPosition, CentresAnAssumed370By170Box) {

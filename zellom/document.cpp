@@ -96,6 +96,7 @@ bool MainWindow::SaveFileAs() {
   const auto chosen = ui_.SaveFileDialog(this, request);
   if (!chosen) return false;
   table_.FileName = chosen->toStdString();
+  SetTitleForFile();
   return SaveCurrentFile();
 }
 
@@ -147,6 +148,8 @@ void MainWindow::ReloadFile() {
   ReleaseTableForLoad();
   fileCheck_.stop();
   FillSample();
+  // The file may come back: the outside-change check waits for it.
+  StartFileCheckIfMonitoring();
   BindGridToTable();
   sort_.Spec.clear();
   RefreshCellStatus();

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QUrl>
@@ -69,6 +70,9 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
     part->setTextFormat(Qt::PlainText);
   }
 
+  // A press on the header ends a running edit as a press on a cell does, before the header
+  // sorts or resizes anything under the editor.
+  connect(grid_, &table::GridView::HeaderPressed, this, [this] { CancelEdit(); });
   connect(grid_, &table::GridView::ColumnClicked, this, [this](int column, Qt::KeyboardModifiers modifiers) {
     HeaderClickSort(column, modifiers & Qt::ShiftModifier);
   });
@@ -122,9 +126,18 @@ void MainWindow::ResizeWindow() {
   }
   const int statusHeight = 24;
   statusBar_->setGeometry(0, h - statusHeight, w, statusHeight);
-  statusParts_[0]->setGeometry(0, 0, 150, statusHeight);
-  statusParts_[1]->setGeometry(150, 0, 100, statusHeight);
-  statusParts_[2]->setGeometry(250, 0, std::max(0, w - 250), statusHeight);
+  LayoutStatusParts();
+}
+
+void MainWindow::LayoutStatusParts() {
+  // The first two parts are at least 150 and 100 pixels wide, and wider where their texts
+  // need it; the third takes the rest.
+  const int h = statusBar_->height();
+  const int first = std::max(150, statusParts_[0]->sizeHint().width());
+  const int second = std::max(100, statusParts_[1]->sizeHint().width());
+  statusParts_[0]->setGeometry(0, 0, first, h);
+  statusParts_[1]->setGeometry(first, 0, second, h);
+  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second), h);
   statusBar_->update();
 }
 
@@ -154,6 +167,7 @@ void MainWindow::BindGridToTable() {
   ApplyGridFont();
   ApplyColors();
   grid_->BindTable(&table_, table::ZellomColumnWidths(settings_.ColWidths, table_.ColCount));
+  grid_->FitColumnWidths();
   sort_.Types = table::ClassifyColumns(table_, table::Variant::Zellom);
 }
 
@@ -161,6 +175,7 @@ void MainWindow::RefreshCellStatus() {
   statusParts_[0]->setText(FromBytes(table::CellPositionStatus(table_), table_.CodePage));
   statusParts_[1]->setText(FromBytes(table::ColumnTitleStatus(table_), table_.CodePage));
   statusParts_[2]->setText(FromBytes(table::SortDescription(table_, sort_.Spec), table_.CodePage));
+  LayoutStatusParts();
   RefreshEditors();
 }
 
@@ -237,7 +252,7 @@ void MainWindow::DisplayLocalHelp() {
   helpWindow_ = window;
   window->setWindowTitle(QStringLiteral("Local Help"));
   window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  const int width = static_cast<int>(std::lround(settings_.FontSize / 10.0 * 430));
+  const int width = static_cast<int>(std::lround(table::GridFontPointSize(settings_.FontSize) / 10.0 * 430));
   window->setFixedSize(width, 350);
   window->move(mapToGlobal(QPoint(25, 25)));
   auto* box = new QPlainTextEdit(window);
@@ -299,16 +314,23 @@ void MainWindow::RunCommand(int command) {
     case kCmdReload:
       ReloadCommand();
       break;
-    case kCmdFont:
-      if (const auto font = table::ChooseGridFont(ui_, this, {QString::fromStdString(settings_.FontName),
-                                                              settings_.FontSize, settings_.FontAttr})) {
-        settings_.FontName = font->name.left(259).toStdString();
+    case kCmdFont: {
+      // The dialog starts on the font the grid really shows, which is another family than
+      // FontName when that one is not installed; the stored name stays unless another
+      // family is chosen.
+      const QFontInfo shown(grid_->font());
+      const table::FontChoice current{shown.family(), shown.pointSize(),
+                                      (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) | (shown.underline() ? 4 : 0) |
+                                          (shown.strikeOut() ? 8 : 0)};
+      if (const auto font = table::ChooseGridFont(ui_, this, current)) {
+        if (font->name != shown.family()) settings_.FontName = font->name.left(259).toStdString();
         settings_.FontSize = font->pointSize;
         settings_.FontAttr = font->attributes;
         ApplyGridFont();
         grid_->FitColumnWidths();
       }
       break;
+    }
     case kCmdVisible:
       grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
       break;
@@ -329,23 +351,23 @@ void MainWindow::RunCommand(int command) {
       ChooseColor(settings_.EditColor);
       break;
     case kCmdEnterDown:
-      settings_.EnterDown ^= 1;
+      settings_.EnterDown = table::ToggledFlag(settings_.EnterDown);
       SetMenus();
       break;
     case kCmdEnableColors:
-      settings_.UseColors = settings_.UseColors != 0 ? 0 : 1;
+      settings_.UseColors = table::ToggledFlag(settings_.UseColors);
       ApplyColors();
       SetMenus();
       break;
     case kCmdFixedAlwaysVisible:
-      settings_.FixedAlwaysVisible ^= 1;
+      settings_.FixedAlwaysVisible = table::ToggledFlag(settings_.FixedAlwaysVisible);
       ManageFixedEditor();
       SetMenus();
       ResizeWindow();
       update();
       break;
     case kCmdFixedAbove:
-      settings_.FixedAbove ^= 1;
+      settings_.FixedAbove = table::ToggledFlag(settings_.FixedAbove);
       SetMenus();
       ResizeWindow();
       update();
@@ -368,7 +390,7 @@ void MainWindow::RunCommand(int command) {
       DisplayLocalHelp();
       break;
     case kCmdMonitorFile:
-      settings_.MonitorFile ^= 1;
+      settings_.MonitorFile = table::ToggledFlag(settings_.MonitorFile);
       SetMenus();
       break;
     case kCmdOk:
@@ -426,10 +448,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   ReleaseGrid();
   settings_.FileName = table_.FileName;
   const bool keepPlacement = isMaximized() || isMinimized();
-  settings_.Left = frameGeometry().left();
-  settings_.Top = frameGeometry().top();
-  settings_.Width = frameGeometry().width();
-  settings_.Height = frameGeometry().height();
+  // Stored as they are restored: the position of the frame and the size inside it. A frame
+  // size restored as the inner size would grow the window by its decorations on every run.
+  settings_.Left = pos().x();
+  settings_.Top = pos().y();
+  settings_.Width = width();
+  settings_.Height = height();
   const table::FileResult saved =
       table::Settings("save", table::Variant::Zellom, paths_.settingsFile, settings_, keepPlacement);
   if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());

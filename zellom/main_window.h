@@ -54,6 +54,7 @@ class MainWindow : public QWidget {
   QMenu* HelpMenu() { return helpMenu_; }
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
+  QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
   Selection& Blocks() { return selection_; }
   // The context menu shown last (cell, header or editor menu), for tests.
@@ -120,6 +121,7 @@ class MainWindow : public QWidget {
   void SetMenus();
   void ManageFixedEditor();
   void ResizeWindow();
+  void LayoutStatusParts();
   void BindGridToTable();
   void ApplyGridFont();
   void ApplyColors();
