@@ -1,6 +1,7 @@
 #include "cell_store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -15,7 +16,7 @@ constexpr uint64_t kShortRowsFromBytes = uint64_t{64} << 20;
 
 bool CellStore::ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint64_t rows) {
   // A short row costs its handles and an index entry.
-  return denseHandles * sizeof(CellHandle) >= kShortRowsFromBytes && denseHandles / 4 > shortHandles + rows;
+  return denseHandles >= kShortRowsFromBytes / sizeof(CellHandle) && denseHandles / 4 > shortHandles + rows;
 }
 
 bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
@@ -29,6 +30,7 @@ bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
   index_ = ByteBuffer();
   content_ = std::move(content);
   const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+  if (count > SIZE_MAX / sizeof(CellHandle)) return false;
   ByteBuffer cells(count * sizeof(CellHandle));
   if (!cells.Valid()) return false;
   cells_ = std::move(cells);
@@ -185,6 +187,7 @@ bool CellStore::ResizeColumns(int32_t cols) {
   if (cols > cols_ && ShortRowsPay(dense, static_cast<uint64_t>(cols_) * static_cast<uint64_t>(rows_), rows_)) {
     return ConvertToShortRows(cols);
   }
+  if (dense > SIZE_MAX / sizeof(CellHandle)) return false;
   ByteBuffer wider(dense * sizeof(CellHandle));
   if (!wider.Valid()) return false;
   auto* to = reinterpret_cast<CellHandle*>(wider.data());

@@ -201,8 +201,9 @@ class RecordParser {
   std::vector<ExtraCell>& extras() { return extras_; }
   // The most fields a record had, when more than the titles.
   int32_t widest() const { return widest_; }
-  // Memory ran out for the short rows' handles.
-  bool failed() const { return failed_; }
+  // Memory ran out for the short rows' handles, or a record had too many fields.
+  bool failed() const { return failed_ || tooWide_; }
+  bool tooWide() const { return tooWide_; }
 
  private:
   size_t ParseFields(size_t pos, size_t& next) {
@@ -223,6 +224,12 @@ class RecordParser {
       }
       const char b = data_[stop];
       if (b == delimiter_) {
+        if (field == kMaxCount) {
+          // More fields than a table has columns: the load fails, the rest is not read.
+          tooWide_ = true;
+          next = contentEnd_;
+          return contentEnd_;
+        }
         ++field;
         pos = stop + 1;
         continue;
@@ -335,6 +342,7 @@ class RecordParser {
   size_t rowStart_ = 0;
   int64_t row_ = 0;
   bool failed_ = false;
+  bool tooWide_ = false;
 };
 
 // Position of the first record end in [chunk.begin, chunk.end) given the quote state at
@@ -387,6 +395,11 @@ bool OnlyLineEnds(std::string_view bytes) {
   return true;
 }
 
+// Bytes for `handles` cell handles, saturating far above any memory.
+uint64_t HandleBytes(uint64_t handles) {
+  return handles > UINT64_MAX / 16 ? UINT64_MAX / 2 : handles * sizeof(CellHandle);
+}
+
 ParseResult OutOfMemory(uint64_t needed) { return ParseResult::Failed(ParseResult::Problem::OutOfMemory, needed); }
 
 // ParseTable into a fresh table. `needed` follows what the table is found to need, for the
@@ -437,7 +450,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const uint64_t fixed = size + static_cast<uint64_t>(cols) * sizeof(std::string) + titleLine.size() +
                          urows * sizeof(int32_t) + (shortRows ? urows * sizeof(uint64_t) : 0);
   // Short rows take only what the records hold; their growth is checked as it happens.
-  needed = fixed + (shortRows ? fieldBound : dense) * sizeof(CellHandle);
+  needed = fixed + HandleBytes(shortRows ? fieldBound : dense);
   if ((shortRows ? fixed : needed) > MemoryForTables()) return OutOfMemory(needed);
 
   t.HeaderTitles = SplitTitles(titleLine, t.Delimiter);
@@ -467,6 +480,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
 
   std::mutex arenaLock;
   std::atomic<bool> failed{false};
+  std::atomic<bool> tooWide{false};
   std::vector<std::vector<ExtraCell>> extras(chunks.size());
   std::vector<int32_t> widest(chunks.size(), 0);
   std::vector<HandleList> lists(shortRows ? chunks.size() : 0);
@@ -488,7 +502,11 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
         pos = next;
         if (recordEnd >= chunk.end) break;
       }
-      if (parser.failed()) failed = true;
+      if (parser.tooWide()) {
+        tooWide = true;
+      } else if (parser.failed()) {
+        failed = true;
+      }
       extras[static_cast<size_t>(i)] = std::move(parser.extras());
       widest[static_cast<size_t>(i)] = parser.widest();
       rowRanges[static_cast<size_t>(i)] = {firstRow, row - 1};
@@ -496,6 +514,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
       failed = true;
     }
   });
+  if (tooWide) return ParseResult::Failed(ParseResult::Problem::TooManyColumns, static_cast<uint64_t>(kMaxCount) + 1);
   if (failed) return OutOfMemory(needed);
 
   if (shortRows) {
@@ -519,7 +538,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   int32_t colCount = static_cast<int32_t>(cols);
   const int32_t widestRecord = std::max(colCount, *std::max_element(widest.begin(), widest.end()));
   if (widestRecord > colCount) {
-    if (!t.D.HasShortRows()) needed += urows * static_cast<uint64_t>(widestRecord - colCount) * sizeof(CellHandle);
+    if (!t.D.HasShortRows()) needed += HandleBytes(urows * static_cast<uint64_t>(widestRecord - colCount));
     if (!t.D.ResizeColumns(widestRecord)) return OutOfMemory(needed);
     // Last cells first, so that a short row widens once to its full width.
     for (const auto& list : extras) {

@@ -381,7 +381,8 @@ TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
 #endif
 
 // The rules, one byte at a time, with nothing shared with the reader: the reference the
-// parallel reader is checked against.
+// parallel reader is checked against. Rows keep the fields their records have; the cells
+// after them are empty.
 struct Reference {
   std::vector<std::string> titles;
   Rows rows;
@@ -439,7 +440,6 @@ Reference ReferenceParse(const std::string& bytes, char d) {
   for (const auto& row : ref.rows) width = std::max(width, row.size());
   ref.titles.resize(width);
   if (ref.rows.empty()) ref.rows.emplace_back();
-  for (auto& row : ref.rows) row.resize(width);
   return ref;
 }
 
@@ -493,10 +493,16 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
     const Table t = LoadBytes(bytes, v.fileName);
     ASSERT_EQ(t.RowCount, static_cast<int32_t>(ref.rows.size()));
     ASSERT_EQ(TitlesOf(t), ref.titles);
-    const Rows rows = CellsOf(t);
-    for (size_t r = 0; r < rows.size(); ++r) {
-      ASSERT_EQ(rows[r], ref.rows[r]) << "row " << r + 1;
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      const std::vector<std::string>& expected = ref.rows[static_cast<size_t>(r - 1)];
+      const auto width = static_cast<int32_t>(expected.size());
+      for (int32_t c = 1; c <= width; ++c) ASSERT_EQ(t.D.Cell(c, r), expected[static_cast<size_t>(c - 1)]);
+      for (const int32_t c : {width + 1, t.ColCount}) {
+        if (c > width && c <= t.ColCount) ASSERT_EQ(t.D.Cell(c, r), "");
+      }
     }
+    EXPECT_EQ(t.D.HasShortRows(), v.titles > 1000);
   }
   SetChunkBytesForTesting(0);
 }
