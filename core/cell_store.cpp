@@ -86,6 +86,11 @@ CellHandle CellStore::AddText(std::string_view text) {
   return kArenaBit | offset | (kLongLength << kLengthShift);
 }
 
+CellHandle CellStore::ShortRowHandle(int32_t col, int32_t row) const {
+  const uint64_t entry = rowIndex()[row - 1];
+  return static_cast<uint64_t>(col) <= (entry >> kWidthShift) ? handles()[(entry & kStartMask) + (col - 1)] : 0;
+}
+
 void CellStore::SetShortRowHandle(int32_t col, int32_t row, CellHandle h) {
   const uint64_t entry = rowIndex()[row - 1];
   if (static_cast<uint64_t>(col) > (entry >> kWidthShift)) {

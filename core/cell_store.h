@@ -58,9 +58,8 @@ class CellStore {
   }
 
   CellHandle Handle(int32_t col, int32_t row) const {
-    if (!shortRows_) return handles()[Index(col, row)];
-    const uint64_t entry = rowIndex()[row - 1];
-    return static_cast<uint64_t>(col) <= (entry >> kWidthShift) ? handles()[(entry & kStartMask) + (col - 1)] : 0;
+    if (shortRows_) [[unlikely]] return ShortRowHandle(col, row);
+    return handles()[Index(col, row)];
   }
   void SetHandle(int32_t col, int32_t row, CellHandle h) {
     if (!shortRows_) {
@@ -126,6 +125,8 @@ class CellStore {
   uint64_t* rowIndex() { return reinterpret_cast<uint64_t*>(index_.data()); }
   const uint64_t* rowIndex() const { return reinterpret_cast<const uint64_t*>(index_.data()); }
 
+  // Kept out of line so that the dense path stays small enough to inline everywhere.
+  CellHandle ShortRowHandle(int32_t col, int32_t row) const;
   void SetShortRowHandle(int32_t col, int32_t row, CellHandle h);
   // Moves a short row to the end of the pool with room for at least `width` cells.
   // Throws std::bad_alloc when the pool cannot grow.
