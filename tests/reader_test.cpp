@@ -499,7 +499,9 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
       const auto width = static_cast<int32_t>(expected.size());
       for (int32_t c = 1; c <= width; ++c) ASSERT_EQ(t.D.Cell(c, r), expected[static_cast<size_t>(c - 1)]);
       for (const int32_t c : {width + 1, t.ColCount}) {
-        if (c > width && c <= t.ColCount) ASSERT_EQ(t.D.Cell(c, r), "");
+        if (c > width && c <= t.ColCount) {
+          ASSERT_EQ(t.D.Cell(c, r), "");
+        }
       }
     }
     EXPECT_EQ(t.D.HasShortRows(), v.titles > 1000);
