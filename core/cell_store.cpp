@@ -48,6 +48,8 @@ void CellStore::AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, Byt
   poolUsed_ = used;
 }
 
+std::string_view CellStore::Cell(int32_t col, int32_t row) const { return Text(Handle(col, row)); }
+
 std::string_view CellStore::Text(CellHandle h) const {
   const uint64_t offset = h & kOffsetMask;
   const uint64_t length = (h >> kLengthShift) & kLongLength;

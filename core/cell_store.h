@@ -50,7 +50,8 @@ class CellStore {
   // Memory held by the handles and the row index.
   size_t HandleBytes() const { return cells_.size() + index_.size(); }
 
-  std::string_view Cell(int32_t col, int32_t row) const { return Text(Handle(col, row)); }
+  // Out of line, so that callers' loops around it stay small.
+  std::string_view Cell(int32_t col, int32_t row) const;
   // Stores a copy of `text` in the edit arena. Like the arena's growth, widening a short
   // row throws std::bad_alloc when memory runs out.
   void SetCell(int32_t col, int32_t row, std::string_view text) {
