@@ -1,7 +1,11 @@
 #include "byte_buffer.h"
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -15,24 +19,43 @@ constexpr size_t kHugePage = size_t{2} << 20;
 
 size_t RoundUp(size_t n, size_t unit) { return (n + unit - 1) / unit * unit; }
 
-}  // namespace
+std::atomic<int64_t> successesBeforeFailure{-1};
+std::atomic<uint64_t> memoryLimitForTesting{0};
 
-ByteBuffer::ByteBuffer(size_t size) {
-  const size_t total = size + kPadding;
-  if (total < kMapThreshold) {
-    data_ = static_cast<char*>(std::calloc(total, 1));
-    if (data_ != nullptr) size_ = size;
-    return;
+bool InjectedFailure() {
+  int64_t left = successesBeforeFailure.load();
+  while (left >= 0) {
+    if (successesBeforeFailure.compare_exchange_weak(left, left - 1)) return left == 0;
   }
-  const size_t length = RoundUp(total, kHugePage);
+  return false;
+}
+
+void* MapZeros(size_t length) {
   void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) return;
+  if (p == MAP_FAILED) return nullptr;
 #ifdef MADV_HUGEPAGE
   madvise(p, length, MADV_HUGEPAGE);
 #endif
-  data_ = static_cast<char*>(p);
+  return p;
+}
+
+}  // namespace
+
+ByteBuffer::ByteBuffer(size_t size) {
+  failed_ = true;
+  if (InjectedFailure() || size > SIZE_MAX - kHugePage) return;
+  const size_t total = size + kPadding;
+  if (total < kMapThreshold) {
+    data_ = static_cast<char*>(std::calloc(total, 1));
+    if (data_ == nullptr) return;
+  } else {
+    const size_t length = RoundUp(total, kHugePage);
+    data_ = static_cast<char*>(MapZeros(length));
+    if (data_ == nullptr) return;
+    mapped_ = length;
+  }
   size_ = size;
-  mapped_ = length;
+  failed_ = false;
 }
 
 ByteBuffer::~ByteBuffer() { Release(); }
@@ -40,7 +63,8 @@ ByteBuffer::~ByteBuffer() { Release(); }
 ByteBuffer::ByteBuffer(ByteBuffer&& other) noexcept
     : data_(std::exchange(other.data_, nullptr)),
       size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+      mapped_(std::exchange(other.mapped_, 0)),
+      failed_(std::exchange(other.failed_, false)) {}
 
 ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
   if (this != &other) {
@@ -48,20 +72,23 @@ ByteBuffer& ByteBuffer::operator=(ByteBuffer&& other) noexcept {
     data_ = std::exchange(other.data_, nullptr);
     size_ = std::exchange(other.size_, 0);
     mapped_ = std::exchange(other.mapped_, 0);
+    failed_ = std::exchange(other.failed_, false);
   }
   return *this;
 }
 
 void ByteBuffer::Release() {
-  if (data_ == nullptr) return;
-  if (mapped_ != 0) {
-    munmap(data_, mapped_);
-  } else {
-    std::free(data_);
+  if (data_ != nullptr) {
+    if (mapped_ != 0) {
+      munmap(data_, mapped_);
+    } else {
+      std::free(data_);
+    }
   }
   data_ = nullptr;
   size_ = 0;
   mapped_ = 0;
+  failed_ = false;
 }
 
 bool ByteBuffer::Resize(size_t size) {
@@ -71,12 +98,45 @@ bool ByteBuffer::Resize(size_t size) {
     size_ = size;
     return true;
   }
-  ByteBuffer bigger(size);
-  if (!bigger.Valid()) return false;
-  const size_t keep = size < size_ ? size : size_;
-  if (keep != 0) std::memcpy(bigger.data_, data_, keep);
-  *this = std::move(bigger);
+  if (mapped_ != 0 && size > size_ && size <= SIZE_MAX - kHugePage) {
+    // A mapping grows by moving page tables, not bytes; the new pages are zero.
+    if (InjectedFailure()) return false;
+    const size_t length = RoundUp(size + kPadding, kHugePage);
+    void* p = mremap(data_, mapped_, length, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return false;
+    data_ = static_cast<char*>(p);
+    mapped_ = length;
+    size_ = size;
+    return true;
+  }
+  ByteBuffer other(size);
+  if (!other.Valid()) return false;
+  const size_t keep = std::min(size, size_);
+  if (keep != 0) std::memcpy(other.data_, data_, keep);
+  *this = std::move(other);
   return true;
 }
+
+void ByteBuffer::FailAllocationForTesting(int64_t successes) { successesBeforeFailure = successes; }
+
+bool ByteBuffer::AllocationFailurePendingForTesting() { return successesBeforeFailure.load() >= 0; }
+
+uint64_t MemoryForTables() {
+  if (const uint64_t testing = memoryLimitForTesting.load(); testing != 0) return testing;
+  uint64_t bytes = UINT64_MAX;
+  struct sysinfo info;
+  if (sysinfo(&info) == 0) {
+    bytes = (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
+  }
+  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      bytes = std::min<uint64_t>(bytes, limit.rlim_cur);
+    }
+  }
+  return bytes;
+}
+
+void SetMemoryLimitForTesting(uint64_t bytes) { memoryLimitForTesting = bytes; }
 
 }  // namespace table

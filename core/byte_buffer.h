@@ -27,7 +27,9 @@ class ByteBuffer {
   ByteBuffer(const ByteBuffer&) = delete;
   ByteBuffer& operator=(const ByteBuffer&) = delete;
 
-  [[nodiscard]] bool Valid() const { return data_ != nullptr || size_ == 0; }
+  // False only after an allocation that failed; an empty buffer that asked for nothing is
+  // valid.
+  [[nodiscard]] bool Valid() const { return !failed_; }
   char* data() { return data_; }
   const char* data() const { return data_; }
   size_t size() const { return size_; }
@@ -36,12 +38,26 @@ class ByteBuffer {
   // new bytes are zero. Returns false (buffer unchanged) when memory runs out.
   [[nodiscard]] bool Resize(size_t size);
 
+  // Makes the allocation after the next `successes` ones fail, once, so tests can reach
+  // every out-of-memory path. A negative count turns it off.
+  static void FailAllocationForTesting(int64_t successes);
+  // True while a failure asked for above has not happened yet.
+  static bool AllocationFailurePendingForTesting();
+
  private:
   void Release();
 
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t mapped_ = 0;  // bytes obtained from mmap, 0 for a heap block
+  bool failed_ = false;
 };
+
+// The most memory a table may plan on: the machine's memory and swap, or the process's
+// address-space or data limit when that is lower.
+uint64_t MemoryForTables();
+
+// Makes MemoryForTables() return `bytes` (0 restores the real figure).
+void SetMemoryLimitForTesting(uint64_t bytes);
 
 }  // namespace table

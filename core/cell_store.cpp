@@ -1,18 +1,36 @@
 #include "cell_store.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace table {
+namespace {
+
+// Below this a dense layout costs too little to be worth avoiding.
+constexpr uint64_t kShortRowsFromBytes = uint64_t{64} << 20;
+
+}  // namespace
+
+bool CellStore::ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint64_t rows) {
+  // A short row costs its handles and an index entry.
+  return denseHandles >= kShortRowsFromBytes / sizeof(CellHandle) && denseHandles / 4 > shortHandles + rows;
+}
 
 bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
   cols_ = 0;
   rows_ = 0;
+  shortRows_ = false;
+  poolUsed_ = 0;
   arena_.clear();
   arena_.shrink_to_fit();
   cells_ = ByteBuffer();
+  index_ = ByteBuffer();
   content_ = std::move(content);
   const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+  if (count > SIZE_MAX / sizeof(CellHandle)) return false;
   ByteBuffer cells(count * sizeof(CellHandle));
   if (!cells.Valid()) return false;
   cells_ = std::move(cells);
@@ -20,6 +38,17 @@ bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
   rows_ = rows;
   return true;
 }
+
+void CellStore::AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, ByteBuffer pool, size_t used) {
+  cols_ = cols;
+  rows_ = rows;
+  shortRows_ = true;
+  index_ = std::move(index);
+  cells_ = std::move(pool);
+  poolUsed_ = used;
+}
+
+std::string_view CellStore::Cell(int32_t col, int32_t row) const { return Text(Handle(col, row)); }
 
 std::string_view CellStore::Text(CellHandle h) const {
   const uint64_t offset = h & kOffsetMask;
@@ -77,20 +106,119 @@ void CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
   SetHandle(col, row, AddText(text));
 }
 
+CellHandle CellStore::ShortRowHandle(int32_t col, int32_t row) const {
+  const uint64_t entry = rowIndex()[row - 1];
+  return static_cast<uint64_t>(col) <= (entry >> kWidthShift) ? handles()[(entry & kStartMask) + (col - 1)] : 0;
+}
+
+void CellStore::SetShortRowHandle(int32_t col, int32_t row, CellHandle h) {
+  const uint64_t entry = rowIndex()[row - 1];
+  if (static_cast<uint64_t>(col) > (entry >> kWidthShift)) {
+    if (h == 0) return;  // past the row's width every cell is empty already
+    WidenRow(row, col);
+  }
+  handles()[(rowIndex()[row - 1] & kStartMask) + (col - 1)] = h;
+}
+
+void CellStore::WidenRow(int32_t row, int32_t width) {
+  const uint64_t entry = rowIndex()[row - 1];
+  const uint64_t oldWidth = entry >> kWidthShift;
+  if (static_cast<uint64_t>(width) <= oldWidth) return;
+  // Doubling keeps a row that is filled a cell at a time from moving at every cell.
+  const uint64_t newWidth = std::min<uint64_t>({static_cast<uint64_t>(std::max(cols_, width)),
+                                                std::max<uint64_t>(width, 2 * oldWidth), kMaxShortRowWidth});
+  if (newWidth < static_cast<uint64_t>(width)) throw std::bad_alloc();
+  const size_t needed = poolUsed_ + newWidth;
+  if (needed * sizeof(CellHandle) > cells_.size()) {
+    const size_t grown = std::max(needed, poolUsed_ + poolUsed_ / 4);
+    if (!cells_.Resize(grown * sizeof(CellHandle))) throw std::bad_alloc();
+  }
+  const uint64_t start = poolUsed_;
+  std::memcpy(handles() + start, handles() + (entry & kStartMask), oldWidth * sizeof(CellHandle));
+  rowIndex()[row - 1] = ShortRow(start, newWidth);
+  poolUsed_ = needed;
+}
+
 void CellStore::ReplaceHandles(CellStore&& other) {
   cells_ = std::move(other.cells_);
+  index_ = std::move(other.index_);
+  shortRows_ = other.shortRows_;
+  poolUsed_ = other.poolUsed_;
   cols_ = other.cols_;
   rows_ = other.rows_;
 }
 
+bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
+  if (shortRows_) {
+    ByteBuffer index(static_cast<size_t>(rows_) * sizeof(uint64_t));
+    if (!index.Valid()) return false;
+    auto* to = reinterpret_cast<uint64_t*>(index.data());
+    for (int32_t r = 1; r <= rows_; ++r) to[r - 1] = rowIndex()[order[static_cast<size_t>(r)] - 1];
+    index_ = std::move(index);
+    return true;
+  }
+  const size_t rowBytes = static_cast<size_t>(cols_) * sizeof(CellHandle);
+  ByteBuffer cells(static_cast<size_t>(rows_) * rowBytes);
+  if (!cells.Valid()) return false;
+  for (int32_t r = 1; r <= rows_; ++r) {
+    std::memcpy(cells.data() + static_cast<size_t>(r - 1) * rowBytes,
+                handles() + Index(1, order[static_cast<size_t>(r)]), rowBytes);
+  }
+  cells_ = std::move(cells);
+  return true;
+}
+
+bool CellStore::ConvertToShortRows(int32_t cols) {
+  const int32_t keep = std::min(cols, cols_);
+  const auto usedWidth = [&](int32_t r) {
+    const CellHandle* row = handles() + Index(1, r);
+    int32_t width = keep;
+    while (width > 0 && row[width - 1] == 0) --width;
+    return static_cast<size_t>(width);
+  };
+  size_t total = 0;
+  for (int32_t r = 1; r <= rows_; ++r) total += usedWidth(r);
+  ByteBuffer index(static_cast<size_t>(rows_) * sizeof(uint64_t));
+  ByteBuffer pool(total * sizeof(CellHandle));
+  if (!index.Valid() || !pool.Valid()) return false;
+  auto* entries = reinterpret_cast<uint64_t*>(index.data());
+  auto* to = reinterpret_cast<CellHandle*>(pool.data());
+  size_t at = 0;
+  for (int32_t r = 1; r <= rows_; ++r) {
+    const size_t width = usedWidth(r);
+    std::memcpy(to + at, handles() + Index(1, r), width * sizeof(CellHandle));
+    entries[r - 1] = ShortRow(at, width);
+    at += width;
+  }
+  AdoptShortRows(cols, rows_, std::move(index), std::move(pool), total);
+  return true;
+}
+
 bool CellStore::ResizeColumns(int32_t cols) {
   if (cols == cols_) return true;
-  ByteBuffer wider(static_cast<size_t>(cols) * static_cast<size_t>(rows_) * sizeof(CellHandle));
+  if (shortRows_) {
+    if (cols < cols_) {
+      // Cells cut off must not come back if the row is widened again.
+      for (int32_t r = 1; r <= rows_; ++r) {
+        uint64_t& entry = rowIndex()[r - 1];
+        if ((entry >> kWidthShift) > static_cast<uint64_t>(cols)) entry = ShortRow(entry & kStartMask, cols);
+      }
+    }
+    cols_ = cols;
+    return true;
+  }
+  const uint64_t dense = static_cast<uint64_t>(cols) * static_cast<uint64_t>(rows_);
+  // Short rows can only keep what the narrower shape holds now, at most all of it.
+  if (cols > cols_ && ShortRowsPay(dense, static_cast<uint64_t>(cols_) * static_cast<uint64_t>(rows_), rows_)) {
+    return ConvertToShortRows(cols);
+  }
+  if (dense > SIZE_MAX / sizeof(CellHandle)) return false;
+  ByteBuffer wider(dense * sizeof(CellHandle));
   if (!wider.Valid()) return false;
   auto* to = reinterpret_cast<CellHandle*>(wider.data());
   const int32_t keep = cols < cols_ ? cols : cols_;
   for (int32_t r = 1; r <= rows_; ++r) {
-    std::memcpy(to + static_cast<size_t>(r - 1) * static_cast<size_t>(cols), RowHandles(r),
+    std::memcpy(to + static_cast<size_t>(r - 1) * static_cast<size_t>(cols), handles() + Index(1, r),
                 static_cast<size_t>(keep) * sizeof(CellHandle));
   }
   cells_ = std::move(wider);

@@ -16,23 +16,44 @@ namespace table {
 // The zero handle is the empty cell.
 using CellHandle = uint64_t;
 
-// The cells of a table, `D` in the table model: a rows x columns array of handles into two
-// byte arenas. The content arena is the file as read at load (unescaped in place), the edit
-// arena takes every text given later and only grows. Moving, inserting and deleting cells
-// moves handles, never text. Columns and rows are numbered from 1.
+// The cells of a table, `D` in the table model: handles into two byte arenas. The content
+// arena is the file as read at load (unescaped in place), the edit arena takes every text
+// given later and only grows. Moving, inserting and deleting cells moves handles, never
+// text. Columns and rows are numbered from 1.
+//
+// The handles are laid out in one of two ways. Dense: rows x columns handles, the fast
+// layout for ordinary tables. Short rows: for a table whose rows hold far fewer fields than
+// it has columns (many titles over short lines, one wide line among narrow ones), each row
+// keeps only the handles up to its last non-empty cell, in a shared pool, and a row index
+// says where each row starts and how wide it is; the cells past a row's width are empty.
 class CellStore {
  public:
   static constexpr uint64_t kMaxContentOffset = (uint64_t{1} << 40) - 1;
+  // The widest a short row may be, and how a row index entry packs start and width.
+  static constexpr uint64_t kMaxShortRowWidth = (uint64_t{1} << 24) - 1;
+  static constexpr uint64_t ShortRow(uint64_t start, uint64_t width) { return start | (width << kWidthShift); }
+  // Whether the short-row layout is worth having for `denseHandles` cells of which about
+  // `shortHandles` would be kept, over `rows` rows: only when it saves a lot.
+  static bool ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint64_t rows);
 
-  // Replaces the whole store with `cols` x `rows` empty cells and the given content arena.
-  // Returns false (store left empty) when the handle array cannot be allocated.
+  // Replaces the whole store with `cols` x `rows` empty cells in the dense layout and the
+  // given content arena. Returns false (store left empty) when the handles cannot be
+  // allocated.
   [[nodiscard]] bool Reset(int32_t cols, int32_t rows, ByteBuffer content = {});
+  // Switches to the short-row layout with `rows` rows, keeping the arenas: `index` holds one
+  // ShortRow entry per row, `pool` the handles they point into (`used` of them taken).
+  void AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, ByteBuffer pool, size_t used);
 
   int32_t Cols() const { return cols_; }
   int32_t Rows() const { return rows_; }
+  bool HasShortRows() const { return shortRows_; }
+  // Memory held by the handles and the row index.
+  size_t HandleBytes() const { return cells_.size() + index_.size(); }
 
-  std::string_view Cell(int32_t col, int32_t row) const { return Text(Handle(col, row)); }
-  // Stores a copy of `text` in the edit arena.
+  // Out of line, so that callers' loops around it stay small.
+  std::string_view Cell(int32_t col, int32_t row) const;
+  // Stores a copy of `text` in the edit arena. Like the arena's growth, widening a short
+  // row throws std::bad_alloc when memory runs out.
   void SetCell(int32_t col, int32_t row, std::string_view text) {
     SetHandle(col, row, AddText(text));
   }
@@ -43,11 +64,21 @@ class CellStore {
   void ReplaceCell(int32_t col, int32_t row, std::string_view text);
 
   CellHandle Handle(int32_t col, int32_t row) const {
+    if (shortRows_) [[unlikely]] return ShortRowHandle(col, row);
     return handles()[Index(col, row)];
   }
-  void SetHandle(int32_t col, int32_t row, CellHandle h) { handles()[Index(col, row)] = h; }
-  // The `Cols()` handles of one row, for loaders that fill a row at a time.
-  CellHandle* RowHandles(int32_t row) { return handles() + Index(1, row); }
+  void SetHandle(int32_t col, int32_t row, CellHandle h) {
+    if (!shortRows_) {
+      handles()[Index(col, row)] = h;
+    } else {
+      SetShortRowHandle(col, row, h);
+    }
+  }
+  // The `Cols()` handles of one row. A short row is first widened to all columns.
+  CellHandle* RowHandles(int32_t row) {
+    if (shortRows_) WidenRow(row, cols_);
+    return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
+  }
 
   // The byte length of a cell, without looking at its bytes (for sampling).
   uint64_t Length(int32_t col, int32_t row) const {
@@ -64,11 +95,17 @@ class CellStore {
   // Appends `text` to the edit arena and returns its handle (0 for an empty text).
   CellHandle AddText(std::string_view text);
 
-  // Takes the handle array of `other` (same shape, no arenas of its own), keeping this
-  // store's arenas: for reordering rows without copying text.
+  // Takes the handles of `other` (same shape, no arenas of its own), keeping this store's
+  // arenas: for reordering rows without copying text.
   void ReplaceHandles(CellStore&& other);
 
-  // Changes the column count keeping every cell that stays; new cells are empty.
+  // Puts storage row order[r] at row r for r = 1 ... Rows() (order[0] is not used), moving
+  // handles only. Returns false (store unchanged) when memory runs out.
+  [[nodiscard]] bool ReorderRows(const std::vector<int32_t>& order);
+
+  // Changes the column count keeping every cell that stays; new cells are empty. A dense
+  // store that would grow far beyond what its rows hold turns into short rows. Returns
+  // false (store unchanged) when memory runs out.
   [[nodiscard]] bool ResizeColumns(int32_t cols);
 
   char* ContentData() { return content_.data(); }
@@ -80,6 +117,8 @@ class CellStore {
   static constexpr int kLengthShift = 40;
   static constexpr uint64_t kLongLength = (uint64_t{1} << 23) - 1;
   static constexpr uint64_t kArenaBit = uint64_t{1} << 63;
+  static constexpr int kWidthShift = 40;
+  static constexpr uint64_t kStartMask = (uint64_t{1} << kWidthShift) - 1;
 
   size_t Index(int32_t col, int32_t row) const {
     return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) +
@@ -89,10 +128,23 @@ class CellStore {
   const CellHandle* handles() const {
     return reinterpret_cast<const CellHandle*>(cells_.data());
   }
+  uint64_t* rowIndex() { return reinterpret_cast<uint64_t*>(index_.data()); }
+  const uint64_t* rowIndex() const { return reinterpret_cast<const uint64_t*>(index_.data()); }
+
+  // Kept out of line so that the dense path stays small enough to inline everywhere.
+  CellHandle ShortRowHandle(int32_t col, int32_t row) const;
+  void SetShortRowHandle(int32_t col, int32_t row, CellHandle h);
+  // Moves a short row to the end of the pool with room for at least `width` cells.
+  // Throws std::bad_alloc when the pool cannot grow.
+  void WidenRow(int32_t row, int32_t width);
+  [[nodiscard]] bool ConvertToShortRows(int32_t cols);
 
   int32_t cols_ = 0;
   int32_t rows_ = 0;
-  ByteBuffer cells_;
+  bool shortRows_ = false;
+  ByteBuffer cells_;  // dense: rows x cols handles; short rows: the pool
+  ByteBuffer index_;  // short rows: one ShortRow entry per row
+  size_t poolUsed_ = 0;
   ByteBuffer content_;
   std::vector<char> arena_;
 };

@@ -15,6 +15,11 @@ namespace table {
 
 namespace {
 
+// Reads after the first, when the file keeps changing under the reader.
+constexpr int kRereads = 3;
+
+std::function<void()> readHookForTesting;
+
 class Descriptor {
  public:
   explicit Descriptor(int fd) : fd_(fd) {}
@@ -45,50 +50,110 @@ ssize_t ReadRange(int fd, char* to, size_t length, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-}  // namespace
+DirectoryEntry EntryOf(const struct stat& st) {
+  DirectoryEntry entry;
+  entry.exists = true;
+  entry.isDirectory = S_ISDIR(st.st_mode);
+  entry.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  entry.size = static_cast<int64_t>(st.st_size);
+  entry.mode = st.st_mode;
+  return entry;
+}
 
-FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes) {
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
-  struct stat st;
-  if (fstat(fd.get(), &st) != 0) {
-    return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(errno)));
-  }
-  if (S_ISDIR(st.st_mode)) return FileResult::Failed(FileError(messages::kCannotOpen, path, messages::kIsDirectory));
-  if (!S_ISREG(st.st_mode)) {
-    return FileResult::Failed(FileError(messages::kCannotOpen, path, "not a regular file"));
-  }
-  const size_t size = static_cast<size_t>(st.st_size);
-  ByteBuffer buffer(size);
-  if (!buffer.Valid()) return FileResult::Failed(FileError(messages::kCannotRead, path, messages::kOutOfMemory));
+FileResult NotAFile(const std::string& path, mode_t mode) {
+  if (S_ISDIR(mode)) return FileResult::Failed(FileError(messages::kCannotOpen, path, messages::kIsDirectory));
+  return FileResult::Failed(FileError(messages::kCannotOpen, path, FileKindText(mode) + ", not a file"));
+}
 
+FileResult OutOfMemory(const std::string& path, uint64_t needed, FileReadDetails* details) {
+  if (details != nullptr) {
+    details->outOfMemory = true;
+    details->neededBytes = needed;
+  }
+  return FileResult::Failed(FileError(messages::kCannotRead, path, messages::kOutOfMemory));
+}
+
+// Reads `size` bytes from the start of fd into `buffer` on several threads. Returns 0 and
+// sets `complete` when every byte came, or an errno value.
+int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete) {
   // Page faults and copying dominate a read from the page cache; spreading them over
   // threads is what makes a large read fast.
   constexpr size_t kPiece = size_t{32} << 20;
   const int threads = ThreadsFor(size, kPiece);
   const size_t pieceSize = size / static_cast<size_t>(threads) + 1;
   std::atomic<int> error{0};
-  std::atomic<size_t> shortAt{size};
+  std::atomic<bool> shortRead{false};
   RunParallel(threads, [&](int i) {
     const size_t begin = std::min(size, pieceSize * static_cast<size_t>(i));
     const size_t end = std::min(size, begin + pieceSize);
-    const ssize_t n = ReadRange(fd.get(), buffer.data() + begin, end - begin, static_cast<off_t>(begin));
+    const ssize_t n = ReadRange(fd, buffer.data() + begin, end - begin, static_cast<off_t>(begin));
     if (n < 0) {
       error = errno;
     } else if (static_cast<size_t>(n) < end - begin) {
-      // The file shrank while it was read: keep what was there.
-      size_t expected = shortAt.load();
-      const size_t at = begin + static_cast<size_t>(n);
-      while (at < expected && !shortAt.compare_exchange_weak(expected, at)) {
-      }
+      shortRead = true;
     }
   });
-  if (error != 0) return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(error)));
-  if (shortAt < size && !buffer.Resize(shortAt)) {
-    return FileResult::Failed(FileError(messages::kCannotRead, path, messages::kOutOfMemory));
-  }
-  bytes = std::move(buffer);
-  return FileResult::Ok();
+  complete = !shortRead;
+  return error;
 }
+
+}  // namespace
+
+std::string FileKindText(uint32_t mode) {
+  switch (mode & S_IFMT) {
+    case S_IFREG: return "is a file";
+    case S_IFDIR: return "is a folder";
+    case S_IFIFO: return "is a named pipe";
+    case S_IFSOCK: return "is a socket";
+    case S_IFCHR: return "is a character device";
+    case S_IFBLK: return "is a block device";
+    case S_IFLNK: return "is a symbolic link";
+    default: return "is not a regular file";
+  }
+}
+
+FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDetails* details) {
+  // The kind of file is checked before it is opened: opening a named pipe for reading
+  // waits for a writer, and a socket cannot be opened at all.
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
+  }
+  if (!S_ISREG(st.st_mode)) return NotAFile(path, st.st_mode);
+  // Non-blocking in case it was swapped for a pipe since: the check after the open sees it.
+  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd.get() < 0) return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
+  if (fstat(fd.get(), &st) != 0) {
+    return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(errno)));
+  }
+  if (!S_ISREG(st.st_mode)) return NotAFile(path, st.st_mode);
+
+  for (int read = 0; read <= kRereads; ++read) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    if (size > MemoryForTables()) return OutOfMemory(path, size, details);
+    ByteBuffer buffer(size);
+    if (!buffer.Valid()) return OutOfMemory(path, size, details);
+    bool complete = false;
+    if (const int error = ReadAll(fd.get(), buffer, size, complete); error != 0) {
+      return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(error)));
+    }
+    if (readHookForTesting) readHookForTesting();
+    struct stat after;
+    if (fstat(fd.get(), &after) != 0) {
+      return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(errno)));
+    }
+    const bool same = complete && after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+                      after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
+    if (same) {
+      bytes = std::move(buffer);
+      if (details != nullptr) details->stamp = EntryOf(after);
+      return FileResult::Ok();
+    }
+    st = after;
+  }
+  return FileResult::Failed(path + " " + messages::kChangedWhileRead);
+}
+
+void SetReadHookForTesting(std::function<void()> hook) { readHookForTesting = std::move(hook); }
 
 }  // namespace table

@@ -1,14 +1,38 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "byte_buffer.h"
+#include "directory_entry.h"
 #include "file_result.h"
 
 namespace table {
 
+// What a caller of ReadFileBytes may want beyond the bytes.
+struct FileReadDetails {
+  // The read failed for lack of memory, needing about `neededBytes`.
+  bool outOfMemory = false;
+  uint64_t neededBytes = 0;
+  // The file as it was when its bytes were read.
+  DirectoryEntry stamp;
+};
+
 // Reads the whole regular file at `path` into private memory (never a mapping of the file).
-// Large files are read by several threads at once. A folder, a device or a pipe is refused.
-[[nodiscard]] FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes);
+// Large files are read by several threads at once. A folder, a device, a pipe or a socket
+// is refused without being opened for reading (a pipe would block), naming what it is.
+// A file that changes while it is read (its size or modification time moves, or it reads
+// short) is read again, up to 3 times, and then refused as "<path> changed while it was
+// being read".
+[[nodiscard]] FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes,
+                                       FileReadDetails* details = nullptr);
+
+// "is a named pipe", "is a folder", ... for the file type bits of a stat(2) mode.
+std::string FileKindText(uint32_t mode);
+
+// Runs `hook` after each read of the bytes and before they are checked against the file,
+// so tests can change the file at that moment. Null turns it off.
+void SetReadHookForTesting(std::function<void()> hook);
 
 }  // namespace table

@@ -24,6 +24,10 @@ inline constexpr const char* kBackupKeptIn = "the old content is kept in";
 // "\"<file>\" is read-only"
 inline constexpr const char* kIsReadOnly = "is read-only";
 inline constexpr const char* kOutOfMemory = "not enough memory";
+// "not enough memory to load <file>: it needs about <N> MB"
+inline constexpr const char* kNotEnoughMemoryToLoad = "not enough memory to load";
+// "<file> changed while it was being read"
+inline constexpr const char* kChangedWhileRead = "changed while it was being read";
 inline constexpr const char* kTooLarge = "the table has more rows or columns than a table can hold";
 
 }  // namespace table::messages

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <thread>
-#include <vector>
 
 namespace table {
 
@@ -15,14 +14,23 @@ inline int ThreadsFor(size_t bytes, size_t bytesPerThread) {
 }
 
 // Runs work(0) ... work(count - 1), each on a thread of its own (the last on the caller's
-// thread), and returns when all are done.
+// thread), and returns when all are done. Work that no thread could be started for (no
+// memory for a stack, a process limit) runs on the caller's thread. `work` must not throw.
 template <typename Work>
 void RunParallel(int count, Work&& work) {
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<size_t>(count > 0 ? count - 1 : 0));
-  for (int i = 0; i + 1 < count; ++i) threads.emplace_back([&work, i] { work(i); });
-  if (count > 0) work(count - 1);
-  for (std::thread& t : threads) t.join();
+  std::thread threads[64];
+  int started = 0;
+  int next = 0;
+  for (; next + 1 < count && started < 64; ++next) {
+    try {
+      threads[started] = std::thread([&work, next] { work(next); });
+      ++started;
+    } catch (...) {
+      break;
+    }
+  }
+  for (; next < count; ++next) work(next);
+  for (int i = 0; i < started; ++i) threads[i].join();
 }
 
 }  // namespace table

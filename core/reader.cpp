@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,32 +24,35 @@
 // quote; the quotes themselves are not stored. Line breaks inside quotes are stored as
 // CR LF.
 //
-// Line ends. Files written here end lines with CR LF, and a CR outside quotes ends a
-// record. A file whose first line ends with a LF that no CR precedes is a LF-terminated
-// file: there every LF outside quotes ends a record too, so it reads like its CR LF twin.
-// In any other file a LF outside quotes is an ordinary byte of its cell.
+// Line ends. Outside quotes CR LF, CR and LF each end a record, in every file: a file
+// written with CR LF and appended to by a tool that writes LF reads as the records it
+// shows. Files written here end lines with CR LF.
 //
-// The row count is the number of lines after the title line, counted up to the first
-// Ctrl-Z byte with every line end counted (inside quotes too), so a quoted field that
-// spans lines leaves empty rows at the end; records past that count add rows.
+// The table has one row per record after the title line: a quoted line break adds none,
+// and an empty line is a record (a row of empty cells). A title line alone gives its
+// titles over one empty row; a file of nothing but line ends is the "File Empty" table.
 //
 // Large files are parsed by several threads. A first pass over chunks counts quotes and
-// line ends; the quote parity at each chunk's start then tells every thread where its
+// record ends; the quote parity at each chunk's start then tells every thread where its
 // first record begins and which row number it has, and a second pass fills the rows.
+//
+// Memory. A row normally costs one handle per column. When the rows hold far fewer fields
+// than there are columns (a thousand titles over short lines), the cell store keeps short
+// rows instead, so memory follows the fields the file holds. What a load needs is checked
+// against the machine before it is allocated, and every allocation is checked: a table
+// that does not fit is a failed load, never a crash.
 
 namespace table {
 namespace {
 
-constexpr char kCtrlZ = 0x1A;
 constexpr size_t kNone = std::numeric_limits<size_t>::max();
 constexpr size_t kBytesPerThread = size_t{4} << 20;
+constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max() - 1;
 std::atomic<size_t> chunkBytesForTesting{0};
 
 struct Layout {
-  bool lfMode = false;
   size_t titleEnd = 0;      // the title text is [0, titleEnd)
   size_t contentStart = 0;  // first byte after the title line's end
-  bool titleTerminated = false;
 };
 
 Layout FindLayout(std::string_view bytes) {
@@ -59,15 +63,13 @@ Layout FindLayout(std::string_view bytes) {
     layout.contentStart = bytes.size();
     return layout;
   }
-  layout.titleTerminated = true;
   layout.titleEnd = end;
-  layout.lfMode = bytes[end] == '\n';
   layout.contentStart = end + 1;
-  if (!layout.lfMode && end + 1 < bytes.size() && bytes[end + 1] == '\n') {
-    layout.contentStart = end + 2;
-  }
+  if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') layout.contentStart = end + 2;
   return layout;
 }
+
+bool IsLineEnd(char b) { return b == '\r' || b == '\n'; }
 
 struct Chunk {
   size_t begin = 0;
@@ -75,8 +77,6 @@ struct Chunk {
   // First pass.
   uint64_t quotes = 0;
   uint64_t terminators[2] = {0, 0};  // record ends, by the quote parity inside the chunk
-  uint64_t lineEnds = 0;             // before the chunk's first Ctrl-Z
-  size_t firstCtrlZ = kNone;
   bool utf8 = true;
   // Derived before the second pass.
   int startParity = 0;
@@ -102,31 +102,20 @@ std::vector<Chunk> SplitIntoChunks(const char* data, size_t begin, size_t end) {
   return chunks;
 }
 
-void ScanChunk(const char* data, bool lfMode, Chunk& chunk) {
+// A LF directly after a CR belongs to the CR's line end. Every chunk starts after the
+// title line's end, so the byte before it exists.
+bool EndsRecord(const char* p) { return *p == '\r' || p[-1] != '\r'; }
+
+void ScanChunk(const char* data, Chunk& chunk) {
   const char* p = data + chunk.begin;
   const char* end = data + chunk.end;
   int parity = 0;
-  bool counting = true;
-  while ((p = FindAny(p, end, {'"', '\r', '\n', kCtrlZ})) < end) {
-    switch (*p) {
-      case '"':
-        parity ^= 1;
-        ++chunk.quotes;
-        break;
-      case '\r':
-        chunk.lineEnds += counting;
-        ++chunk.terminators[parity];
-        break;
-      case '\n':
-        if (lfMode && p[-1] != '\r') {
-          chunk.lineEnds += counting;
-          ++chunk.terminators[parity];
-        }
-        break;
-      default:  // Ctrl-Z
-        if (counting) chunk.firstCtrlZ = static_cast<size_t>(p - data);
-        counting = false;
-        break;
+  while ((p = FindAny(p, end, {'"', '\r', '\n', '"'})) < end) {
+    if (*p == '"') {
+      parity ^= 1;
+      ++chunk.quotes;
+    } else if (EndsRecord(p)) {
+      ++chunk.terminators[parity];
     }
     ++p;
   }
@@ -140,25 +129,84 @@ struct ExtraCell {
   CellHandle handle;
 };
 
+// The handles of the short rows one thread parses, gathered into the store's pool at the
+// end. Growth is checked: a failed one leaves the list as it was and returns false.
+class HandleList {
+ public:
+  size_t size() const { return size_; }
+  const CellHandle* data() const { return reinterpret_cast<const CellHandle*>(buffer_.data()); }
+
+  [[nodiscard]] bool Put(size_t at, CellHandle h) {
+    if ((at + 1) * sizeof(CellHandle) > buffer_.size() && !Grow(at + 1)) return false;
+    reinterpret_cast<CellHandle*>(buffer_.data())[at] = h;
+    size_ = at + 1;
+    return true;
+  }
+  void Release() {
+    buffer_ = ByteBuffer();
+    size_ = 0;
+  }
+
+ private:
+  bool Grow(size_t needed) {
+    const size_t handles = std::max({needed, size_ * 2, size_t{4096}});
+    if (buffer_.size() == 0) {
+      ByteBuffer first(handles * sizeof(CellHandle));
+      if (!first.Valid()) return false;
+      buffer_ = std::move(first);
+      return true;
+    }
+    return buffer_.Resize(handles * sizeof(CellHandle));
+  }
+
+  ByteBuffer buffer_;  // zero-filled, so the cells skipped by Put stay empty
+  size_t size_ = 0;
+};
+
 class RecordParser {
  public:
-  // `regionStart` is where this parser's first record starts.
-  RecordParser(CellStore& cells, size_t contentEnd, char delimiter, bool lfMode, std::mutex& arenaLock,
-               size_t regionStart)
+  // `regionStart` is where this parser's first record starts. With `shortRows` (one entry
+  // per row) the rows go into `list` as short rows; otherwise into the store's dense rows.
+  RecordParser(CellStore& cells, size_t contentEnd, char delimiter, std::mutex& arenaLock, size_t regionStart,
+               uint64_t* shortRows, HandleList* list)
       : cells_(cells),
         data_(cells.ContentData()),
         contentEnd_(contentEnd),
         delimiter_(delimiter),
-        lfMode_(lfMode),
-        plain_{delimiter, '"', '\r', lfMode ? '\n' : '\r'},
+        plain_{delimiter, '"', '\r', '\n'},
         arenaLock_(arenaLock),
         cols_(cells.Cols()),
-        writableFrom_(regionStart + kScanWidth) {}
+        writableFrom_(regionStart + kScanWidth),
+        shortRows_(shortRows),
+        list_(list) {}
 
   // Parses the record starting at `pos` into `row`. Returns the position of the byte that
   // ended it (contentEnd when the content ended it) and sets `next` to the next record.
   size_t ParseRecord(size_t pos, int64_t row, size_t& next) {
-    CellHandle* rowCells = cells_.RowHandles(static_cast<int32_t>(row));
+    row_ = row;
+    if (shortRows_ == nullptr) {
+      rowCells_ = cells_.RowHandles(static_cast<int32_t>(row));
+    } else {
+      rowStart_ = list_->size();
+    }
+    const size_t stop = ParseFields(pos, next);
+    if (shortRows_ != nullptr) {
+      const uint64_t width = list_->size() - rowStart_;
+      if (width > CellStore::kMaxShortRowWidth) failed_ = true;
+      shortRows_[row - 1] = CellStore::ShortRow(rowStart_, width);
+    }
+    return stop;
+  }
+
+  std::vector<ExtraCell>& extras() { return extras_; }
+  // The most fields a record had, when more than the titles.
+  int32_t widest() const { return widest_; }
+  // Memory ran out for the short rows' handles, or a record had too many fields.
+  bool failed() const { return failed_ || tooWide_; }
+  bool tooWide() const { return tooWide_; }
+
+ private:
+  size_t ParseFields(size_t pos, size_t& next) {
     int32_t field = 1;
     const char* end = data_ + contentEnd_;
     while (true) {
@@ -166,9 +214,9 @@ class RecordParser {
       const char* p = FindAny(data_ + pos, end, plain_);
       size_t stop = static_cast<size_t>(p - data_);
       if (p < end && *p == '"') {
-        stop = ParseQuotedField(fieldStart, stop, row, field, rowCells);
+        stop = ParseQuotedField(fieldStart, stop, field);
       } else {
-        Store(row, field, rowCells, fieldStart, stop - fieldStart);
+        Store(field, fieldStart, stop - fieldStart);
       }
       if (stop >= contentEnd_) {
         next = contentEnd_;
@@ -176,26 +224,26 @@ class RecordParser {
       }
       const char b = data_[stop];
       if (b == delimiter_) {
+        if (field == kMaxCount) {
+          // More fields than a table has columns: the load fails, the rest is not read.
+          tooWide_ = true;
+          next = contentEnd_;
+          return contentEnd_;
+        }
         ++field;
         pos = stop + 1;
         continue;
       }
-      // CR, or a LF in a LF-terminated file.
+      // CR or LF.
       next = stop + 1;
       if (b == '\r' && next < contentEnd_ && data_[next] == '\n') ++next;
       return stop;
     }
   }
 
-  std::vector<ExtraCell>& extras() { return extras_; }
-  // The most fields a record had, when more than the titles.
-  int32_t widest() const { return widest_; }
-
- private:
   // Collects a field that holds a quote, from its start, into scratch; stores it and
   // returns the position of the byte that ended it (delimiter, record end or contentEnd).
-  size_t ParseQuotedField(size_t fieldStart, size_t quoteAt, int64_t row, int32_t field,
-                          CellHandle* rowCells) {
+  size_t ParseQuotedField(size_t fieldStart, size_t quoteAt, int32_t field) {
     scratch_.assign(data_ + fieldStart, quoteAt - fieldStart);
     const char* end = data_ + contentEnd_;
     const char* p = data_ + quoteAt;
@@ -216,7 +264,7 @@ class RecordParser {
         continue;
       }
       if (quoted) {
-        if (b == '\r' || b == '\n') {
+        if (IsLineEnd(b)) {
           scratch_ += "\r\n";
           p += (b == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
           continue;
@@ -226,7 +274,7 @@ class RecordParser {
         p = run;
         continue;
       }
-      if (b == delimiter_ || b == '\r' || (b == '\n' && lfMode_)) break;
+      if (b == delimiter_ || IsLineEnd(b)) break;
       const char* run = FindAny(p + 1, end, plain_);
       scratch_.append(p, static_cast<size_t>(run - p));
       p = run;
@@ -237,34 +285,39 @@ class RecordParser {
       // first bytes of a region are left alone: the vector scan of the thread before may
       // still be looking at them.)
       std::memcpy(data_ + fieldStart, scratch_.data(), scratch_.size());
-      Store(row, field, rowCells, fieldStart, scratch_.size());
+      Store(field, fieldStart, scratch_.size());
     } else {
       std::lock_guard<std::mutex> lock(arenaLock_);
-      StoreHandle(row, field, rowCells, cells_.AddText(scratch_));
+      Put(field, cells_.AddText(scratch_));
     }
     return stop;
   }
 
-  void Store(int64_t row, int32_t field, CellHandle* rowCells, size_t offset, size_t length) {
+  void Store(int32_t field, size_t offset, size_t length) {
     if (length == 0) {
-      if (field > cols_) StoreHandle(row, field, rowCells, 0);
+      if (field > cols_) Put(field, 0);
       return;
     }
-    if (length >= kShortLimit) {
+    if (length >= kShortLimit || offset > CellStore::kMaxContentOffset) {
+      // Such a text goes to the edit arena, which the threads share.
       std::lock_guard<std::mutex> lock(arenaLock_);
-      StoreHandle(row, field, rowCells, cells_.ContentHandle(offset, length));
+      Put(field, cells_.ContentHandle(offset, length));
       return;
     }
-    StoreHandle(row, field, rowCells, cells_.ContentHandle(offset, length));
+    Put(field, cells_.ContentHandle(offset, length));
   }
 
-  void StoreHandle(int64_t row, int32_t field, CellHandle* rowCells, CellHandle h) {
-    if (field <= cols_) {
-      rowCells[field - 1] = h;
+  void Put(int32_t field, CellHandle h) {
+    if (field > cols_) widest_ = std::max(widest_, field);
+    if (shortRows_ != nullptr) {
+      if (h != 0 && !list_->Put(rowStart_ + static_cast<size_t>(field - 1), h)) failed_ = true;
       return;
     }
-    widest_ = std::max(widest_, field);
-    if (h != 0) extras_.push_back({row, field, h});
+    if (field <= cols_) {
+      rowCells_[field - 1] = h;
+      return;
+    }
+    if (h != 0) extras_.push_back({row_, field, h});
   }
 
   // How far a vector scan may read past the byte it stops at.
@@ -276,7 +329,6 @@ class RecordParser {
   char* data_;
   size_t contentEnd_;
   char delimiter_;
-  bool lfMode_;
   Needles plain_;
   std::mutex& arenaLock_;
   int32_t cols_;
@@ -284,18 +336,25 @@ class RecordParser {
   std::vector<ExtraCell> extras_;
   int32_t widest_ = 0;
   size_t writableFrom_;
+  uint64_t* shortRows_;
+  HandleList* list_;
+  CellHandle* rowCells_ = nullptr;
+  size_t rowStart_ = 0;
+  int64_t row_ = 0;
+  bool failed_ = false;
+  bool tooWide_ = false;
 };
 
 // Position of the first record end in [chunk.begin, chunk.end) given the quote state at
 // the chunk's start, or kNone.
-size_t FirstRecordEnd(const char* data, bool lfMode, const Chunk& chunk) {
+size_t FirstRecordEnd(const char* data, const Chunk& chunk) {
   int parity = chunk.startParity;
   const char* p = data + chunk.begin;
   const char* end = data + chunk.end;
   while ((p = FindAny(p, end, {'"', '\r', '\n', '"'})) < end) {
     if (*p == '"') {
       parity ^= 1;
-    } else if (parity == 0 && (*p == '\r' || (lfMode && p[-1] != '\r'))) {
+    } else if (parity == 0 && EndsRecord(p)) {
       return static_cast<size_t>(p - data);
     }
     ++p;
@@ -303,15 +362,9 @@ size_t FirstRecordEnd(const char* data, bool lfMode, const Chunk& chunk) {
   return kNone;
 }
 
-// Whether the `end` bytes of data finish with a line end (CR, CR LF, or in a LF-terminated
-// file a LF). `end` is past the title line's end.
-bool EndsWithLineEnd(const char* data, size_t end, bool lfMode) {
-  const char last = data[end - 1];
-  return last == '\r' || (last == '\n' && (lfMode || data[end - 2] == '\r'));
-}
-
 std::vector<std::string> SplitTitles(std::string_view title, char delimiter) {
   std::vector<std::string> titles(1);  // element 0 is never used
+  titles.reserve(static_cast<size_t>(std::count(title.begin(), title.end(), delimiter)) + 2);
   size_t start = 0;
   while (true) {
     const size_t at = title.find(delimiter, start);
@@ -322,55 +375,45 @@ std::vector<std::string> SplitTitles(std::string_view title, char delimiter) {
   return titles;
 }
 
-}  // namespace
+std::string Grouped(uint64_t n) {
+  std::string digits = std::to_string(n);
+  for (size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
 
-void SetChunkBytesForTesting(size_t bytes) { chunkBytesForTesting = bytes; }
+bool OnlyLineEnds(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), IsLineEnd);
+}
 
-void MakeFileEmptyTable(Table& t, int32_t rows) {
-  if (!t.D.Reset(1, rows)) {
-    rows = 1;
-    (void)t.D.Reset(1, 1);
-  }
+[[nodiscard]] bool FillFileEmptyTable(Table& t, int32_t rows) {
+  if (!t.D.Reset(1, rows)) return false;
   t.D.SetCell(1, 1, messages::kFileEmpty);
   t.HeaderTitles = {"", ""};
   t.RowCount = rows;
   t.ColCount = 1;
   ResetRowOrder(t);
+  return true;
 }
 
-bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
+// Bytes for `handles` cell handles, saturating far above any memory.
+uint64_t HandleBytes(uint64_t handles) {
+  return handles > UINT64_MAX / 16 ? UINT64_MAX / 2 : handles * sizeof(CellHandle);
+}
+
+ParseResult OutOfMemory(uint64_t needed) { return ParseResult::Failed(ParseResult::Problem::OutOfMemory, needed); }
+
+// ParseTable into a fresh table. `needed` follows what the table is found to need, for the
+// message when memory runs out.
+ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter, uint64_t& needed) {
   const std::string_view all(bytes.data(), bytes.size());
   const Layout layout = FindLayout(all);
   const std::string_view titleLine = all.substr(0, layout.titleEnd);
   t.Delimiter = delimiter ? *delimiter : SniffDelimiter(titleLine);
-  t.CodePage = AnsiCodePage::Utf8;
 
   const char* data = bytes.data();
   const size_t size = bytes.size();
   std::vector<Chunk> chunks = SplitIntoChunks(data, layout.contentStart, size);
-  RunParallel(static_cast<int>(chunks.size()),
-              [&](int i) { ScanChunk(data, layout.lfMode, chunks[static_cast<size_t>(i)]); });
-
-  // Lines, up to the first Ctrl-Z: the title line, the line ends after it, and a last
-  // line that no line end closes. A Ctrl-Z only ends this count; it cuts no text.
-  const size_t ctrlZInTitle = titleLine.find(kCtrlZ);
-  int64_t lines = 0;
-  if (ctrlZInTitle != std::string_view::npos) {
-    lines = ctrlZInTitle > 0 ? 1 : 0;
-  } else if (!layout.titleTerminated) {
-    lines = titleLine.empty() ? 0 : 1;
-  } else {
-    lines = 1;
-    size_t stop = size;
-    for (const Chunk& c : chunks) {
-      lines += static_cast<int64_t>(c.lineEnds);
-      if (c.firstCtrlZ != kNone) {
-        stop = c.firstCtrlZ;
-        break;
-      }
-    }
-    if (stop > layout.contentStart && !EndsWithLineEnd(data, stop, layout.lfMode)) ++lines;
-  }
+  RunParallel(static_cast<int>(chunks.size()), [&](int i) { ScanChunk(data, chunks[static_cast<size_t>(i)]); });
 
   bool utf8 = IsValidUtf8(all.substr(0, layout.contentStart));
   int parity = 0;
@@ -384,26 +427,41 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
   }
   t.CodePage = utf8 ? AnsiCodePage::Utf8 : AnsiCodePage::Windows1252;
 
-  const int64_t limit = std::numeric_limits<int32_t>::max() - 1;
-  if (titleLine.empty() || size == layout.contentStart) {
-    MakeFileEmptyTable(t, static_cast<int32_t>(std::clamp<int64_t>(lines - 1, 1, limit)));
-    return true;
-  }
-
   // A last record that no record end closes: bytes after the last one, or a field still
   // inside quotes at the end.
-  const bool trailing = parity != 0 || !EndsWithLineEnd(data, size, layout.lfMode);
-  const int64_t records = recordEnds + (trailing ? 1 : 0);
-  const int64_t rows = std::max<int64_t>({lines - 1, records, 1});
+  const bool trailing = parity != 0 || (size > layout.contentStart && !IsLineEnd(data[size - 1]));
+  const int64_t rows = std::max<int64_t>(recordEnds + (trailing ? 1 : 0), 1);
+
+  if (titleLine.empty() && OnlyLineEnds(all.substr(layout.contentStart))) {
+    if (const ParseResult fits = CheckTableSize(rows, 1); !fits.ok) return fits;
+    needed = size + static_cast<uint64_t>(rows) * (sizeof(CellHandle) + sizeof(int32_t));
+    if (!FillFileEmptyTable(t, static_cast<int32_t>(rows))) return OutOfMemory(needed);
+    return ParseResult::Ok();
+  }
+
+  const int64_t cols = std::count(titleLine.begin(), titleLine.end(), t.Delimiter) + 1;
+  if (const ParseResult fits = CheckTableSize(rows, cols); !fits.ok) return fits;
+  const uint64_t urows = static_cast<uint64_t>(rows);
+  const uint64_t dense = urows * static_cast<uint64_t>(cols);
+  // Every field but a record's first takes a delimiter byte, so the file holds at most this
+  // many fields.
+  const uint64_t fieldBound = (size - layout.contentStart) + urows;
+  const bool shortRows = CellStore::ShortRowsPay(dense, fieldBound, urows);
+  const uint64_t fixed = size + static_cast<uint64_t>(cols) * sizeof(std::string) + titleLine.size() +
+                         urows * sizeof(int32_t) + (shortRows ? urows * sizeof(uint64_t) : 0);
+  // Short rows take only what the records hold; their growth is checked as it happens.
+  needed = fixed + HandleBytes(shortRows ? fieldBound : dense);
+  if ((shortRows ? fixed : needed) > MemoryForTables()) return OutOfMemory(needed);
 
   t.HeaderTitles = SplitTitles(titleLine, t.Delimiter);
-  const int64_t cols = static_cast<int64_t>(t.HeaderTitles.size()) - 1;
-  if (rows > limit || cols > limit || !t.D.Reset(static_cast<int32_t>(cols), static_cast<int32_t>(rows), std::move(bytes))) {
-    MakeFileEmptyTable(t, 1);
-    return false;
+  ByteBuffer index;
+  if (shortRows) {
+    index = ByteBuffer(urows * sizeof(uint64_t));
+    if (!index.Valid() || !t.D.Reset(static_cast<int32_t>(cols), 0, std::move(bytes))) return OutOfMemory(needed);
+  } else if (!t.D.Reset(static_cast<int32_t>(cols), static_cast<int32_t>(rows), std::move(bytes))) {
+    return OutOfMemory(needed);
   }
-  t.RowCount = static_cast<int32_t>(rows);
-  t.ColCount = static_cast<int32_t>(cols);
+  auto* entries = reinterpret_cast<uint64_t*>(index.data());
 
   // Where each chunk's first record starts, found before any thread unescapes fields in
   // place: a record that runs into the next chunk is rewritten by the thread that owns it.
@@ -413,7 +471,7 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
       firstStart[0] = layout.contentStart;
       return;
     }
-    const size_t end = FirstRecordEnd(data, layout.lfMode, chunks[static_cast<size_t>(i)]);
+    const size_t end = FirstRecordEnd(data, chunks[static_cast<size_t>(i)]);
     if (end == kNone) return;
     size_t start = end + 1;
     if (data[end] == '\r' && start < size && data[start] == '\n') ++start;
@@ -421,51 +479,155 @@ bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
   });
 
   std::mutex arenaLock;
+  std::atomic<bool> failed{false};
+  std::atomic<bool> tooWide{false};
   std::vector<std::vector<ExtraCell>> extras(chunks.size());
   std::vector<int32_t> widest(chunks.size(), 0);
+  std::vector<HandleList> lists(shortRows ? chunks.size() : 0);
+  std::vector<std::pair<int64_t, int64_t>> rowRanges(chunks.size(), {1, 0});
   RunParallel(static_cast<int>(chunks.size()), [&](int i) {
-    const Chunk& chunk = chunks[static_cast<size_t>(i)];
-    size_t pos = firstStart[static_cast<size_t>(i)];
-    if (pos == kNone) return;
-    int64_t row = i == 0 ? 1 : chunk.firstRow;
-    RecordParser parser(t.D, size, t.Delimiter, layout.lfMode, arenaLock, pos);
-    while (pos < size && row <= rows) {
-      size_t next = 0;
-      const size_t recordEnd = parser.ParseRecord(pos, row, next);
-      ++row;
-      pos = next;
-      if (recordEnd >= chunk.end) break;
+    // Nothing may leave a thread: what runs out of memory here fails the load.
+    try {
+      const Chunk& chunk = chunks[static_cast<size_t>(i)];
+      size_t pos = firstStart[static_cast<size_t>(i)];
+      if (pos == kNone) return;
+      const int64_t firstRow = i == 0 ? 1 : chunk.firstRow;
+      int64_t row = firstRow;
+      RecordParser parser(t.D, size, t.Delimiter, arenaLock, pos, shortRows ? entries : nullptr,
+                          shortRows ? &lists[static_cast<size_t>(i)] : nullptr);
+      while (pos < size && row <= rows && !parser.failed()) {
+        size_t next = 0;
+        const size_t recordEnd = parser.ParseRecord(pos, row, next);
+        ++row;
+        pos = next;
+        if (recordEnd >= chunk.end) break;
+      }
+      if (parser.tooWide()) {
+        tooWide = true;
+      } else if (parser.failed()) {
+        failed = true;
+      }
+      extras[static_cast<size_t>(i)] = std::move(parser.extras());
+      widest[static_cast<size_t>(i)] = parser.widest();
+      rowRanges[static_cast<size_t>(i)] = {firstRow, row - 1};
+    } catch (...) {
+      failed = true;
     }
-    extras[static_cast<size_t>(i)] = std::move(parser.extras());
-    widest[static_cast<size_t>(i)] = parser.widest();
   });
+  if (tooWide) return ParseResult::Failed(ParseResult::Problem::TooManyColumns, static_cast<uint64_t>(kMaxCount) + 1);
+  if (failed) return OutOfMemory(needed);
 
-  const int32_t widestRecord = std::max(t.ColCount, *std::max_element(widest.begin(), widest.end()));
-  if (widestRecord > t.ColCount) {
-    if (!t.D.ResizeColumns(widestRecord)) {
-      MakeFileEmptyTable(t, 1);
-      return false;
+  if (shortRows) {
+    size_t total = 0;
+    for (const HandleList& list : lists) total += list.size();
+    ByteBuffer pool(total * sizeof(CellHandle));
+    if (!pool.Valid()) return OutOfMemory(needed);
+    size_t base = 0;
+    for (size_t i = 0; i < lists.size(); ++i) {
+      if (lists[i].size() != 0) {
+        std::memcpy(pool.data() + base * sizeof(CellHandle), lists[i].data(), lists[i].size() * sizeof(CellHandle));
+      }
+      for (int64_t r = rowRanges[i].first; r <= rowRanges[i].second; ++r) entries[r - 1] += base;
+      base += lists[i].size();
+      lists[i].Release();
     }
-    for (const auto& list : extras) {
-      for (const ExtraCell& e : list) t.D.SetHandle(e.col, static_cast<int32_t>(e.row), e.handle);
-    }
-    t.ColCount = widestRecord;
-    t.HeaderTitles.resize(static_cast<size_t>(widestRecord) + 1);
+    t.D.AdoptShortRows(static_cast<int32_t>(cols), static_cast<int32_t>(rows), std::move(index), std::move(pool),
+                       total);
   }
+
+  int32_t colCount = static_cast<int32_t>(cols);
+  const int32_t widestRecord = std::max(colCount, *std::max_element(widest.begin(), widest.end()));
+  if (widestRecord > colCount) {
+    if (!t.D.HasShortRows()) needed += HandleBytes(urows * static_cast<uint64_t>(widestRecord - colCount));
+    if (!t.D.ResizeColumns(widestRecord)) return OutOfMemory(needed);
+    // Last cells first, so that a short row widens once to its full width.
+    for (const auto& list : extras) {
+      for (auto e = list.rbegin(); e != list.rend(); ++e) t.D.SetHandle(e->col, static_cast<int32_t>(e->row), e->handle);
+    }
+    t.HeaderTitles.resize(static_cast<size_t>(widestRecord) + 1);
+    colCount = widestRecord;
+  }
+  t.RowCount = static_cast<int32_t>(rows);
+  t.ColCount = colCount;
   ResetRowOrder(t);
-  return true;
+  return ParseResult::Ok();
+}
+
+}  // namespace
+
+void SetChunkBytesForTesting(size_t bytes) { chunkBytesForTesting = bytes; }
+
+void MakeFileEmptyTable(Table& t, int32_t rows) {
+  if (!FillFileEmptyTable(t, rows)) (void)FillFileEmptyTable(t, 1);
+}
+
+ParseResult CheckTableSize(int64_t rows, int64_t cols) {
+  if (rows > kMaxCount) return ParseResult::Failed(ParseResult::Problem::TooManyRows, static_cast<uint64_t>(rows));
+  if (cols > kMaxCount) return ParseResult::Failed(ParseResult::Problem::TooManyColumns, static_cast<uint64_t>(cols));
+  return ParseResult::Ok();
+}
+
+std::string LoadErrorText(const ParseResult& result, const std::string& path) {
+  constexpr uint64_t kMegabyte = uint64_t{1} << 20;
+  switch (result.problem) {
+    case ParseResult::Problem::None:
+      return {};
+    case ParseResult::Problem::OutOfMemory:
+      return std::string(messages::kNotEnoughMemoryToLoad) + " " + path + ": it needs about " +
+             Grouped((result.figure + kMegabyte - 1) / kMegabyte) + " MB";
+    case ParseResult::Problem::TooManyRows:
+    case ParseResult::Problem::TooManyColumns:
+      break;
+  }
+  const char* what = result.problem == ParseResult::Problem::TooManyRows ? " rows" : " columns";
+  return FileError(messages::kCannotRead, path,
+                   "it has " + Grouped(result.figure) + what + "; a table holds at most " +
+                       Grouped(static_cast<uint64_t>(kMaxCount)));
+}
+
+ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
+  uint64_t needed = bytes.size();
+  try {
+    // Built aside, so that a load that fails leaves the table as it was.
+    Table fresh;
+    const ParseResult parsed = ParseInto(fresh, std::move(bytes), delimiter, needed);
+    if (!parsed.ok) return parsed;
+    t.D = std::move(fresh.D);
+    t.DX = std::move(fresh.DX);
+    t.HeaderTitles = std::move(fresh.HeaderTitles);
+    t.RowCount = fresh.RowCount;
+    t.ColCount = fresh.ColCount;
+    t.Delimiter = fresh.Delimiter;
+    t.CodePage = fresh.CodePage;
+    return ParseResult::Ok();
+  } catch (...) {
+    // Titles, row order and the edit arena are standard containers: their growth throws.
+    return OutOfMemory(needed);
+  }
 }
 
 FileResult LoadFile(Table& t) {
-  ByteBuffer bytes;
-  FileResult read = ReadFileBytes(t.FileName, bytes);
-  if (read.ok && !ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName))) {
-    read = FileResult::Failed(FileError(messages::kCannotRead, t.FileName, messages::kOutOfMemory));
+  try {
+    FileReadDetails details;
+    ByteBuffer bytes;
+    FileResult read = ReadFileBytes(t.FileName, bytes, &details);
+    if (!read.ok && details.outOfMemory) {
+      return FileResult::Failed(LoadErrorText(OutOfMemory(details.neededBytes), t.FileName));
+    }
+    if (!read.ok) {
+      MakeFileEmptyTable(t, 1);
+      t.FileStamp = ReadDirectoryEntry(t.FileName);
+      t.Dirty = 0;
+      return read;
+    }
+    const ParseResult parsed = ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName));
+    if (!parsed.ok) return FileResult::Failed(LoadErrorText(parsed, t.FileName));
+    t.FileStamp = details.stamp;
+    t.Dirty = 0;
+    return FileResult::Ok();
+  } catch (...) {
+    return FileResult::Failed(LoadErrorText(OutOfMemory(0), t.FileName));
   }
-  if (!read.ok) MakeFileEmptyTable(t, 1);
-  t.FileStamp = ReadDirectoryEntry(t.FileName);
-  t.Dirty = 0;
-  return read;
 }
 
 }  // namespace table

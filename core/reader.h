@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "byte_buffer.h"
 #include "file_result.h"
@@ -11,17 +13,36 @@ struct Table;
 
 // Reads the file named by t.FileName into t: titles from its first line, one storage row
 // per record after it. Sets RowCount, ColCount, DX (identity), Delimiter, CodePage,
-// FileStamp and Dirty = 0. A file that cannot be read leaves the one-cell table
-// "File Empty" and returns the reason. Nothing in a readable file is dropped: long fields,
-// NUL bytes, records with more fields than titles and records past the counted lines all
-// end up in the table.
+// FileStamp and Dirty = 0. A file that cannot be opened or read leaves the one-cell table
+// "File Empty" and returns the reason. A file that does not fit in memory, or has more
+// rows or columns than a table can hold, leaves t as it was (FileName still names the file
+// asked for) and returns "not enough memory to load <file>: it needs about N MB" or the
+// limit. Nothing in a readable file is dropped: long fields, NUL bytes and records with
+// more fields than titles all end up in the table. Never throws.
 [[nodiscard]] FileResult LoadFile(Table& t);
+
+// Why parsing failed, and the figure the message gives.
+struct ParseResult {
+  enum class Problem { None, OutOfMemory, TooManyRows, TooManyColumns };
+  bool ok = true;
+  Problem problem = Problem::None;
+  uint64_t figure = 0;  // bytes needed, or rows or columns held
+
+  static ParseResult Ok() { return {}; }
+  static ParseResult Failed(Problem p, uint64_t figure) { return {false, p, figure}; }
+};
 
 // Parses the bytes of a whole file into t as LoadFile does, with `delimiter`, or with the
 // delimiter the title line shows most often when none is given. Leaves FileName,
-// FileStamp and Dirty alone. Returns false (with the "File Empty" table) when memory
-// runs out.
-[[nodiscard]] bool ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter);
+// FileStamp and Dirty alone. On failure t is as it was. Never throws.
+[[nodiscard]] ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter);
+
+// Whether a table of `rows` x `cols` can exist: both counts at most 2^31 - 2, so that the
+// 32-bit counts and the row order's index 0 ... RowCount fit.
+[[nodiscard]] ParseResult CheckTableSize(int64_t rows, int64_t cols);
+
+// The message for a failed parse of the file at `path`.
+std::string LoadErrorText(const ParseResult& result, const std::string& path);
 
 // Makes the reader split its input into chunks of about `bytes` bytes whatever the number
 // of processors, so tests can put many chunk boundaries into a small input. 0 restores the

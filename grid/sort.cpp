@@ -358,14 +358,7 @@ void UnSort(Table& t, SortState& s, SortHeader& header) {
 
 void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
   // Rows move as handles; no text is copied.
-  CellStore reordered;
-  if (reordered.Reset(t.ColCount, t.RowCount)) {
-    for (int32_t r = 1; r <= t.RowCount; ++r) {
-      std::memcpy(reordered.RowHandles(r), t.D.RowHandles(t.DX[static_cast<size_t>(r)]),
-                  static_cast<size_t>(t.ColCount) * sizeof(CellHandle));
-    }
-    t.D.ReplaceHandles(std::move(reordered));
-  }
+  (void)t.D.ReorderRows(t.DX);
   UnSort(t, s, header);
   t.Dirty = 1;
 }

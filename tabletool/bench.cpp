@@ -83,7 +83,8 @@ int Bench(const Args& args) {
 
   const double fileMegabytes = static_cast<double>(fileBytes) / (1 << 20);
   const double cells = static_cast<double>(t.RowCount) * t.ColCount;
-  const double budget = fileMegabytes + cells * 8 / (1 << 20) + 64;
+  // The file, a handle a cell, the row order's 4 bytes a row, and a few MB.
+  const double budget = fileMegabytes + (cells * 8 + static_cast<double>(t.RowCount) * 4) / (1 << 20) + 64;
   std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
   std::printf("load_seconds %.3f\nsave_seconds %.3f\n", loadSeconds, saveSeconds);
   std::printf("peak_mb_after_load %.1f\npeak_mb %.1f\nbaseline_mb %.1f\n", loadPeak, PeakMegabytes(), baseline);

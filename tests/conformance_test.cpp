@@ -39,15 +39,11 @@ std::string WithCrLf(const std::string& s) {
   return out;
 }
 
-// The table's rows must start with `expected`; any rows after them must be empty (a quoted
-// line break leaves an empty row at the end).
+// One row per record: exactly the expected rows, a quoted line break adding none.
 void ExpectRows(const Table& t, const Rows& expected) {
   const Rows rows = CellsOf(t);
-  ASSERT_GE(rows.size(), expected.size());
+  ASSERT_EQ(rows.size(), expected.size());
   for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(rows[r], expected[r]) << "row " << r + 1;
-  for (size_t r = expected.size(); r < rows.size(); ++r) {
-    for (const std::string& cell : rows[r]) EXPECT_EQ(cell, "") << "extra row " << r + 1;
-  }
 }
 
 std::string Hex(const std::string& hex) {

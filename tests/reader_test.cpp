@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
 #include <random>
 
 #include "core/delimiter.h"
+#include "core/file_bytes.h"
 #include "core/messages.h"
 #include "core/table.h"
 #include "test_support.h"
@@ -31,10 +39,12 @@ const Case kCases[] = {
     {"upper-case ending", "T.CSV", "a,b\r\n1,2\r\n3,4\r\n", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
     {"quoted delimiter", "t.csv", "a,b,c\r\n1,\"x,y\",3\r\n", {"a", "b", "c"}, {{"1", "x,y", "3"}}},
     {"doubled quotes", "t.csv", "a\r\n\"say \"\"hi\"\"\"\r\n", {"a"}, {{"say \"hi\""}}},
-    {"quoted crlf leaves an empty row", "t.csv", "a,b\r\n\"a\r\nb\",2\r\n", {"a", "b"},
-     {{"a\r\nb", "2"}, {"", ""}}},
+    // One row per record: a line break inside quotes adds none.
+    {"quoted crlf adds no row", "t.csv", "a,b\r\n\"a\r\nb\",2\r\n", {"a", "b"}, {{"a\r\nb", "2"}}},
     {"quoted lone lf becomes crlf", "t.csv", "a\r\n\"a\nb\"\r\n", {"a"}, {{"a\r\nb"}}},
-    {"quoted lone cr becomes crlf", "t.csv", "a\r\n\"a\rb\"\r\n", {"a"}, {{"a\r\nb"}, {""}}},
+    {"quoted lone cr becomes crlf", "t.csv", "a\r\n\"a\rb\"\r\n", {"a"}, {{"a\r\nb"}}},
+    {"quoted breaks then a record", "t.csv", "a,b\r\n\"1\r\n2\r\n3\",x\r\ny,z\r\n", {"a", "b"},
+     {{"1\r\n2\r\n3", "x"}, {"y", "z"}}},
     {"short record", "t.csv", "a,b,c\r\n1\r\n", {"a", "b", "c"}, {{"1", "", ""}}},
     {"quoted titles keep their quotes", "t.csv", "\"a\",\"b\"\r\n1,2\r\n", {"\"a\"", "\"b\""}, {{"1", "2"}}},
     {"last line without line end", "t.csv", "a,b\r\n1,2\r\n3,4", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
@@ -42,22 +52,24 @@ const Case kCases[] = {
     {"psv treats commas as text", "t.psv", "a|b\r\n1,5|\"x|y\"\r\n", {"a", "b"}, {{"1,5", "x|y"}}},
     {"empty line is a row of empty cells", "t.csv", "a,b\r\n1,2\r\n\r\n3,4\r\n", {"a", "b"},
      {{"1", "2"}, {"", ""}, {"3", "4"}}},
-    {"stray quote opens a quoted run", "t.csv", "a,b\r\nx\"y,z\r\n1\",2\r\n", {"a", "b"},
-     {{"xy,z\r\n1", "2"}, {"", ""}}},
+    {"empty lines at the end are rows", "t.csv", "a\r\n1\r\n\r\n\n", {"a"}, {{"1"}, {""}, {""}}},
+    {"stray quote opens a quoted run", "t.csv", "a,b\r\nx\"y,z\r\n1\",2\r\n", {"a", "b"}, {{"xy,z\r\n1", "2"}}},
     {"cr-only lines", "t.csv", "a,b\r1,2\r3,4\r", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
-    // A LF-terminated file reads like its CR LF twin.
+    // Outside quotes a LF ends a record in every file, like CR and CR LF.
     {"lf file", "t.csv", "a,b\n1,2\n3,4\n", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
-    {"lf file with quoted break", "t.csv", "a,b\n\"x\ny\",2\n", {"a", "b"}, {{"x\r\ny", "2"}, {"", ""}}},
+    {"lf file with quoted break", "t.csv", "a,b\n\"x\ny\",2\n", {"a", "b"}, {{"x\r\ny", "2"}}},
     {"lf file with crlf line", "t.csv", "a\n1\r\n2\n", {"a"}, {{"1"}, {"2"}}},
-    // In a CR LF file a LF outside quotes is an ordinary byte of its cell.
-    {"stray lf in crlf file", "t.csv", "a,b\r\nx\ny,2\r\n", {"a", "b"}, {{"x\ny", "2"}}},
+    {"crlf titles over lf data", "t.csv", "a,b\r\n1,2\n3,4\n5,6\n", {"a", "b"},
+     {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+    {"lf inside a crlf record", "t.csv", "a,b\r\nx\ny,2\r\n", {"a", "b"}, {{"x", ""}, {"y", "2"}}},
+    {"lf cr is two line ends", "t.csv", "a\r\n1\n\r2\r\n", {"a"}, {{"1"}, {""}, {"2"}}},
     // Nothing is dropped.
     {"long field kept whole", "t.csv", "a\r\n" + kLong + "\r\n", {"a"}, {{kLong}}},
     {"nul byte kept", "t.csv", std::string("a,b\r\nx\0y,2\r\n", 12), {"a", "b"},
      {{std::string("x\0y", 3), "2"}}},
     {"unterminated quote stored", "t.csv", "a,b\r\n1,\"abc", {"a", "b"}, {{"1", "abc"}}},
     {"unterminated quote over lines", "t.csv", "a,b\r\n1,\"abc\r\n2,3\r\n", {"a", "b"},
-     {{"1", "abc\r\n2,3\r\n"}, {"", ""}}},
+     {{"1", "abc\r\n2,3\r\n"}}},
     {"more fields than titles", "t.csv", "a\r\n1,2,3\r\n4\r\n", {"a", "", ""},
      {{"1", "2", "3"}, {"4", "", ""}}},
     {"records after ctrl-z", "t.csv", "a\r\n1\r\n\x1a" "2\r\n3\r\n", {"a"}, {{"1"}, {"\x1a" "2"}, {"3"}}},
@@ -66,11 +78,16 @@ const Case kCases[] = {
     {"sniffed pipe", "t.txt", "a|b|c,d\r\n1|2|3,4\r\n", {"a", "b", "c,d"}, {{"1", "2", "3,4"}}},
     {"sniffed tab", "data", "a\tb\r\n1\t2\r\n", {"a", "b"}, {{"1", "2"}}},
     {"no delimiter means comma", "t.dat", "ab\r\n1,2\r\n", {"ab", ""}, {{"1", "2"}}},
-    // The empty table.
+    // A title line alone is a table with no data yet: its titles over one empty row.
+    {"title line only", "t.csv", "a,b\r\n", {"a", "b"}, {{"", ""}}},
+    {"title line without end", "t.csv", "a,b", {"a", "b"}, {{"", ""}}},
+    // An empty first line is one empty title; the records under it are kept.
+    {"empty first line", "t.csv", "\r\n1,2\r\n3,4\r\n", {"", ""}, {{"1", "2"}, {"3", "4"}}},
+    {"empty first line, lf", "t.csv", "\nx\n", {""}, {{"x"}}},
+    // No bytes, or nothing but line ends: the empty table.
     {"empty file", "t.csv", "", {""}, {{"File Empty"}}},
-    {"title line only", "t.csv", "a,b\r\n", {""}, {{"File Empty"}}},
-    {"title line without end", "t.csv", "a,b", {""}, {{"File Empty"}}},
-    {"empty first line", "t.csv", "\r\n1,2\r\n3,4\r\n", {""}, {{"File Empty"}, {""}}},
+    {"one line end", "t.csv", "\r\n", {""}, {{"File Empty"}}},
+    {"only line ends", "t.csv", "\r\n\r\n\n", {""}, {{"File Empty"}, {""}}},
 };
 
 TEST(LoadFile, ReadsFileBytesIntoTitlesAndRows) {
@@ -109,7 +126,21 @@ TEST(LoadFile, CodePageIsUtf8OnlyForValidUtf8) {
 TEST(LoadFile, UnreadableFilesGiveTheEmptyTableAndAReason) {
   testing::TempFolder folder;
   mkdir(folder.File("folder.csv").c_str(), 0755);
-  for (const std::string& path : {folder.File("missing.csv"), folder.File("folder.csv"), std::string("/dev/null")}) {
+  // A named pipe would block an open for reading until a writer came.
+  ASSERT_EQ(mkfifo(folder.File("pipe.csv").c_str(), 0644), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = folder.File("socket.csv");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const std::pair<std::string, const char*> files[] = {{folder.File("missing.csv"), "No such file"},
+                                                       {folder.File("folder.csv"), "is a folder"},
+                                                       {folder.File("pipe.csv"), "is a named pipe"},
+                                                       {socketPath, "is a socket"},
+                                                       {"/dev/null", "is a character device"}};
+  for (const auto& [path, reason] : files) {
     SCOPED_TRACE(path);
     Table t;
     t.FileName = path;
@@ -117,11 +148,52 @@ TEST(LoadFile, UnreadableFilesGiveTheEmptyTableAndAReason) {
     const FileResult result = LoadFile(t);
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(reason), std::string::npos) << result.error;
     ASSERT_EQ(t.RowCount, 1);
     EXPECT_EQ(t.ColCount, 1);
     EXPECT_EQ(t.D.Cell(1, 1), messages::kFileEmpty);
     EXPECT_EQ(t.DX.size(), 2u);
     EXPECT_EQ(t.Dirty, 0);
+  }
+  close(sock);
+}
+
+// A file rewritten in place while it is read is read again; one that keeps changing fails
+// instead of giving a table cut anywhere.
+TEST(LoadFile, FileChangedWhileReadIsReadAgain) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("t.csv");
+  struct Case {
+    const char* name;
+    int changes;  // how many reads the file changes under
+    bool ok;
+  };
+  for (const Case& c : {Case{"once", 1, true}, Case{"three times", 3, true}, Case{"always", 1000, false}}) {
+    SCOPED_TRACE(c.name);
+    testing::WriteBytes(path, "a,b\r\n1,2\r\n");
+    int reads = 0;
+    SetReadHookForTesting([&] {
+      if (++reads > c.changes) return;
+      // Same inode, new length: what an editor that writes in place does.
+      std::FILE* f = std::fopen(path.c_str(), "ab");
+      std::fputs("3,4\r\n", f);
+      std::fclose(f);
+    });
+    Table t;
+    t.FileName = path;
+    const FileResult result = LoadFile(t);
+    SetReadHookForTesting(nullptr);
+    if (c.ok) {
+      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_EQ(reads, c.changes + 1);
+      ASSERT_EQ(t.RowCount, c.changes + 1);
+      EXPECT_EQ(t.D.Cell(2, t.RowCount), "4");
+      EXPECT_EQ(t.FileStamp.size, static_cast<int64_t>(testing::ReadBytes(path).size()));
+    } else {
+      EXPECT_EQ(reads, 4);
+      EXPECT_EQ(result.error, path + " changed while it was being read");
+      EXPECT_EQ(t.D.Cell(1, 1), messages::kFileEmpty);
+    }
   }
 }
 
@@ -149,8 +221,168 @@ TEST(LoadFile, FieldsLongerThanAShortHandleStayWhole) {
   EXPECT_EQ(t.D.Cell(2, 2), "2");
 }
 
+// A file whose shape asks for far more cells than it has fields: many titles over short
+// lines, or one late line that widens every row.
+struct Shape {
+  const char* name;
+  std::string bytes;
+  int32_t rows;
+  int32_t cols;
+  const char* firstCell;  // column 1 of the first row
+  const char* lastCell;   // column 1 of the last row
+};
+
+std::vector<Shape> HostileShapes() {
+  std::string manyTitles = "a";
+  for (int i = 0; i < 49999; ++i) manyTitles += ",b";
+  std::string empties;
+  for (int i = 0; i < 100000; ++i) empties += "\r\n";
+  std::string lateWide = "a\r\n";
+  for (int i = 0; i < 3000000; ++i) lateWide += "x\r\n";
+  lateWide += std::string(2000, ',') + "\r\n";
+  std::string shortLines;
+  for (int i = 0; i < 1000; ++i) shortLines += (i ? ",t" : "t") + std::to_string(i);
+  shortLines += "\r\n";
+  for (int i = 0; i < 250000; ++i) shortLines += std::to_string(i % 10) + "\r\n";
+  return {{"50,000 titles over empty lines", manyTitles + "\r\n" + empties + "x\r\n", 100001, 50000, "", "x"},
+          {"a late line of 2,001 fields", lateWide, 3000001, 2001, "x", ""},
+          {"1,000 titles over 250,000 short lines", shortLines, 250000, 1000, "0", "9"}};
+}
+
+// Rows with fewer fields than the table has columns must not cost every column's handle.
+TEST(LoadFile, ShortRowsUnderManyColumnsLoadInLittleMemory) {
+  for (const Shape& shape : HostileShapes()) {
+    SCOPED_TRACE(shape.name);
+    const Table t = LoadBytes(shape.bytes);
+    ASSERT_EQ(t.RowCount, shape.rows);
+    ASSERT_EQ(t.ColCount, shape.cols);
+    EXPECT_LT(t.D.HandleBytes(), size_t{64} << 20);
+    EXPECT_EQ(t.D.Cell(1, 1), shape.firstCell);
+    EXPECT_EQ(t.D.Cell(1, t.RowCount), shape.lastCell);
+    EXPECT_EQ(t.D.Cell(t.ColCount, t.RowCount), "");
+    EXPECT_EQ(t.D.Cell(2, 1), "");
+  }
+}
+
+// Every allocation the reader makes can fail; each failure is a failed load that names the
+// file and the memory it needs, and leaves the table as it was.
+TEST(LoadFile, FailedAllocationLeavesTheTableAsItWas) {
+  const std::vector<Shape> shapes = HostileShapes();
+  const std::pair<const char*, std::string> files[] = {
+      {"plain", "a,b\r\n1,2\r\n3,4\r\n"},
+      {"more fields than titles", "a\r\n1,2,3\r\n\"q\"\"q\",x\r\n"},
+      {"short rows", shapes[2].bytes},
+      {"late wide line", shapes[1].bytes}};
+  testing::TempFolder folder;
+  for (const auto& [name, bytes] : files) {
+    SCOPED_TRACE(name);
+    const std::string path = folder.File("next.csv");
+    testing::WriteBytes(path, bytes);
+    int failures = 0;
+    for (int64_t successes = 0;; ++successes) {
+      Table t = testing::MakeTable({"old", "titles"}, {{"1", "2"}, {"3", "4"}});
+      t.FileName = path;
+      t.Dirty = 1;
+      ByteBuffer::FailAllocationForTesting(successes);
+      const FileResult result = LoadFile(t);
+      const bool failed = !ByteBuffer::AllocationFailurePendingForTesting();
+      ByteBuffer::FailAllocationForTesting(-1);
+      if (!failed) {
+        EXPECT_TRUE(result.ok) << result.error;
+        break;
+      }
+      SCOPED_TRACE(successes);
+      ++failures;
+      ASSERT_FALSE(result.ok);
+      EXPECT_EQ(result.error.rfind("not enough memory to load " + path + ": it needs about ", 0), 0u) << result.error;
+      EXPECT_EQ(result.error.substr(result.error.size() - 3), " MB") << result.error;
+      ASSERT_EQ(t.RowCount, 2);
+      EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"old", "titles"}));
+      EXPECT_EQ(CellsOf(t), (Rows{{"1", "2"}, {"3", "4"}}));
+      EXPECT_EQ(t.DX.size(), 3u);
+      EXPECT_EQ(t.Dirty, 1);
+    }
+    EXPECT_GE(failures, 2);
+  }
+}
+
+// Too big for this machine: refused before the cells are allocated, with what it needs.
+TEST(LoadFile, TableLargerThanMemoryIsRefused) {
+  std::string title = "a";
+  for (int i = 0; i < 999; ++i) title += ",b";
+  std::string bytes = title + "\r\n";
+  for (int i = 0; i < 20000; ++i) bytes += title + "\r\n";
+  Table t = testing::MakeTable({"old"}, {{"kept"}});
+  testing::TempFolder folder;
+  t.FileName = folder.File("big.csv");
+  testing::WriteBytes(t.FileName, bytes);
+  SetMemoryLimitForTesting(64 << 20);
+  const FileResult result = LoadFile(t);
+  SetMemoryLimitForTesting(0);
+  EXPECT_FALSE(result.ok);
+  // 1,000 x 20,000 handles of 8 bytes beside the file's own 40 MB.
+  const std::string prefix = "not enough memory to load " + t.FileName + ": it needs about ";
+  ASSERT_EQ(result.error.rfind(prefix, 0), 0u) << result.error;
+  const int megabytes = std::atoi(result.error.c_str() + prefix.size());
+  EXPECT_GE(megabytes, 190);
+  EXPECT_LE(megabytes, 200);
+  EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
+}
+
+TEST(LoadFile, RowAndColumnLimitsAreNamed) {
+  EXPECT_TRUE(CheckTableSize(2147483646, 2147483646).ok);
+  const struct {
+    int64_t rows, cols;
+    const char* text;
+  } cases[] = {
+      {2147483647, 1, "it has 2,147,483,647 rows; a table holds at most 2,147,483,646"},
+      {3000000000, 5, "it has 3,000,000,000 rows; a table holds at most 2,147,483,646"},
+      {1, 2147483647, "it has 2,147,483,647 columns; a table holds at most 2,147,483,646"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParseResult result = CheckTableSize(c.rows, c.cols);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(LoadErrorText(result, "/d/t.csv"), std::string("Cannot read \"/d/t.csv\": ") + c.text);
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+size_t AddressSpaceBytes() {
+  size_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Under an address-space limit the reader's own strings and lists fail to grow; that, too,
+// is a failed load, never an abort.
+TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("long.csv");
+  const size_t field = size_t{64} << 20;
+  testing::WriteBytes(path, "a\r\n\"" + std::string(field, 'q') + "\"\r\n");
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + field + field / 2;
+        setrlimit(RLIMIT_AS, &limit);
+        Table t;
+        t.FileName = path;
+        const FileResult result = LoadFile(t);
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        std::_Exit(!result.ok && result.error.rfind("not enough memory to load", 0) == 0 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "not enough memory to load");
+}
+#endif
+
 // The rules, one byte at a time, with nothing shared with the reader: the reference the
-// parallel reader is checked against.
+// parallel reader is checked against. Rows keep the fields their records have; the cells
+// after them are empty.
 struct Reference {
   std::vector<std::string> titles;
   Rows rows;
@@ -159,7 +391,6 @@ struct Reference {
 Reference ReferenceParse(const std::string& bytes, char d) {
   Reference ref;
   const size_t firstEnd = bytes.find_first_of("\r\n");
-  const bool lf = bytes[firstEnd] == '\n';
   const std::string title = bytes.substr(0, firstEnd);
   for (size_t start = 0;;) {
     const size_t at = title.find(d, start);
@@ -168,14 +399,7 @@ Reference ReferenceParse(const std::string& bytes, char d) {
     start = at + 1;
   }
   size_t pos = firstEnd + 1;
-  if (!lf && pos < bytes.size() && bytes[pos] == '\n') ++pos;
-
-  int64_t lines = 1;
-  for (size_t i = pos; i < bytes.size() && bytes[i] != '\x1a'; ++i) {
-    if (bytes[i] == '\r' || (lf && bytes[i] == '\n' && bytes[i - 1] != '\r')) ++lines;
-  }
-  const size_t stop = std::min(bytes.size(), bytes.find('\x1a', pos));
-  if (stop > pos && bytes[stop - 1] != '\r' && !(bytes[stop - 1] == '\n' && (lf || bytes[stop - 2] == '\r'))) ++lines;
+  if (bytes[firstEnd] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
 
   std::vector<std::string> record;
   std::string field;
@@ -194,7 +418,7 @@ Reference ReferenceParse(const std::string& bytes, char d) {
     } else if (quoted && (b == '\r' || b == '\n')) {
       field += "\r\n";
       if (b == '\r' && next && bytes[i + 1] == '\n') ++i;
-    } else if (!quoted && (b == '\r' || (b == '\n' && lf))) {
+    } else if (!quoted && (b == '\r' || b == '\n')) {
       record.push_back(field);
       field.clear();
       ref.rows.push_back(record);
@@ -215,16 +439,21 @@ Reference ReferenceParse(const std::string& bytes, char d) {
   size_t width = ref.titles.size();
   for (const auto& row : ref.rows) width = std::max(width, row.size());
   ref.titles.resize(width);
-  while (static_cast<int64_t>(ref.rows.size()) < lines - 1) ref.rows.emplace_back();
-  for (auto& row : ref.rows) row.resize(width);
+  if (ref.rows.empty()) ref.rows.emplace_back();
   return ref;
 }
 
-std::string RandomTable(std::mt19937& random, size_t bytes, const char* lineEnd, char d) {
+// Random records under `titles` titles; lines end with `lineEnd`, or with any of CR LF, LF
+// and CR when it is null.
+std::string RandomTable(std::mt19937& random, size_t bytes, const char* lineEnd, char d, int titles = 3) {
   const std::string pieces[] = {"plain", "", "12.5", "\"x,y\"", "\"two\r\nlines\"", "\"lone\nlf\"",
                                 "\"say \"\"hi\"\"\"", "caf\xC3\xA9", "a|b", "\"\"", "tab\there",
                                 "\"lone\rcr\"", std::string(1, d)};
-  std::string out = std::string("one") + d + "two" + d + "three" + lineEnd;
+  const char* lineEnds[] = {"\r\n", "\n", "\r"};
+  const auto end = [&] { return lineEnd != nullptr ? lineEnd : lineEnds[random() % 3]; };
+  std::string out = "title";
+  for (int i = 1; i < titles; ++i) out += d + std::to_string(i);
+  out += end();
   while (out.size() < bytes) {
     const int fields = 1 + static_cast<int>(random() % 4);
     for (int f = 0; f < fields; ++f) {
@@ -234,7 +463,7 @@ std::string RandomTable(std::mt19937& random, size_t bytes, const char* lineEnd,
     // Now and then a stray quote, a line with a lone CR, or a stray LF.
     const unsigned roll = random() % 2000;
     if (roll == 0) out += '"';
-    out += roll == 1 ? "\r" : roll == 2 ? "\n" : lineEnd;
+    out += roll == 1 ? "\r" : roll == 2 ? "\n" : end();
   }
   return out;
 }
@@ -246,24 +475,36 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
     const char* lineEnd;
     const char* fileName;
     char d;
+    int titles;
   };
-  const Variant variants[] = {{"crlf csv", "\r\n", "big.csv", ','},
-                              {"lf csv", "\n", "big.csv", ','},
-                              {"cr psv", "\r", "big.psv", '|'},
-                              {"crlf tsv", "\r\n", "big.tsv", '\t'}};
+  const Variant variants[] = {{"crlf csv", "\r\n", "big.csv", ',', 3},
+                              {"lf csv", "\n", "big.csv", ',', 3},
+                              {"cr psv", "\r", "big.psv", '|', 3},
+                              {"crlf tsv", "\r\n", "big.tsv", '\t', 3},
+                              {"mixed line ends", nullptr, "big.csv", ',', 3},
+                              // Far more titles than fields a record holds: short rows.
+                              {"wide titles, short records", nullptr, "wide.csv", ',', 3000}};
   std::mt19937 random(2024);
   SetChunkBytesForTesting(16 << 10);
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
-    const std::string bytes = RandomTable(random, 1 << 20, v.lineEnd, v.d);
+    const std::string bytes = RandomTable(random, 1 << 20, v.lineEnd, v.d, v.titles);
     const Reference ref = ReferenceParse(bytes, v.d);
     const Table t = LoadBytes(bytes, v.fileName);
     ASSERT_EQ(t.RowCount, static_cast<int32_t>(ref.rows.size()));
     ASSERT_EQ(TitlesOf(t), ref.titles);
-    const Rows rows = CellsOf(t);
-    for (size_t r = 0; r < rows.size(); ++r) {
-      ASSERT_EQ(rows[r], ref.rows[r]) << "row " << r + 1;
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      const std::vector<std::string>& expected = ref.rows[static_cast<size_t>(r - 1)];
+      const auto width = static_cast<int32_t>(expected.size());
+      for (int32_t c = 1; c <= width; ++c) ASSERT_EQ(t.D.Cell(c, r), expected[static_cast<size_t>(c - 1)]);
+      for (const int32_t c : {width + 1, t.ColCount}) {
+        if (c > width && c <= t.ColCount) {
+          ASSERT_EQ(t.D.Cell(c, r), "");
+        }
+      }
     }
+    EXPECT_EQ(t.D.HasShortRows(), v.titles > 1000);
   }
   SetChunkBytesForTesting(0);
 }
