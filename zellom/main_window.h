@@ -10,12 +10,9 @@
 #include <map>
 #include <string>
 
-#include "core/settings.h"
-#include "core/table.h"
 #include "grid/grid_view.h"
-#include "grid/sort.h"
 #include "platform/ui_services.h"
-#include "selection.h"
+#include "zellom_state.h"
 
 namespace zellom {
 
@@ -56,7 +53,7 @@ class MainWindow : public QWidget {
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
-  Selection& Blocks() { return selection_; }
+  Selection& Blocks() { return state_.selection; }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
@@ -133,13 +130,14 @@ class MainWindow : public QWidget {
   void RunCommand(int command);
   void ChooseColor(int32_t& value);
   void PlaceFromSettings();
-  bool FixedEditorShown() const;
 
   table::UiServices& ui_;
   ProgramPaths paths_;
-  table::Table table_;
-  table::ProgramSettings settings_;
-  table::SortState sort_;
+  ZellomState state_;
+  // The names the document code uses for its parts of the state.
+  table::Table& table_ = state_.table;
+  table::ProgramSettings& settings_ = state_.settings;
+  table::SortState& sort_ = state_.sort;
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
@@ -151,7 +149,6 @@ class MainWindow : public QWidget {
   QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
   QTimer fileCheck_;
   QWidget* helpWindow_ = nullptr;
-  Selection selection_;
   std::string originalText_;
   bool editorMapsBreaks_ = true;
   // The in-place editor lies over this cell (display coordinates) until it is parked.

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "main_window.h"
+#include "settings_commands.h"
 
 namespace zellom {
 namespace {
@@ -165,16 +166,9 @@ void MainWindow::BuildAcceleratorTable() {
 }
 
 void MainWindow::SetMenus() {
-  for (int command = kCmdEditInPlace; command <= kCmdEditDialog; ++command) {
-    Action(command)->setChecked(command == kCmdEditInPlace + settings_.EditMode);
-  }
+  for (const MenuCheck& check : MenuChecks(state_.settings)) Action(check.command)->setChecked(check.checked);
   // No undo record exists until block editing does.
   Action(kCmdUndo)->setEnabled(false);
-  Action(kCmdMonitorFile)->setChecked(settings_.MonitorFile != 0);
-  Action(kCmdEnableColors)->setChecked(settings_.UseColors != 0);
-  Action(kCmdEnterDown)->setChecked(settings_.EnterDown != 0);
-  Action(kCmdFixedAlwaysVisible)->setChecked(settings_.FixedAlwaysVisible != 0);
-  Action(kCmdFixedAbove)->setChecked(settings_.FixedAbove != 0);
 }
 
 QAction* MainWindow::Action(int command) const {
