@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <set>
 
 #include "core/ini_file.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
+#include "zellom/command_table.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
 #include "zellom_fixture.h"
@@ -229,6 +231,40 @@ TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
   w.Dispatch(kCmdMonitorFile);  // takes effect at the next load
   EXPECT_FALSE(w.FileCheckRunning());
   EXPECT_TRUE(w.SettingsMenu()->actions()[8]->isChecked());
+}
+
+// A command the window does not have yet is listed but runs nothing: it cannot be clicked, and
+// its keys beep; every other command runs without a beep.
+TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
+  std::set<int> seen;
+  for (const CommandEntry& e : MainWindow::Commands()) EXPECT_TRUE(seen.insert(e.command).second) << e.command;
+  MainWindow& w = Start();
+  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch, kCmdPrint}) {
+    EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
+  }
+  for (int command : {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
+                      kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
+    EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
+  }
+  for (int command : {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+    ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
+    EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
+  }
+  EXPECT_FALSE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
+  EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
+  w.Grid()->setFocus();
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int beeps;
+  };
+  const Press presses[] = {{Qt::Key_X, Qt::ControlModifier, 1}, {Qt::Key_Delete, {}, 2},
+                           {Qt::Key_Z, Qt::ControlModifier, 3}, {Qt::Key_G, Qt::ControlModifier, 4},
+                           {Qt::Key_W, Qt::ControlModifier, 4}, {Qt::Key_D, Qt::ControlModifier, 4}};
+  for (const Press& p : presses) {
+    QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
+    EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();
+  }
 }
 
 TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {

@@ -7,6 +7,7 @@
 // U+240A and a lone CR as U+240D. A cell that already holds one of those symbols is shown as it
 // is, so that no symbol of its own is ever taken for a line break.
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -128,6 +129,17 @@ void MainWindow::SyncEditorsWithCell() {
   const QString text = EditorText(CurrentCellText());
   if (fixedEditor_->text() == text && inPlaceEditor_->text() == text) return;
   RefreshEditors();
+}
+
+// The editor menu's commands act on the editor that has the focus.
+void MainWindow::RunEditorCommand(int command) {
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (editor == nullptr) return;
+  if (command == kCmdEditorCut) editor->cut();
+  if (command == kCmdEditorCopy) editor->copy();
+  if (command == kCmdEditorPaste) editor->paste();
+  // Like a clear, it takes the selection only: without one it deletes nothing.
+  if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
 }
 
 bool MainWindow::EditorHasFocus() const { return inPlaceEditor_->hasFocus() || fixedEditor_->hasFocus(); }

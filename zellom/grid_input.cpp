@@ -152,6 +152,7 @@ void MainWindow::BuildContextMenus() {
       const int command = item.command;
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
       action->setData(command);
+      action->setEnabled(CommandAvailable(Commands(), command));
       connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
     }
   };

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
@@ -191,8 +192,7 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
   clock.start();
   const table::SortReport report = SortByHeaderClick(state_, column, shift, *grid_);
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  grid_->RedrawAll();
-  SyncEditorsWithCell();
+  RefreshAfterCommand(kRefreshGrid);
   if (report.invalidDates != 0) {
     ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(table::InvalidDateMessage(report), state_.table.CodePage)),
                               QString(), table::kOk | table::kTaskModal, std::nullopt});
@@ -281,149 +281,55 @@ void MainWindow::Dispatch(int command) {
   lastCommand_ = command;
   // A command may keep or copy the edited cell's handle: the next keystroke stores anew.
   liveHandle_ = 0;
-  RunCommand(command);
+  const CommandEntry* entry = FindCommand(Commands(), command);
+  if (entry == nullptr) {
+    SyncEditorsWithCell();
+    return;
+  }
+  if (entry->onState != nullptr) {
+    entry->onState({state_, *grid_, command});
+  } else if (entry->onWindow != nullptr) {
+    entry->onWindow(*this, command);
+  } else {
+    ui_.Beep();
+  }
+  RefreshAfterCommand(entry->refresh);
+}
+
+void MainWindow::RefreshAfterCommand(uint32_t what) {
+  if (what & kRefreshFixedEditor) ManageFixedEditor();
+  if (what & kRefreshColors) ApplyColors();
+  if (what & kRefreshMenus) SetMenus();
+  if (what & kRefreshLayout) ResizeWindow();
+  if (what & kRefreshWindow) update();
+  if (what & kRefreshGrid) grid_->RedrawAll();
   SyncEditorsWithCell();
 }
 
-void MainWindow::RunCommand(int command) {
-  switch (command) {
-    case kCmdOpen:
-      // Only a table that was replaced is clean: after a cancelled question the edits stay
-      // marked, so that closing still asks about them.
-      if (OpenExistingFile("all")) table::MarkClean(state_.table);
-      ManageFixedEditor();
-      ResizeWindow();
-      SetMenus();
-      break;
-    case kCmdEditInPlace:
-    case kCmdEditFixed:
-    case kCmdEditDialog:
-      SetEditMode(state_, command - kCmdEditInPlace);
-      ManageFixedEditor();
-      ResizeWindow();
-      SetMenus();
-      break;
-    case kCmdSaveAs:
-      SaveFileAs();
-      break;
-    case kCmdUnSort:
-      UnSortRows(state_, *grid_);
-      grid_->RedrawAll();
-      break;
-    case kCmdReload:
-      ReloadCommand();
-      break;
-    case kCmdFont: {
-      // The dialog starts on the font the grid really shows, which is another family than
-      // FontName when that one is not installed; the stored name stays unless another
-      // family is chosen.
-      const QFontInfo shown(grid_->font());
-      const table::FontChoice current{shown.family(), shown.pointSize(),
-                                      (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) | (shown.underline() ? 4 : 0) |
-                                          (shown.strikeOut() ? 8 : 0)};
-      if (const auto font = table::ChooseGridFont(ui_, this, current)) {
-        if (font->name != shown.family()) state_.settings.FontName = font->name.left(259).toStdString();
-        state_.settings.FontSize = font->pointSize;
-        state_.settings.FontAttr = font->attributes;
-        ApplyGridFont();
-        grid_->FitColumnWidths();
-      }
-      break;
-    }
-    case kCmdVisible:
-      grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
-      break;
-    case kCmdSummaryReport:
-      table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
-                                table::kIconInformation | table::kTaskModal, QStringLiteral("Summary Report"));
-      break;
-    case kCmdOnlineHelp:
-      OpenHelpPage(QStringLiteral("index.html"));
-      break;
-    case kCmdFocusColor:
-      ChooseColor(state_.settings.OnColor);
-      break;
-    case kCmdNonFocusColor:
-      ChooseColor(state_.settings.OffColor);
-      break;
-    case kCmdEditColor:
-      ChooseColor(state_.settings.EditColor);
-      break;
-    case kCmdEnterDown:
-      ToggleEnterDown(state_);
-      SetMenus();
-      break;
-    case kCmdEnableColors:
-      ToggleUseColors(state_);
-      ApplyColors();
-      SetMenus();
-      break;
-    case kCmdFixedAlwaysVisible:
-      ToggleFixedAlwaysVisible(state_);
-      ManageFixedEditor();
-      SetMenus();
-      ResizeWindow();
-      update();
-      break;
-    case kCmdFixedAbove:
-      ToggleFixedAbove(state_);
-      SetMenus();
-      ResizeWindow();
-      update();
-      break;
-    case kCmdSortOriginalData:
-      KeepSortedOrder(state_, *grid_);
-      grid_->RedrawAll();
-      break;
-    case kCmdFitColumns:
-    case kCmdFitColumnsToo:
-      grid_->FitColumnWidths();
-      break;
-    case kCmdTutorial1:
-    case kCmdTutorial2:
-    case kCmdTutorial3:
-    case kCmdTutorial4:
-      OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
-      break;
-    case kCmdLocalHelp:
-      DisplayLocalHelp();
-      break;
-    case kCmdMonitorFile:
-      ToggleMonitorFile(state_);
-      SetMenus();
-      break;
-    case kCmdOk:
-      HandleEnter();
-      break;
-    case kCmdCancel:
-    case kCmdCancelEdit:
-    case kCmdKillEdit:
-      CancelEdit();
-      ResizeWindow();
-      break;
-    case kCmdBeginEdit:
-      BeginEdit(false);
-      break;
-    case kCmdInPlaceEdit:
-      BeginEdit(true);
-      break;
-    case kCmdEditorCut:
-    case kCmdEditorCopy:
-    case kCmdEditorPaste:
-    case kCmdEditorDelete:
-      if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-        if (command == kCmdEditorCut) editor->cut();
-        if (command == kCmdEditorCopy) editor->copy();
-        if (command == kCmdEditorPaste) editor->paste();
-        // Like a clear, it takes the selection only: without one it deletes nothing.
-        if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
-      }
-      break;
-    default:
-      // Editing, the clipboard, find, printing and the row and column commands have their
-      // identifiers here and act once their parts exist.
-      break;
+void MainWindow::ChooseFont() {
+  // The dialog starts on the font the grid really shows, which is another family than
+  // FontName when that one is not installed; the stored name stays unless another family is
+  // chosen.
+  const QFontInfo shown(grid_->font());
+  const table::FontChoice current{shown.family(), shown.pointSize(),
+                                  (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) | (shown.underline() ? 4 : 0) |
+                                      (shown.strikeOut() ? 8 : 0)};
+  if (const auto font = table::ChooseGridFont(ui_, this, current)) {
+    if (font->name != shown.family()) state_.settings.FontName = font->name.left(259).toStdString();
+    state_.settings.FontSize = font->pointSize;
+    state_.settings.FontAttr = font->attributes;
+    ApplyGridFont();
+    grid_->FitColumnWidths();
   }
+}
+
+void MainWindow::ShowSummaryReport() {
+  table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
+                            table::kIconInformation | table::kTaskModal, QStringLiteral("Summary Report"));
+}
+
+void MainWindow::OpenTutorial(int command) {
+  OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

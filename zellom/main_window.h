@@ -8,9 +8,11 @@
 #include <QToolButton>
 #include <QWidget>
 #include <map>
+#include <span>
 #include <string>
 
 #include "grid/grid_view.h"
+#include "command_table.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
@@ -35,6 +37,8 @@ class MainWindow : public QWidget {
 
   // Runs one command, as a button, menu item or key would.
   void Dispatch(int command);
+  // Every command identifier with what runs it and what is refreshed after it.
+  static std::span<const CommandEntry> Commands();
   // How many commands were dispatched, and the last one, for tests.
   int DispatchCount() const { return dispatchCount_; }
   int LastCommand() const { return lastCommand_; }
@@ -127,8 +131,13 @@ class MainWindow : public QWidget {
   void DisplayLocalHelp();
   void OpenHelpPage(const QString& page);
   void HeaderClickSort(int column, bool shift);
-  void RunCommand(int command);
+  // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
+  void RefreshAfterCommand(uint32_t what);
   void ChooseColor(int32_t& value);
+  void ChooseFont();
+  void ShowSummaryReport();
+  void OpenTutorial(int command);
+  void RunEditorCommand(int command);
   void PlaceFromSettings();
 
   table::UiServices& ui_;

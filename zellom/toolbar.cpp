@@ -102,6 +102,7 @@ void MainWindow::CreateToolbar() {
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
       action->setCheckable(item.checkable);
       const int command = item.command;
+      action->setEnabled(CommandAvailable(Commands(), command));
       connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
       actions_[command] = action;
     }
@@ -120,6 +121,7 @@ void MainWindow::CreateToolbar() {
                                QString::fromUtf8(b.text), this);
     action->setToolTip(QString::fromUtf8(b.tooltip));
     const int command = b.command;
+    action->setEnabled(CommandAvailable(Commands(), command));
     connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
     actions_[command] = action;
     if (command >= kCmdEditInPlace && command <= kCmdEditDialog) {
