@@ -43,28 +43,23 @@ class MainWindow : public QWidget {
   int DispatchCount() const { return dispatchCount_; }
   int LastCommand() const { return lastCommand_; }
 
-  // What tests and benchmarks look at.
-  table::Table& Document() { return table_; }
-  table::ProgramSettings& SettingsValues() { return settings_; }
-  table::SortState& Sort() { return sort_; }
+  // The program's state, for tests and benchmarks to set up and look at.
+  ZellomState& State() { return state_; }
+  // The widgets tests click and type into, and what they show.
   table::GridView* Grid() { return grid_; }
   QLineEdit* FixedEditor() { return fixedEditor_; }
   QLineEdit* InPlaceEditor() { return inPlaceEditor_; }
   QToolBar* Toolbar() { return toolbar_; }
-  QMenu* SettingsMenu() { return settingsMenu_; }
-  QMenu* HelpMenu() { return helpMenu_; }
+  // The button or Settings or Help menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
-  Selection& Blocks() { return state_.selection; }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
-  // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
-  QString EditorText(const std::string& cell) const;
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
   // The outside-change check the timer runs each second.
   void CheckFileChange();
@@ -93,6 +88,8 @@ class MainWindow : public QWidget {
   void StartFileCheckIfMonitoring();
 
   // Editing (editing.cpp).
+  // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
+  QString EditorText(const std::string& cell) const;
   void BeginEdit(bool forceInPlace);
   void HandleEnter();
   void CancelEdit();
