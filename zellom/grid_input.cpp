@@ -161,7 +161,7 @@ void MainWindow::BuildContextMenus() {
   delete editorMenu_;
   cellMenu_ = new QMenu(this);
   add(cellMenu_, {{"Cut", kCmdCellCut}, {"Copy", kCmdCellCopy}, {"Delete", kCmdCellDelete}, {"Paste", kCmdCellPaste},
-                  {"-", 20048}});
+                  {"-", kCmdMenuSeparator}});
   add(cellMenu_->addMenu(QStringLiteral("Format ...")), {{"Insert Date", kCmdInsertDate},
                                                          {"Insert Time$", kCmdInsertTime},
                                                          {"Format As Number", kCmdFormatNumber},
@@ -172,7 +172,7 @@ void MainWindow::BuildContextMenus() {
       {{"Select", kCmdSelectRows}, {"Insert", kCmdInsertRows}, {"Delete", kCmdDeleteRows}});
   add(cellMenu_->addMenu(QStringLiteral("Columns ...")),
       {{"Select", kCmdSelectColumns}, {"Insert", kCmdInsertColumns}, {"Delete", kCmdDeleteColumns}});
-  add(cellMenu_, {{"-", 20048}, {"Sum Selected Cells", kCmdSumCells}});
+  add(cellMenu_, {{"-", kCmdMenuSeparator}, {"Sum Selected Cells", kCmdSumCells}});
   headerMenu_ = new QMenu(this);
   add(headerMenu_, {{"Select Col", kCmdSelectHeaderColumn},
                     {"Insert Col", kCmdInsertHeaderColumn},
