@@ -13,7 +13,8 @@ namespace {
 using Flag = int32_t table::ProgramSettings::*;
 
 const Flag kToggles[] = {&table::ProgramSettings::EnterDown, &table::ProgramSettings::UseColors,
-                         &table::ProgramSettings::MonitorFile, &table::ProgramSettings::FixedAlwaysVisible,
+                         &table::ProgramSettings::MonitorFile,
+                         &table::ProgramSettings::FixedAlwaysVisible,
                          &table::ProgramSettings::FixedAbove};
 
 TEST(SettingsCommands, EachToggleFlipsItsOwnFlagOnly) {
@@ -26,7 +27,8 @@ TEST(SettingsCommands, EachToggleFlipsItsOwnFlagOnly) {
       {"enter down", ToggleEnterDown, &table::ProgramSettings::EnterDown},
       {"use colors", ToggleUseColors, &table::ProgramSettings::UseColors},
       {"monitor file", ToggleMonitorFile, &table::ProgramSettings::MonitorFile},
-      {"fixed always visible", ToggleFixedAlwaysVisible, &table::ProgramSettings::FixedAlwaysVisible},
+      {"fixed always visible", ToggleFixedAlwaysVisible,
+       &table::ProgramSettings::FixedAlwaysVisible},
       {"fixed above", ToggleFixedAbove, &table::ProgramSettings::FixedAbove},
   };
   for (const Case& c : cases) {
@@ -73,7 +75,9 @@ TEST(SettingsCommands, ChecksAndTheFixedEditorFollowTheSettings) {
 class FakeHeader : public table::SortHeader {
  public:
   void ClearHeaderSortImages() override { images.clear(); }
-  void SetHeaderSortImage(int32_t column, int32_t direction) override { images.push_back({column, direction}); }
+  void SetHeaderSortImage(int32_t column, int32_t direction) override {
+    images.push_back({column, direction});
+  }
   table::SortSpec images;
 };
 
@@ -81,7 +85,8 @@ TEST(SortCommands, HeaderClickThenUnSortOrKeepTheOrder) {
   for (bool keep : {false, true}) {
     SCOPED_TRACE(keep ? "keep" : "unsort");
     ZellomState state;
-    state.table = table::testing::MakeTable({"name", "n"}, {{"Cid", "3"}, {"Ann", "1"}, {"Bob", "2"}});
+    state.table =
+        table::testing::MakeTable({"name", "n"}, {{"Cid", "3"}, {"Ann", "1"}, {"Bob", "2"}});
     state.sort.Types = table::ClassifyColumns(state.table, table::Variant::Zellom);
     FakeHeader header;
     // The window counts columns from 0; the second column is sorted.

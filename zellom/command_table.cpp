@@ -12,7 +12,8 @@ namespace zellom {
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
   const auto found =
-      std::find_if(commands.begin(), commands.end(), [command](const CommandEntry& e) { return e.command == command; });
+      std::find_if(commands.begin(), commands.end(),
+                   [command](const CommandEntry& e) { return e.command == command; });
   return found == commands.end() ? nullptr : &*found;
 }
 
@@ -57,7 +58,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdEditDialog, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
        kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
       {kCmdEnterDown, [](C c) { ToggleEnterDown(c.state); }, nullptr, kRefreshMenus},
-      {kCmdEnableColors, [](C c) { ToggleUseColors(c.state); }, nullptr, kRefreshColors | kRefreshMenus},
+      {kCmdEnableColors, [](C c) { ToggleUseColors(c.state); }, nullptr,
+       kRefreshColors | kRefreshMenus},
       {kCmdMonitorFile, [](C c) { ToggleMonitorFile(c.state); }, nullptr, kRefreshMenus},
       {kCmdFixedAlwaysVisible, [](C c) { ToggleFixedAlwaysVisible(c.state); }, nullptr,
        kRefreshFixedEditor | kRefreshMenus | kRefreshLayout | kRefreshWindow},
@@ -70,9 +72,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
 
       // The grid's order and view.
       {kCmdUnSort, [](C c) { UnSortRows(c.state, c.header); }, nullptr, kRefreshGrid},
-      {kCmdSortOriginalData, [](C c) { KeepSortedOrder(c.state, c.header); }, nullptr, kRefreshGrid},
+      {kCmdSortOriginalData, [](C c) { KeepSortedOrder(c.state, c.header); }, nullptr,
+       kRefreshGrid},
       {kCmdVisible, nullptr,
-       [](W& w, int) { w.grid_->EnsureCellVisible(w.state_.table.CurrentRow, w.state_.table.CurrentCol); }},
+       [](W& w, int) {
+         w.grid_->EnsureCellVisible(w.state_.table.CurrentRow, w.state_.table.CurrentCol);
+       }},
       {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
       {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
 

@@ -11,8 +11,8 @@
 #include <span>
 #include <string>
 
-#include "grid/grid_view.h"
 #include "command_table.h"
+#include "grid/grid_view.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 

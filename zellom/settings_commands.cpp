@@ -6,9 +6,13 @@ namespace zellom {
 
 void SetEditMode(ZellomState& state, int32_t mode) { state.settings.EditMode = mode; }
 
-void ToggleEnterDown(ZellomState& state) { state.settings.EnterDown = table::ToggledFlag(state.settings.EnterDown); }
+void ToggleEnterDown(ZellomState& state) {
+  state.settings.EnterDown = table::ToggledFlag(state.settings.EnterDown);
+}
 
-void ToggleUseColors(ZellomState& state) { state.settings.UseColors = table::ToggledFlag(state.settings.UseColors); }
+void ToggleUseColors(ZellomState& state) {
+  state.settings.UseColors = table::ToggledFlag(state.settings.UseColors);
+}
 
 void ToggleMonitorFile(ZellomState& state) {
   state.settings.MonitorFile = table::ToggledFlag(state.settings.MonitorFile);
@@ -18,7 +22,9 @@ void ToggleFixedAlwaysVisible(ZellomState& state) {
   state.settings.FixedAlwaysVisible = table::ToggledFlag(state.settings.FixedAlwaysVisible);
 }
 
-void ToggleFixedAbove(ZellomState& state) { state.settings.FixedAbove = table::ToggledFlag(state.settings.FixedAbove); }
+void ToggleFixedAbove(ZellomState& state) {
+  state.settings.FixedAbove = table::ToggledFlag(state.settings.FixedAbove);
+}
 
 bool FixedEditorShown(const table::ProgramSettings& settings) {
   return settings.FixedAlwaysVisible != 0 || settings.EditMode == 1;

@@ -11,7 +11,8 @@
 namespace zellom {
 
 // A click on the header of display column `column` (from 0), with or without Shift.
-table::SortReport SortByHeaderClick(ZellomState& state, int32_t column, bool shift, table::SortHeader& header);
+table::SortReport SortByHeaderClick(ZellomState& state, int32_t column, bool shift,
+                                    table::SortHeader& header);
 
 // Storage order again, no sort columns.
 void UnSortRows(ZellomState& state, table::SortHeader& header);
