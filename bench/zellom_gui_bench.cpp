@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
   window.show();
   QApplication::processEvents();
 
-  table::Table& t = window.Document();
+  table::Table& t = window.State().table;
   std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
   std::printf("startup_seconds %.3f   (load, bind, typing)\n", startSeconds);
 
@@ -262,6 +262,6 @@ int main(int argc, char** argv) {
     window.grab().save(screenshot);
     std::printf("screenshot %s\n", screenshot.toLocal8Bit().constData());
   }
-  window.Document().Dirty = 0;
+  window.State().table.Dirty = 0;
   return 0;
 }

@@ -43,7 +43,7 @@ struct HeaderMouse {
 
 // The width a column must have: every cell's whole text measured, + 15, and the title + 40.
 int FullScanWidth(MainWindow& w, int32_t col) {
-  const table::Table& t = w.Document();
+  const table::Table& t = w.State().table;
   const QFontMetrics metrics(w.Grid()->font());
   const auto text = [&](std::string_view bytes) { return QString::fromStdString(table::ToUtf8(bytes, t.CodePage)); };
   int width = metrics.horizontalAdvance(text(t.HeaderTitles[static_cast<size_t>(col)])) + 40;
@@ -59,8 +59,8 @@ TEST_F(ZellomWindowTest, DraggingAHeaderBorderResizesAndAClickSorts) {
   mouse.Drag(mouse.BorderRightOf(0), mouse.BorderRightOf(0) + 60);
   EXPECT_EQ(w.Grid()->ColumnWidth(0), before[0] + 60);
   EXPECT_EQ(w.Grid()->ColumnWidth(1), before[1]);
-  EXPECT_TRUE(w.Sort().Spec.empty());
-  EXPECT_EQ(w.Document().DX[1], 1);
+  EXPECT_TRUE(w.State().sort.Spec.empty());
+  EXPECT_EQ(w.State().table.DX[1], 1);
 
   // A press that moves off its title and back is a drag, not a click.
   const int middle = w.Grid()->CellRect(0, 1).center().x();
@@ -68,12 +68,12 @@ TEST_F(ZellomWindowTest, DraggingAHeaderBorderResizesAndAClickSorts) {
   mouse.Send(QEvent::MouseMove, middle + 30, Qt::LeftButton);
   mouse.Send(QEvent::MouseMove, middle, Qt::LeftButton);
   mouse.Send(QEvent::MouseButtonRelease, middle, Qt::NoButton);
-  EXPECT_TRUE(w.Sort().Spec.empty());
+  EXPECT_TRUE(w.State().sort.Spec.empty());
 
   // Press and release on one title sorts by it.
   QTest::mouseClick(mouse.header, Qt::LeftButton, Qt::NoModifier, QPoint(middle, mouse.Y()));
-  EXPECT_EQ(w.Sort().Spec, (table::SortSpec{{2, 0}}));
-  EXPECT_EQ(w.Document().DX[1], 2);
+  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{2, 0}}));
+  EXPECT_EQ(w.State().table.DX[1], 2);
 
   // The dragged width is what closing stores.
   ASSERT_TRUE(w.close());
@@ -85,18 +85,17 @@ TEST_F(ZellomWindowTest, AHeaderPressCancelsARunningEditFirst) {
   QTest::keyClick(w.Grid(), Qt::Key_F2);
   ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
   QTest::keyClicks(w.InPlaceEditor(), "Zed");
-  ASSERT_EQ(w.Document().D.Cell(1, 1), "Zed");
+  ASSERT_EQ(w.State().table.D.Cell(1, 1), "Zed");
   HeaderMouse mouse(w.Grid());
   QTest::mouseClick(mouse.header, Qt::LeftButton, Qt::NoModifier, QPoint(w.Grid()->CellRect(0, 0).center().x(), mouse.Y()));
   // The edit was cancelled before the sort: Bob is back, and nothing types into him any more.
-  EXPECT_EQ(w.Document().D.Cell(1, 1), "Bob");
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
   EXPECT_FALSE(w.InPlaceEditor()->hasFocus());
   EXPECT_LT(w.InPlaceEditor()->x(), 0);
-  EXPECT_EQ(w.Sort().Spec, (table::SortSpec{{1, 0}}));
+  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, 0}}));
   QTest::keyClicks(QApplication::focusWidget(), "x");
-  EXPECT_EQ(w.Document().D.Cell(1, 1), "Bob");
-  EXPECT_EQ(w.Document().D.Cell(1, 2), "Al");
-  w.Document().Dirty = 0;
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
+  EXPECT_EQ(w.State().table.D.Cell(1, 2), "Al");
 }
 
 // Each column holds more "mmmmmm" cells than any sample keeps, and one cell that is wider
@@ -124,7 +123,7 @@ TEST_F(ZellomWindowTest, FittedWidthsEqualTheFullScanInEveryScript) {
   for (size_t c = 0; c < std::size(cases); ++c) bytes += std::string(c == 0 ? "" : ",") + cases[c].cell;
   bytes += "\r\n";
   MainWindow& w = Start("FileName=" + File("mixed.csv", bytes) + "\n");
-  ASSERT_GE(w.Document().RowCount, 71);
+  ASSERT_GE(w.State().table.RowCount, 71);
   QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
   for (size_t c = 0; c < std::size(cases); ++c) {
     SCOPED_TRACE(cases[c].name);
@@ -137,7 +136,7 @@ TEST_F(ZellomWindowTest, FittedWidthsEqualTheFullScanInEveryScript) {
   for (int r = 0; r < 70; ++r) ansi += "mmmmmm\r\n";
   ansi += "\xC6\xC6\xC6\xC6\xC6\xC6\x80\r\n";
   MainWindow& again = Start("FileName=" + File("ansi.csv", ansi) + "\n");
-  ASSERT_EQ(again.Document().CodePage, table::AnsiCodePage::Windows1252);
+  ASSERT_EQ(again.State().table.CodePage, table::AnsiCodePage::Windows1252);
   EXPECT_EQ(again.Grid()->ColumnWidth(0), FullScanWidth(again, 1));
 }
 
@@ -150,7 +149,7 @@ TEST_F(ZellomWindowTest, EveryBindingFitsTheColumns) {
   // The next file gets its own widths, not the last file's.
   ui_.fileAnswers.push_back(QString::fromStdString(narrow));
   w.Dispatch(kCmdOpen);
-  ASSERT_EQ(w.Document().FileName, narrow);
+  ASSERT_EQ(w.State().table.FileName, narrow);
   EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
   w.Grid()->SetColumnWidth(0, 200);
   w.Dispatch(kCmdReload);
@@ -164,7 +163,7 @@ TEST_F(ZellomWindowTest, MovingIntoAColumnWiderThanTheGridShowsItsLeftEdge) {
   ASSERT_GT(grid->ColumnWidth(1), grid->viewport()->width());
   grid->setFocus();
   QTest::keyClick(grid, Qt::Key_Right);
-  ASSERT_EQ(w.Document().CurrentCol, 1);
+  ASSERT_EQ(w.State().table.CurrentCol, 1);
   EXPECT_EQ(grid->CellRect(0, 1).left(), 0);
   // From the right, too.
   QTest::keyClick(grid, Qt::Key_Right);

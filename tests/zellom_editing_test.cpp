@@ -22,7 +22,7 @@ class ZellomEditingTest : public ZellomWindowTest {
     return w;
   }
   std::string Cell(MainWindow& w, int row, int col) {
-    return std::string(table::DisplayCell(w.Document(), row, col));
+    return std::string(table::DisplayCell(w.State().table, row, col));
   }
   QPoint CellCenter(MainWindow& w, int row, int col) { return w.Grid()->CellRect(row, col).center(); }
   void Click(MainWindow& w, int row, int col, Qt::KeyboardModifiers m = Qt::NoModifier) {
@@ -32,7 +32,7 @@ class ZellomEditingTest : public ZellomWindowTest {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &w;
     QTest::keyClick(target, static_cast<Qt::Key>(key), m);
   }
-  BlockRect Block(MainWindow& w, int i) { return NormalizeBlock(w.Blocks().Blocks[static_cast<size_t>(i)]); }
+  BlockRect Block(MainWindow& w, int i) { return NormalizeBlock(w.State().selection.Blocks[static_cast<size_t>(i)]); }
   QWidget* Header(MainWindow& w) {
     table::GridView* grid = w.Grid();
     return grid->childAt(grid->CellRect(0, 0).center().x() + 2, grid->HeaderHeight() / 2 + grid->frameWidth());
@@ -57,12 +57,6 @@ class ZellomEditingTest : public ZellomWindowTest {
   void TypeText(QWidget* target, const QString& text) {
     QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, text, Qt::NoModifier);
   }
-  QAction* EditorMenuAction(MainWindow& w, const QString& text) {
-    for (QAction* a : w.EditorMenu()->actions()) {
-      if (a->text() == text) return a;
-    }
-    return nullptr;
-  }
   QRect InPlaceEditorOverCell(MainWindow& w, int row, int col) {
     const QRect cell = w.Grid()->CellRect(row, col);
     return QRect(w.Grid()->viewport()->mapTo(&w, cell.topLeft()), QSize(cell.width() + 4, cell.height() + 4));
@@ -80,12 +74,12 @@ TEST_F(ZellomEditingTest, TypingMirrorsAndMarksBeforeEnter) {
   QTest::keyClicks(w.InPlaceEditor(), "x");
   EXPECT_EQ(Cell(w, 0, 0), "x");  // the whole text was selected, so typing replaced it
   EXPECT_EQ(w.FixedEditor()->text(), "x");
-  EXPECT_EQ(w.Document().Dirty, 1);
+  EXPECT_EQ(w.State().table.Dirty, 1);
   Key(w, Qt::Key_Return);
   EXPECT_TRUE(w.Grid()->hasFocus());
   EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
   EXPECT_EQ(Cell(w, 0, 0), "x");
-  EXPECT_EQ(w.Document().CurrentRow, 0);  // ENTER ending an edit does not move
+  EXPECT_EQ(w.State().table.CurrentRow, 0);  // ENTER ending an edit does not move
 }
 
 TEST_F(ZellomEditingTest, EscapeRestoresAndKeepsTheTableMarked) {
@@ -97,7 +91,7 @@ TEST_F(ZellomEditingTest, EscapeRestoresAndKeepsTheTableMarked) {
   EXPECT_EQ(Cell(w, 0, 0), "1");
   EXPECT_EQ(w.InPlaceEditor()->text(), "1");
   EXPECT_EQ(w.FixedEditor()->text(), "1");
-  EXPECT_EQ(w.Document().Dirty, 1);
+  EXPECT_EQ(w.State().table.Dirty, 1);
   EXPECT_TRUE(w.Grid()->hasFocus());
   // Ctrl+K and the toolbar's Cancel do the same.
   Key(w, Qt::Key_F2);
@@ -114,13 +108,13 @@ TEST_F(ZellomEditingTest, EscapeRestoresAndKeepsTheTableMarked) {
 TEST_F(ZellomEditingTest, EnterMovesDownOrBeginsAnEdit) {
   MainWindow& w = StartOn(kTable);
   for (int i = 0; i < 4; ++i) Key(w, Qt::Key_Return);
-  EXPECT_EQ(w.Document().CurrentRow, 2);  // clamped at the last row
+  EXPECT_EQ(w.State().table.CurrentRow, 2);  // clamped at the last row
   EXPECT_TRUE(w.Grid()->hasFocus());
   Key(w, Qt::Key_D, Qt::ControlModifier);  // EnterDown off
-  EXPECT_EQ(w.SettingsValues().EnterDown, 0);
+  EXPECT_EQ(w.State().settings.EnterDown, 0);
   Key(w, Qt::Key_Return);
   EXPECT_TRUE(w.InPlaceEditor()->hasFocus());
-  EXPECT_EQ(w.Document().CurrentRow, 2);
+  EXPECT_EQ(w.State().table.CurrentRow, 2);
 }
 
 TEST_F(ZellomEditingTest, CtrlIEditsInPlaceInEveryMode) {
@@ -145,8 +139,8 @@ TEST_F(ZellomEditingTest, AClickDuringAnEditCancelsIt) {
   QTest::keyClicks(w.InPlaceEditor(), "typed");
   Click(w, 2, 1);
   EXPECT_EQ(Cell(w, 0, 0), "1");
-  EXPECT_EQ(w.Document().CurrentRow, 2);
-  EXPECT_EQ(w.Document().CurrentCol, 1);
+  EXPECT_EQ(w.State().table.CurrentRow, 2);
+  EXPECT_EQ(w.State().table.CurrentCol, 1);
   EXPECT_EQ(w.FixedEditor()->text(), "8");
 }
 
@@ -161,7 +155,7 @@ TEST_F(ZellomEditingTest, ClickingIntoTheFixedEditorStartsAnEditThatAGridClickCa
   EXPECT_EQ(w.InPlaceEditor()->text(), "500");
   Click(w, 0, 0);
   EXPECT_EQ(Cell(w, 1, 1), "5");
-  EXPECT_EQ(w.Document().Dirty, 1);
+  EXPECT_EQ(w.State().table.Dirty, 1);
 }
 
 TEST_F(ZellomEditingTest, TabLeadsToTheFixedEditorWhichEditsTheCell) {
@@ -182,7 +176,7 @@ TEST_F(ZellomEditingTest, TabLeadsToTheFixedEditorWhichEditsTheCell) {
 TEST_F(ZellomEditingTest, MultiLineCellsAreEditedWhole) {
   MainWindow& w = StartOn("a,b\r\n\"one\r\ntwo\",x\r\n");
   // A lone LF, as the Edit Record dialog stores typed breaks.
-  w.Document().D.SetCell(1, 1, "one\r\ntwo\nthree");
+  w.State().table.D.SetCell(1, 1, "one\r\ntwo\nthree");
   Click(w, 0, 0);
   EXPECT_EQ(w.Grid()->DisplayText(0, 0), "one ...");
   const QString shown = QString::fromUtf8("one\u23CEtwo\u240Athree");
@@ -195,7 +189,7 @@ TEST_F(ZellomEditingTest, MultiLineCellsAreEditedWhole) {
   EXPECT_EQ(Cell(w, 0, 0), "one\r\ntwo\nthree");
   EXPECT_EQ(w.FixedEditor()->text(), shown);
   // A cell that holds the symbols itself is shown as it is and kept as it is.
-  w.Document().D.SetCell(2, 1, "keep \u23CE here");
+  w.State().table.D.SetCell(2, 1, "keep \u23CE here");
   Click(w, 0, 1);
   Key(w, Qt::Key_F2);
   w.InPlaceEditor()->end(false);
@@ -209,13 +203,13 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheMouse) {
   MainWindow& v = StartOn(bytes);
   Click(v, 2, 3);
   Click(v, 5, 1, Qt::ShiftModifier);
-  EXPECT_EQ(v.Blocks().LastBlock(), 1);
+  EXPECT_EQ(v.State().selection.LastBlock(), 1);
   EXPECT_EQ(Block(v, 1), (BlockRect{1, 2, 3, 5}));
-  EXPECT_EQ(v.Document().CurrentRow, 2);
-  EXPECT_EQ(v.Document().CurrentCol, 3);
+  EXPECT_EQ(v.State().table.CurrentRow, 2);
+  EXPECT_EQ(v.State().table.CurrentCol, 3);
   for (int i = 0; i < 3; ++i) Click(v, 8, i, Qt::ControlModifier);
-  EXPECT_EQ(v.Blocks().LastBlock(), 4);
-  EXPECT_EQ(v.Blocks().ActiveBlock, 4);
+  EXPECT_EQ(v.State().selection.LastBlock(), 4);
+  EXPECT_EQ(v.State().selection.ActiveBlock, 4);
   Key(v, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(Block(v, 4), (BlockRect{2, 8, 3, 8}));
   EXPECT_EQ(Block(v, 3), (BlockRect{1, 8, 1, 8}));
@@ -225,9 +219,9 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheMouse) {
                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(v.Grid()->viewport(), &move);
   QTest::mouseRelease(v.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(v, 3, 2));
-  EXPECT_EQ(v.Blocks().LastBlock(), 1);
+  EXPECT_EQ(v.State().selection.LastBlock(), 1);
   EXPECT_EQ(Block(v, 1), (BlockRect{0, 1, 2, 3}));
-  EXPECT_EQ(v.Document().CurrentRow, 1);
+  EXPECT_EQ(v.State().table.CurrentRow, 1);
   // A click below the last row changes nothing.
   QTest::mouseClick(v.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, v.Grid()->viewport()->height() - 2));
   EXPECT_EQ(Block(v, 1), (BlockRect{0, 1, 2, 3}));
@@ -239,20 +233,20 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheKeys) {
   MainWindow& w = StartOn(bytes);
   Click(w, 3, 2);
   Key(w, Qt::Key_End);
-  EXPECT_EQ(w.Document().CurrentCol, 4);
-  EXPECT_EQ(w.Document().CurrentRow, 3);
+  EXPECT_EQ(w.State().table.CurrentCol, 4);
+  EXPECT_EQ(w.State().table.CurrentRow, 3);
   Key(w, Qt::Key_End, Qt::ControlModifier);
-  EXPECT_EQ(w.Document().CurrentRow, 19);
+  EXPECT_EQ(w.State().table.CurrentRow, 19);
   Key(w, Qt::Key_Home);
-  EXPECT_EQ(w.Document().CurrentCol, 0);
-  EXPECT_EQ(w.Document().CurrentRow, 19);
+  EXPECT_EQ(w.State().table.CurrentCol, 0);
+  EXPECT_EQ(w.State().table.CurrentRow, 19);
   Key(w, Qt::Key_Home, Qt::ControlModifier);
-  EXPECT_EQ(w.Document().CurrentRow, 0);
+  EXPECT_EQ(w.State().table.CurrentRow, 0);
   // Shift+DOWN stretches; at the last row it stops.
   Click(w, 18, 1);
   for (int i = 0; i < 3; ++i) Key(w, Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{1, 18, 1, 19}));
-  EXPECT_EQ(w.Document().CurrentRow, 18);
+  EXPECT_EQ(w.State().table.CurrentRow, 18);
   Key(w, Qt::Key_Right, Qt::ShiftModifier);
   Key(w, Qt::Key_Space, Qt::ControlModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{1, 0, 2, 19}));
@@ -265,14 +259,14 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheKeys) {
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 7, 4, 8}));
   Key(w, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
-  EXPECT_EQ(w.Document().CurrentRow, 0);
+  EXPECT_EQ(w.State().table.CurrentRow, 0);
   for (int key : {Qt::Key_C, Qt::Key_X, Qt::Key_V}) {
     for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::ControlModifier}) {
       Key(w, key, m);
       EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
     }
   }
-  EXPECT_EQ(w.Document().Dirty, 0);  // moving rewrites the editors but changes nothing
+  EXPECT_EQ(w.State().table.Dirty, 0);  // moving rewrites the editors but changes nothing
 }
 
 TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {
@@ -288,7 +282,7 @@ TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {
   QContextMenuEvent onHeader(QContextMenuEvent::Mouse, overColumn3, header->mapToGlobal(overColumn3));
   QApplication::sendEvent(header, &onHeader);
   EXPECT_EQ(w.LastContextMenu(), w.HeaderMenu());
-  EXPECT_EQ(w.Blocks().HeaderColumn, 2);
+  EXPECT_EQ(w.State().selection.HeaderColumn, 2);
   w.LastContextMenu()->close();
   emit w.FixedEditor()->customContextMenuRequested(QPoint(3, 3));
   EXPECT_EQ(w.LastContextMenu(), w.EditorMenu());
@@ -311,9 +305,9 @@ TEST_F(ZellomEditingTest, BlockColoursFollowTheFocus) {
     const QRect cell = grid->CellRect(row, col);
     return QColor(image.pixel(cell.right() - 3, cell.center().y()));
   };
-  const QColor on = table::ColorFromSetting(w.SettingsValues().OnColor);
-  const QColor off = table::ColorFromSetting(w.SettingsValues().OffColor);
-  const QColor edit = table::ColorFromSetting(w.SettingsValues().EditColor);
+  const QColor on = table::ColorFromSetting(w.State().settings.OnColor);
+  const QColor off = table::ColorFromSetting(w.State().settings.OffColor);
+  const QColor edit = table::ColorFromSetting(w.State().settings.EditColor);
   grid->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(pixel(1, 1), on);
@@ -338,20 +332,20 @@ TEST_F(ZellomEditingTest, AnArrowDuringACtrlDragKeepsTheBlockIndexesInTheList) {
   MainWindow& w = StartOn(kTable);
   Click(w, 0, 0);
   QTest::mousePress(w.Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCenter(w, 1, 1));
-  EXPECT_EQ(w.Blocks().DragBlock, 2);
+  EXPECT_EQ(w.State().selection.DragBlock, 2);
   Key(w, Qt::Key_Down);
-  ASSERT_EQ(w.Blocks().LastBlock(), 1);
-  EXPECT_LE(w.Blocks().DragBlock, 1);
+  ASSERT_EQ(w.State().selection.LastBlock(), 1);
+  EXPECT_LE(w.State().selection.DragBlock, 1);
   QTest::mouseRelease(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(w, 2, 1));
-  EXPECT_EQ(w.Blocks().ActiveBlock, 1);
+  EXPECT_EQ(w.State().selection.ActiveBlock, 1);
   Key(w, Qt::Key_Right, Qt::ShiftModifier);
-  ASSERT_EQ(w.Blocks().LastBlock(), 1);
+  ASSERT_EQ(w.State().selection.LastBlock(), 1);
   EXPECT_EQ(Block(w, 1), (BlockRect{1, 2, 2, 2}));
   // Ctrl+A during a drag cuts the list too.
   QTest::mousePress(w.Grid()->viewport(), Qt::LeftButton, Qt::ControlModifier, CellCenter(w, 0, 2));
   Key(w, Qt::Key_A, Qt::ControlModifier);
   QTest::mouseRelease(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(w, 0, 2));
-  EXPECT_EQ(w.Blocks().ActiveBlock, 1);
+  EXPECT_EQ(w.State().selection.ActiveBlock, 1);
   Key(w, Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 2, 1}));
 }
@@ -395,7 +389,6 @@ TEST_F(ZellomEditingTest, EditorsShowTheCurrentCellAfterSortCommands) {
   std::vector<std::string> names;
   for (int r = 0; r < 3; ++r) names.push_back(Cell(w, r, 0));
   EXPECT_EQ(names, (std::vector<std::string>{"Ann", "Bob", "Cid!"}));
-  w.Document().Dirty = 0;
 }
 
 // Cells are not cut at the line edit's usual 32,767 characters.
@@ -413,7 +406,6 @@ TEST_F(ZellomEditingTest, EditorsHoldAMegabyteCell) {
   EXPECT_TRUE(Cell(w, 0, 0) == big.substr(0, big.size() - 1));
   Key(w, Qt::Key_Return);
   EXPECT_TRUE(Cell(w, 0, 0) == big.substr(0, big.size() - 1));
-  w.Document().Dirty = 0;
 }
 
 // Opening, reloading and an outside-change reload end an open edit first, by the cancel path:
@@ -435,14 +427,14 @@ TEST_F(ZellomEditingTest, EveryLoadEndsARunningEditFirst) {
        "new"},
       {"reload",
        [&](MainWindow& w) {
-         table::testing::WriteBytes(w.Document().FileName, "a,b,c\r\nfresh,2,3\r\n");
+         table::testing::WriteBytes(w.State().table.FileName, "a,b,c\r\nfresh,2,3\r\n");
          ui_.messageAnswers.push_back(table::MessageAnswer::No);
          w.Action(kCmdReload)->trigger();
        },
        "fresh"},
       {"outside change",
        [&](MainWindow& w) {
-         table::testing::WriteBytes(w.Document().FileName, "a,b,c\r\nchanged,2,3\r\n");
+         table::testing::WriteBytes(w.State().table.FileName, "a,b,c\r\nchanged,2,3\r\n");
          ui_.messageAnswers.push_back(table::MessageAnswer::Yes);
          w.CheckFileChange();
        },
@@ -462,7 +454,7 @@ TEST_F(ZellomEditingTest, EveryLoadEndsARunningEditFirst) {
     EXPECT_EQ(w.InPlaceEditor()->text(), c.first);
     Key(w, Qt::Key_Escape);
     EXPECT_EQ(Cell(w, 0, 0), c.first);
-    EXPECT_EQ(w.Document().Dirty, 0);
+    EXPECT_EQ(w.State().table.Dirty, 0);
     window_.reset();
   }
 }
@@ -501,7 +493,6 @@ TEST_F(ZellomEditingTest, TheInPlaceEditorScrollsWithItsCell) {
   EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
   Wheel(w, 1);  // a finished edit stays parked
   EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
-  w.Document().Dirty = 0;
 }
 
 // A character a Windows-1252 table cannot hold is refused where it is typed or pasted, with a
@@ -509,7 +500,7 @@ TEST_F(ZellomEditingTest, TheInPlaceEditorScrollsWithItsCell) {
 // included, goes in.
 TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   MainWindow& w = StartOn("a,b\r\ncaf\xE9,\x81x\r\n");
-  ASSERT_EQ(w.Document().CodePage, table::AnsiCodePage::Windows1252);
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
   Key(w, Qt::Key_F2);
   QLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
@@ -526,12 +517,12 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4E2Dy"));
   emit editor->customContextMenuRequested(QPoint(3, 3));
   w.LastContextMenu()->close();
-  EditorMenuAction(w, "Paste")->trigger();
+  MenuAction(w.EditorMenu(), kCmdEditorPaste)->trigger();
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9\x80");
   EXPECT_EQ(ui_.beeps, 2);
   EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\u4E2D")));
   QGuiApplication::clipboard()->setText(QStringLiteral("ok"));
-  EditorMenuAction(w, "Paste")->trigger();
+  MenuAction(w.EditorMenu(), kCmdEditorPaste)->trigger();
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9\x80ok");
   Key(w, Qt::Key_Return);
   // An undefined byte comes back unchanged.
@@ -542,7 +533,6 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   EXPECT_EQ(Cell(w, 0, 1), "\x81xy");
   EXPECT_EQ(ui_.beeps, 2);
   Key(w, Qt::Key_Return);
-  w.Document().Dirty = 0;
 }
 
 // The editor menu's "Delete" removes the selected text only.
@@ -553,15 +543,14 @@ TEST_F(ZellomEditingTest, EditorMenuDeleteRemovesOnlyTheSelection) {
   w.FixedEditor()->setCursorPosition(1);
   emit w.FixedEditor()->customContextMenuRequested(QPoint(3, 3));
   w.LastContextMenu()->close();
-  EditorMenuAction(w, "Delete")->trigger();
+  MenuAction(w.EditorMenu(), kCmdEditorDelete)->trigger();
   EXPECT_EQ(w.FixedEditor()->text(), "hello");
   EXPECT_EQ(Cell(w, 0, 0), "hello");
   w.FixedEditor()->setSelection(1, 3);
-  EditorMenuAction(w, "Delete")->trigger();
+  MenuAction(w.EditorMenu(), kCmdEditorDelete)->trigger();
   EXPECT_EQ(w.FixedEditor()->text(), "ho");
   EXPECT_EQ(w.InPlaceEditor()->text(), "ho");
   EXPECT_EQ(Cell(w, 0, 0), "ho");
-  w.Document().Dirty = 0;
 }
 
 // Each accelerator reaches its command wherever the focus is: the editors' own bindings (Ctrl+Z
@@ -612,7 +601,6 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
   Key(w, Qt::Key_Z, ctrl);
   EXPECT_EQ(w.InPlaceEditor()->text(), "xy");
   EXPECT_EQ(Cell(w, 0, 0), "xy");
-  w.Document().Dirty = 0;
 }
 
 // Each keystroke stores the cell anew; the store must grow with the text, not with keystrokes
@@ -620,13 +608,13 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
 TEST_F(ZellomEditingTest, TypingIntoALongCellGrowsTheStoreWithTheText) {
   const std::string big(100'000, 'x');
   MainWindow& w = StartOn("a,b\r\n" + big + ",short\r\n");
-  const size_t before = w.Document().D.ArenaSize();
+  const size_t before = w.State().table.D.ArenaSize();
   Key(w, Qt::Key_F2);
   w.InPlaceEditor()->end(false);
   const int typed = 100;
   QTest::keyClicks(w.InPlaceEditor(), QString(typed, QChar('y')));
   ASSERT_TRUE(Cell(w, 0, 0) == big + std::string(typed, 'y'));
-  EXPECT_LT(w.Document().D.ArenaSize() - before, 3 * (big.size() + typed));
+  EXPECT_LT(w.State().table.D.ArenaSize() - before, 3 * (big.size() + typed));
   Key(w, Qt::Key_Return);
   // Another cell's edit, then this one's again, keep both texts whole.
   Key(w, Qt::Key_Right);
@@ -641,7 +629,6 @@ TEST_F(ZellomEditingTest, TypingIntoALongCellGrowsTheStoreWithTheText) {
   Key(w, Qt::Key_Escape);
   EXPECT_TRUE(Cell(w, 0, 0) == big + std::string(typed, 'y'));
   EXPECT_EQ(Cell(w, 0, 1), "shorter");
-  w.Document().Dirty = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <memory>
 
@@ -39,6 +40,18 @@ class ZellomWindowTest : public ::testing::Test {
     const std::string path = folder_.File(name);
     table::testing::WriteBytes(path, bytes);
     return path;
+  }
+
+  // The item of `menu` or of one of its submenus that runs `command`.
+  static QAction* MenuAction(QMenu* menu, int command) {
+    for (QAction* a : menu->actions()) {
+      if (a->menu() != nullptr) {
+        if (QAction* inner = MenuAction(a->menu(), command)) return inner;
+      } else if (a->data().isValid() && a->data().toInt() == command) {
+        return a;
+      }
+    }
+    return nullptr;
   }
 
   table::IniFile SavedSettings() { return table::IniFile(table::testing::ReadBytes(paths_.settingsFile)); }

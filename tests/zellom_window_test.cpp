@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QToolButton>
 #include <memory>
+#include <set>
 
 #include "core/ini_file.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
+#include "zellom/command_table.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
 #include "zellom_fixture.h"
@@ -34,10 +36,10 @@ using table::testing::WriteBytes;
 TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   MainWindow& w = Start();
   EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(200, 200));
-  EXPECT_EQ(w.Document().RowCount, 1000);
-  EXPECT_EQ(w.Document().ColCount, 9);
-  EXPECT_EQ(w.Document().HeaderTitles[5], "Constitution");
-  EXPECT_FALSE(w.Document().D.Cell(1, 1).empty());
+  EXPECT_EQ(w.State().table.RowCount, 1000);
+  EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_EQ(w.State().table.HeaderTitles[5], "Constitution");
+  EXPECT_FALSE(w.State().table.D.Cell(1, 1).empty());
   EXPECT_EQ(w.windowTitle(), "Zellom   v3.02");
   EXPECT_TRUE(w.close());
   const table::IniFile ini = SavedSettings();
@@ -60,11 +62,10 @@ TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {
   for (const std::string& name : {folder_.File("deleted.csv"), folder_.File("folder.csv")}) {
     SCOPED_TRACE(name);
     MainWindow& w = Start("FileName=" + name + "\nMonitorFile=1\n");
-    EXPECT_EQ(w.Document().ColCount, 9);
-    EXPECT_EQ(w.Document().FileName, name);
+    EXPECT_EQ(w.State().table.ColCount, 9);
+    EXPECT_EQ(w.State().table.FileName, name);
     EXPECT_EQ(w.windowTitle(), "Zellom   v3.02");
     EXPECT_FALSE(w.FileCheckRunning());
-    w.Document().Dirty = 0;
     window_.reset();
   }
 }
@@ -75,7 +76,7 @@ TEST_F(ZellomWindowTest, OutOfRangePlacementIsBroughtOnScreen) {
   EXPECT_TRUE(screen.intersects(w.frameGeometry()));
   EXPECT_GE(w.width(), 300);
   EXPECT_LE(w.height(), std::max(200, screen.height()));
-  EXPECT_EQ(w.SettingsValues().OnColor, 0xFFFFFF);
+  EXPECT_EQ(w.State().settings.OnColor, 0xFFFFFF);
 }
 
 TEST_F(ZellomWindowTest, OpenAsksBeforeDroppingEdits) {
@@ -96,19 +97,18 @@ TEST_F(ZellomWindowTest, OpenAsksBeforeDroppingEdits) {
     SCOPED_TRACE(c.name);
     WriteBytes(first, "a\r\nold\r\n");
     MainWindow& w = Start("FileName=" + first + "\n");
-    w.Document().D.SetCell(1, 1, "edited");
-    w.Document().Dirty = 1;
+    w.State().table.D.SetCell(1, 1, "edited");
+    w.State().table.Dirty = 1;
     ui_.fileAnswers.push_back(QString::fromStdString(second));
     ui_.messageAnswers.push_back(c.answer);
     w.Dispatch(kCmdOpen);
     ASSERT_FALSE(ui_.Messages().empty());
     EXPECT_EQ(ui_.Messages().back().text, "File has changed. Save changes?");
     EXPECT_EQ(ui_.Messages().back().caption, "Save File");
-    EXPECT_EQ(w.Document().FileName, c.opened ? second : first);
-    EXPECT_EQ(w.Document().D.Cell(1, 1), c.opened ? "new" : "edited");
-    EXPECT_EQ(w.Document().Dirty, c.opened ? 0 : 1);
+    EXPECT_EQ(w.State().table.FileName, c.opened ? second : first);
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), c.opened ? "new" : "edited");
+    EXPECT_EQ(w.State().table.Dirty, c.opened ? 0 : 1);
     EXPECT_EQ(ReadBytes(first), c.firstFileAfter);
-    w.Document().Dirty = 0;
     window_.reset();
     ui_.shown.clear();
   }
@@ -117,17 +117,16 @@ TEST_F(ZellomWindowTest, OpenAsksBeforeDroppingEdits) {
 TEST_F(ZellomWindowTest, AFailedSaveStopsTheOpenAndKeepsTheEdits) {
   const std::string second = File("second.csv", "b\r\nnew\r\n");
   MainWindow& w = Start();
-  w.Document().FileName = folder_.File("gone/first.csv");
-  w.Document().D.SetCell(1, 1, "edited");
-  w.Document().Dirty = 1;
+  w.State().table.FileName = folder_.File("gone/first.csv");
+  w.State().table.D.SetCell(1, 1, "edited");
+  w.State().table.Dirty = 1;
   ui_.fileAnswers.push_back(QString::fromStdString(second));
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   w.Dispatch(kCmdOpen);
-  EXPECT_EQ(w.Document().D.Cell(1, 1), "edited");
-  EXPECT_EQ(w.Document().Dirty, 1);
-  EXPECT_EQ(w.Document().FileName, folder_.File("gone/first.csv"));
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "edited");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().table.FileName, folder_.File("gone/first.csv"));
   EXPECT_NE(ui_.Messages().back().text.indexOf(QStringLiteral("gone/first.csv")), -1);
-  w.Document().Dirty = 0;
 }
 
 TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
@@ -135,14 +134,13 @@ TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
   for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Yes}) {
     WriteBytes(file, "a\r\n1\r\n");
     MainWindow& w = Start("FileName=" + file + "\n");
-    w.Document().D.SetCell(1, 1, "2");
-    w.Document().Dirty = 1;
+    w.State().table.D.SetCell(1, 1, "2");
+    w.State().table.Dirty = 1;
     ui_.messageAnswers.push_back(answer);
     w.Dispatch(kCmdReload);
-    EXPECT_EQ(w.Document().D.Cell(1, 1), answer == MessageAnswer::Cancel ? "2" : answer == MessageAnswer::No ? "1" : "2");
-    EXPECT_EQ(w.Document().Dirty, answer == MessageAnswer::Cancel ? 1 : 0);
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), answer == MessageAnswer::Cancel ? "2" : answer == MessageAnswer::No ? "1" : "2");
+    EXPECT_EQ(w.State().table.Dirty, answer == MessageAnswer::Cancel ? 1 : 0);
     EXPECT_EQ(ReadBytes(file), answer == MessageAnswer::Yes ? "a\r\n2\r\n" : "a\r\n1\r\n");
-    w.Document().Dirty = 0;
     window_.reset();
   }
 }
@@ -165,7 +163,7 @@ TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     MainWindow& w = Start("FileName=" + file + "\n");
-    w.Document().Dirty = 1;
+    w.State().table.Dirty = 1;
     ui_.messageAnswers.push_back(c.answer);
     ui_.fileAnswers.push_back(c.saveAs);
     EXPECT_EQ(w.close(), c.closes);
@@ -174,7 +172,6 @@ TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
     }
     ui_.messageAnswers.clear();
     ui_.fileAnswers.clear();
-    w.Document().Dirty = 0;
     window_.reset();
   }
   // A clean table closes without a question.
@@ -219,7 +216,7 @@ TEST_F(ZellomWindowTest, OutsideChangesAreReportedOnce) {
   WriteBytes(file, "a\r\nx\r\ny\r\nz\r\n");
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   w.CheckFileChange();
-  EXPECT_EQ(w.Document().RowCount, 3);
+  EXPECT_EQ(w.State().table.RowCount, 3);
 }
 
 TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
@@ -228,7 +225,41 @@ TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
   EXPECT_FALSE(w.FileCheckRunning());
   w.Dispatch(kCmdMonitorFile);  // takes effect at the next load
   EXPECT_FALSE(w.FileCheckRunning());
-  EXPECT_TRUE(w.SettingsMenu()->actions()[8]->isChecked());
+  EXPECT_TRUE(w.Action(kCmdMonitorFile)->isChecked());
+}
+
+// A command the window does not have yet is listed but runs nothing: it cannot be clicked, and
+// its keys beep; every other command runs without a beep.
+TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
+  std::set<int> seen;
+  for (const CommandEntry& e : MainWindow::Commands()) EXPECT_TRUE(seen.insert(e.command).second) << e.command;
+  MainWindow& w = Start();
+  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch, kCmdPrint}) {
+    EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
+  }
+  for (int command : {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
+                      kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
+    EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
+  }
+  for (int command : {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+    ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
+    EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
+  }
+  EXPECT_FALSE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
+  EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
+  w.Grid()->setFocus();
+  struct Press {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int beeps;
+  };
+  const Press presses[] = {{Qt::Key_X, Qt::ControlModifier, 1}, {Qt::Key_Delete, {}, 2},
+                           {Qt::Key_Z, Qt::ControlModifier, 3}, {Qt::Key_G, Qt::ControlModifier, 4},
+                           {Qt::Key_W, Qt::ControlModifier, 4}, {Qt::Key_D, Qt::ControlModifier, 4}};
+  for (const Press& p : presses) {
+    QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
+    EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();
+  }
 }
 
 TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
@@ -244,19 +275,19 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   // A real click on a visible cell.
   const QRect cell = w.Grid()->CellRect(w.Grid()->TopRow() + 1, 1);
   QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-  EXPECT_EQ(w.Document().CurrentCol, 1);
-  EXPECT_EQ(w.Document().CurrentRow, w.Grid()->TopRow() + 1);
+  EXPECT_EQ(w.State().table.CurrentCol, 1);
+  EXPECT_EQ(w.State().table.CurrentRow, w.Grid()->TopRow() + 1);
 
   // A header click sorts and reports the sort, the lines and the time.
   emit w.Grid()->ColumnClicked(0, Qt::NoModifier);
   EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    ")) << w.StatusText(3).toStdString();
   EXPECT_TRUE(w.StatusText(3).endsWith(" seconds"));
   EXPECT_EQ(w.Grid()->HeaderSortImage(1), 0);
-  EXPECT_EQ(w.Document().D.Cell(1, w.Document().DX[1]), "0");
-  EXPECT_EQ(w.Document().Dirty, 0);
+  EXPECT_EQ(w.State().table.D.Cell(1, w.State().table.DX[1]), "0");
+  EXPECT_EQ(w.State().table.Dirty, 0);
   w.Dispatch(kCmdUnSort);
   EXPECT_EQ(w.Grid()->HeaderSortImage(1), 2);
-  EXPECT_EQ(w.Document().DX[1], 1);
+  EXPECT_EQ(w.State().table.DX[1], 1);
 }
 
 // Real clicks on the header: plain clicks cycle one column, Shift+clicks add, advance and
@@ -270,7 +301,7 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
     const QRect cell = grid->CellRect(0, column);
     QTest::mouseClick(header, Qt::LeftButton, modifiers, QPoint(cell.center().x(), header->height() / 2));
   };
-  const auto order = [&] { return std::vector<int32_t>(w.Document().DX.begin() + 1, w.Document().DX.end()); };
+  const auto order = [&] { return std::vector<int32_t>(w.State().table.DX.begin() + 1, w.State().table.DX.end()); };
   click(0, Qt::NoModifier);
   EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
   EXPECT_EQ(grid->HeaderSortImage(1), 0);
@@ -281,25 +312,25 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   EXPECT_TRUE(w.StatusText(3).startsWith(" +Name -Age    #Lines:  3    "));
   click(1, Qt::ShiftModifier);
   EXPECT_EQ(grid->HeaderSortImage(2), 2);
-  EXPECT_EQ(w.Sort().Spec, (table::SortSpec{{1, 0}}));
+  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, 0}}));
   click(0, Qt::NoModifier);
   click(0, Qt::NoModifier);
-  EXPECT_TRUE(w.Sort().Spec.empty());
+  EXPECT_TRUE(w.State().sort.Spec.empty());
   EXPECT_EQ(order(), (std::vector<int32_t>{1, 2, 3}));
   EXPECT_TRUE(w.StatusText(3).startsWith("    #Lines:  3    "));
 
   // Sort Original Data from the Settings menu writes the shown order into storage.
   click(0, Qt::NoModifier);
   w.Action(kCmdSortOriginalData)->trigger();
-  EXPECT_EQ(w.Document().D.Cell(1, 1), "a");
-  EXPECT_EQ(w.Document().Dirty, 1);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "a");
+  EXPECT_EQ(w.State().table.Dirty, 1);
   EXPECT_EQ(grid->HeaderSortImage(1), 2);
   // Opening a file forgets the old sort.
   click(1, Qt::NoModifier);
   ui_.fileAnswers.push_back(QString::fromStdString(File("u.csv", "x\r\n1\r\n")));
   ui_.messageAnswers.push_back(MessageAnswer::No);
   w.Dispatch(kCmdOpen);
-  EXPECT_TRUE(w.Sort().Spec.empty());
+  EXPECT_TRUE(w.State().sort.Spec.empty());
   EXPECT_EQ(w.StatusText(3), "");
 }
 
@@ -308,7 +339,7 @@ TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   for (int i = 0; i < 10; ++i) bytes += "1,2,3,4,5\r\n";
   MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
   w.Dispatch(kCmdSummaryReport);
-  w.Document().Dirty = 1;
+  w.State().table.Dirty = 1;
   // The button part of "Settings" runs the same command.
   w.Toolbar()->findChild<QToolButton*>(QStringLiteral("settingsButton"))->click();
   const auto messages = ui_.Messages();
@@ -318,7 +349,6 @@ TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   EXPECT_EQ(messages[0].caption, "Summary Report");
   EXPECT_EQ(messages[0].style, table::kIconInformation | table::kTaskModal);
   EXPECT_EQ(messages[0].position, table::CenteredBoxPosition(w.frameGeometry()));
-  w.Document().Dirty = 0;
 }
 
 TEST_F(ZellomWindowTest, ColumnWidthsAreFittedAndStored) {
@@ -400,7 +430,7 @@ TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
   ASSERT_TRUE(w.close());
   EXPECT_EQ(SavedSettings().Get("All", "FileName"), file) << ReadBytes(paths_.settingsFile);
   window_.reset();
-  EXPECT_EQ(Start().Document().D.Cell(1, 1), "1");
+  EXPECT_EQ(Start().State().table.D.Cell(1, 1), "1");
 }
 
 TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
@@ -409,23 +439,23 @@ TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
   w.Grid()->SetColumnWidth(0, 75);
   ui_.fontAnswers.push_back(std::nullopt);
   w.Dispatch(kCmdFont);
-  EXPECT_EQ(w.SettingsValues().FontSize, 10);
+  EXPECT_EQ(w.State().settings.FontSize, 10);
   EXPECT_EQ(w.Grid()->ColumnWidth(0), 75);
   ui_.fontAnswers.push_back(table::FontChoice{QStringLiteral("DejaVu Sans"), 14, 1});
   w.Dispatch(kCmdFont);
-  EXPECT_EQ(w.SettingsValues().FontSize, 14);
-  EXPECT_EQ(w.SettingsValues().FontAttr, 1);
+  EXPECT_EQ(w.State().settings.FontSize, 14);
+  EXPECT_EQ(w.State().settings.FontAttr, 1);
   EXPECT_TRUE(w.Grid()->font().bold());
   EXPECT_GT(w.Grid()->ColumnWidth(0), fitted);  // refitted in the larger font
 
   ui_.colorAnswers.push_back(std::nullopt);
   w.Dispatch(kCmdFocusColor);
-  EXPECT_EQ(w.SettingsValues().OnColor, 9498256);
+  EXPECT_EQ(w.State().settings.OnColor, 9498256);
   ui_.colorAnswers.push_back(QColor(1, 2, 3));
   w.Dispatch(kCmdEditColor);
-  EXPECT_EQ(w.SettingsValues().EditColor, 0x030201);
+  EXPECT_EQ(w.State().settings.EditColor, 0x030201);
   w.Dispatch(kCmdEnableColors);
-  EXPECT_EQ(w.SettingsValues().UseColors, 0);
+  EXPECT_EQ(w.State().settings.UseColors, 0);
   EXPECT_FALSE(w.Action(kCmdEnableColors)->isChecked());
 }
 
@@ -446,7 +476,7 @@ TEST_F(ZellomWindowTest, ReloadingAMissingFileKeepsWatchingForIt) {
   MainWindow& w = Start("FileName=" + file + "\nMonitorFile=1\n");
   unlink(file.c_str());
   w.Dispatch(kCmdReload);
-  EXPECT_EQ(w.Document().ColCount, 9);  // the sample
+  EXPECT_EQ(w.State().table.ColCount, 9);  // the sample
   EXPECT_TRUE(w.FileCheckRunning());
   w.CheckFileChange();
   EXPECT_TRUE(ui_.Messages().empty());
@@ -456,7 +486,7 @@ TEST_F(ZellomWindowTest, ReloadingAMissingFileKeepsWatchingForIt) {
   w.CheckFileChange();
   ASSERT_EQ(ui_.Messages().size(), 1u);
   EXPECT_EQ(ui_.Messages()[0].text, "File has changed. Reload?");
-  EXPECT_EQ(w.Document().RowCount, 2);
+  EXPECT_EQ(w.State().table.RowCount, 2);
   EXPECT_TRUE(w.FileCheckRunning());
 }
 
@@ -503,15 +533,15 @@ TEST_F(ZellomWindowTest, FlagsOtherThanZeroAndOneAreOnAndToggleOff) {
     SCOPED_TRACE(f.command);
     EXPECT_TRUE(w.Action(f.command)->isChecked());
     w.Action(f.command)->trigger();
-    EXPECT_EQ(w.SettingsValues().*f.flag, 0);
+    EXPECT_EQ(w.State().settings.*f.flag, 0);
     EXPECT_FALSE(w.Action(f.command)->isChecked());
     w.Action(f.command)->trigger();
-    EXPECT_EQ(w.SettingsValues().*f.flag, 1);
+    EXPECT_EQ(w.State().settings.*f.flag, 1);
   }
   // Ctrl+D from the grid as well.
   w.Grid()->setFocus();
   QTest::keyClick(w.Grid(), Qt::Key_D, Qt::ControlModifier);
-  EXPECT_EQ(w.SettingsValues().EnterDown, 0);
+  EXPECT_EQ(w.State().settings.EnterDown, 0);
 }
 
 TEST_F(ZellomWindowTest, TheHelpWindowIsSizedByTheGridFontSize) {
@@ -550,12 +580,12 @@ TEST_F(ZellomWindowTest, TheFontDialogStartsOnTheFontTheGridShows) {
   // OK on the family it started with keeps the stored name; another family replaces it.
   ui_.fontAnswers.push_back(table::FontChoice{shown.family(), 12, 0});
   w.Dispatch(kCmdFont);
-  EXPECT_EQ(w.SettingsValues().FontName, "No Such Family");
-  EXPECT_EQ(w.SettingsValues().FontSize, 12);
+  EXPECT_EQ(w.State().settings.FontName, "No Such Family");
+  EXPECT_EQ(w.State().settings.FontSize, 12);
   ui_.fontAnswers.push_back(table::FontChoice{QStringLiteral("DejaVu Serif"), 12, 2});
   w.Dispatch(kCmdFont);
-  EXPECT_EQ(w.SettingsValues().FontName, "DejaVu Serif");
-  EXPECT_EQ(w.SettingsValues().FontAttr, 2);
+  EXPECT_EQ(w.State().settings.FontName, "DejaVu Serif");
+  EXPECT_EQ(w.State().settings.FontAttr, 2);
   EXPECT_TRUE(w.Grid()->font().italic());
 }
 

@@ -79,5 +79,7 @@ inline constexpr int kCmdSetHeaderText = 20042;
 inline constexpr int kCmdEditRecord = 20043;
 inline constexpr int kCmdBeginEdit = 20044;
 inline constexpr int kCmdGoToCell = 20046;
+// The identifier the cell menu's separators carry; no command.
+inline constexpr int kCmdMenuSeparator = 20048;
 
 }  // namespace zellom

@@ -7,6 +7,7 @@
 // U+240A and a lone CR as U+240D. A cell that already holds one of those symbols is shown as it
 // is, so that no symbol of its own is ever taken for a line break.
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -58,7 +59,7 @@ class HeldTextValidator : public QValidator {
 }  // namespace
 
 void MainWindow::GuardEditorInput(QLineEdit* editor) {
-  editor->setValidator(new HeldTextValidator([this] { return table_.CodePage; },
+  editor->setValidator(new HeldTextValidator([this] { return state_.table.CodePage; },
                                              [this](char32_t c) { RefuseCharacter(c); }, editor));
 }
 
@@ -70,30 +71,30 @@ MainWindow::~MainWindow() {
 
 void MainWindow::RefuseCharacter(char32_t c) {
   ui_.Beep();
-  statusParts_[2]->setText(QString::fromStdString(table::CharacterNotHeldText(c, table_.CodePage)));
+  statusParts_[2]->setText(QString::fromStdString(table::CharacterNotHeldText(c, state_.table.CodePage)));
 }
 
 std::string MainWindow::CurrentCellText() const {
-  if (table_.RowCount == 0 || table_.ColCount == 0) return {};
-  return std::string(table::DisplayCell(table_, table_.CurrentRow, table_.CurrentCol));
+  if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return {};
+  return std::string(table::DisplayCell(state_.table, state_.table.CurrentRow, state_.table.CurrentCol));
 }
 
 void MainWindow::SetCurrentCellText(const std::string& text) {
-  if (table_.RowCount == 0 || table_.ColCount == 0) return;
-  const int32_t col = table_.CurrentCol + 1;
-  const int32_t row = table_.DX[static_cast<size_t>(table_.CurrentRow) + 1];
+  if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return;
+  const int32_t col = state_.table.CurrentCol + 1;
+  const int32_t row = state_.table.DX[static_cast<size_t>(state_.table.CurrentRow) + 1];
   // Each keystroke stores the whole text again. The version the last keystroke stored is held
   // by nothing else, so its bytes are reused and the store grows with the text only.
-  if (liveHandle_ != 0 && table_.D.Handle(col, row) == liveHandle_) {
-    table_.D.ReplaceCell(col, row, text);
+  if (liveHandle_ != 0 && state_.table.D.Handle(col, row) == liveHandle_) {
+    state_.table.D.ReplaceCell(col, row, text);
   } else {
-    table_.D.SetCell(col, row, text);
+    state_.table.D.SetCell(col, row, text);
   }
-  liveHandle_ = table_.D.Handle(col, row);
+  liveHandle_ = state_.table.D.Handle(col, row);
 }
 
 QString MainWindow::EditorText(const std::string& cell) const {
-  QString text = QString::fromStdString(table::ToUtf8(cell, table_.CodePage));
+  QString text = QString::fromStdString(table::ToUtf8(cell, state_.table.CodePage));
   if (HoldsSymbols(text)) return text;
   text.replace(QStringLiteral("\r\n"), QString(kCrLf));
   text.replace(QChar('\n'), kLf);
@@ -108,12 +109,12 @@ std::string MainWindow::StoredText(const QString& editorText) const {
     text.replace(kLf, QChar('\n'));
     text.replace(kCr, QChar('\r'));
   }
-  return table::FromUtf8(text.toStdString(), table_.CodePage);
+  return table::FromUtf8(text.toStdString(), state_.table.CodePage);
 }
 
 void MainWindow::RefreshEditors() {
   const std::string cell = CurrentCellText();
-  editorMapsBreaks_ = !HoldsSymbols(QString::fromStdString(table::ToUtf8(cell, table_.CodePage)));
+  editorMapsBreaks_ = !HoldsSymbols(QString::fromStdString(table::ToUtf8(cell, state_.table.CodePage)));
   const QString text = EditorText(cell);
   const QSignalBlocker blockInPlace(inPlaceEditor_);
   const QSignalBlocker blockFixed(fixedEditor_);
@@ -128,6 +129,17 @@ void MainWindow::SyncEditorsWithCell() {
   const QString text = EditorText(CurrentCellText());
   if (fixedEditor_->text() == text && inPlaceEditor_->text() == text) return;
   RefreshEditors();
+}
+
+// The editor menu's commands act on the editor that has the focus.
+void MainWindow::RunEditorCommand(int command) {
+  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+  if (editor == nullptr) return;
+  if (command == kCmdEditorCut) editor->cut();
+  if (command == kCmdEditorCopy) editor->copy();
+  if (command == kCmdEditorPaste) editor->paste();
+  // Like a clear, it takes the selection only: without one it deletes nothing.
+  if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
 }
 
 bool MainWindow::EditorHasFocus() const { return inPlaceEditor_->hasFocus() || fixedEditor_->hasFocus(); }
@@ -150,16 +162,16 @@ void MainWindow::PlaceInPlaceEditor() {
 }
 
 void MainWindow::BeginEdit(bool forceInPlace) {
-  if (settings_.EditMode == 0 || forceInPlace) {
-    grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
-    inPlaceRow_ = table_.CurrentRow;
-    inPlaceCol_ = table_.CurrentCol;
+  if (state_.settings.EditMode == 0 || forceInPlace) {
+    grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
+    inPlaceRow_ = state_.table.CurrentRow;
+    inPlaceCol_ = state_.table.CurrentCol;
     inPlacePlaced_ = true;
     PlaceInPlaceEditor();
     inPlaceEditor_->raise();
     inPlaceEditor_->setFocus();
     inPlaceEditor_->selectAll();
-  } else if (settings_.EditMode == 1) {
+  } else if (state_.settings.EditMode == 1) {
     fixedEditor_->setFocus();
     fixedEditor_->selectAll();
   } else {
@@ -178,7 +190,7 @@ void MainWindow::HandleEnter() {
     return;
   }
   if (!grid_->hasFocus()) return;
-  if (settings_.EnterDown != 0) {
+  if (state_.settings.EnterDown != 0) {
     Move(1, 0, false);
   } else {
     BeginEdit(false);
@@ -201,7 +213,7 @@ void MainWindow::CancelEdit() {
 }
 
 void MainWindow::MirrorEditorText(QLineEdit* source) {
-  table_.Dirty = 1;
+  state_.table.Dirty = 1;
   if (!source->hasFocus()) return;
   QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
   {
@@ -209,7 +221,7 @@ void MainWindow::MirrorEditorText(QLineEdit* source) {
     target->setText(source->text());
   }
   SetCurrentCellText(StoredText(source->text()));
-  grid_->RedrawRow(table_.CurrentRow);
+  grid_->RedrawRow(state_.table.CurrentRow);
 }
 
 // The fixed editor starts an edit of its own whenever it takes the focus.
@@ -228,7 +240,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == fixedEditor_) {
     if (event->type() == QEvent::FocusIn) {
       fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")
-                                      .arg(table::ColorFromSetting(settings_.EditColor).name()));
+                                      .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
       originalText_ = CurrentCellText();
     } else if (event->type() == QEvent::FocusOut) {
       fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: white; }"));

@@ -11,7 +11,7 @@ namespace zellom {
 void MainWindow::ConnectGridInput() {
   grid_->SetSelectionProvider([this](int32_t top, int32_t left, int32_t bottom, int32_t right) {
     std::vector<QRect> rects;
-    for (const BlockRect& b : BlocksIn(selection_, top, left, bottom, right)) {
+    for (const BlockRect& b : BlocksIn(state_.selection, top, left, bottom, right)) {
       rects.emplace_back(QPoint(b.FromCol, b.FromRow), QPoint(b.ToCol, b.ToRow));
     }
     return rects;
@@ -20,20 +20,20 @@ void MainWindow::ConnectGridInput() {
   connect(grid_, &table::GridView::CellPressed, this, [this](int32_t row, int32_t col, Qt::KeyboardModifiers m) {
     CancelEdit();
     if (row >= 0 && col >= 0) {
-      PressCell(selection_, table_, row, col, m & Qt::ControlModifier, m & Qt::ShiftModifier);
+      PressCell(state_.selection, state_.table, row, col, m & Qt::ControlModifier, m & Qt::ShiftModifier);
       grid_->RedrawAll();
     }
     RefreshCellStatus();
   });
   connect(grid_, &table::GridView::CellDragged, this, [this](int32_t row, int32_t col) {
-    if (DragTo(selection_, row, col)) grid_->RedrawAll();
-    if (selection_.DragBlock != 0) RefreshCellStatus();
+    if (DragTo(state_.selection, row, col)) grid_->RedrawAll();
+    if (state_.selection.DragBlock != 0) RefreshCellStatus();
   });
-  connect(grid_, &table::GridView::LeftReleased, this, [this] { Release(selection_); });
+  connect(grid_, &table::GridView::LeftReleased, this, [this] { Release(state_.selection); });
   connect(grid_, &table::GridView::CellDoubleClicked, this, [this](int32_t, int32_t) { Dispatch(kCmdBeginEdit); });
   connect(grid_, &table::GridView::ContextMenuRequested, this, [this](const QPoint& at, bool onHeader, int column) {
     if (onHeader) {
-      selection_.HeaderColumn = column;
+      state_.selection.HeaderColumn = column;
       ShowContextMenu(headerMenu_, at);
     } else {
       ShowContextMenu(cellMenu_, at);
@@ -60,12 +60,12 @@ void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
 }
 
 void MainWindow::Move(int64_t dRow, int64_t dCol, bool shift) {
-  MoveCurrentCell(selection_, table_, dRow, dCol, shift);
+  MoveCurrentCell(state_.selection, state_.table, dRow, dCol, shift);
   if (shift) {
-    const BlockRect& a = selection_.Blocks[selection_.ActiveSlot()];
+    const BlockRect& a = state_.selection.Blocks[state_.selection.ActiveSlot()];
     grid_->EnsureCellVisible(a.ToRow, a.ToCol);
   } else {
-    grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
+    grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
   }
   RefreshCellStatus();
   grid_->RedrawAll();
@@ -80,7 +80,7 @@ bool MainWindow::GridKey(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_A:
       if (ctrl) {
-        SelectAll(selection_, table_);
+        SelectAll(state_.selection, state_.table);
         grid_->EnsureCellVisible(0, 0);
         RefreshCellStatus();
         grid_->RedrawAll();
@@ -120,17 +120,17 @@ bool MainWindow::GridKey(QKeyEvent* event) {
       Move(page - 1, 0, shift);
       return true;
     case Qt::Key_Home:
-      Move(ctrl ? -int64_t{table_.CurrentRow} : 0, -int64_t{table_.CurrentCol}, shift);
+      Move(ctrl ? -int64_t{state_.table.CurrentRow} : 0, -int64_t{state_.table.CurrentCol}, shift);
       return true;
     case Qt::Key_End:
-      Move(ctrl ? int64_t{table_.RowCount} - table_.CurrentRow - 1 : 0, int64_t{table_.ColCount} - table_.CurrentCol - 1,
+      Move(ctrl ? int64_t{state_.table.RowCount} - state_.table.CurrentRow - 1 : 0, int64_t{state_.table.ColCount} - state_.table.CurrentCol - 1,
            shift);
       return true;
     case Qt::Key_Space:
-      if (SelectWholeLines(selection_, table_, ctrl, shift)) {
+      if (SelectWholeLines(state_.selection, state_.table, ctrl, shift)) {
         grid_->RedrawAll();
         RefreshCellStatus();
-        grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
+        grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
       }
       return true;
     default:
@@ -152,6 +152,7 @@ void MainWindow::BuildContextMenus() {
       const int command = item.command;
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
       action->setData(command);
+      action->setEnabled(CommandAvailable(Commands(), command));
       connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
     }
   };
@@ -160,7 +161,7 @@ void MainWindow::BuildContextMenus() {
   delete editorMenu_;
   cellMenu_ = new QMenu(this);
   add(cellMenu_, {{"Cut", kCmdCellCut}, {"Copy", kCmdCellCopy}, {"Delete", kCmdCellDelete}, {"Paste", kCmdCellPaste},
-                  {"-", 20048}});
+                  {"-", kCmdMenuSeparator}});
   add(cellMenu_->addMenu(QStringLiteral("Format ...")), {{"Insert Date", kCmdInsertDate},
                                                          {"Insert Time$", kCmdInsertTime},
                                                          {"Format As Number", kCmdFormatNumber},
@@ -171,7 +172,7 @@ void MainWindow::BuildContextMenus() {
       {{"Select", kCmdSelectRows}, {"Insert", kCmdInsertRows}, {"Delete", kCmdDeleteRows}});
   add(cellMenu_->addMenu(QStringLiteral("Columns ...")),
       {{"Select", kCmdSelectColumns}, {"Insert", kCmdInsertColumns}, {"Delete", kCmdDeleteColumns}});
-  add(cellMenu_, {{"-", 20048}, {"Sum Selected Cells", kCmdSumCells}});
+  add(cellMenu_, {{"-", kCmdMenuSeparator}, {"Sum Selected Cells", kCmdSumCells}});
   headerMenu_ = new QMenu(this);
   add(headerMenu_, {{"Select Col", kCmdSelectHeaderColumn},
                     {"Insert Col", kCmdInsertHeaderColumn},

@@ -12,11 +12,14 @@
 #include <cmath>
 #include <limits>
 
+#include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/status_line.h"
+#include "settings_commands.h"
+#include "sort_commands.h"
 
 namespace zellom {
 namespace {
@@ -40,7 +43,7 @@ ProgramPaths DefaultPaths() {
 QString MainWindow::Caption() { return QStringLiteral("Zellom   v3.02"); }
 
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent)
-    : QWidget(parent), ui_(ui), paths_(std::move(paths)), settings_(table::DefaultSettings(table::Variant::Zellom)) {
+    : QWidget(parent), ui_(ui), paths_(std::move(paths)) {
   setWindowTitle(Caption());
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   resize(580, 800);
@@ -87,7 +90,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
 void MainWindow::PlaceFromSettings() {
   // Stored values from another screen layout or a damaged file must still give a window the
   // user can see and reach.
-  QRect wanted(settings_.Left, settings_.Top, settings_.Width, settings_.Height);
+  QRect wanted(state_.settings.Left, state_.settings.Top, state_.settings.Width, state_.settings.Height);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
   if (wanted.width() < 300 || wanted.width() > 32767) wanted.setWidth(1000);
@@ -105,16 +108,14 @@ void MainWindow::PlaceFromSettings() {
   resize(wanted.size());
 }
 
-bool MainWindow::FixedEditorShown() const { return settings_.FixedAlwaysVisible != 0 || settings_.EditMode == 1; }
-
-void MainWindow::ManageFixedEditor() { fixedEditor_->setVisible(FixedEditorShown()); }
+void MainWindow::ManageFixedEditor() { fixedEditor_->setVisible(FixedEditorShown(state_.settings)); }
 
 void MainWindow::ResizeWindow() {
   const int w = width();
   const int h = height();
   toolbar_->setGeometry(0, 0, w, std::min(60, toolbar_->sizeHint().height()));
-  if (FixedEditorShown()) {
-    if (settings_.FixedAbove != 0) {
+  if (FixedEditorShown(state_.settings)) {
+    if (state_.settings.FixedAbove != 0) {
       fixedEditor_->setGeometry(8, 65, w - 17, 25);
       grid_->setGeometry(10, 95, w - 20, h - 125);
     } else {
@@ -147,34 +148,34 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::ApplyGridFont() {
-  const QFont font = table::MakeGridFont({QString::fromStdString(settings_.FontName), settings_.FontSize, settings_.FontAttr});
+  const QFont font = table::MakeGridFont({QString::fromStdString(state_.settings.FontName), state_.settings.FontSize, state_.settings.FontAttr});
   grid_->setFont(font);
   inPlaceEditor_->setFont(font);
 }
 
 void MainWindow::ApplyColors() {
-  for (int32_t* c : {&settings_.OnColor, &settings_.OffColor, &settings_.EditColor}) *c &= 0xFFFFFF;
-  grid_->SetColors(table::ColorFromSetting(settings_.OnColor), table::ColorFromSetting(settings_.OffColor),
-                   table::ColorFromSetting(settings_.EditColor), settings_.UseColors != 0);
+  for (int32_t* c : {&state_.settings.OnColor, &state_.settings.OffColor, &state_.settings.EditColor}) *c &= 0xFFFFFF;
+  grid_->SetColors(table::ColorFromSetting(state_.settings.OnColor), table::ColorFromSetting(state_.settings.OffColor),
+                   table::ColorFromSetting(state_.settings.EditColor), state_.settings.UseColors != 0);
   fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")
-                                  .arg(table::ColorFromSetting(settings_.EditColor).name()));
+                                  .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
 }
 
 void MainWindow::BindGridToTable() {
-  table::ResetRowOrder(table_);
-  ResetSelection(selection_, table_);
+  table::ResetRowOrder(state_.table);
+  ResetSelection(state_.selection, state_.table);
   BuildContextMenus();
   ApplyGridFont();
   ApplyColors();
-  grid_->BindTable(&table_, table::ZellomColumnWidths(settings_.ColWidths, table_.ColCount));
+  grid_->BindTable(&state_.table, table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  sort_.Types = table::ClassifyColumns(table_, table::Variant::Zellom);
+  state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Zellom);
 }
 
 void MainWindow::RefreshCellStatus() {
-  statusParts_[0]->setText(FromBytes(table::CellPositionStatus(table_), table_.CodePage));
-  statusParts_[1]->setText(FromBytes(table::ColumnTitleStatus(table_), table_.CodePage));
-  statusParts_[2]->setText(FromBytes(table::SortDescription(table_, sort_.Spec), table_.CodePage));
+  statusParts_[0]->setText(FromBytes(table::CellPositionStatus(state_.table), state_.table.CodePage));
+  statusParts_[1]->setText(FromBytes(table::ColumnTitleStatus(state_.table), state_.table.CodePage));
+  statusParts_[2]->setText(FromBytes(table::SortDescription(state_.table, state_.sort.Spec), state_.table.CodePage));
   LayoutStatusParts();
   RefreshEditors();
 }
@@ -182,28 +183,26 @@ void MainWindow::RefreshCellStatus() {
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
 
 void MainWindow::ReleaseGrid() {
-  settings_.ColWidths = table::ColumnWidthsText(grid_->ColumnWidths());
+  state_.settings.ColWidths = table::ColumnWidthsText(grid_->ColumnWidths());
   grid_->ReleaseTable();
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
   QElapsedTimer clock;
   clock.start();
-  const table::SortReport report =
-      table::OnColumnHeaderClick(table_, sort_, column + 1, shift, table::Variant::Zellom, *grid_);
+  const table::SortReport report = SortByHeaderClick(state_, column, shift, *grid_);
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  grid_->RedrawAll();
-  SyncEditorsWithCell();
+  RefreshAfterCommand(kRefreshGrid);
   if (report.invalidDates != 0) {
-    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(table::InvalidDateMessage(report), table_.CodePage)),
+    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(table::InvalidDateMessage(report), state_.table.CodePage)),
                               QString(), table::kOk | table::kTaskModal, std::nullopt});
   }
   statusParts_[2]->setText(FromBytes(
-      table::HeaderClickStatus(table::SortDescription(table_, sort_.Spec), table_.RowCount, seconds), table_.CodePage));
+      table::HeaderClickStatus(table::SortDescription(state_.table, state_.sort.Spec), state_.table.RowCount, seconds), state_.table.CodePage));
 }
 
 void MainWindow::ChooseColor(int32_t& value) {
-  value = table::ChooseColorValue(ui_, this, value, settings_.CustomColors);
+  value = table::ChooseColorValue(ui_, this, value, state_.settings.CustomColors);
   ApplyColors();
 }
 
@@ -252,14 +251,14 @@ void MainWindow::DisplayLocalHelp() {
   helpWindow_ = window;
   window->setWindowTitle(QStringLiteral("Local Help"));
   window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  const int width = static_cast<int>(std::lround(table::GridFontPointSize(settings_.FontSize) / 10.0 * 430));
+  const int width = static_cast<int>(std::lround(table::GridFontPointSize(state_.settings.FontSize) / 10.0 * 430));
   window->setFixedSize(width, 350);
   window->move(mapToGlobal(QPoint(25, 25)));
   auto* box = new QPlainTextEdit(window);
   box->setObjectName(QStringLiteral("help502"));
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
-  box->setFont(table::MakeGridFont({QString::fromStdString(settings_.FontName), settings_.FontSize, settings_.FontAttr}));
+  box->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName), state_.settings.FontSize, state_.settings.FontAttr}));
   box->setPlainText(text);
   box->setGeometry(10, 10, width - 20, 330);
   window->setWindowModality(Qt::WindowModal);
@@ -282,153 +281,59 @@ void MainWindow::Dispatch(int command) {
   lastCommand_ = command;
   // A command may keep or copy the edited cell's handle: the next keystroke stores anew.
   liveHandle_ = 0;
-  RunCommand(command);
+  const CommandEntry* entry = FindCommand(Commands(), command);
+  if (entry == nullptr) {
+    SyncEditorsWithCell();
+    return;
+  }
+  if (entry->onState != nullptr) {
+    entry->onState({state_, *grid_, command});
+  } else if (entry->onWindow != nullptr) {
+    entry->onWindow(*this, command);
+  } else {
+    ui_.Beep();
+  }
+  RefreshAfterCommand(entry->refresh);
+}
+
+void MainWindow::RefreshAfterCommand(uint32_t what) {
+  if (what & kRefreshFixedEditor) ManageFixedEditor();
+  if (what & kRefreshColors) ApplyColors();
+  if (what & kRefreshMenus) SetMenus();
+  if (what & kRefreshLayout) ResizeWindow();
+  if (what & kRefreshWindow) update();
+  if (what & kRefreshGrid) grid_->RedrawAll();
   SyncEditorsWithCell();
 }
 
-void MainWindow::RunCommand(int command) {
-  switch (command) {
-    case kCmdOpen:
-      // Only a table that was replaced is clean: after a cancelled question the edits stay
-      // marked, so that closing still asks about them.
-      if (OpenExistingFile("all")) table::MarkClean(table_);
-      ManageFixedEditor();
-      ResizeWindow();
-      SetMenus();
-      break;
-    case kCmdEditInPlace:
-    case kCmdEditFixed:
-    case kCmdEditDialog:
-      settings_.EditMode = command - kCmdEditInPlace;
-      ManageFixedEditor();
-      ResizeWindow();
-      SetMenus();
-      break;
-    case kCmdSaveAs:
-      SaveFileAs();
-      break;
-    case kCmdUnSort:
-      table::UnSort(table_, sort_, *grid_);
-      grid_->RedrawAll();
-      break;
-    case kCmdReload:
-      ReloadCommand();
-      break;
-    case kCmdFont: {
-      // The dialog starts on the font the grid really shows, which is another family than
-      // FontName when that one is not installed; the stored name stays unless another
-      // family is chosen.
-      const QFontInfo shown(grid_->font());
-      const table::FontChoice current{shown.family(), shown.pointSize(),
-                                      (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) | (shown.underline() ? 4 : 0) |
-                                          (shown.strikeOut() ? 8 : 0)};
-      if (const auto font = table::ChooseGridFont(ui_, this, current)) {
-        if (font->name != shown.family()) settings_.FontName = font->name.left(259).toStdString();
-        settings_.FontSize = font->pointSize;
-        settings_.FontAttr = font->attributes;
-        ApplyGridFont();
-        grid_->FitColumnWidths();
-      }
-      break;
-    }
-    case kCmdVisible:
-      grid_->EnsureCellVisible(table_.CurrentRow, table_.CurrentCol);
-      break;
-    case kCmdSummaryReport:
-      table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(table_), table_.CodePage),
-                                table::kIconInformation | table::kTaskModal, QStringLiteral("Summary Report"));
-      break;
-    case kCmdOnlineHelp:
-      OpenHelpPage(QStringLiteral("index.html"));
-      break;
-    case kCmdFocusColor:
-      ChooseColor(settings_.OnColor);
-      break;
-    case kCmdNonFocusColor:
-      ChooseColor(settings_.OffColor);
-      break;
-    case kCmdEditColor:
-      ChooseColor(settings_.EditColor);
-      break;
-    case kCmdEnterDown:
-      settings_.EnterDown = table::ToggledFlag(settings_.EnterDown);
-      SetMenus();
-      break;
-    case kCmdEnableColors:
-      settings_.UseColors = table::ToggledFlag(settings_.UseColors);
-      ApplyColors();
-      SetMenus();
-      break;
-    case kCmdFixedAlwaysVisible:
-      settings_.FixedAlwaysVisible = table::ToggledFlag(settings_.FixedAlwaysVisible);
-      ManageFixedEditor();
-      SetMenus();
-      ResizeWindow();
-      update();
-      break;
-    case kCmdFixedAbove:
-      settings_.FixedAbove = table::ToggledFlag(settings_.FixedAbove);
-      SetMenus();
-      ResizeWindow();
-      update();
-      break;
-    case kCmdSortOriginalData:
-      table::SortOriginalData(table_, sort_, *grid_);
-      grid_->RedrawAll();
-      break;
-    case kCmdFitColumns:
-    case kCmdFitColumnsToo:
-      grid_->FitColumnWidths();
-      break;
-    case kCmdTutorial1:
-    case kCmdTutorial2:
-    case kCmdTutorial3:
-    case kCmdTutorial4:
-      OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
-      break;
-    case kCmdLocalHelp:
-      DisplayLocalHelp();
-      break;
-    case kCmdMonitorFile:
-      settings_.MonitorFile = table::ToggledFlag(settings_.MonitorFile);
-      SetMenus();
-      break;
-    case kCmdOk:
-      HandleEnter();
-      break;
-    case kCmdCancel:
-    case kCmdCancelEdit:
-    case kCmdKillEdit:
-      CancelEdit();
-      ResizeWindow();
-      break;
-    case kCmdBeginEdit:
-      BeginEdit(false);
-      break;
-    case kCmdInPlaceEdit:
-      BeginEdit(true);
-      break;
-    case kCmdEditorCut:
-    case kCmdEditorCopy:
-    case kCmdEditorPaste:
-    case kCmdEditorDelete:
-      if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
-        if (command == kCmdEditorCut) editor->cut();
-        if (command == kCmdEditorCopy) editor->copy();
-        if (command == kCmdEditorPaste) editor->paste();
-        // Like a clear, it takes the selection only: without one it deletes nothing.
-        if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
-      }
-      break;
-    default:
-      // Editing, the clipboard, find, printing and the row and column commands have their
-      // identifiers here and act once their parts exist.
-      break;
+void MainWindow::ChooseFont() {
+  // The dialog starts on the font the grid really shows, which is another family than
+  // FontName when that one is not installed; the stored name stays unless another family is
+  // chosen.
+  const QFontInfo shown(grid_->font());
+  const table::FontChoice current{shown.family(), shown.pointSize(),
+                                  (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) | (shown.underline() ? 4 : 0) |
+                                      (shown.strikeOut() ? 8 : 0)};
+  if (const auto font = table::ChooseGridFont(ui_, this, current)) {
+    if (font->name != shown.family()) state_.settings.FontName = font->name.left(259).toStdString();
+    state_.settings.FontSize = font->pointSize;
+    state_.settings.FontAttr = font->attributes;
+    ApplyGridFont();
+    grid_->FitColumnWidths();
   }
 }
 
+void MainWindow::ShowSummaryReport() {
+  table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
+                            table::kIconInformation | table::kTaskModal, QStringLiteral("Summary Report"));
+}
+
+void MainWindow::OpenTutorial(int command) {
+  OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (table_.Dirty != 0) {
+  if (state_.table.Dirty != 0) {
     switch (AskSaveChanges()) {
       case table::MessageAnswer::Yes:
         // The window closes only once the edits are safely written.
@@ -446,16 +351,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   fileCheck_.stop();
   ReleaseGrid();
-  settings_.FileName = table_.FileName;
+  state_.settings.FileName = state_.table.FileName;
   const bool keepPlacement = isMaximized() || isMinimized();
   // Stored as they are restored: the position of the frame and the size inside it. A frame
   // size restored as the inner size would grow the window by its decorations on every run.
-  settings_.Left = pos().x();
-  settings_.Top = pos().y();
-  settings_.Width = width();
-  settings_.Height = height();
+  state_.settings.Left = pos().x();
+  state_.settings.Top = pos().y();
+  state_.settings.Width = width();
+  state_.settings.Height = height();
   const table::FileResult saved =
-      table::Settings("save", table::Variant::Zellom, paths_.settingsFile, settings_, keepPlacement);
+      table::Settings("save", table::Variant::Zellom, paths_.settingsFile, state_.settings, keepPlacement);
   if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
   event->accept();
 }

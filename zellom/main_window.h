@@ -8,14 +8,13 @@
 #include <QToolButton>
 #include <QWidget>
 #include <map>
+#include <span>
 #include <string>
 
-#include "core/settings.h"
-#include "core/table.h"
+#include "command_table.h"
 #include "grid/grid_view.h"
-#include "grid/sort.h"
 #include "platform/ui_services.h"
-#include "selection.h"
+#include "zellom_state.h"
 
 namespace zellom {
 
@@ -38,32 +37,29 @@ class MainWindow : public QWidget {
 
   // Runs one command, as a button, menu item or key would.
   void Dispatch(int command);
+  // Every command identifier with what runs it and what is refreshed after it.
+  static std::span<const CommandEntry> Commands();
   // How many commands were dispatched, and the last one, for tests.
   int DispatchCount() const { return dispatchCount_; }
   int LastCommand() const { return lastCommand_; }
 
-  // What tests and benchmarks look at.
-  table::Table& Document() { return table_; }
-  table::ProgramSettings& SettingsValues() { return settings_; }
-  table::SortState& Sort() { return sort_; }
+  // The program's state, for tests and benchmarks to set up and look at.
+  ZellomState& State() { return state_; }
+  // The widgets tests click and type into, and what they show.
   table::GridView* Grid() { return grid_; }
   QLineEdit* FixedEditor() { return fixedEditor_; }
   QLineEdit* InPlaceEditor() { return inPlaceEditor_; }
   QToolBar* Toolbar() { return toolbar_; }
-  QMenu* SettingsMenu() { return settingsMenu_; }
-  QMenu* HelpMenu() { return helpMenu_; }
+  // The button or Settings or Help menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
-  Selection& Blocks() { return selection_; }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
-  // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
-  QString EditorText(const std::string& cell) const;
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
   // The outside-change check the timer runs each second.
   void CheckFileChange();
@@ -92,6 +88,8 @@ class MainWindow : public QWidget {
   void StartFileCheckIfMonitoring();
 
   // Editing (editing.cpp).
+  // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
+  QString EditorText(const std::string& cell) const;
   void BeginEdit(bool forceInPlace);
   void HandleEnter();
   void CancelEdit();
@@ -130,16 +128,22 @@ class MainWindow : public QWidget {
   void DisplayLocalHelp();
   void OpenHelpPage(const QString& page);
   void HeaderClickSort(int column, bool shift);
-  void RunCommand(int command);
+  // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
+  void RefreshAfterCommand(uint32_t what);
   void ChooseColor(int32_t& value);
+  void ChooseFont();
+  void ShowSummaryReport();
+  void OpenTutorial(int command);
+  void RunEditorCommand(int command);
   void PlaceFromSettings();
-  bool FixedEditorShown() const;
 
   table::UiServices& ui_;
   ProgramPaths paths_;
-  table::Table table_;
-  table::ProgramSettings settings_;
-  table::SortState sort_;
+  ZellomState state_;
+  // The names the document code uses for its parts of the state.
+  table::Table& table_ = state_.table;
+  table::ProgramSettings& settings_ = state_.settings;
+  table::SortState& sort_ = state_.sort;
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
@@ -151,7 +155,6 @@ class MainWindow : public QWidget {
   QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
   QTimer fileCheck_;
   QWidget* helpWindow_ = nullptr;
-  Selection selection_;
   std::string originalText_;
   bool editorMapsBreaks_ = true;
   // The in-place editor lies over this cell (display coordinates) until it is parked.

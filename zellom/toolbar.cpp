@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "main_window.h"
+#include "settings_commands.h"
 
 namespace zellom {
 namespace {
@@ -101,6 +102,7 @@ void MainWindow::CreateToolbar() {
       QAction* action = menu->addAction(QString::fromUtf8(item.text));
       action->setCheckable(item.checkable);
       const int command = item.command;
+      action->setEnabled(CommandAvailable(Commands(), command));
       connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
       actions_[command] = action;
     }
@@ -119,6 +121,7 @@ void MainWindow::CreateToolbar() {
                                QString::fromUtf8(b.text), this);
     action->setToolTip(QString::fromUtf8(b.tooltip));
     const int command = b.command;
+    action->setEnabled(CommandAvailable(Commands(), command));
     connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
     actions_[command] = action;
     if (command >= kCmdEditInPlace && command <= kCmdEditDialog) {
@@ -165,16 +168,9 @@ void MainWindow::BuildAcceleratorTable() {
 }
 
 void MainWindow::SetMenus() {
-  for (int command = kCmdEditInPlace; command <= kCmdEditDialog; ++command) {
-    Action(command)->setChecked(command == kCmdEditInPlace + settings_.EditMode);
-  }
+  for (const MenuCheck& check : MenuChecks(state_.settings)) Action(check.command)->setChecked(check.checked);
   // No undo record exists until block editing does.
   Action(kCmdUndo)->setEnabled(false);
-  Action(kCmdMonitorFile)->setChecked(settings_.MonitorFile != 0);
-  Action(kCmdEnableColors)->setChecked(settings_.UseColors != 0);
-  Action(kCmdEnterDown)->setChecked(settings_.EnterDown != 0);
-  Action(kCmdFixedAlwaysVisible)->setChecked(settings_.FixedAlwaysVisible != 0);
-  Action(kCmdFixedAbove)->setChecked(settings_.FixedAbove != 0);
 }
 
 QAction* MainWindow::Action(int command) const {

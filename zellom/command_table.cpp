@@ -1,0 +1,129 @@
+#include "command_table.h"
+
+#include <QString>
+#include <algorithm>
+
+#include "commands.h"
+#include "main_window.h"
+#include "settings_commands.h"
+#include "sort_commands.h"
+
+namespace zellom {
+
+const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
+  const auto found =
+      std::find_if(commands.begin(), commands.end(),
+                   [command](const CommandEntry& e) { return e.command == command; });
+  return found == commands.end() ? nullptr : &*found;
+}
+
+bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
+  const CommandEntry* entry = FindCommand(commands, command);
+  return entry != nullptr && entry->Available();
+}
+
+// Defined as a member so that the window's entries reach its private actions.
+std::span<const CommandEntry> MainWindow::Commands() {
+  using W = MainWindow;
+  using C = const CommandContext&;
+  static const CommandEntry kCommands[] = {
+      {kCmdOk, nullptr, [](W& w, int) { w.HandleEnter(); }},
+      {kCmdCancel, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
+      {kCmdCancelEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
+      {kCmdKillEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
+      {kCmdBeginEdit, nullptr, [](W& w, int) { w.BeginEdit(false); }},
+      {kCmdInPlaceEdit, nullptr, [](W& w, int) { w.BeginEdit(true); }},
+      {kCmdEditorCut, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
+      {kCmdEditorCopy, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
+      {kCmdEditorPaste, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
+      {kCmdEditorDelete, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
+
+      // The document.
+      {kCmdOpen, nullptr,
+       [](W& w, int) {
+         // Only a table that was replaced is clean: after a cancelled question the edits stay
+         // marked, so that closing still asks about them.
+         if (w.OpenExistingFile("all")) table::MarkClean(w.state_.table);
+       },
+       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
+      {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
+      {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
+      {kCmdSummaryReport, nullptr, [](W& w, int) { w.ShowSummaryReport(); }},
+
+      // Settings.
+      {kCmdEditInPlace, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
+       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
+      {kCmdEditFixed, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
+       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
+      {kCmdEditDialog, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
+       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
+      {kCmdEnterDown, [](C c) { ToggleEnterDown(c.state); }, nullptr, kRefreshMenus},
+      {kCmdEnableColors, [](C c) { ToggleUseColors(c.state); }, nullptr,
+       kRefreshColors | kRefreshMenus},
+      {kCmdMonitorFile, [](C c) { ToggleMonitorFile(c.state); }, nullptr, kRefreshMenus},
+      {kCmdFixedAlwaysVisible, [](C c) { ToggleFixedAlwaysVisible(c.state); }, nullptr,
+       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout | kRefreshWindow},
+      {kCmdFixedAbove, [](C c) { ToggleFixedAbove(c.state); }, nullptr,
+       kRefreshMenus | kRefreshLayout | kRefreshWindow},
+      {kCmdFocusColor, nullptr, [](W& w, int) { w.ChooseColor(w.state_.settings.OnColor); }},
+      {kCmdNonFocusColor, nullptr, [](W& w, int) { w.ChooseColor(w.state_.settings.OffColor); }},
+      {kCmdEditColor, nullptr, [](W& w, int) { w.ChooseColor(w.state_.settings.EditColor); }},
+      {kCmdFont, nullptr, [](W& w, int) { w.ChooseFont(); }},
+
+      // The grid's order and view.
+      {kCmdUnSort, [](C c) { UnSortRows(c.state, c.header); }, nullptr, kRefreshGrid},
+      {kCmdSortOriginalData, [](C c) { KeepSortedOrder(c.state, c.header); }, nullptr,
+       kRefreshGrid},
+      {kCmdVisible, nullptr,
+       [](W& w, int) {
+         w.grid_->EnsureCellVisible(w.state_.table.CurrentRow, w.state_.table.CurrentCol);
+       }},
+      {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
+      {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
+
+      // Help.
+      {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
+      {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
+      {kCmdTutorial1, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
+      {kCmdTutorial2, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
+      {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
+      {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
+
+      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog, the
+      // cell content commands and the row and column commands.
+      {kCmdCut},
+      {kCmdCopy},
+      {kCmdPaste},
+      {kCmdDelete},
+      {kCmdUndo},
+      {kCmdSearch},
+      {kCmdPrint},
+      {kCmdCellCut},
+      {kCmdCellCopy},
+      {kCmdCellDelete},
+      {kCmdCellPaste},
+      {kCmdInsertDate},
+      {kCmdInsertTime},
+      {kCmdFormatNumber},
+      {kCmdFormatCurrency},
+      {kCmdSumCells},
+      {kCmdFillColumnRight},
+      {kCmdFillRowDown},
+      {kCmdFillCornerAll},
+      {kCmdInsertRows},
+      {kCmdSelectRows},
+      {kCmdDeleteRows},
+      {kCmdSelectColumns},
+      {kCmdInsertColumns},
+      {kCmdDeleteColumns},
+      {kCmdSelectHeaderColumn},
+      {kCmdDeleteHeaderColumn},
+      {kCmdInsertHeaderColumn},
+      {kCmdSetHeaderText},
+      {kCmdEditRecord},
+      {kCmdGoToCell},
+  };
+  return kCommands;
+}
+
+}  // namespace zellom

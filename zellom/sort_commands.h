@@ -1,0 +1,23 @@
+#pragma once
+
+// The sort commands over Zellom's state: a header click, UnSort and Sort Original Data. The
+// header shows the arrows; the window repaints the grid afterwards.
+
+#include <cstdint>
+
+#include "grid/sort.h"
+#include "zellom_state.h"
+
+namespace zellom {
+
+// A click on the header of display column `column` (from 0), with or without Shift.
+table::SortReport SortByHeaderClick(ZellomState& state, int32_t column, bool shift,
+                                    table::SortHeader& header);
+
+// Storage order again, no sort columns.
+void UnSortRows(ZellomState& state, table::SortHeader& header);
+
+// The shown order becomes the storage order; marks the table changed.
+void KeepSortedOrder(ZellomState& state, table::SortHeader& header);
+
+}  // namespace zellom
