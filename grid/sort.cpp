@@ -13,6 +13,7 @@
 #include "core/date_serial.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
+#include "core/split.h"
 #include "core/table.h"
 
 // Each row gets a 16-byte record: a 64-bit key for the first sort column (the whole key for
@@ -402,14 +403,7 @@ std::string BuildSortOrderSetting(const SortSpec& spec) {
 }
 
 void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t at = text.find('|', start);
-    fields.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
+  const std::vector<std::string_view> fields = SplitFields(text, '|');
   SortSpec spec;
   for (size_t i = 0; i + 1 < fields.size(); i += 2) {
     spec.push_back({NumericValueInt32(fields[i]), NumericValueInt32(fields[i + 1])});
