@@ -1,6 +1,7 @@
 #include "sort.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "core/parallel.h"
 #include "core/split.h"
 #include "core/table.h"
+#include "date_fields.h"
 
 // Each row gets a 16-byte record: a 64-bit key for the first sort column (the whole key for
 // numbers and dates, the first eight bytes for texts), its row number, and a flag telling
@@ -81,14 +83,7 @@ void AddInvalidDates(const std::vector<InvalidDates>& perThread, SortReport& rep
 // The date serial of a cell in a date column, or nothing.
 std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
   const char separator = type <= TypeDateMDYSlash ? '/' : '-';
-  double parts[3] = {0, 0, 0};
-  size_t start = 0;
-  for (int i = 0; i < 3 && start <= t.size(); ++i) {
-    const size_t at = t.find(separator, start);
-    parts[i] = NumericValue(t.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
+  const std::array<double, 3> parts = DateFieldValues(t, separator);
   const bool dayFirst = type == TypeDateDMYSlash || type == TypeDateDMYDash;
   const int64_t day = RoundToInt32(dayFirst ? parts[0] : parts[1]);
   const int64_t month = RoundToInt32(dayFirst ? parts[1] : parts[0]);
