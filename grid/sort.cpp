@@ -218,6 +218,18 @@ bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& r
 
 }  // namespace
 
+SortDirection NextSortDirection(SortDirection direction) {
+  switch (direction) {
+    case SortDirection::Ascending:
+      return SortDirection::Descending;
+    case SortDirection::Descending:
+      return SortDirection::None;
+    case SortDirection::None:
+      break;
+  }
+  return SortDirection::Ascending;
+}
+
 std::string InvalidDateMessage(const SortReport& report) {
   if (report.invalidDates == 0) return {};
   std::string text = "invalid date " + report.firstInvalidDate;
@@ -228,7 +240,7 @@ std::string InvalidDateMessage(const SortReport& report) {
 SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns) {
   SortSpec valid;
   for (const SortSpecEntry& e : spec) {
-    if (e.column >= 1 && e.column <= columns && (e.direction == 0 || e.direction == 1)) valid.push_back(e);
+    if (e.column >= 1 && e.column <= columns && (e.direction == SortDirection::Ascending || e.direction == SortDirection::Descending)) valid.push_back(e);
   }
   return valid;
 }
@@ -243,7 +255,7 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   std::vector<KeyColumn> keys;
   for (const SortSpecEntry& e : spec) {
     const ColumnTypeEntry& type = types[static_cast<size_t>(e.column)];
-    keys.push_back({e.column, e.direction != 0, type.type,
+    keys.push_back({e.column, e.direction == SortDirection::Descending, type.type,
                     variant == Variant::Plankwright && type.type != TypeText && type.blank != 0});
   }
   const bool fold = !caseSensitive;
@@ -327,20 +339,19 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
   auto found = std::find_if(s.Spec.begin(), s.Spec.end(), [&](const SortSpecEntry& e) { return e.column == column; });
   if (!shift) {
     header.ClearHeaderSortImages();
-    const int32_t old = found == s.Spec.end() ? 2 : found->direction;
+    const SortDirection next = NextSortDirection(found == s.Spec.end() ? SortDirection::None : found->direction);
     s.Spec.clear();
-    if (old != 1) {
-      const int32_t direction = old == 0 ? 1 : 0;
-      s.Spec.push_back({column, direction});
-      header.SetHeaderSortImage(column, direction);
+    if (next != SortDirection::None) {
+      s.Spec.push_back({column, next});
+      header.SetHeaderSortImage(column, next);
     }
   } else if (found == s.Spec.end()) {
-    s.Spec.push_back({column, 0});
-    header.SetHeaderSortImage(column, 0);
+    s.Spec.push_back({column, SortDirection::Ascending});
+    header.SetHeaderSortImage(column, SortDirection::Ascending);
   } else {
-    found->direction = found->direction + 1 > 2 ? 0 : found->direction + 1;
+    found->direction = NextSortDirection(found->direction);
     header.SetHeaderSortImage(column, found->direction);
-    if (found->direction == 2) s.Spec.erase(found);
+    if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
   return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
@@ -369,7 +380,7 @@ void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
 std::string SortDescription(const Table& t, const SortSpec& spec) {
   std::string text;
   for (const SortSpecEntry& e : spec) {
-    text += e.direction == 0 ? " +" : " -";
+    text += e.direction == SortDirection::Ascending ? " +" : " -";
     if (e.column >= 1 && e.column <= t.ColCount) text += t.HeaderTitles[static_cast<size_t>(e.column)];
   }
   return text;
@@ -390,9 +401,9 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
 std::string BuildSortOrderSetting(const SortSpec& spec) {
   std::string text;
   for (const SortSpecEntry& e : spec) {
-    if (e.direction == 2) continue;
+    if (e.direction == SortDirection::None) continue;
     if (!text.empty()) text += '|';
-    text += NumberToText(e.column) + "|" + NumberToText(e.direction);
+    text += NumberToText(e.column) + "|" + NumberToText(static_cast<int32_t>(e.direction));
   }
   return text;
 }
@@ -401,7 +412,8 @@ void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t column
   const std::vector<std::string_view> fields = SplitFields(text, '|');
   SortSpec spec;
   for (size_t i = 0; i + 1 < fields.size(); i += 2) {
-    spec.push_back({NumericValueInt32(fields[i]), NumericValueInt32(fields[i + 1])});
+    // Any stored number is a SortDirection value; ValidSortSpec drops those without a meaning.
+    spec.push_back({NumericValueInt32(fields[i]), static_cast<SortDirection>(NumericValueInt32(fields[i + 1]))});
   }
   s.SavedSortSpec = ValidSortSpec(spec, columns);
 }

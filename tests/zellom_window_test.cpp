@@ -251,11 +251,11 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   emit w.Grid()->ColumnClicked(0, Qt::NoModifier);
   EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    ")) << w.StatusText(3).toStdString();
   EXPECT_TRUE(w.StatusText(3).endsWith(" seconds"));
-  EXPECT_EQ(w.Grid()->HeaderSortImage(1), 0);
+  EXPECT_EQ(w.Grid()->HeaderSortImage(1), table::SortDirection::Ascending);
   EXPECT_EQ(w.Document().D.Cell(1, w.Document().DX[1]), "0");
   EXPECT_EQ(w.Document().Dirty, 0);
   w.Dispatch(kCmdUnSort);
-  EXPECT_EQ(w.Grid()->HeaderSortImage(1), 2);
+  EXPECT_EQ(w.Grid()->HeaderSortImage(1), table::SortDirection::None);
   EXPECT_EQ(w.Document().DX[1], 1);
 }
 
@@ -273,15 +273,15 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   const auto order = [&] { return std::vector<int32_t>(w.Document().DX.begin() + 1, w.Document().DX.end()); };
   click(0, Qt::NoModifier);
   EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
-  EXPECT_EQ(grid->HeaderSortImage(1), 0);
+  EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::Ascending);
   click(1, Qt::ShiftModifier);
   click(1, Qt::ShiftModifier);
   EXPECT_EQ(order(), (std::vector<int32_t>{3, 2, 1}));
-  EXPECT_EQ(grid->HeaderSortImage(2), 1);
+  EXPECT_EQ(grid->HeaderSortImage(2), table::SortDirection::Descending);
   EXPECT_TRUE(w.StatusText(3).startsWith(" +Name -Age    #Lines:  3    "));
   click(1, Qt::ShiftModifier);
-  EXPECT_EQ(grid->HeaderSortImage(2), 2);
-  EXPECT_EQ(w.Sort().Spec, (table::SortSpec{{1, 0}}));
+  EXPECT_EQ(grid->HeaderSortImage(2), table::SortDirection::None);
+  EXPECT_EQ(w.Sort().Spec, (table::SortSpec{{1, table::SortDirection::Ascending}}));
   click(0, Qt::NoModifier);
   click(0, Qt::NoModifier);
   EXPECT_TRUE(w.Sort().Spec.empty());
@@ -293,7 +293,7 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   w.Action(kCmdSortOriginalData)->trigger();
   EXPECT_EQ(w.Document().D.Cell(1, 1), "a");
   EXPECT_EQ(w.Document().Dirty, 1);
-  EXPECT_EQ(grid->HeaderSortImage(1), 2);
+  EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::None);
   // Opening a file forgets the old sort.
   click(1, Qt::NoModifier);
   ui_.fileAnswers.push_back(QString::fromStdString(File("u.csv", "x\r\n1\r\n")));
