@@ -455,7 +455,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   settings_.Width = width();
   settings_.Height = height();
   const table::FileResult saved =
-      table::Settings("save", table::Variant::Zellom, paths_.settingsFile, settings_, keepPlacement);
+      table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths_.settingsFile, settings_, keepPlacement);
   if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
   event->accept();
 }
