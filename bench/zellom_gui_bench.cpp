@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   s.FileName = file;
   s.Width = 1000;
   s.Height = 600;
-  (void)table::Settings("save", table::Variant::Zellom, paths.settingsFile, s);
+  (void)table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths.settingsFile, s);
 
   table::ScriptedUiServices ui;
   QElapsedTimer clock;

@@ -1,5 +1,7 @@
 #include "ini_file.h"
 
+#include "split.h"
+
 namespace table {
 namespace {
 
@@ -42,13 +44,12 @@ std::optional<std::string_view> KeyOf(std::string_view line) {
 IniFile::IniFile(std::string_view text) {
   // Editors that add a byte-order mark without looking may have added several.
   while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
+  std::vector<std::string_view> lines = SplitFields(text, '\n');
+  // The line end of the last line ends the file; it starts no empty line after it.
+  if (lines.back().empty()) lines.pop_back();
+  for (std::string_view line : lines) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines_.emplace_back(line);
-    if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
   }
 }
 

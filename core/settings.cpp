@@ -143,20 +143,17 @@ void CutToUtf16Units(std::string& text, size_t units) {
   text.resize(i);
 }
 
-FileResult Settings(std::string_view mode, Variant variant, const std::string& settingsFile,
+FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
                     ProgramSettings& s, bool keepPlacement) {
-  if (mode == "get") {
+  if (mode == SettingsMode::Get) {
     const IniFile ini = ReadIni(settingsFile);
     ForEachKey(variant, s, Reader{ini});
     return FileResult::Ok();
   }
-  if (mode == "save") {
-    IniFile ini = ReadIni(settingsFile);
-    ForEachKey(variant, s, Writer{ini, keepPlacement});
-    const std::string text = ini.Text();
-    return ReplaceFile(settingsFile, [&](int fd) { return WriteAll(fd, text); });
-  }
-  return FileResult::Ok();
+  IniFile ini = ReadIni(settingsFile);
+  ForEachKey(variant, s, Writer{ini, keepPlacement});
+  const std::string text = ini.Text();
+  return ReplaceFile(settingsFile, [&](int fd) { return WriteAll(fd, text); });
 }
 
 }  // namespace table

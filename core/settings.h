@@ -67,13 +67,16 @@ ProgramSettings DefaultSettings(Variant variant);
 // and the recent-file texts are never cut.
 inline constexpr size_t kSettingTextLimit = 259;
 
-// mode "get": reads every key of the variant's table from `settingsFile` into `s`; a missing
-// key keeps the default (set `s` = DefaultSettings first), a missing or unreadable file
-// leaves every value. mode "save": writes every key, keeping the file's other lines; with
-// `keepPlacement` (a maximised or minimised window) Left, Top, Width and Height keep their
-// values in the file. The file is replaced only once the new one is complete. Any other mode
-// does nothing. Returns the reason when the file cannot be written.
-FileResult Settings(std::string_view mode, Variant variant, const std::string& settingsFile,
+// What Settings does with the file: the action words "get" and "save".
+enum class SettingsMode { Get, Save };
+
+// Get: reads every key of the variant's table from `settingsFile` into `s`; a missing key
+// keeps the default (set `s` = DefaultSettings first), a missing or unreadable file leaves
+// every value. Save: writes every key, keeping the file's other lines; with `keepPlacement`
+// (a maximised or minimised window) Left, Top, Width and Height keep their values in the file.
+// The file is replaced only once the new one is complete. Returns the reason when the file
+// cannot be written.
+FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
                     ProgramSettings& s, bool keepPlacement = false);
 
 // Cuts UTF-8 `text` to at most `units` UTF-16 units, never inside a character.

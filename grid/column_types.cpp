@@ -1,37 +1,24 @@
 #include "column_types.h"
 
 #include <algorithm>
+#include <array>
 #include <string_view>
 
 #include "core/numbers.h"
 #include "core/parallel.h"
 #include "core/table.h"
+#include "date_fields.h"
 
 namespace table {
 namespace {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }
 
-// Numeric values of the three parts of a text split at `separator`.
-void DateParts(std::string_view t, char separator, double parts[3]) {
-  size_t start = 0;
-  for (int i = 0; i < 3; ++i) {
-    const size_t at = t.find(separator, start);
-    parts[i] = NumericValue(t.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) {
-      for (int k = i + 1; k < 3; ++k) parts[k] = 0;
-      return;
-    }
-    start = at + 1;
-  }
-}
-
 // A cell with exactly two `separator`s: month first when its first part can only be a month
 // and its second only a day, day first the other way round, and otherwise as the column
 // already is (day first stays day first; anything else becomes month first).
 int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t monthFirst, int32_t dayFirst) {
-  double p[3];
-  DateParts(t, separator, p);
+  const std::array<double, 3> p = DateFieldValues(t, separator);
   if (p[0] < 13 && p[1] > 12) return monthFirst;
   if (p[0] > 12 && p[1] < 13) return dayFirst;
   return code == dayFirst ? dayFirst : monthFirst;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/numbers.h"
+#include "core/split.h"
 
 namespace table {
 
@@ -12,36 +13,25 @@ std::string ColumnWidthsText(const std::vector<int>& widths) {
   return text;
 }
 
-int ColumnWidthField(const std::string& text, size_t index) {
-  size_t start = 0;
-  for (size_t i = 0; i < index; ++i) {
-    start = text.find('|', start);
-    if (start == std::string::npos) return 0;
-    ++start;
-  }
-  const size_t end = text.find('|', start);
-  if (end == std::string::npos) return 0;  // a field is only complete with its "|"
-  return NumericValueInt32(text.substr(start, end - start));
-}
-
 namespace {
 
 // The first `columns` fields, each read once: a text of n fields costs n, not n squared.
 std::vector<int> Fields(const std::string& text, int columns) {
-  std::vector<int> fields;
-  fields.reserve(static_cast<size_t>(std::max(0, columns)));
-  size_t start = 0;
-  while (static_cast<int>(fields.size()) < columns) {
-    const size_t end = text.find('|', start);
-    if (end == std::string::npos) break;  // a field is only complete with its "|"
-    fields.push_back(NumericValueInt32(std::string_view(text).substr(start, end - start)));
-    start = end + 1;
-  }
-  fields.resize(static_cast<size_t>(std::max(0, columns)), 0);
+  const size_t wanted = static_cast<size_t>(std::max(0, columns));
+  const std::vector<std::string_view> pieces = SplitFields(text, '|');
+  // A field is only complete with its "|", so the piece after the last one never counts.
+  const size_t complete = std::min(wanted, pieces.size() - 1);
+  std::vector<int> fields(wanted, 0);
+  for (size_t i = 0; i < complete; ++i) fields[i] = NumericValueInt32(pieces[i]);
   return fields;
 }
 
 }  // namespace
+
+int ColumnWidthField(const std::string& text, size_t index) {
+  const std::vector<std::string_view> pieces = SplitFields(text, '|');
+  return index + 1 < pieces.size() ? NumericValueInt32(pieces[index]) : 0;  // complete fields only
+}
 
 std::vector<int> ZellomColumnWidths(const std::string& text, int columns) {
   std::vector<int> widths = Fields(text, columns);

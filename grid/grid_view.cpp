@@ -46,15 +46,15 @@ class GridView::Header : public QWidget {
         const QString text = title < t->HeaderTitles.size()
                                  ? QString::fromStdString(ToUtf8(t->HeaderTitles[title], t->CodePage))
                                  : QString();
-        const int32_t image = grid_->HeaderSortImage(c + 1);
+        const SortDirection image = grid_->HeaderSortImage(c + 1);
         QRect textRect = cell.adjusted(4, 0, -4, 0);
         p.setPen(palette().buttonText().color());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-        if (image == 0 || image == 1) {
+        if (image == SortDirection::Ascending || image == SortDirection::Descending) {
           // The arrow stands right of the title.
           const int textWidth = fontMetrics().horizontalAdvance(text);
           const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18), (height() - 16) / 2, 16, 16);
-          (image == 0 ? up_ : down_).paint(&p, arrow);
+          (image == SortDirection::Ascending ? up_ : down_).paint(&p, arrow);
         }
       }
       x += w;
@@ -229,14 +229,14 @@ void GridView::ClearHeaderSortImages() {
   header_->update();
 }
 
-void GridView::SetHeaderSortImage(int32_t column, int32_t direction) {
+void GridView::SetHeaderSortImage(int32_t column, SortDirection direction) {
   sortImages_[column] = direction;
   header_->update();
 }
 
-int32_t GridView::HeaderSortImage(int32_t column) const {
+SortDirection GridView::HeaderSortImage(int32_t column) const {
   const auto found = sortImages_.find(column);
-  return found == sortImages_.end() ? 2 : found->second;
+  return found == sortImages_.end() ? SortDirection::None : found->second;
 }
 
 void GridView::SetColors(const QColor& on, const QColor& off, const QColor& edit, bool useColors) {

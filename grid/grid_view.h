@@ -49,9 +49,9 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   int RowHeight() const { return rowHeight_; }
 
   void ClearHeaderSortImages() override;
-  void SetHeaderSortImage(int32_t column, int32_t direction) override;
-  // The arrow a column shows: 0 up, 1 down, 2 none.
-  int32_t HeaderSortImage(int32_t column) const;
+  void SetHeaderSortImage(int32_t column, SortDirection direction) override;
+  // The arrow a column shows, None for none.
+  SortDirection HeaderSortImage(int32_t column) const;
 
   // Zellom's colours and the widget whose focus means "editing".
   void SetColors(const QColor& on, const QColor& off, const QColor& edit, bool useColors);
@@ -120,7 +120,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   Variant variant_;
   Table* table_ = nullptr;
   std::vector<int> widths_;
-  std::map<int32_t, int32_t> sortImages_;
+  std::map<int32_t, SortDirection> sortImages_;
   Header* header_;
   int rowHeight_ = 20;
   int headerHeight_ = 24;

@@ -1,6 +1,7 @@
 #include "sort.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -13,7 +14,9 @@
 #include "core/date_serial.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
+#include "core/split.h"
 #include "core/table.h"
+#include "date_fields.h"
 
 // Each row gets a 16-byte record: a 64-bit key for the first sort column (the whole key for
 // numbers and dates, the first eight bytes for texts), its row number, and a flag telling
@@ -80,14 +83,7 @@ void AddInvalidDates(const std::vector<InvalidDates>& perThread, SortReport& rep
 // The date serial of a cell in a date column, or nothing.
 std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
   const char separator = type <= TypeDateMDYSlash ? '/' : '-';
-  double parts[3] = {0, 0, 0};
-  size_t start = 0;
-  for (int i = 0; i < 3 && start <= t.size(); ++i) {
-    const size_t at = t.find(separator, start);
-    parts[i] = NumericValue(t.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
-  }
+  const std::array<double, 3> parts = DateFieldValues(t, separator);
   const bool dayFirst = type == TypeDateDMYSlash || type == TypeDateDMYDash;
   const int64_t day = RoundToInt32(dayFirst ? parts[0] : parts[1]);
   const int64_t month = RoundToInt32(dayFirst ? parts[1] : parts[0]);
@@ -222,6 +218,18 @@ bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& r
 
 }  // namespace
 
+SortDirection NextSortDirection(SortDirection direction) {
+  switch (direction) {
+    case SortDirection::Ascending:
+      return SortDirection::Descending;
+    case SortDirection::Descending:
+      return SortDirection::None;
+    case SortDirection::None:
+      break;
+  }
+  return SortDirection::Ascending;
+}
+
 std::string InvalidDateMessage(const SortReport& report) {
   if (report.invalidDates == 0) return {};
   std::string text = "invalid date " + report.firstInvalidDate;
@@ -232,7 +240,7 @@ std::string InvalidDateMessage(const SortReport& report) {
 SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns) {
   SortSpec valid;
   for (const SortSpecEntry& e : spec) {
-    if (e.column >= 1 && e.column <= columns && (e.direction == 0 || e.direction == 1)) valid.push_back(e);
+    if (e.column >= 1 && e.column <= columns && (e.direction == SortDirection::Ascending || e.direction == SortDirection::Descending)) valid.push_back(e);
   }
   return valid;
 }
@@ -247,7 +255,7 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   std::vector<KeyColumn> keys;
   for (const SortSpecEntry& e : spec) {
     const ColumnTypeEntry& type = types[static_cast<size_t>(e.column)];
-    keys.push_back({e.column, e.direction != 0, type.type,
+    keys.push_back({e.column, e.direction == SortDirection::Descending, type.type,
                     variant == Variant::Plankwright && type.type != TypeText && type.blank != 0});
   }
   const bool fold = !caseSensitive;
@@ -331,20 +339,19 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
   auto found = std::find_if(s.Spec.begin(), s.Spec.end(), [&](const SortSpecEntry& e) { return e.column == column; });
   if (!shift) {
     header.ClearHeaderSortImages();
-    const int32_t old = found == s.Spec.end() ? 2 : found->direction;
+    const SortDirection next = NextSortDirection(found == s.Spec.end() ? SortDirection::None : found->direction);
     s.Spec.clear();
-    if (old != 1) {
-      const int32_t direction = old == 0 ? 1 : 0;
-      s.Spec.push_back({column, direction});
-      header.SetHeaderSortImage(column, direction);
+    if (next != SortDirection::None) {
+      s.Spec.push_back({column, next});
+      header.SetHeaderSortImage(column, next);
     }
   } else if (found == s.Spec.end()) {
-    s.Spec.push_back({column, 0});
-    header.SetHeaderSortImage(column, 0);
+    s.Spec.push_back({column, SortDirection::Ascending});
+    header.SetHeaderSortImage(column, SortDirection::Ascending);
   } else {
-    found->direction = found->direction + 1 > 2 ? 0 : found->direction + 1;
+    found->direction = NextSortDirection(found->direction);
     header.SetHeaderSortImage(column, found->direction);
-    if (found->direction == 2) s.Spec.erase(found);
+    if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
   return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
@@ -366,7 +373,7 @@ void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
 std::string SortDescription(const Table& t, const SortSpec& spec) {
   std::string text;
   for (const SortSpecEntry& e : spec) {
-    text += e.direction == 0 ? " +" : " -";
+    text += e.direction == SortDirection::Ascending ? " +" : " -";
     if (e.column >= 1 && e.column <= t.ColCount) text += t.HeaderTitles[static_cast<size_t>(e.column)];
   }
   return text;
@@ -387,25 +394,19 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
 std::string BuildSortOrderSetting(const SortSpec& spec) {
   std::string text;
   for (const SortSpecEntry& e : spec) {
-    if (e.direction == 2) continue;
+    if (e.direction == SortDirection::None) continue;
     if (!text.empty()) text += '|';
-    text += NumberToText(e.column) + "|" + NumberToText(e.direction);
+    text += NumberToText(e.column) + "|" + NumberToText(static_cast<int32_t>(e.direction));
   }
   return text;
 }
 
 void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns) {
-  std::vector<std::string> fields;
-  size_t start = 0;
-  while (start <= text.size()) {
-    const size_t at = text.find('|', start);
-    fields.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-    if (at == std::string::npos) break;
-    start = at + 1;
-  }
+  const std::vector<std::string_view> fields = SplitFields(text, '|');
   SortSpec spec;
   for (size_t i = 0; i + 1 < fields.size(); i += 2) {
-    spec.push_back({NumericValueInt32(fields[i]), NumericValueInt32(fields[i + 1])});
+    // Any stored number is a SortDirection value; ValidSortSpec drops those without a meaning.
+    spec.push_back({NumericValueInt32(fields[i]), static_cast<SortDirection>(NumericValueInt32(fields[i + 1]))});
   }
   s.SavedSortSpec = ValidSortSpec(spec, columns);
 }

@@ -11,10 +11,16 @@ namespace table {
 
 struct Table;
 
-// Directions: 0 ascending, 1 descending, 2 none (never kept in a list).
+// The values are those the "SortOrder" text stores and the header's image numbers. None is
+// never kept in a spec.
+enum class SortDirection : int32_t { Ascending = 0, Descending = 1, None = 2 };
+
+// The direction a click moves a column on to: ascending, descending, none, and round again.
+SortDirection NextSortDirection(SortDirection direction);
+
 struct SortSpecEntry {
   int32_t column;  // the column of D, from 1
-  int32_t direction;
+  SortDirection direction;
   bool operator==(const SortSpecEntry&) const = default;
 };
 using SortSpec = std::vector<SortSpecEntry>;
@@ -30,12 +36,12 @@ struct SortReport {
 // line with how many further cells were invalid. Empty when there were none.
 std::string InvalidDateMessage(const SortReport& report);
 
-// The header that shows sort arrows: image 0 is the up arrow, 1 the down arrow, 2 none.
+// The header that shows sort arrows: the up arrow for ascending, the down arrow for descending.
 class SortHeader {
  public:
   virtual ~SortHeader() = default;
   virtual void ClearHeaderSortImages() = 0;
-  virtual void SetHeaderSortImage(int32_t column, int32_t direction) = 0;
+  virtual void SetHeaderSortImage(int32_t column, SortDirection direction) = 0;
 };
 
 // Everything sorting keeps between commands.
@@ -70,13 +76,14 @@ std::string SortDescription(const Table& t, const SortSpec& spec);
 // Plankwright's saved sort.
 void SaveSortSpec(SortState& s);
 SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header);
-// "2|0|5|1": column, direction pairs. Entries whose direction is 2 are left out.
+// "2|0|5|1": column, direction pairs. Entries without a direction are left out.
 std::string BuildSortOrderSetting(const SortSpec& spec);
 // The pairs of a "SortOrder" text into SavedSortSpec; an unpaired last field, a direction
-// other than 0 or 1, and a column outside 1 ... `columns` are dropped.
+// other than ascending (0) or descending (1), and a column outside 1 ... `columns` are dropped.
 void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns);
 
-// The entries of `spec` whose column lies in 1 ... columns.
+// The entries of `spec` whose column lies in 1 ... columns and whose direction is ascending or
+// descending.
 SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns);
 
 }  // namespace table

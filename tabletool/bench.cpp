@@ -64,7 +64,7 @@ int Bench(const Args& args) {
     if (column == 0) continue;
     const double before = PeakMegabytes();
     start = std::chrono::steady_clock::now();
-    (void)table::SortRows(t, {{column, 0}}, types, false, table::Variant::Zellom);
+    (void)table::SortRows(t, {{column, table::SortDirection::Ascending}}, types, false, table::Variant::Zellom);
     std::printf("sort_%s_column %d\nsort_%s_seconds %.3f\nsort_%s_extra_mb %.1f\n", kind.name, column, kind.name,
                 SecondsSince(start), kind.name, PeakMegabytes() - before);
   }

@@ -54,6 +54,25 @@ TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted) {
   }
 }
 
+TEST(IniFile, LinesEndAtLfWithOrWithoutCr) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"empty file", "", ""},
+      {"one empty line", "\n", "\n"},
+      {"last line without its end", "a=1\r\nb=2", "a=1\nb=2\n"},
+      {"empty lines kept", "a=1\n\n\r\n", "a=1\n\n\n"},
+      {"lone CR is text", "a=1\rb=2\n", "a=1\rb=2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IniFile(c.text).Text(), c.written);
+  }
+}
+
 // An editor that adds a byte-order mark to a file that already has one leaves several; all of
 // them go, or the first line would not be what it says.
 TEST(IniFile, LeadingByteOrderMarksAreSkippedAndNeverWritten) {

@@ -57,11 +57,11 @@ TEST(Settings, FirstStartWritesEveryKeyInOrder) {
     TempFolder folder;
     const std::string path = folder.File("program.ini");
     ProgramSettings s = DefaultSettings(e.variant);
-    ASSERT_TRUE(Settings("get", e.variant, path, s).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Get, e.variant, path, s).ok);
     EXPECT_EQ(s.Left, 200);
     EXPECT_EQ(s.Width, 1000);
     EXPECT_EQ(s.Height, 500);
-    ASSERT_TRUE(Settings("save", e.variant, path, s).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Save, e.variant, path, s).ok);
     const std::string text = ReadBytes(path);
     EXPECT_EQ(text.substr(0, 6), "[All]\n");
     EXPECT_EQ(KeysIn(text), e.keys);
@@ -103,9 +103,9 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.RF[3] = "/tmp/x.psv";
     s.RW[3] = " 75| 120|";
     s.CaseSensitive = 1;
-    ASSERT_TRUE(Settings("save", variant, path, s).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Save, variant, path, s).ok);
     ProgramSettings back = DefaultSettings(variant);
-    ASSERT_TRUE(Settings("get", variant, path, back).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Get, variant, path, back).ok);
     EXPECT_EQ(back.Left, -30);
     EXPECT_EQ(back.Height, 777);
     EXPECT_EQ(back.FontName, "DejaVu Sans");
@@ -132,7 +132,7 @@ TEST(Settings, MaximisedWindowKeepsThePlacementInTheFile) {
   ProgramSettings s = DefaultSettings(Variant::Zellom);
   s.Left = 500;
   s.FontSize = 12;
-  ASSERT_TRUE(Settings("save", Variant::Zellom, path, s, /*keepPlacement=*/true).ok);
+  ASSERT_TRUE(Settings(SettingsMode::Save, Variant::Zellom, path, s, /*keepPlacement=*/true).ok);
   const IniFile ini(ReadBytes(path));
   EXPECT_EQ(ini.Get("All", "Left"), "11");
   EXPECT_EQ(ini.Get("All", "Height"), "14");
@@ -146,7 +146,7 @@ TEST(Settings, ReadsOddValuesAsDocumented) {
   WriteBytes(path, "[All]\nFontSize=\nWidth=  640px\nTop=abc\nHeight=1e12\nLeft=&H10\nFontName=" +
                        std::string(300, 'f') + "\nFindThis=" + megabyte + "\nFileName=" + megabyte + "\n");
   ProgramSettings s = DefaultSettings(Variant::Zellom);
-  ASSERT_TRUE(Settings("get", Variant::Zellom, path, s).ok);
+  ASSERT_TRUE(Settings(SettingsMode::Get, Variant::Zellom, path, s).ok);
   EXPECT_EQ(s.FontSize, 0);  // present but empty: 0, not the default
   EXPECT_EQ(s.Width, 640);
   EXPECT_EQ(s.Top, 0);
@@ -173,21 +173,20 @@ TEST(Settings, CorruptFilesGiveDefaultsAndLoseNothingOnSave) {
     const std::string path = folder.File("z.ini");
     WriteBytes(path, text);
     ProgramSettings s = DefaultSettings(Variant::Zellom);
-    ASSERT_TRUE(Settings("get", Variant::Zellom, path, s).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Get, Variant::Zellom, path, s).ok);
     EXPECT_TRUE(s.Left == 200 || s.Left == 1 || s.Left == 3 || s.Left == 9) << s.Left;
-    ASSERT_TRUE(Settings("save", Variant::Zellom, path, s).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Save, Variant::Zellom, path, s).ok);
     ProgramSettings back = DefaultSettings(Variant::Zellom);
-    ASSERT_TRUE(Settings("get", Variant::Zellom, path, back).ok);
+    ASSERT_TRUE(Settings(SettingsMode::Get, Variant::Zellom, path, back).ok);
     EXPECT_EQ(back.Left, s.Left);
     EXPECT_EQ(back.FontName, "Tahoma");
   }
 }
 
-TEST(Settings, OtherModesDoNothingAndFailedWritesSayWhy) {
+TEST(Settings, FailedWritesSayWhy) {
   TempFolder folder;
   ProgramSettings s = DefaultSettings(Variant::Zellom);
-  EXPECT_TRUE(Settings("load", Variant::Zellom, folder.File("z.ini"), s).ok);
-  const FileResult failed = Settings("save", Variant::Zellom, folder.File("missing/z.ini"), s);
+  const FileResult failed = Settings(SettingsMode::Save, Variant::Zellom, folder.File("missing/z.ini"), s);
   EXPECT_FALSE(failed.ok);
   EXPECT_NE(failed.error.find("missing/z.ini"), std::string::npos);
 }

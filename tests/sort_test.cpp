@@ -19,8 +19,9 @@ namespace {
 
 using testing::MakeTable;
 using testing::Rows;
+using enum SortDirection;
 
-std::vector<std::string> SortedColumn(std::vector<std::string> cells, int32_t direction, bool caseSensitive = false,
+std::vector<std::string> SortedColumn(std::vector<std::string> cells, SortDirection direction, bool caseSensitive = false,
                                       Variant variant = Variant::Zellom) {
   Rows rows;
   for (auto& c : cells) rows.push_back({c});
@@ -96,30 +97,30 @@ TEST(SortRows, OrdersEachKindOfColumn) {
   struct Case {
     const char* name;
     std::vector<std::string> cells;
-    int32_t direction;
+    SortDirection direction;
     std::vector<std::string> sorted;
     bool caseSensitive = false;
     Variant variant = Variant::Zellom;
   };
   const Case cases[] = {
-      {"text ignoring case", {"cherry", "Banana", "apple"}, 0, {"apple", "Banana", "cherry"}},
-      {"text by bytes", {"cherry", "apple", "Banana"}, 0, {"Banana", "apple", "cherry"}, true},
-      {"prefix first ascending", {"ABC", "AB"}, 0, {"AB", "ABC"}},
-      {"prefix last descending", {"AB", "ABC"}, 1, {"ABC", "AB"}},
-      {"long texts compare whole", {"abcdefghij2", "abcdefghij10", "abcdefghij1"}, 0,
+      {"text ignoring case", {"cherry", "Banana", "apple"}, Ascending, {"apple", "Banana", "cherry"}},
+      {"text by bytes", {"cherry", "apple", "Banana"}, Ascending, {"Banana", "apple", "cherry"}, true},
+      {"prefix first ascending", {"ABC", "AB"}, Ascending, {"AB", "ABC"}},
+      {"prefix last descending", {"AB", "ABC"}, Descending, {"ABC", "AB"}},
+      {"long texts compare whole", {"abcdefghij2", "abcdefghij10", "abcdefghij1"}, Ascending,
        {"abcdefghij1", "abcdefghij10", "abcdefghij2"}},
-      {"accents fold", {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "ete"}, 0, {"ete", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}},
-      {"integers by value", {"10", "9", "100"}, 0, {"9", "10", "100"}},
-      {"negative integers", {"-5", "3", "-20"}, 0, {"-20", "-5", "3"}},
-      {"integers beyond 32 bits", {"9999999999", "-9999999999", "5"}, 0, {"-9999999999", "5", "9999999999"}},
-      {"decimals", {"-1.5", "2.25", "-0.5"}, 0, {"-1.5", "-0.5", "2.25"}},
-      {"currency", {"$1,200.50", "$99", "1000"}, 0, {"$99", "1000", "$1,200.50"}},
-      {"dates", {"12/25/2013", "1/2/2014", "1/1/14"}, 0, {"12/25/2013", "1/1/14", "1/2/2014"}},
-      {"dates descending", {"1-2-2014", "25-12-2013"}, 1, {"1-2-2014", "25-12-2013"}},
-      {"invalid date first", {"1/2/2014", "13/13/2014", "12/25/2013"}, 0, {"13/13/2014", "12/25/2013", "1/2/2014"}},
-      {"equal keys keep storage order", {"b", "a1", "a"}, 0, {"a", "a1", "b"}},
-      {"blanks first ascending", {"5", " ", "1"}, 0, {" ", "1", "5"}, false, Variant::Plankwright},
-      {"blanks last descending", {"5", "", "1"}, 1, {"5", "1", ""}, false, Variant::Plankwright},
+      {"accents fold", {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "ete"}, Ascending, {"ete", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}},
+      {"integers by value", {"10", "9", "100"}, Ascending, {"9", "10", "100"}},
+      {"negative integers", {"-5", "3", "-20"}, Ascending, {"-20", "-5", "3"}},
+      {"integers beyond 32 bits", {"9999999999", "-9999999999", "5"}, Ascending, {"-9999999999", "5", "9999999999"}},
+      {"decimals", {"-1.5", "2.25", "-0.5"}, Ascending, {"-1.5", "-0.5", "2.25"}},
+      {"currency", {"$1,200.50", "$99", "1000"}, Ascending, {"$99", "1000", "$1,200.50"}},
+      {"dates", {"12/25/2013", "1/2/2014", "1/1/14"}, Ascending, {"12/25/2013", "1/1/14", "1/2/2014"}},
+      {"dates descending", {"1-2-2014", "25-12-2013"}, Descending, {"1-2-2014", "25-12-2013"}},
+      {"invalid date first", {"1/2/2014", "13/13/2014", "12/25/2013"}, Ascending, {"13/13/2014", "12/25/2013", "1/2/2014"}},
+      {"equal keys keep storage order", {"b", "a1", "a"}, Ascending, {"a", "a1", "b"}},
+      {"blanks first ascending", {"5", " ", "1"}, Ascending, {" ", "1", "5"}, false, Variant::Plankwright},
+      {"blanks last descending", {"5", "", "1"}, Descending, {"5", "1", ""}, false, Variant::Plankwright},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -133,16 +134,16 @@ TEST(SortRows, CaseFoldingCoversBothCodePages) {
   // Windows-1252 bytes: the accented pair is one letter, so storage order decides.
   Table t = MakeTable({"w"}, {{"\xE9" "b"}, {"\xC9" "a"}, {"z"}});
   t.CodePage = AnsiCodePage::Windows1252;
-  SortRows(t, {{1, 0}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
+  SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
 }
 
 TEST(SortRows, EqualKeysKeepStorageOrderInBothDirections) {
   Table t = MakeTable({"k", "id"}, {{"x", "1"}, {"y", "2"}, {"x", "3"}, {"y", "4"}});
   const ColumnTypes types = ClassifyColumns(t, Variant::Zellom);
-  SortRows(t, {{1, 0}}, types, false, Variant::Zellom);
+  SortRows(t, {{1, Ascending}}, types, false, Variant::Zellom);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 3, 2, 4}));
-  SortRows(t, {{1, 1}}, types, false, Variant::Zellom);
+  SortRows(t, {{1, Descending}}, types, false, Variant::Zellom);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 4, 1, 3}));
 }
 
@@ -151,7 +152,7 @@ TEST(SortRows, InvalidDatesAreReportedOncePerSort) {
   for (int i = 0; i < 1000; ++i) rows.push_back({"13/13/2014"});
   Table t = MakeTable({"d"}, rows);
   t.D.SetCell(1, 3, "0/5/2014");
-  const SortReport report = SortRows(t, {{1, 0}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
+  const SortReport report = SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(report.invalidDates, 1000);
   EXPECT_EQ(InvalidDateMessage(report), "invalid date 13/13/2014\n999 more cells hold invalid dates");
   EXPECT_EQ(InvalidDateMessage({}), "");
@@ -212,7 +213,7 @@ std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const C
         const double ry = type.type == TypeInteger ? std::nearbyint(vy) : vy;
         c = rx < ry ? -1 : rx > ry ? 1 : 0;
       }
-      if (e.direction != 0) c = -c;
+      if (e.direction == Descending) c = -c;
       if (c != 0) return c < 0;
     }
     return false;
@@ -245,7 +246,7 @@ TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
     const ColumnTypes types = ClassifyColumns(t, variant);
     SortSpec spec;
     const int keys = 1 + static_cast<int>(random() % 3);
-    for (int k = 0; k < keys; ++k) spec.push_back({1 + static_cast<int32_t>(random() % 5), static_cast<int32_t>(random() % 2)});
+    for (int k = 0; k < keys; ++k) spec.push_back({1 + static_cast<int32_t>(random() % 5), static_cast<SortDirection>(random() % 2)});
     SCOPED_TRACE(::testing::Message() << "round " << round);
     SortRows(t, spec, types, caseSensitive, variant);
     EXPECT_EQ(t.DX, ReferenceSort(t, spec, types, caseSensitive, variant));
@@ -255,8 +256,8 @@ TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
 class RecordingHeader : public SortHeader {
  public:
   void ClearHeaderSortImages() override { images.clear(); }
-  void SetHeaderSortImage(int32_t column, int32_t direction) override { images[column] = direction; }
-  std::map<int32_t, int32_t> images;
+  void SetHeaderSortImage(int32_t column, SortDirection direction) override { images[column] = direction; }
+  std::map<int32_t, SortDirection> images;
 };
 
 TEST(OnColumnHeaderClick, CyclesPlainAndShiftClicks) {
@@ -265,20 +266,20 @@ TEST(OnColumnHeaderClick, CyclesPlainAndShiftClicks) {
   s.Types = ClassifyColumns(t, Variant::Zellom);
   RecordingHeader header;
   OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
-  EXPECT_EQ(s.Spec, (SortSpec{{1, 0}}));
-  EXPECT_EQ(header.images, (std::map<int32_t, int32_t>{{1, 0}}));
+  EXPECT_EQ(s.Spec, (SortSpec{{1, Ascending}}));
+  EXPECT_EQ(header.images, (std::map<int32_t, SortDirection>{{1, Ascending}}));
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
   OnColumnHeaderClick(t, s, 2, true, Variant::Zellom, header);
-  EXPECT_EQ(s.Spec, (SortSpec{{1, 0}, {2, 0}}));
+  EXPECT_EQ(s.Spec, (SortSpec{{1, Ascending}, {2, Ascending}}));
   EXPECT_EQ(SortDescription(t, s.Spec), " +Name +Age");
   OnColumnHeaderClick(t, s, 2, true, Variant::Zellom, header);
   EXPECT_EQ(SortDescription(t, s.Spec), " +Name -Age");
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
   OnColumnHeaderClick(t, s, 2, true, Variant::Zellom, header);
-  EXPECT_EQ(s.Spec, (SortSpec{{1, 0}}));
-  EXPECT_EQ(header.images, (std::map<int32_t, int32_t>{{1, 0}, {2, 2}}));
+  EXPECT_EQ(s.Spec, (SortSpec{{1, Ascending}}));
+  EXPECT_EQ(header.images, (std::map<int32_t, SortDirection>{{1, Ascending}, {2, None}}));
   OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
-  EXPECT_EQ(s.Spec, (SortSpec{{1, 1}}));
+  EXPECT_EQ(s.Spec, (SortSpec{{1, Descending}}));
   OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
   EXPECT_TRUE(s.Spec.empty());
   EXPECT_TRUE(header.images.empty());
@@ -301,14 +302,14 @@ TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {
 }
 
 TEST(SortOrderSetting, BuildsAndParsesPairs) {
-  EXPECT_EQ(BuildSortOrderSetting({{2, 0}, {5, 1}}), " 2| 0| 5| 1");
+  EXPECT_EQ(BuildSortOrderSetting({{2, Ascending}, {5, Descending}}), " 2| 0| 5| 1");
   SortState s;
   ParseSortOrderSetting(s, " 2| 0| 5| 1", 9);
-  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, 0}, {5, 1}}));
+  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, Ascending}, {5, Descending}}));
   ParseSortOrderSetting(s, "2|0|5", 9);  // unpaired last field
-  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, 0}}));
+  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, Ascending}}));
   ParseSortOrderSetting(s, "2|0|12|1|0|0|3|7", 9);  // no column 12 or 0, no direction 7
-  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, 0}}));
+  EXPECT_EQ(s.SavedSortSpec, (SortSpec{{2, Ascending}}));
   ParseSortOrderSetting(s, "", 9);
   EXPECT_TRUE(s.SavedSortSpec.empty());
 }
@@ -324,7 +325,7 @@ TEST(ReSort, RestoresTheSavedSortAndItsArrows) {
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2}));
   ReSort(t, s, Variant::Plankwright, header);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 1}));
-  EXPECT_EQ(header.images, (std::map<int32_t, int32_t>{{1, 0}}));
+  EXPECT_EQ(header.images, (std::map<int32_t, SortDirection>{{1, Ascending}}));
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST_F(ZellomWindowTest, DraggingAHeaderBorderResizesAndAClickSorts) {
 
   // Press and release on one title sorts by it.
   QTest::mouseClick(mouse.header, Qt::LeftButton, Qt::NoModifier, QPoint(middle, mouse.Y()));
-  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{2, 0}}));
+  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{2, table::SortDirection::Ascending}}));
   EXPECT_EQ(w.State().table.DX[1], 2);
 
   // The dragged width is what closing stores.
@@ -92,7 +92,7 @@ TEST_F(ZellomWindowTest, AHeaderPressCancelsARunningEditFirst) {
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
   EXPECT_FALSE(w.InPlaceEditor()->hasFocus());
   EXPECT_LT(w.InPlaceEditor()->x(), 0);
-  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, 0}}));
+  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, table::SortDirection::Ascending}}));
   QTest::keyClicks(QApplication::focusWidget(), "x");
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
   EXPECT_EQ(w.State().table.D.Cell(1, 2), "Al");

@@ -75,7 +75,7 @@ TEST(SettingsCommands, ChecksAndTheFixedEditorFollowTheSettings) {
 class FakeHeader : public table::SortHeader {
  public:
   void ClearHeaderSortImages() override { images.clear(); }
-  void SetHeaderSortImage(int32_t column, int32_t direction) override {
+  void SetHeaderSortImage(int32_t column, table::SortDirection direction) override {
     images.push_back({column, direction});
   }
   table::SortSpec images;
@@ -91,7 +91,7 @@ TEST(SortCommands, HeaderClickThenUnSortOrKeepTheOrder) {
     FakeHeader header;
     // The window counts columns from 0; the second column is sorted.
     SortByHeaderClick(state, 1, false, header);
-    EXPECT_EQ(state.sort.Spec, (table::SortSpec{{2, 0}}));
+    EXPECT_EQ(state.sort.Spec, (table::SortSpec{{2, table::SortDirection::Ascending}}));
     EXPECT_EQ(table::testing::CellsOf(state.table),
               (table::testing::Rows{{"Ann", "1"}, {"Bob", "2"}, {"Cid", "3"}}));
     EXPECT_FALSE(header.images.empty());

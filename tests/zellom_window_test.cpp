@@ -282,11 +282,11 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   emit w.Grid()->ColumnClicked(0, Qt::NoModifier);
   EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    ")) << w.StatusText(3).toStdString();
   EXPECT_TRUE(w.StatusText(3).endsWith(" seconds"));
-  EXPECT_EQ(w.Grid()->HeaderSortImage(1), 0);
+  EXPECT_EQ(w.Grid()->HeaderSortImage(1), table::SortDirection::Ascending);
   EXPECT_EQ(w.State().table.D.Cell(1, w.State().table.DX[1]), "0");
   EXPECT_EQ(w.State().table.Dirty, 0);
   w.Dispatch(kCmdUnSort);
-  EXPECT_EQ(w.Grid()->HeaderSortImage(1), 2);
+  EXPECT_EQ(w.Grid()->HeaderSortImage(1), table::SortDirection::None);
   EXPECT_EQ(w.State().table.DX[1], 1);
 }
 
@@ -304,15 +304,15 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   const auto order = [&] { return std::vector<int32_t>(w.State().table.DX.begin() + 1, w.State().table.DX.end()); };
   click(0, Qt::NoModifier);
   EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
-  EXPECT_EQ(grid->HeaderSortImage(1), 0);
+  EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::Ascending);
   click(1, Qt::ShiftModifier);
   click(1, Qt::ShiftModifier);
   EXPECT_EQ(order(), (std::vector<int32_t>{3, 2, 1}));
-  EXPECT_EQ(grid->HeaderSortImage(2), 1);
+  EXPECT_EQ(grid->HeaderSortImage(2), table::SortDirection::Descending);
   EXPECT_TRUE(w.StatusText(3).startsWith(" +Name -Age    #Lines:  3    "));
   click(1, Qt::ShiftModifier);
-  EXPECT_EQ(grid->HeaderSortImage(2), 2);
-  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, 0}}));
+  EXPECT_EQ(grid->HeaderSortImage(2), table::SortDirection::None);
+  EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, table::SortDirection::Ascending}}));
   click(0, Qt::NoModifier);
   click(0, Qt::NoModifier);
   EXPECT_TRUE(w.State().sort.Spec.empty());
@@ -324,7 +324,7 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   w.Action(kCmdSortOriginalData)->trigger();
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "a");
   EXPECT_EQ(w.State().table.Dirty, 1);
-  EXPECT_EQ(grid->HeaderSortImage(1), 2);
+  EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::None);
   // Opening a file forgets the old sort.
   click(1, Qt::NoModifier);
   ui_.fileAnswers.push_back(QString::fromStdString(File("u.csv", "x\r\n1\r\n")));

@@ -14,7 +14,7 @@ namespace zellom {
 
 void MainWindow::StartUp() {
   table::EnsureFolder(paths_.programFolder + "data");
-  (void)table::Settings("get", table::Variant::Zellom, paths_.settingsFile, settings_);
+  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, settings_);
   PlaceFromSettings();
   table_.FileName = settings_.FileName;
   if (table::IsExistingFile(table_.FileName)) {

@@ -360,7 +360,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   state_.settings.Width = width();
   state_.settings.Height = height();
   const table::FileResult saved =
-      table::Settings("save", table::Variant::Zellom, paths_.settingsFile, state_.settings, keepPlacement);
+      table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths_.settingsFile, state_.settings, keepPlacement);
   if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
   event->accept();
 }

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace table {
+
+// The numbers of a date cell's first three fields between `separator`s, as NumericValue reads
+// them (0 for a field that is not a number); a missing field is 0. Column typing and date sort
+// keys both read cells through this, so a cell is typed as the sort will key it.
+std::array<double, 3> DateFieldValues(std::string_view cell, char separator);
+
+}  // namespace table
