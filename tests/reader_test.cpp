@@ -486,6 +486,7 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
                               {"wide titles, short records", nullptr, "wide.csv", ',', 3000}};
   std::mt19937 random(2024);
   SetChunkBytesForTesting(16 << 10);
+  const testing::OnScopeExit resetChunks([] { SetChunkBytesForTesting(0); });
   for (const Variant& v : variants) {
     SCOPED_TRACE(v.name);
     const std::string bytes = RandomTable(random, 1 << 20, v.lineEnd, v.d, v.titles);
@@ -506,7 +507,6 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
     }
     EXPECT_EQ(t.D.HasShortRows(), v.titles > 1000);
   }
-  SetChunkBytesForTesting(0);
 }
 
 TEST(DelimiterForFileName, UsesTheLastThreeCharactersLowerCased) {

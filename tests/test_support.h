@@ -3,8 +3,10 @@
 // Helpers shared by the tests: a temporary folder, whole-file reads and writes, and the
 // cells of a table as plain strings.
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/table.h"
@@ -26,6 +28,19 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// Runs `undo` when the scope ends, also when an assertion leaves the test early: a test seam
+// left set (a chunk size, a hook) would change every test that runs after it.
+class OnScopeExit {
+ public:
+  explicit OnScopeExit(std::function<void()> undo) : undo_(std::move(undo)) {}
+  ~OnScopeExit() { undo_(); }
+  OnScopeExit(const OnScopeExit&) = delete;
+  OnScopeExit& operator=(const OnScopeExit&) = delete;
+
+ private:
+  std::function<void()> undo_;
 };
 
 void WriteBytes(const std::string& path, std::string_view bytes);
