@@ -291,7 +291,7 @@ void MainWindow::RunCommand(int command) {
     case kCmdOpen:
       // Only a table that was replaced is clean: after a cancelled question the edits stay
       // marked, so that closing still asks about them.
-      if (OpenExistingFile("all")) table::MarkClean(table_);
+      if (OpenExistingFile(table::OpenOption::All)) table::MarkClean(table_);
       ManageFixedEditor();
       ResizeWindow();
       SetMenus();
@@ -428,21 +428,10 @@ void MainWindow::RunCommand(int command) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (table_.Dirty != 0) {
-    switch (AskSaveChanges()) {
-      case table::MessageAnswer::Yes:
-        // The window closes only once the edits are safely written.
-        if (!SaveFileAs()) {
-          event->ignore();
-          return;
-        }
-        break;
-      case table::MessageAnswer::No:
-        break;
-      default:
-        event->ignore();
-        return;
-    }
+  // The window closes only once the edits are safely written or dropped.
+  if (!table::ConfirmDiscard(*this, table_, documentRules_, table::kSaveBeforeClose)) {
+    event->ignore();
+    return;
   }
   fileCheck_.stop();
   ReleaseGrid();

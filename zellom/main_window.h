@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "core/document.h"
 #include "core/settings.h"
 #include "core/table.h"
 #include "grid/grid_view.h"
@@ -29,7 +30,7 @@ ProgramPaths DefaultPaths();
 
 // Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
 // every command identifier and grid notification to the action that owns it.
-class MainWindow : public QWidget {
+class MainWindow : public QWidget, private table::DocumentHost {
   Q_OBJECT
 
  public:
@@ -74,22 +75,23 @@ class MainWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Start-up and the document's life (document.cpp).
+  // Start-up and the document's life (document.cpp): the window is the document's host.
   void StartUp();
-  void ReleaseTableForLoad();
-  void LoadNamedFile();
-  bool SaveFileAs();
-  bool SaveCurrentFile();
-  table::MessageAnswer AskSaveChanges();
-  bool SelectFile();
   // True when a file was loaded.
-  bool OpenExistingFile(const std::string& option);
-  void ReloadFile();
+  bool OpenExistingFile(table::OpenOption option);
+  bool SaveFileAs();
   void ReloadCommand();
-  void FillSample();
-  void ShowFileError(const std::string& error);
-  void SetTitleForFile();
-  void StartFileCheckIfMonitoring();
+  table::SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
+  bool AskReload(const std::string& text, const std::string& caption) override;
+  std::optional<std::string> ChooseFile(const table::FileChoice& choice) override;
+  void ShowError(const std::string& text, const std::string& caption) override;
+  void SetTitle(const std::string& title) override;
+  bool MonitorsFile() override;
+  void StartFileWatch() override;
+  void StopFileWatch() override;
+  void ReleaseTable() override;
+  void TableReplaced() override;
+  table::DocumentRules documentRules_;
 
   // Editing (editing.cpp).
   void BeginEdit(bool forceInPlace);
