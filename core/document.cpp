@@ -56,7 +56,8 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
   return rules.caption + document_texts::kTitleGap + t.FileName;
 }
 
-void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules, const std::string& startFile) {
+void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& startFile) {
   (void)EnsureFolder(rules.programFolder + "data");
   t.FileName = startFile;
   if (IsExistingFile(t.FileName)) {
@@ -66,7 +67,8 @@ void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules, c
   }
 }
 
-bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules, const SaveQuestion& question) {
+bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
+                    const SaveQuestion& question) {
   if (t.Dirty == 0) return true;
   switch (host.AskSaveChanges(document_texts::kSaveChanges, std::string(question.caption))) {
     case SaveAnswer::Yes:
@@ -84,7 +86,8 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
   choice.kind = FileChoice::Kind::Open;
   choice.filter = document_texts::kOpenFilter;
   choice.initialFile = t.FileName;
-  choice.initialFolder = IsExistingFile(t.FileName) ? FolderOf(t.FileName) : rules.programFolder + "data";
+  choice.initialFolder =
+      IsExistingFile(t.FileName) ? FolderOf(t.FileName) : rules.programFolder + "data";
   const std::optional<std::string> chosen = host.ChooseFile(choice);
   if (!chosen) return false;
   // A failed save keeps the edits and the old file name.
@@ -144,7 +147,8 @@ bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
   if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
   host.StopFileWatch();
-  if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption)) ReloadFile(host, t, rules);
+  if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))
+    ReloadFile(host, t, rules);
   // The same change is reported once.
   t.FileStamp = now;
   host.StartFileWatch();

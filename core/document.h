@@ -112,12 +112,14 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t);
 // Creates the data folder, sets FileName to `startFile` and loads it, or fills t with the
 // sample table when it names no existing file (FileName then keeps the missing name, the
 // title and the file watch are not touched). The caller shows the table afterwards.
-void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules, const std::string& startFile);
+void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& startFile);
 
 // Asks the save question while t is Dirty. True when the command may go on: the table is
 // clean, the answer was No, Cancel where it does not stop, or Yes and the save succeeded. A
 // failed save always stops, so that no edit is lost; it keeps Dirty and shows why.
-bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules, const SaveQuestion& question);
+bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
+                    const SaveQuestion& question);
 
 // The open dialog, then the save question before load. True when FileName now names the
 // chosen file; otherwise FileName and the table are unchanged.

@@ -25,20 +25,24 @@ class FakeHost : public DocumentHost {
   explicit FakeHost(const Table& t) : table_(&t) {}
 
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override {
-    log.push_back("ask " + caption + ": " + text);
+    EXPECT_EQ(text, "File has changed. Save changes?");
+    log.push_back("save? " + caption);
     return Next(saveAnswers, SaveAnswer::Cancel);
   }
   bool AskReload(const std::string& text, const std::string& caption) override {
-    log.push_back("ask " + caption + ": " + text);
+    EXPECT_EQ(text, "File has changed. Reload?");
+    EXPECT_EQ(caption, "File Changed");
+    log.push_back("reload?");
     return Next(reloadAnswers, false);
   }
   std::optional<std::string> ChooseFile(const FileChoice& choice) override {
     choices.push_back(choice);
-    log.push_back(choice.kind == FileChoice::Kind::Open ? "choose to open" : "choose to save");
+    log.push_back(choice.kind == FileChoice::Kind::Open ? "open?" : "save as?");
     return Next(files, std::optional<std::string>());
   }
   void ShowError(const std::string& text, const std::string& caption) override {
-    log.push_back("error " + caption);
+    EXPECT_EQ(caption, "File Error");
+    log.push_back("error");
     errors.push_back(text);
   }
   void SetTitle(const std::string& title) override { log.push_back("title " + title); }
@@ -49,7 +53,7 @@ class FakeHost : public DocumentHost {
   void ReleaseTable() override { log.push_back("release " + FirstCell()); }
   void TableReplaced() override { log.push_back("replaced " + FirstCell()); }
   void NamedForSave(const std::string& fileName) override {
-    log.push_back(std::string("named ") + (IsExistingFile(fileName) ? "existing" : "new") + " file");
+    log.push_back(IsExistingFile(fileName) ? "named existing" : "named new");
   }
 
   Log log;
@@ -75,16 +79,14 @@ class FakeHost : public DocumentHost {
   const Table* table_;
 };
 
-const std::string kAskSave = "ask Save File: File has changed. Save changes?";
-const std::string kAskReload = "ask File Changed: File has changed. Reload?";
-
 class DocumentTest : public ::testing::Test {
  protected:
   DocumentTest() {
     rules_.caption = "Prog   v1";
     rules_.programFolder = folder_.path() + "/";
     const std::string wordList = WORDLIST_PATH;
-    rules_.wordListFolder = wordList.substr(0, wordList.size() - std::string("files/wordlist.txt").size());
+    rules_.wordListFolder =
+        wordList.substr(0, wordList.size() - std::string("files/wordlist.txt").size());
     rules_.saveAsFilter = "CSV/PSV (*.csv *.psv)";
   }
 
@@ -113,108 +115,102 @@ class DocumentTest : public ::testing::Test {
 };
 
 TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
-  const SaveQuestion cancelGoesOn{"Open File", false, false};
+  const SaveQuestion mayGoOn{"Open File", false, false};
+  enum State { kClean, kEdited, kUnwritable };  // kUnwritable: edited, its folder gone
   struct Case {
     const char* name;
     SaveQuestion question;
-    bool dirty;
+    State state;
     SaveAnswer answer;
-    std::optional<std::string> saveAs;  // the name Save As is given
-    bool writable;
     bool goesOn;
+    const char* savedTo;  // where the edits were written: "t.csv", "new.csv" or nowhere
     Log log;
-    std::string fileAfter;  // of FileName as it was before
   };
-  const std::string old = "a\r\nold\r\n";
-  const std::string edited = "a\r\nedited\r\n";
+  const std::string ask = "save? Save File";
+  const std::string askOpen = "save? Open File";
   const std::string newFile = folder_.File("new.csv");
+  const std::string named = Title(newFile);
+  using enum SaveAnswer;
+  const SaveQuestion load = kSaveBeforeLoad;
+  const SaveQuestion close = kSaveBeforeClose;
   const Case cases[] = {
-      {"clean asks nothing", kSaveBeforeLoad, false, SaveAnswer::Cancel, {}, true, true, {}, old},
-      {"yes saves to the old name", kSaveBeforeLoad, true, SaveAnswer::Yes, {}, true, true, {kAskSave}, edited},
-      {"a failed save stops", kSaveBeforeLoad, true, SaveAnswer::Yes, {}, false, false, {kAskSave, "error File Error"},
-       old},
-      {"no goes on unsaved", kSaveBeforeLoad, true, SaveAnswer::No, {}, true, true, {kAskSave}, old},
-      {"cancel stops", kSaveBeforeLoad, true, SaveAnswer::Cancel, {}, true, false, {kAskSave}, old},
-      {"cancel goes on where it may", cancelGoesOn, true, SaveAnswer::Cancel, {}, true, true,
-       {"ask Open File: File has changed. Save changes?"}, old},
-      {"a failed save stops even so", cancelGoesOn, true, SaveAnswer::Yes, {}, false, false,
-       {"ask Open File: File has changed. Save changes?", "error File Error"}, old},
-      {"close: yes asks for a name", kSaveBeforeClose, true, SaveAnswer::Yes, newFile, true, true,
-       {kAskSave, "choose to save", Title(newFile), "named new file"}, old},
-      {"close: yes, dialog cancelled", kSaveBeforeClose, true, SaveAnswer::Yes, std::nullopt, true, false,
-       {kAskSave, "choose to save"}, old},
-      {"close: cancel stays", kSaveBeforeClose, true, SaveAnswer::Cancel, {}, true, false, {kAskSave}, old},
+      {"clean asks nothing", load, kClean, Cancel, true, "", {}},
+      {"yes saves to the old name", load, kEdited, Yes, true, "t.csv", {ask}},
+      {"a failed save stops", load, kUnwritable, Yes, false, "", {ask, "error"}},
+      {"no goes on unsaved", load, kEdited, No, true, "", {ask}},
+      {"cancel stops", load, kEdited, Cancel, false, "", {ask}},
+      {"cancel goes on where it may", mayGoOn, kEdited, Cancel, true, "", {askOpen}},
+      {"a failed save stops there too", mayGoOn, kUnwritable, Yes, false, "", {askOpen, "error"}},
+      {"close: yes", close, kEdited, Yes, true, "new.csv", {ask, "save as?", named, "named new"}},
+      {"close: cancel stays", close, kEdited, Cancel, false, "", {ask}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string file = File("t.csv", old);
+    const std::string file = File("t.csv", "a\r\nold\r\n");
     unlink(newFile.c_str());
-    Load(file, c.dirty);
-    // A save into a folder that is gone fails.
-    if (!c.writable) t_.FileName = folder_.File("gone/t.csv");
+    Load(file, c.state != kClean);
+    if (c.state == kUnwritable) t_.FileName = folder_.File("gone/t.csv");
     host_ = FakeHost(t_);
     host_.saveAnswers = {c.answer};
-    host_.files = {c.saveAs};
+    host_.files = {newFile};
     EXPECT_EQ(ConfirmDiscard(host_, t_, rules_, c.question), c.goesOn);
     EXPECT_EQ(host_.log, c.log);
-    EXPECT_EQ(ReadBytes(file), c.fileAfter);
-    const bool saved = c.answer == SaveAnswer::Yes && c.goesOn;
-    EXPECT_EQ(t_.Dirty, c.dirty && !saved ? 1 : 0);
-    if (c.saveAs && saved) {
-      EXPECT_EQ(ReadBytes(*c.saveAs), edited);
-    }
-    if (!c.writable) {
+    const std::string savedTo = c.savedTo;
+    EXPECT_EQ(ReadBytes(file), savedTo == "t.csv" ? "a\r\nedited\r\n" : "a\r\nold\r\n");
+    EXPECT_EQ(ReadBytes(newFile), savedTo == "new.csv" ? "a\r\nedited\r\n" : "");
+    EXPECT_EQ(t_.Dirty, c.state != kClean && savedTo.empty() ? 1 : 0);
+    if (c.state == kUnwritable) {
       ASSERT_EQ(host_.errors.size(), 1u);
       EXPECT_NE(host_.errors[0].find("gone/t.csv"), std::string::npos);
     }
   }
+  // Closing stays open when the Save As dialog is cancelled.
+  Load(File("t.csv", "a\r\nold\r\n"), true);
+  host_ = FakeHost(t_);
+  host_.saveAnswers = {SaveAnswer::Yes};
+  EXPECT_FALSE(ConfirmDiscard(host_, t_, rules_, kSaveBeforeClose));
+  EXPECT_EQ(host_.log, (Log{ask, "save as?"}));
+  EXPECT_EQ(t_.Dirty, 1);
 }
 
 TEST_F(DocumentTest, OpenReplacesTheTableOnlyOnceAFileIsChosenAndTheEditsAreSafe) {
   const std::string first = File("first.csv", "a\r\nold\r\n");
   const std::string second = File("second.csv", "b\r\nnew\r\n");
+  using enum SaveAnswer;
   struct Case {
     const char* name;
     bool dirty;
-    bool monitors;
-    std::optional<std::string> chosen;
+    bool chosen;
     SaveAnswer answer;
     bool opened;
     Log log;
-    std::string firstAfter;
   };
-  const Log loads = {"release edited", "watch off", Title(second), "watch on", "replaced new"};
+  // The old table is let go of before the load, the new one shown after it.
+  const std::string title = Title(second);
+  const Log opensClean = {"open?", "release old", "watch off", title, "watch on", "replaced new"};
+  const Log opensEdited = {"open?", "save? Save File", "release edited", "watch off",
+                           title,   "watch on",        "replaced new"};
   const Case cases[] = {
-      {"dialog cancelled", true, true, std::nullopt, SaveAnswer::No, false, {"choose to open"}, "a\r\nold\r\n"},
-      {"clean table, monitoring", false, true, second, SaveAnswer::Cancel, true,
-       {"choose to open", "release old", "watch off", Title(second), "watch on", "replaced new"}, "a\r\nold\r\n"},
-      {"clean table, not monitoring", false, false, second, SaveAnswer::Cancel, true,
-       {"choose to open", "release old", "watch off", Title(second), "watch off", "replaced new"}, "a\r\nold\r\n"},
-      {"cancel keeps everything", true, true, second, SaveAnswer::Cancel, false, {"choose to open", kAskSave},
-       "a\r\nold\r\n"},
-      {"no drops the edit", true, true, second, SaveAnswer::No, true, {}, "a\r\nold\r\n"},
-      {"yes saves the old file first", true, true, second, SaveAnswer::Yes, true, {}, "a\r\nedited\r\n"},
+      {"dialog cancelled", true, false, No, false, {"open?"}},
+      {"a clean table asks nothing", false, true, Cancel, true, opensClean},
+      {"cancel keeps everything", true, true, Cancel, false, {"open?", "save? Save File"}},
+      {"no drops the edit", true, true, No, true, opensEdited},
+      {"yes saves the old file first", true, true, Yes, true, opensEdited},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteBytes(first, "a\r\nold\r\n");
     Load(first, c.dirty);
     host_ = FakeHost(t_);
-    host_.monitors = c.monitors;
-    host_.files = {c.chosen};
+    host_.files = {c.chosen ? std::optional(second) : std::nullopt};
     host_.saveAnswers = {c.answer};
     EXPECT_EQ(OpenExistingFile(host_, t_, rules_, OpenOption::All), c.opened);
-    Log log = c.log;
-    if (log.empty()) {
-      log = {"choose to open", kAskSave};
-      log.insert(log.end(), loads.begin(), loads.end());
-    }
-    EXPECT_EQ(host_.log, log);
+    EXPECT_EQ(host_.log, c.log);
     EXPECT_EQ(t_.FileName, c.opened ? second : first);
     ASSERT_EQ(t_.RowCount, 1);
     EXPECT_EQ(t_.D.Cell(1, 1), c.opened ? "new" : c.dirty ? "edited" : "old");
     EXPECT_EQ(t_.Dirty, c.opened || !c.dirty ? 0 : 1);
-    EXPECT_EQ(ReadBytes(first), c.firstAfter);
+    EXPECT_EQ(ReadBytes(first), c.dirty && c.answer == Yes ? "a\r\nedited\r\n" : "a\r\nold\r\n");
     ASSERT_EQ(host_.choices.size(), 1u);
     const FileChoice& dialog = host_.choices[0];
     EXPECT_EQ(dialog.caption, "");
@@ -242,12 +238,20 @@ TEST_F(DocumentTest, TheOpenDialogStartsInTheDataFolderWhenTheFileIsGone) {
 
 TEST_F(DocumentTest, ReloadReadsTheFileAgainOrShowsTheSampleAndWaitsForTheFile) {
   const std::string file = File("t.csv", "a\r\nold\r\n");
-  Load(file, true);
-  WriteBytes(file, "a\r\nnew\r\n2\r\n");
-  ReloadFile(host_, t_, rules_);
-  EXPECT_EQ(host_.log, (Log{"release edited", "watch off", Title(file), "watch on", "replaced new"}));
-  ASSERT_EQ(t_.RowCount, 2);
-  EXPECT_EQ(t_.Dirty, 0);
+  for (const bool monitors : {true, false}) {
+    SCOPED_TRACE(monitors);
+    Load(file, true);
+    WriteBytes(file, "a\r\nnew\r\n2\r\n");
+    host_ = FakeHost(t_);
+    host_.monitors = monitors;
+    ReloadFile(host_, t_, rules_);
+    EXPECT_EQ(host_.log, (Log{"release edited", "watch off", Title(file),
+                              monitors ? "watch on" : "watch off", "replaced new"}));
+    ASSERT_EQ(t_.RowCount, 2);
+    EXPECT_EQ(t_.Dirty, 0);
+    WriteBytes(file, "a\r\nold\r\n");
+  }
+  Load(file, false);
 
   unlink(file.c_str());
   for (const bool monitors : {true, false}) {
@@ -257,8 +261,8 @@ TEST_F(DocumentTest, ReloadReadsTheFileAgainOrShowsTheSampleAndWaitsForTheFile) 
     const std::string before(t_.D.Cell(1, 1));
     ReloadFile(host_, t_, rules_);
     const std::string sampleCell(t_.D.Cell(1, 1));
-    EXPECT_EQ(host_.log, (Log{"release " + before, "watch off",
-                              monitors ? "watch on" : "watch off", "replaced " + sampleCell, "title Prog   v1"}));
+    EXPECT_EQ(host_.log, (Log{"release " + before, "watch off", monitors ? "watch on" : "watch off",
+                              "replaced " + sampleCell, "title Prog   v1"}));
     EXPECT_EQ(t_.ColCount, 9);
     EXPECT_EQ(t_.RowCount, 1000);
     EXPECT_FALSE(sampleCell.empty());
@@ -277,9 +281,9 @@ TEST_F(DocumentTest, SaveAsNamesTheNewFileAndAFailedWriteKeepsTheEdits) {
     Log log;
   };
   const Case cases[] = {
-      {"cancelled", std::nullopt, false, {"choose to save"}},
-      {"saved", copy, true, {"choose to save", Title(copy), "named new file"}},
-      {"failed", gone, false, {"choose to save", Title(gone), "named new file", "error File Error"}},
+      {"cancelled", std::nullopt, false, {"save as?"}},
+      {"saved", copy, true, {"save as?", Title(copy), "named new"}},
+      {"failed", gone, false, {"save as?", Title(gone), "named new", "error"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -313,8 +317,12 @@ TEST_F(DocumentTest, SaveAsStartsInTheFileFolderWithItsEnding) {
     std::string suffix;  // the last three characters, not bytes
   };
   const Case cases[] = {
-      {"/a/b/t.psv", "/a/b", "psv"},  {"/a/b/../c//t.tsv", "/a/c", "tsv"}, {"t.csv", cwd, "csv"},
-      {"/a/r\xC3\xA9sum\xC3\xA9", "/a", "um\xC3\xA9"}, {"/t", "/", "/t"}, {"", "", ""},
+      {"/a/b/t.psv", "/a/b", "psv"},
+      {"/a/b/../c//t.tsv", "/a/c", "tsv"},
+      {"t.csv", cwd, "csv"},
+      {"/a/r\xC3\xA9sum\xC3\xA9", "/a", "um\xC3\xA9"},
+      {"/t", "/", "/t"},
+      {"", "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fileName);
@@ -337,7 +345,7 @@ TEST_F(DocumentTest, OutsideChangesAreAskedAboutOnceWithTheWatchStopped) {
   WriteBytes(file, "a\r\n1\r\n2\r\n");
   host_.reloadAnswers = {false};
   EXPECT_TRUE(CheckFileChange(host_, t_, rules_));
-  EXPECT_EQ(host_.log, (Log{"watch off", kAskReload, "watch on"}));
+  EXPECT_EQ(host_.log, (Log{"watch off", "reload?", "watch on"}));
   EXPECT_EQ(t_.RowCount, 1);
   EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
   EXPECT_EQ(host_.log.size(), 3u);
@@ -359,8 +367,8 @@ TEST_F(DocumentTest, OutsideChangesAreAskedAboutOnceWithTheWatchStopped) {
   t_.Dirty = 1;
   host_.reloadAnswers = {true};
   EXPECT_TRUE(CheckFileChange(host_, t_, rules_));
-  EXPECT_EQ(host_.log, (Log{"watch off", kAskReload, "release 1", "watch off", Title(file), "watch on", "replaced x",
-                            "watch on"}));
+  EXPECT_EQ(host_.log, (Log{"watch off", "reload?", "release 1", "watch off", Title(file),
+                            "watch on", "replaced x", "watch on"}));
   EXPECT_EQ(t_.RowCount, 3);
   EXPECT_EQ(t_.Dirty, 0);
   EXPECT_FALSE(CheckFileChange(host_, t_, rules_));

@@ -8,12 +8,22 @@
 #include "main_window.h"
 
 namespace zellom {
+namespace {
+
+table::DocumentRules ZellomDocumentRules(const ProgramPaths& paths) {
+  table::DocumentRules rules;
+  rules.caption = MainWindow::Caption().toStdString();
+  rules.programFolder = paths.programFolder;
+  rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
+  // A .tsv name can still be typed.
+  rules.saveAsFilter = "CSV/PSV (*.csv *.psv)";
+  return rules;
+}
+
+}  // namespace
 
 void MainWindow::StartUp() {
-  documentRules_.caption = Caption().toStdString();
-  documentRules_.programFolder = paths_.programFolder;
-  documentRules_.wordListFolder = paths_.dataFolder.empty() ? table::ExecutableFolder() : paths_.dataFolder;
-  documentRules_.saveAsFilter = "CSV/PSV (*.csv *.psv)";
+  documentRules_ = ZellomDocumentRules(paths_);
   (void)table::Settings("get", table::Variant::Zellom, paths_.settingsFile, settings_);
   PlaceFromSettings();
   table::StartUpDocument(*this, table_, documentRules_, settings_.FileName);
@@ -64,8 +74,8 @@ table::SaveAnswer MainWindow::AskSaveChanges(const std::string& text, const std:
 bool MainWindow::AskReload(const std::string& text, const std::string& caption) {
   // A plain box owned by no window, not the centred one of the save question.
   return ui_.ShowMessage(nullptr, {QString::fromStdString(text), QString::fromStdString(caption),
-                                   table::kYesNo | table::kIconExclamation | table::kTaskModal, std::nullopt}) ==
-         table::MessageAnswer::Yes;
+                                   table::kYesNo | table::kIconExclamation | table::kTaskModal,
+                                   std::nullopt}) == table::MessageAnswer::Yes;
 }
 
 std::optional<std::string> MainWindow::ChooseFile(const table::FileChoice& choice) {
@@ -87,7 +97,9 @@ void MainWindow::ShowError(const std::string& text, const std::string& caption) 
                          table::kOk | table::kIconExclamation, std::nullopt});
 }
 
-void MainWindow::SetTitle(const std::string& title) { setWindowTitle(QString::fromStdString(title)); }
+void MainWindow::SetTitle(const std::string& title) {
+  setWindowTitle(QString::fromStdString(title));
+}
 
 bool MainWindow::MonitorsFile() { return settings_.MonitorFile != 0; }
 
