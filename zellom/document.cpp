@@ -1,5 +1,7 @@
 // Start-up and the window's side of the document's life: its boxes, dialogs, title, file
-// watch and views, for the shared lifecycle in core/document.h.
+// watch and views, as the host of the lifecycle in core/document.h.
+
+#include "core/document.h"
 
 #include <QTimer>
 
@@ -22,11 +24,90 @@ table::DocumentRules ZellomDocumentRules(const ProgramPaths& paths) {
 
 }  // namespace
 
+class MainWindow::WindowHost final : public table::DocumentHost {
+ public:
+  explicit WindowHost(MainWindow& w) : rules(ZellomDocumentRules(w.paths_)), w_(w) {}
+
+  table::SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override {
+    switch (
+        table::CenteredMessageBox(w_.ui_, &w_, QString::fromStdString(text),
+                                  table::kYesNoCancel | table::kIconQuestion | table::kTaskModal,
+                                  QString::fromStdString(caption))) {
+      case table::MessageAnswer::Yes:
+        return table::SaveAnswer::Yes;
+      case table::MessageAnswer::No:
+        return table::SaveAnswer::No;
+      default:
+        return table::SaveAnswer::Cancel;
+    }
+  }
+
+  bool AskReload(const std::string& text, const std::string& caption) override {
+    // A plain box owned by no window, not the centred one of the save question.
+    const table::MessageBoxRequest box{
+        QString::fromStdString(text), QString::fromStdString(caption),
+        table::kYesNo | table::kIconExclamation | table::kTaskModal, std::nullopt};
+    return w_.ui_.ShowMessage(nullptr, box) == table::MessageAnswer::Yes;
+  }
+
+  std::optional<std::string> ChooseFile(const table::FileChoice& choice) override {
+    table::FileDialogRequest request;
+    request.caption = QString::fromStdString(choice.caption);
+    request.filter = QString::fromStdString(choice.filter);
+    request.initialFile = QString::fromStdString(choice.initialFile);
+    request.initialFolder = QString::fromStdString(choice.initialFolder);
+    request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
+    const std::optional<QString> chosen = choice.kind == table::FileChoice::Kind::Save
+                                              ? w_.ui_.SaveFileDialog(&w_, request)
+                                              : w_.ui_.OpenFileDialog(&w_, request);
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+  }
+
+  void ShowError(const std::string& text, const std::string& caption) override {
+    w_.ui_.ShowMessage(&w_, {QString::fromStdString(text), QString::fromStdString(caption),
+                             table::kOk | table::kIconExclamation, std::nullopt});
+  }
+
+  void SetTitle(const std::string& title) override {
+    w_.setWindowTitle(QString::fromStdString(title));
+  }
+
+  bool MonitorsFile() override { return w_.settings_.MonitorFile != 0; }
+  void StartFileWatch() override { w_.fileCheck_.start(); }
+  void StopFileWatch() override { w_.fileCheck_.stop(); }
+
+  // An edit still open would go on over the new table with the old cell's text; it ends the
+  // way ESC ends it, while the old table is still there to take its original text back.
+  void ReleaseTable() override {
+    w_.CancelEdit();
+    w_.ParkInPlaceEditor();  // also when the focus had left it
+    w_.liveHandle_ = 0;
+    w_.grid_->ReleaseTable();
+  }
+
+  void TableReplaced() override {
+    w_.BindGridToTable();
+    // A new table starts unsorted: the old sort's columns mean nothing here.
+    w_.sort_.Spec.clear();
+    w_.grid_->ClearHeaderSortImages();
+    w_.RefreshCellStatus();
+    w_.grid_->setFocus();
+  }
+
+  const table::DocumentRules rules;
+
+ private:
+  MainWindow& w_;
+};
+
+void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete host; }
+
 void MainWindow::StartUp() {
-  documentRules_ = ZellomDocumentRules(paths_);
+  document_.reset(new WindowHost(*this));
   (void)table::Settings("get", table::Variant::Zellom, paths_.settingsFile, settings_);
   PlaceFromSettings();
-  table::StartUpDocument(*this, table_, documentRules_, settings_.FileName);
+  table::StartUpDocument(*document_, table_, document_->rules, settings_.FileName);
   BindGridToTable();
   ManageFixedEditor();
   SetMenus();
@@ -39,90 +120,29 @@ void MainWindow::StartUp() {
   });
 }
 
-bool MainWindow::OpenExistingFile(table::OpenOption option) {
-  return table::OpenExistingFile(*this, table_, documentRules_, option);
+bool MainWindow::OpenExistingFile(const std::string& option) {
+  return table::OpenExistingFile(
+      *document_, table_, document_->rules,
+      option == "all" ? table::OpenOption::All : table::OpenOption::NoSelect);
 }
 
-bool MainWindow::SaveFileAs() { return table::SaveFileAs(*this, table_, documentRules_); }
+bool MainWindow::SaveFileAs() { return table::SaveFileAs(*document_, table_, document_->rules); }
 
 void MainWindow::ReloadCommand() {
-  if (!table::ConfirmDiscard(*this, table_, documentRules_, table::kSaveBeforeLoad)) return;
-  table::ReloadFile(*this, table_, documentRules_);
+  if (!table::ConfirmDiscard(*document_, table_, document_->rules, table::kSaveBeforeLoad)) return;
+  table::ReloadFile(*document_, table_, document_->rules);
   ManageFixedEditor();
   ResizeWindow();
   SetMenus();
   table::MarkClean(table_);
 }
 
+bool MainWindow::ConfirmClose() {
+  return table::ConfirmDiscard(*document_, table_, document_->rules, table::kSaveBeforeClose);
+}
+
 void MainWindow::CheckFileChange() {
-  if (table::CheckFileChange(*this, table_, documentRules_)) SyncEditorsWithCell();
-}
-
-table::SaveAnswer MainWindow::AskSaveChanges(const std::string& text, const std::string& caption) {
-  switch (table::CenteredMessageBox(ui_, this, QString::fromStdString(text),
-                                    table::kYesNoCancel | table::kIconQuestion | table::kTaskModal,
-                                    QString::fromStdString(caption))) {
-    case table::MessageAnswer::Yes:
-      return table::SaveAnswer::Yes;
-    case table::MessageAnswer::No:
-      return table::SaveAnswer::No;
-    default:
-      return table::SaveAnswer::Cancel;
-  }
-}
-
-bool MainWindow::AskReload(const std::string& text, const std::string& caption) {
-  // A plain box owned by no window, not the centred one of the save question.
-  return ui_.ShowMessage(nullptr, {QString::fromStdString(text), QString::fromStdString(caption),
-                                   table::kYesNo | table::kIconExclamation | table::kTaskModal,
-                                   std::nullopt}) == table::MessageAnswer::Yes;
-}
-
-std::optional<std::string> MainWindow::ChooseFile(const table::FileChoice& choice) {
-  table::FileDialogRequest request;
-  request.caption = QString::fromStdString(choice.caption);
-  request.filter = QString::fromStdString(choice.filter);
-  request.initialFile = QString::fromStdString(choice.initialFile);
-  request.initialFolder = QString::fromStdString(choice.initialFolder);
-  request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
-  const std::optional<QString> chosen = choice.kind == table::FileChoice::Kind::Save
-                                            ? ui_.SaveFileDialog(this, request)
-                                            : ui_.OpenFileDialog(this, request);
-  if (!chosen) return std::nullopt;
-  return chosen->toStdString();
-}
-
-void MainWindow::ShowError(const std::string& text, const std::string& caption) {
-  ui_.ShowMessage(this, {QString::fromStdString(text), QString::fromStdString(caption),
-                         table::kOk | table::kIconExclamation, std::nullopt});
-}
-
-void MainWindow::SetTitle(const std::string& title) {
-  setWindowTitle(QString::fromStdString(title));
-}
-
-bool MainWindow::MonitorsFile() { return settings_.MonitorFile != 0; }
-
-void MainWindow::StartFileWatch() { fileCheck_.start(); }
-
-void MainWindow::StopFileWatch() { fileCheck_.stop(); }
-
-// An edit still open would go on over the new table with the old cell's text; it ends the way
-// ESC ends it, while the old table is still there to take its original text back.
-void MainWindow::ReleaseTable() {
-  CancelEdit();
-  ParkInPlaceEditor();  // also when the focus had left it
-  liveHandle_ = 0;
-  grid_->ReleaseTable();
-}
-
-void MainWindow::TableReplaced() {
-  BindGridToTable();
-  // A new table starts unsorted: the old sort's columns mean nothing here.
-  sort_.Spec.clear();
-  grid_->ClearHeaderSortImages();
-  RefreshCellStatus();
-  grid_->setFocus();
+  if (table::CheckFileChange(*document_, table_, document_->rules)) SyncEditorsWithCell();
 }
 
 }  // namespace zellom

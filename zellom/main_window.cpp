@@ -291,7 +291,7 @@ void MainWindow::RunCommand(int command) {
     case kCmdOpen:
       // Only a table that was replaced is clean: after a cancelled question the edits stay
       // marked, so that closing still asks about them.
-      if (OpenExistingFile(table::OpenOption::All)) table::MarkClean(table_);
+      if (OpenExistingFile("all")) table::MarkClean(table_);
       ManageFixedEditor();
       ResizeWindow();
       SetMenus();
@@ -429,7 +429,7 @@ void MainWindow::RunCommand(int command) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // The window closes only once the edits are safely written or dropped.
-  if (!table::ConfirmDiscard(*this, table_, documentRules_, table::kSaveBeforeClose)) {
+  if (!ConfirmClose()) {
     event->ignore();
     return;
   }

@@ -10,7 +10,6 @@
 #include <map>
 #include <string>
 
-#include "core/document.h"
 #include "core/settings.h"
 #include "core/table.h"
 #include "grid/grid_view.h"
@@ -30,7 +29,7 @@ ProgramPaths DefaultPaths();
 
 // Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
 // every command identifier and grid notification to the action that owns it.
-class MainWindow : public QWidget, private table::DocumentHost {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
@@ -75,23 +74,20 @@ class MainWindow : public QWidget, private table::DocumentHost {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Start-up and the document's life (document.cpp): the window is the document's host.
+  // Start-up and the document's life (document.cpp): the window's side of the lifecycle both
+  // programs share (core/document.h) is its document host.
+  class WindowHost;
+  struct WindowHostDeleter {
+    void operator()(WindowHost* host) const;
+  };
   void StartUp();
-  // True when a file was loaded.
-  bool OpenExistingFile(table::OpenOption option);
+  // True when a file was loaded. "all": the user chooses the file; otherwise FileName.
+  bool OpenExistingFile(const std::string& option);
   bool SaveFileAs();
   void ReloadCommand();
-  table::SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
-  bool AskReload(const std::string& text, const std::string& caption) override;
-  std::optional<std::string> ChooseFile(const table::FileChoice& choice) override;
-  void ShowError(const std::string& text, const std::string& caption) override;
-  void SetTitle(const std::string& title) override;
-  bool MonitorsFile() override;
-  void StartFileWatch() override;
-  void StopFileWatch() override;
-  void ReleaseTable() override;
-  void TableReplaced() override;
-  table::DocumentRules documentRules_;
+  // Whether the window may close: the save question while the table has edits.
+  bool ConfirmClose();
+  std::unique_ptr<WindowHost, WindowHostDeleter> document_;
 
   // Editing (editing.cpp).
   void BeginEdit(bool forceInPlace);
