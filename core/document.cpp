@@ -58,7 +58,6 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
 
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile) {
-  (void)EnsureFolder(rules.programFolder + "data");
   t.FileName = startFile;
   if (IsExistingFile(t.FileName)) {
     LoadNamedFile(host, t, rules);

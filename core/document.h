@@ -77,8 +77,8 @@ class DocumentHost {
 struct DocumentRules {
   // The window title without a file; a loaded file's title adds kTitleGap and its name.
   std::string caption;
-  // The program folder, ending in '/': its "data" folder is created at start-up and is where
-  // the open dialog starts when the file's folder is gone.
+  // The program folder, ending in '/': the open dialog starts in its "data" folder when the
+  // file's folder is gone.
   std::string programFolder;
   // Searched last for the sample word list "files/wordlist.txt".
   std::string wordListFolder;
@@ -109,9 +109,9 @@ enum class OpenOption {
 // The title for t's file: the caption, kTitleGap, FileName.
 std::string DocumentTitle(const DocumentRules& rules, const Table& t);
 
-// Creates the data folder, sets FileName to `startFile` and loads it, or fills t with the
-// sample table when it names no existing file (FileName then keeps the missing name, the
-// title and the file watch are not touched). The caller shows the table afterwards.
+// Sets FileName to `startFile` and loads it, or fills t with the sample table when it names
+// no existing file (FileName then keeps the missing name, the title and the file watch are
+// not touched). The caller shows the table afterwards.
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile);
 

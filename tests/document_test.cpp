@@ -379,7 +379,6 @@ TEST_F(DocumentTest, StartUpLoadsTheFileOrShowsTheSampleUnderTheMissingName) {
   StartUpDocument(host_, t_, rules_, file);
   EXPECT_EQ(host_.log, (Log{"watch off", Title(file), "watch on"}));
   EXPECT_EQ(t_.D.Cell(1, 1), "1");
-  EXPECT_TRUE(std::filesystem::is_directory(rules_.programFolder + "data"));
 
   // The sample: the title and the watch stay as they are.
   const std::string missing = folder_.File("deleted.csv");

@@ -105,6 +105,7 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
+  table::EnsureFolder(paths_.programFolder + "data");
   (void)table::Settings("get", table::Variant::Zellom, paths_.settingsFile, settings_);
   PlaceFromSettings();
   table::StartUpDocument(*document_, table_, document_->rules, settings_.FileName);
