@@ -81,13 +81,15 @@ bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
 }
 
 bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
-  FileChoice choice;
-  choice.kind = FileChoice::Kind::Open;
-  choice.filter = document_texts::kOpenFilter;
-  choice.initialFile = t.FileName;
-  choice.initialFolder =
-      IsExistingFile(t.FileName) ? FolderOf(t.FileName) : rules.programFolder + "data";
-  const std::optional<std::string> chosen = host.ChooseFile(choice);
+  const std::optional<std::string> chosen = host.ChooseFile({
+      .kind = FileChoice::Kind::Open,
+      .caption = "",  // the platform's own
+      .filter = document_texts::kOpenFilter,
+      .initialFile = t.FileName,
+      .initialFolder =
+          IsExistingFile(t.FileName) ? FolderOf(t.FileName) : rules.programFolder + "data",
+      .defaultSuffix = "",
+  });
   if (!chosen) return false;
   // A failed save keeps the edits and the old file name.
   if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
@@ -126,14 +128,14 @@ bool SaveCurrentFile(DocumentHost& host, Table& t) {
 }
 
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
-  FileChoice choice;
-  choice.kind = FileChoice::Kind::Save;
-  choice.caption = document_texts::kSaveFileAsCaption;
-  choice.filter = rules.saveAsFilter;
-  choice.initialFile = t.FileName;
-  choice.initialFolder = FolderOf(t.FileName);
-  choice.defaultSuffix = LastCharacters(t.FileName, 3);
-  const std::optional<std::string> chosen = host.ChooseFile(choice);
+  const std::optional<std::string> chosen = host.ChooseFile({
+      .kind = FileChoice::Kind::Save,
+      .caption = document_texts::kSaveFileAsCaption,
+      .filter = rules.saveAsFilter,
+      .initialFile = t.FileName,
+      .initialFolder = FolderOf(t.FileName),
+      .defaultSuffix = LastCharacters(t.FileName, 3),
+  });
   if (!chosen) return false;
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
