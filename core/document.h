@@ -75,7 +75,8 @@ class DocumentHost {
 
 // What makes one program's document differ from the other's.
 struct DocumentRules {
-  // The window title without a file; a loaded file's title adds kTitleGap and its name.
+  // The window title without a file (not always the one the window is created with); a
+  // loaded file's title adds kTitleGap and its name.
   std::string caption;
   // The program folder, ending in '/': the open dialog starts in its "data" folder when the
   // file's folder is gone.
