@@ -1,27 +1,114 @@
-// The life of the open document: start-up, open, save as, reload, and the outside-change check.
+// Start-up and the window's side of the document's life: its boxes, dialogs, title, file
+// watch and views, as the host of the lifecycle in core/document.h.
 
-#include <QFileInfo>
+#include "core/document.h"
+
 #include <QTimer>
 
-#include "commands.h"
-#include "core/directory_entry.h"
 #include "core/program_folder.h"
-#include "core/sample_data.h"
 #include "grid/dialog_helpers.h"
 #include "main_window.h"
 
 namespace zellom {
+namespace {
+
+table::DocumentRules ZellomDocumentRules(const ProgramPaths& paths) {
+  table::DocumentRules rules;
+  rules.caption = MainWindow::Caption().toStdString();
+  rules.programFolder = paths.programFolder;
+  rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
+  // A .tsv name can still be typed.
+  rules.saveAsFilter = "CSV/PSV (*.csv *.psv)";
+  return rules;
+}
+
+}  // namespace
+
+class MainWindow::WindowHost final : public table::DocumentHost {
+ public:
+  explicit WindowHost(MainWindow& w) : rules(ZellomDocumentRules(w.paths_)), w_(w) {}
+
+  table::SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override {
+    switch (
+        table::CenteredMessageBox(w_.ui_, &w_, QString::fromStdString(text),
+                                  table::kYesNoCancel | table::kIconQuestion | table::kTaskModal,
+                                  QString::fromStdString(caption))) {
+      case table::MessageAnswer::Yes:
+        return table::SaveAnswer::Yes;
+      case table::MessageAnswer::No:
+        return table::SaveAnswer::No;
+      default:
+        return table::SaveAnswer::Cancel;
+    }
+  }
+
+  bool AskReload(const std::string& text, const std::string& caption) override {
+    // A plain box owned by no window, not the centred one of the save question.
+    const table::MessageBoxRequest box{
+        QString::fromStdString(text), QString::fromStdString(caption),
+        table::kYesNo | table::kIconExclamation | table::kTaskModal, std::nullopt};
+    return w_.ui_.ShowMessage(nullptr, box) == table::MessageAnswer::Yes;
+  }
+
+  std::optional<std::string> ChooseFile(const table::FileChoice& choice) override {
+    table::FileDialogRequest request;
+    request.caption = QString::fromStdString(choice.caption);
+    request.filter = QString::fromStdString(choice.filter);
+    request.initialFile = QString::fromStdString(choice.initialFile);
+    request.initialFolder = QString::fromStdString(choice.initialFolder);
+    request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
+    const std::optional<QString> chosen = choice.kind == table::FileChoice::Kind::Save
+                                              ? w_.ui_.SaveFileDialog(&w_, request)
+                                              : w_.ui_.OpenFileDialog(&w_, request);
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
+  }
+
+  void ShowError(const std::string& text, const std::string& caption) override {
+    w_.ui_.ShowMessage(&w_, {QString::fromStdString(text), QString::fromStdString(caption),
+                             table::kOk | table::kIconExclamation, std::nullopt});
+  }
+
+  void SetTitle(const std::string& title) override {
+    w_.setWindowTitle(QString::fromStdString(title));
+  }
+
+  bool MonitorsFile() override { return w_.settings_.MonitorFile != 0; }
+  void StartFileWatch() override { w_.fileCheck_.start(); }
+  void StopFileWatch() override { w_.fileCheck_.stop(); }
+
+  // An edit still open would go on over the new table with the old cell's text; it ends the
+  // way ESC ends it, while the old table is still there to take its original text back.
+  void ReleaseTable() override {
+    w_.CancelEdit();
+    w_.ParkInPlaceEditor();  // also when the focus had left it
+    w_.liveHandle_ = 0;
+    w_.grid_->ReleaseTable();
+  }
+
+  void TableReplaced() override {
+    w_.BindGridToTable();
+    // A new table starts unsorted: the old sort's columns mean nothing here.
+    w_.sort_.Spec.clear();
+    w_.grid_->ClearHeaderSortImages();
+    w_.RefreshCellStatus();
+    w_.grid_->setFocus();
+  }
+
+  const table::DocumentRules rules;
+
+ private:
+  MainWindow& w_;
+};
+
+void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete host; }
 
 void MainWindow::StartUp() {
+  document_.reset(new WindowHost(*this));
   table::EnsureFolder(paths_.programFolder + "data");
   (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, settings_);
   PlaceFromSettings();
-  table_.FileName = settings_.FileName;
-  if (table::IsExistingFile(table_.FileName)) {
-    LoadNamedFile();
-  } else {
-    FillSample();
-  }
+  table::StartUpDocument(*document_, table_, document_->rules, settings_.FileName);
   BindGridToTable();
   ManageFixedEditor();
   SetMenus();
@@ -34,161 +121,29 @@ void MainWindow::StartUp() {
   });
 }
 
-// An edit still open would go on over the new table with the old cell's text; it ends the way
-// ESC ends it, while the old table is still there to take its original text back.
-void MainWindow::ReleaseTableForLoad() {
-  CancelEdit();
-  ParkInPlaceEditor();  // also when the focus had left it
-  liveHandle_ = 0;
-  grid_->ReleaseTable();
-}
-
-void MainWindow::LoadNamedFile() {
-  fileCheck_.stop();
-  const table::FileResult loaded = table::LoadFile(table_);
-  if (!loaded.ok) ShowFileError(loaded.error);
-  SetTitleForFile();
-  StartFileCheckIfMonitoring();
-}
-
-void MainWindow::SetTitleForFile() {
-  setWindowTitle(Caption() + QStringLiteral("     ") + QString::fromStdString(table_.FileName));
-}
-
-void MainWindow::StartFileCheckIfMonitoring() {
-  if (settings_.MonitorFile != 0) {
-    fileCheck_.start();
-  } else {
-    fileCheck_.stop();
-  }
-}
-
-void MainWindow::FillSample() {
-  table::FillSampleData(table_, table::FindWordList(paths_.programFolder, paths_.dataFolder.empty()
-                                                                              ? table::ExecutableFolder()
-                                                                              : paths_.dataFolder));
-}
-
-void MainWindow::ShowFileError(const std::string& error) {
-  ui_.ShowMessage(this, {QString::fromStdString(error), QStringLiteral("File Error"),
-                         table::kOk | table::kIconExclamation, std::nullopt});
-}
-
-table::MessageAnswer MainWindow::AskSaveChanges() {
-  return table::CenteredMessageBox(ui_, this, QStringLiteral("File has changed. Save changes?"),
-                                   table::kYesNoCancel | table::kIconQuestion | table::kTaskModal,
-                                   QStringLiteral("Save File"));
-}
-
-bool MainWindow::SaveCurrentFile() {
-  const table::FileResult saved = table::SaveFile(table_);
-  if (!saved.ok) ShowFileError(saved.error);
-  return saved.ok;
-}
-
-bool MainWindow::SaveFileAs() {
-  table::FileDialogRequest request;
-  request.caption = QStringLiteral("Save File As");
-  request.filter = QStringLiteral("CSV/PSV (*.csv *.psv)");
-  request.initialFile = QString::fromStdString(table_.FileName);
-  request.initialFolder = QFileInfo(request.initialFile).absolutePath();
-  request.defaultSuffix = request.initialFile.right(3);
-  const auto chosen = ui_.SaveFileDialog(this, request);
-  if (!chosen) return false;
-  table_.FileName = chosen->toStdString();
-  SetTitleForFile();
-  return SaveCurrentFile();
-}
-
-bool MainWindow::SelectFile() {
-  table::FileDialogRequest request;
-  request.filter = QStringLiteral("Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)");
-  request.initialFile = QString::fromStdString(table_.FileName);
-  request.initialFolder = table::IsExistingFile(table_.FileName)
-                              ? QFileInfo(request.initialFile).absolutePath()
-                              : QString::fromStdString(paths_.programFolder + "data");
-  const auto chosen = ui_.OpenFileDialog(this, request);
-  if (!chosen) return false;
-  if (table_.Dirty != 0) {
-    switch (AskSaveChanges()) {
-      case table::MessageAnswer::Yes:
-        // A failed save keeps the edits and the old file name.
-        if (!SaveCurrentFile()) return false;
-        break;
-      case table::MessageAnswer::No:
-        break;
-      default:
-        return false;
-    }
-  }
-  table_.FileName = chosen->toStdString();
-  return true;
-}
-
 bool MainWindow::OpenExistingFile(const std::string& option) {
-  if (option == "all" && !SelectFile()) return false;
-  if (!table::IsExistingFile(table_.FileName)) return false;
-  ReleaseTableForLoad();
-  LoadNamedFile();
-  BindGridToTable();
-  // A new table starts unsorted: the old sort's columns mean nothing here.
-  sort_.Spec.clear();
-  grid_->ClearHeaderSortImages();
-  RefreshCellStatus();
-  table::MarkClean(table_);
-  grid_->setFocus();
-  return true;
+  return table::OpenExistingFile(
+      *document_, table_, document_->rules,
+      option == "all" ? table::OpenOption::All : table::OpenOption::NoSelect);
 }
 
-void MainWindow::ReloadFile() {
-  if (table::IsExistingFile(table_.FileName)) {
-    OpenExistingFile("noselect");
-    return;
-  }
-  ReleaseTableForLoad();
-  fileCheck_.stop();
-  FillSample();
-  // The file may come back: the outside-change check waits for it.
-  StartFileCheckIfMonitoring();
-  BindGridToTable();
-  sort_.Spec.clear();
-  RefreshCellStatus();
-  setWindowTitle(Caption());
-  grid_->setFocus();
-}
+bool MainWindow::SaveFileAs() { return table::SaveFileAs(*document_, table_, document_->rules); }
 
 void MainWindow::ReloadCommand() {
-  if (table_.Dirty != 0) {
-    switch (AskSaveChanges()) {
-      case table::MessageAnswer::Yes:
-        if (!SaveCurrentFile()) return;
-        break;
-      case table::MessageAnswer::No:
-        break;
-      default:
-        return;
-    }
-  }
-  ReloadFile();
+  if (!table::ConfirmDiscard(*document_, table_, document_->rules, table::kSaveBeforeLoad)) return;
+  table::ReloadFile(*document_, table_, document_->rules);
   ManageFixedEditor();
   ResizeWindow();
   SetMenus();
   table::MarkClean(table_);
 }
 
+bool MainWindow::ConfirmClose() {
+  return table::ConfirmDiscard(*document_, table_, document_->rules, table::kSaveBeforeClose);
+}
+
 void MainWindow::CheckFileChange() {
-  if (!table::IsExistingFile(table_.FileName)) return;
-  const table::DirectoryEntry now = table::ReadDirectoryEntry(table_.FileName);
-  if (now.modifiedNs == table_.FileStamp.modifiedNs && now.size == table_.FileStamp.size) return;
-  fileCheck_.stop();
-  const table::MessageAnswer answer =
-      ui_.ShowMessage(nullptr, {QStringLiteral("File has changed. Reload?"), QStringLiteral("File Changed"),
-                                table::kYesNo | table::kIconExclamation | table::kTaskModal, std::nullopt});
-  if (answer == table::MessageAnswer::Yes) ReloadFile();
-  // The same change is reported once.
-  table_.FileStamp = now;
-  fileCheck_.start();
-  SyncEditorsWithCell();
+  if (table::CheckFileChange(*document_, table_, document_->rules)) SyncEditorsWithCell();
 }
 
 }  // namespace zellom

@@ -333,21 +333,10 @@ void MainWindow::OpenTutorial(int command) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (state_.table.Dirty != 0) {
-    switch (AskSaveChanges()) {
-      case table::MessageAnswer::Yes:
-        // The window closes only once the edits are safely written.
-        if (!SaveFileAs()) {
-          event->ignore();
-          return;
-        }
-        break;
-      case table::MessageAnswer::No:
-        break;
-      default:
-        event->ignore();
-        return;
-    }
+  // The window closes only once the edits are safely written or dropped.
+  if (!ConfirmClose()) {
+    event->ignore();
+    return;
   }
   fileCheck_.stop();
   ReleaseGrid();

@@ -70,22 +70,20 @@ class MainWindow : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  // Start-up and the document's life (document.cpp).
+  // Start-up and the document's life (document.cpp): the window's side of the lifecycle both
+  // programs share (core/document.h) is its document host.
+  class WindowHost;
+  struct WindowHostDeleter {
+    void operator()(WindowHost* host) const;
+  };
   void StartUp();
-  void ReleaseTableForLoad();
-  void LoadNamedFile();
-  bool SaveFileAs();
-  bool SaveCurrentFile();
-  table::MessageAnswer AskSaveChanges();
-  bool SelectFile();
-  // True when a file was loaded.
+  // True when a file was loaded. "all": the user chooses the file; otherwise FileName.
   bool OpenExistingFile(const std::string& option);
-  void ReloadFile();
+  bool SaveFileAs();
   void ReloadCommand();
-  void FillSample();
-  void ShowFileError(const std::string& error);
-  void SetTitleForFile();
-  void StartFileCheckIfMonitoring();
+  // Whether the window may close: the save question while the table has edits.
+  bool ConfirmClose();
+  std::unique_ptr<WindowHost, WindowHostDeleter> document_;
 
   // Editing (editing.cpp).
   // The editors' text for a cell: its whole stored text, line breaks shown as symbols.

@@ -1,0 +1,159 @@
+#include "document.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "program_folder.h"
+
+namespace table {
+namespace {
+
+// The absolute, cleaned folder that holds `path` ("" for an empty path), as the file dialogs
+// expect their starting folder.
+std::string FolderOf(const std::string& path) {
+  if (path.empty()) return {};
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  if (error) absolute = path;
+  return absolute.lexically_normal().parent_path().string();
+}
+
+// The last `count` characters of a UTF-8 text, as the save dialog's default suffix.
+std::string LastCharacters(const std::string& text, size_t count) {
+  size_t start = text.size();
+  for (size_t taken = 0; taken < count && start > 0; ++taken) {
+    --start;
+    // Continuation bytes (10xxxxxx) belong to the character whose lead byte precedes them.
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+  }
+  return text.substr(start);
+}
+
+void FillSample(Table& t, const DocumentRules& rules) {
+  (void)FillSampleData(t, FindWordList(rules.programFolder, rules.wordListFolder));
+}
+
+void WatchIfMonitoring(DocumentHost& host) {
+  if (host.MonitorsFile()) {
+    host.StartFileWatch();
+  } else {
+    host.StopFileWatch();
+  }
+}
+
+// The watch is stopped while the file is read, so that its tick never sees half a load.
+void LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  host.StopFileWatch();
+  const FileResult loaded = LoadFile(t);
+  if (!loaded.ok) host.ShowError(loaded.error, document_texts::kFileErrorCaption);
+  host.SetTitle(DocumentTitle(rules, t));
+  WatchIfMonitoring(host);
+}
+
+}  // namespace
+
+std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
+  return rules.caption + document_texts::kTitleGap + t.FileName;
+}
+
+void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& startFile) {
+  t.FileName = startFile;
+  if (IsExistingFile(t.FileName)) {
+    LoadNamedFile(host, t, rules);
+  } else {
+    FillSample(t, rules);
+  }
+}
+
+bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
+                    const SaveQuestion& question) {
+  if (t.Dirty == 0) return true;
+  switch (host.AskSaveChanges(document_texts::kSaveChanges, std::string(question.caption))) {
+    case SaveAnswer::Yes:
+      return question.yesAsksForName ? SaveFileAs(host, t, rules) : SaveCurrentFile(host, t);
+    case SaveAnswer::No:
+      return true;
+    case SaveAnswer::Cancel:
+      break;
+  }
+  return !question.cancelStops;
+}
+
+bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  const std::optional<std::string> chosen = host.ChooseFile({
+      .kind = FileChoice::Kind::Open,
+      .caption = "",  // the platform's own
+      .filter = document_texts::kOpenFilter,
+      .initialFile = t.FileName,
+      .initialFolder =
+          IsExistingFile(t.FileName) ? FolderOf(t.FileName) : rules.programFolder + "data",
+      .defaultSuffix = "",
+  });
+  if (!chosen) return false;
+  // A failed save keeps the edits and the old file name.
+  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
+  t.FileName = *chosen;
+  return true;
+}
+
+bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option) {
+  if (option == OpenOption::All && !SelectFile(host, t, rules)) return false;
+  if (!IsExistingFile(t.FileName)) return false;
+  host.ReleaseTable();
+  LoadNamedFile(host, t, rules);
+  host.TableReplaced();
+  MarkClean(t);
+  return true;
+}
+
+void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  if (IsExistingFile(t.FileName)) {
+    (void)OpenExistingFile(host, t, rules, OpenOption::NoSelect);
+    return;
+  }
+  host.ReleaseTable();
+  host.StopFileWatch();
+  FillSample(t, rules);
+  // The file may come back: the outside-change check waits for it.
+  WatchIfMonitoring(host);
+  host.TableReplaced();
+  host.SetTitle(rules.caption);
+}
+
+bool SaveCurrentFile(DocumentHost& host, Table& t) {
+  const FileResult saved = SaveFile(t);
+  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
+  return saved.ok;
+}
+
+bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  const std::optional<std::string> chosen = host.ChooseFile({
+      .kind = FileChoice::Kind::Save,
+      .caption = document_texts::kSaveFileAsCaption,
+      .filter = rules.saveAsFilter,
+      .initialFile = t.FileName,
+      .initialFolder = FolderOf(t.FileName),
+      .defaultSuffix = LastCharacters(t.FileName, 3),
+  });
+  if (!chosen) return false;
+  t.FileName = *chosen;
+  host.SetTitle(DocumentTitle(rules, t));
+  host.NamedForSave(t.FileName);
+  return SaveCurrentFile(host, t);
+}
+
+bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  if (!IsExistingFile(t.FileName)) return false;
+  const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
+  if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
+  host.StopFileWatch();
+  if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))
+    ReloadFile(host, t, rules);
+  // The same change is reported once.
+  t.FileStamp = now;
+  host.StartFileWatch();
+  return true;
+}
+
+}  // namespace table

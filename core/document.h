@@ -1,0 +1,150 @@
+#pragma once
+
+// The life of the one open document: start-up, open, reload, save, save as, the save
+// question and the outside-change check. The program's window takes part through a small
+// host interface (its questions, dialogs, title, file watch and views); what differs between
+// the programs is data (DocumentRules, SaveQuestion) or the host's answers, so both programs
+// run this one copy.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "table.h"
+
+namespace table {
+
+namespace document_texts {
+
+inline constexpr const char* kSaveChanges = "File has changed. Save changes?";
+inline constexpr const char* kSaveFileCaption = "Save File";
+inline constexpr const char* kReload = "File has changed. Reload?";
+inline constexpr const char* kFileChangedCaption = "File Changed";
+inline constexpr const char* kFileErrorCaption = "File Error";
+inline constexpr const char* kSaveFileAsCaption = "Save File As";
+inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";
+// Between the program's caption and the file name in the title.
+inline constexpr const char* kTitleGap = "     ";
+
+}  // namespace document_texts
+
+// Which button answered the save question.
+enum class SaveAnswer { Yes, No, Cancel };
+
+// A file dialog the document asks the host to show.
+struct FileChoice {
+  enum class Kind { Open, Save };
+  Kind kind = Kind::Open;
+  std::string caption;  // empty: the platform's own
+  std::string filter;   // "Description (*.a *.b)"
+  std::string initialFile;
+  std::string initialFolder;
+  std::string defaultSuffix;  // Save: added to a name typed without one
+};
+
+// What the document needs from the program's window.
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+
+  // The save question (Yes, No, Cancel) with the given text and caption.
+  virtual SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) = 0;
+  // The outside-change question (Yes, No): true for Yes.
+  virtual bool AskReload(const std::string& text, const std::string& caption) = 0;
+  // The full name the user chose, or nothing when the dialog was cancelled.
+  virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
+  virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+
+  // Whether the file watch runs after a load (a setting in one program, always in another).
+  virtual bool MonitorsFile() = 0;
+  // The watch calls CheckFileChange about once a second while it runs.
+  virtual void StartFileWatch() = 0;
+  virtual void StopFileWatch() = 0;
+
+  // The table is about to be replaced: a running edit ends now, while the old table can still
+  // take its text back, and nothing may look at the old cells any more.
+  virtual void ReleaseTable() = 0;
+  // The table was replaced by a load or by the sample: show it, unsorted, from its start.
+  virtual void TableReplaced() = 0;
+
+  // Save As has given the table a new name, before it is written: where a program that keeps
+  // recent files adds it.
+  virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
+};
+
+// What makes one program's document differ from the other's.
+struct DocumentRules {
+  // The window title without a file (not always the one the window is created with); a
+  // loaded file's title adds kTitleGap and its name.
+  std::string caption;
+  // The program folder, ending in '/': the open dialog starts in its "data" folder when the
+  // file's folder is gone.
+  std::string programFolder;
+  // Searched last for the sample word list "files/wordlist.txt".
+  std::string wordListFolder;
+  // The save dialog's file types.
+  std::string saveAsFilter;
+};
+
+// How a save question is asked and what its answers do.
+struct SaveQuestion {
+  std::string_view caption = document_texts::kSaveFileCaption;
+  // Yes saves under FileName, or first asks for a name (Save As).
+  bool yesAsksForName = false;
+  // Whether Cancel stops the command or lets it go on as No does.
+  bool cancelStops = true;
+};
+
+// Before the table is replaced: Yes saves to the old name, Cancel stops.
+inline constexpr SaveQuestion kSaveBeforeLoad{};
+// Before the window closes: Yes saves under a name the user chooses, Cancel stops.
+inline constexpr SaveQuestion kSaveBeforeClose{document_texts::kSaveFileCaption, true, true};
+
+// How OpenExistingFile finds its file.
+enum class OpenOption {
+  All,       // the user chooses it first (SelectFile)
+  NoSelect,  // FileName as it is
+};
+
+// The title for t's file: the caption, kTitleGap, FileName.
+std::string DocumentTitle(const DocumentRules& rules, const Table& t);
+
+// Sets FileName to `startFile` and loads it, or fills t with the sample table when it names
+// no existing file (FileName then keeps the missing name, the title and the file watch are
+// not touched). The caller shows the table afterwards.
+void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& startFile);
+
+// Asks the save question while t is Dirty. True when the command may go on: the table is
+// clean, the answer was No, Cancel where it does not stop, or Yes and the save succeeded. A
+// failed save always stops, so that no edit is lost; it keeps Dirty and shows why.
+bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
+                    const SaveQuestion& question);
+
+// The open dialog, then the save question before load. True when FileName now names the
+// chosen file; otherwise FileName and the table are unchanged.
+bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);
+
+// Loads FileName (after SelectFile for OpenOption::All) in place of the table and marks it
+// clean. False, with nothing changed, when no file was chosen or FileName names no existing
+// file; a file that cannot be read shows its error and loads as "File Empty".
+bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option);
+
+// Loads FileName again, or shows the sample table when it no longer exists (the file watch
+// then keeps running when monitoring, to notice the file coming back). Asks nothing.
+void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
+
+// Writes t to FileName; on failure shows why and returns false, with Dirty kept.
+bool SaveCurrentFile(DocumentHost& host, Table& t);
+
+// Asks for a name, names the file in the title and writes it there. False when the dialog
+// was cancelled (nothing changes) or the write failed (FileName is the new name, Dirty kept).
+bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
+
+// The watch's tick: when FileName's last write or size differ from FileStamp, asks whether
+// to reload (with the watch stopped) and reloads on Yes; either way the change is reported
+// only once and the watch runs again. A missing file is waited for. True when it asked.
+bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules);
+
+}  // namespace table

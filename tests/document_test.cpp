@@ -1,0 +1,393 @@
+// The document's life against a host that records what it was asked, in order, and answers
+// from queues: no window and no Qt.
+
+#include "core/document.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <deque>
+#include <filesystem>
+
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+using table::testing::ReadBytes;
+using table::testing::TempFolder;
+using table::testing::WriteBytes;
+using Log = std::vector<std::string>;
+
+class FakeHost : public DocumentHost {
+ public:
+  explicit FakeHost(const Table& t) : table_(&t) {}
+
+  SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override {
+    EXPECT_EQ(text, "File has changed. Save changes?");
+    log.push_back("save? " + caption);
+    return Next(saveAnswers, SaveAnswer::Cancel);
+  }
+  bool AskReload(const std::string& text, const std::string& caption) override {
+    EXPECT_EQ(text, "File has changed. Reload?");
+    EXPECT_EQ(caption, "File Changed");
+    log.push_back("reload?");
+    return Next(reloadAnswers, false);
+  }
+  std::optional<std::string> ChooseFile(const FileChoice& choice) override {
+    choices.push_back(choice);
+    log.push_back(choice.kind == FileChoice::Kind::Open ? "open?" : "save as?");
+    return Next(files, std::optional<std::string>());
+  }
+  void ShowError(const std::string& text, const std::string& caption) override {
+    EXPECT_EQ(caption, "File Error");
+    log.push_back("error");
+    errors.push_back(text);
+  }
+  void SetTitle(const std::string& title) override { log.push_back("title " + title); }
+  bool MonitorsFile() override { return monitors; }
+  void StartFileWatch() override { log.push_back("watch on"); }
+  void StopFileWatch() override { log.push_back("watch off"); }
+  // The first cell shows which table the host is told about.
+  void ReleaseTable() override { log.push_back("release " + FirstCell()); }
+  void TableReplaced() override { log.push_back("replaced " + FirstCell()); }
+  void NamedForSave(const std::string& fileName) override {
+    log.push_back(IsExistingFile(fileName) ? "named existing" : "named new");
+  }
+
+  Log log;
+  std::vector<std::string> errors;
+  std::vector<FileChoice> choices;
+  std::deque<SaveAnswer> saveAnswers;
+  std::deque<bool> reloadAnswers;
+  std::deque<std::optional<std::string>> files;
+  bool monitors = true;
+
+ private:
+  template <typename T>
+  static T Next(std::deque<T>& queue, T otherwise) {
+    if (queue.empty()) return otherwise;
+    T next = queue.front();
+    queue.pop_front();
+    return next;
+  }
+  std::string FirstCell() const {
+    return table_->RowCount > 0 && table_->ColCount > 0 ? std::string(table_->D.Cell(1, 1)) : "-";
+  }
+
+  const Table* table_;
+};
+
+class DocumentTest : public ::testing::Test {
+ protected:
+  DocumentTest() {
+    rules_.caption = "Prog   v1";
+    rules_.programFolder = folder_.path() + "/";
+    const std::string wordList = WORDLIST_PATH;
+    rules_.wordListFolder =
+        wordList.substr(0, wordList.size() - std::string("files/wordlist.txt").size());
+    rules_.saveAsFilter = "CSV/PSV (*.csv *.psv)";
+  }
+
+  std::string File(const std::string& name, const std::string& bytes) {
+    const std::string path = folder_.File(name);
+    WriteBytes(path, bytes);
+    return path;
+  }
+
+  // t holds `path` as loaded, with an edit when `dirty`; the host's log starts empty.
+  void Load(const std::string& path, bool dirty) {
+    t_.FileName = path;
+    ASSERT_TRUE(LoadFile(t_).ok);
+    if (dirty) {
+      t_.D.SetCell(1, 1, "edited");
+      t_.Dirty = 1;
+    }
+  }
+
+  std::string Title(const std::string& path) const { return "title Prog   v1     " + path; }
+
+  TempFolder folder_;
+  DocumentRules rules_;
+  Table t_;
+  FakeHost host_{t_};
+};
+
+TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
+  const SaveQuestion mayGoOn{"Open File", false, false};
+  enum State { kClean, kEdited, kUnwritable };  // kUnwritable: edited, its folder gone
+  struct Case {
+    const char* name;
+    SaveQuestion question;
+    State state;
+    SaveAnswer answer;
+    bool goesOn;
+    const char* savedTo;  // where the edits were written: "t.csv", "new.csv" or nowhere
+    Log log;
+  };
+  const std::string ask = "save? Save File";
+  const std::string askOpen = "save? Open File";
+  const std::string newFile = folder_.File("new.csv");
+  const std::string named = Title(newFile);
+  using enum SaveAnswer;
+  const SaveQuestion load = kSaveBeforeLoad;
+  const SaveQuestion close = kSaveBeforeClose;
+  const Case cases[] = {
+      {"clean asks nothing", load, kClean, Cancel, true, "", {}},
+      {"yes saves to the old name", load, kEdited, Yes, true, "t.csv", {ask}},
+      {"a failed save stops", load, kUnwritable, Yes, false, "", {ask, "error"}},
+      {"no goes on unsaved", load, kEdited, No, true, "", {ask}},
+      {"cancel stops", load, kEdited, Cancel, false, "", {ask}},
+      {"cancel goes on where it may", mayGoOn, kEdited, Cancel, true, "", {askOpen}},
+      {"a failed save stops there too", mayGoOn, kUnwritable, Yes, false, "", {askOpen, "error"}},
+      {"close: yes", close, kEdited, Yes, true, "new.csv", {ask, "save as?", named, "named new"}},
+      {"close: cancel stays", close, kEdited, Cancel, false, "", {ask}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = File("t.csv", "a\r\nold\r\n");
+    unlink(newFile.c_str());
+    Load(file, c.state != kClean);
+    if (c.state == kUnwritable) t_.FileName = folder_.File("gone/t.csv");
+    host_ = FakeHost(t_);
+    host_.saveAnswers = {c.answer};
+    host_.files = {newFile};
+    EXPECT_EQ(ConfirmDiscard(host_, t_, rules_, c.question), c.goesOn);
+    EXPECT_EQ(host_.log, c.log);
+    const std::string savedTo = c.savedTo;
+    EXPECT_EQ(ReadBytes(file), savedTo == "t.csv" ? "a\r\nedited\r\n" : "a\r\nold\r\n");
+    EXPECT_EQ(ReadBytes(newFile), savedTo == "new.csv" ? "a\r\nedited\r\n" : "");
+    EXPECT_EQ(t_.Dirty, c.state != kClean && savedTo.empty() ? 1 : 0);
+    if (c.state == kUnwritable) {
+      ASSERT_EQ(host_.errors.size(), 1u);
+      EXPECT_NE(host_.errors[0].find("gone/t.csv"), std::string::npos);
+    }
+  }
+  // Closing stays open when the Save As dialog is cancelled.
+  Load(File("t.csv", "a\r\nold\r\n"), true);
+  host_ = FakeHost(t_);
+  host_.saveAnswers = {SaveAnswer::Yes};
+  EXPECT_FALSE(ConfirmDiscard(host_, t_, rules_, kSaveBeforeClose));
+  EXPECT_EQ(host_.log, (Log{ask, "save as?"}));
+  EXPECT_EQ(t_.Dirty, 1);
+}
+
+TEST_F(DocumentTest, OpenReplacesTheTableOnlyOnceAFileIsChosenAndTheEditsAreSafe) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string second = File("second.csv", "b\r\nnew\r\n");
+  using enum SaveAnswer;
+  struct Case {
+    const char* name;
+    bool dirty;
+    bool chosen;
+    SaveAnswer answer;
+    bool opened;
+    Log log;
+  };
+  // The old table is let go of before the load, the new one shown after it.
+  const std::string title = Title(second);
+  const Log opensClean = {"open?", "release old", "watch off", title, "watch on", "replaced new"};
+  const Log opensEdited = {"open?", "save? Save File", "release edited", "watch off",
+                           title,   "watch on",        "replaced new"};
+  const Case cases[] = {
+      {"dialog cancelled", true, false, No, false, {"open?"}},
+      {"a clean table asks nothing", false, true, Cancel, true, opensClean},
+      {"cancel keeps everything", true, true, Cancel, false, {"open?", "save? Save File"}},
+      {"no drops the edit", true, true, No, true, opensEdited},
+      {"yes saves the old file first", true, true, Yes, true, opensEdited},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(first, "a\r\nold\r\n");
+    Load(first, c.dirty);
+    host_ = FakeHost(t_);
+    host_.files = {c.chosen ? std::optional(second) : std::nullopt};
+    host_.saveAnswers = {c.answer};
+    EXPECT_EQ(OpenExistingFile(host_, t_, rules_, OpenOption::All), c.opened);
+    EXPECT_EQ(host_.log, c.log);
+    EXPECT_EQ(t_.FileName, c.opened ? second : first);
+    ASSERT_EQ(t_.RowCount, 1);
+    EXPECT_EQ(t_.D.Cell(1, 1), c.opened ? "new" : c.dirty ? "edited" : "old");
+    EXPECT_EQ(t_.Dirty, c.opened || !c.dirty ? 0 : 1);
+    EXPECT_EQ(ReadBytes(first), c.dirty && c.answer == Yes ? "a\r\nedited\r\n" : "a\r\nold\r\n");
+    ASSERT_EQ(host_.choices.size(), 1u);
+    const FileChoice& dialog = host_.choices[0];
+    EXPECT_EQ(dialog.caption, "");
+    EXPECT_EQ(dialog.filter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)");
+    EXPECT_EQ(dialog.initialFile, first);
+    EXPECT_EQ(dialog.initialFolder, folder_.path());
+  }
+}
+
+TEST_F(DocumentTest, TheOpenDialogStartsInTheDataFolderWhenTheFileIsGone) {
+  for (const std::string& missing : {folder_.File("gone/t.csv"), folder_.File("deleted.csv")}) {
+    SCOPED_TRACE(missing);
+    t_.FileName = missing;
+    host_ = FakeHost(t_);
+    EXPECT_FALSE(SelectFile(host_, t_, rules_));
+    ASSERT_EQ(host_.choices.size(), 1u);
+    EXPECT_EQ(host_.choices[0].initialFile, missing);
+    EXPECT_EQ(host_.choices[0].initialFolder, rules_.programFolder + "data");
+  }
+  // Loading a name that is not there does nothing, without a word.
+  host_ = FakeHost(t_);
+  EXPECT_FALSE(OpenExistingFile(host_, t_, rules_, OpenOption::NoSelect));
+  EXPECT_TRUE(host_.log.empty());
+}
+
+TEST_F(DocumentTest, ReloadReadsTheFileAgainOrShowsTheSampleAndWaitsForTheFile) {
+  const std::string file = File("t.csv", "a\r\nold\r\n");
+  for (const bool monitors : {true, false}) {
+    SCOPED_TRACE(monitors);
+    Load(file, true);
+    WriteBytes(file, "a\r\nnew\r\n2\r\n");
+    host_ = FakeHost(t_);
+    host_.monitors = monitors;
+    ReloadFile(host_, t_, rules_);
+    EXPECT_EQ(host_.log, (Log{"release edited", "watch off", Title(file),
+                              monitors ? "watch on" : "watch off", "replaced new"}));
+    ASSERT_EQ(t_.RowCount, 2);
+    EXPECT_EQ(t_.Dirty, 0);
+    WriteBytes(file, "a\r\nold\r\n");
+  }
+  Load(file, false);
+
+  unlink(file.c_str());
+  for (const bool monitors : {true, false}) {
+    SCOPED_TRACE(monitors);
+    host_ = FakeHost(t_);
+    host_.monitors = monitors;
+    const std::string before(t_.D.Cell(1, 1));
+    ReloadFile(host_, t_, rules_);
+    const std::string sampleCell(t_.D.Cell(1, 1));
+    EXPECT_EQ(host_.log, (Log{"release " + before, "watch off", monitors ? "watch on" : "watch off",
+                              "replaced " + sampleCell, "title Prog   v1"}));
+    EXPECT_EQ(t_.ColCount, 9);
+    EXPECT_EQ(t_.RowCount, 1000);
+    EXPECT_FALSE(sampleCell.empty());
+    EXPECT_EQ(t_.FileName, file);
+  }
+}
+
+TEST_F(DocumentTest, SaveAsNamesTheNewFileAndAFailedWriteKeepsTheEdits) {
+  const std::string file = File("t.csv", "a\r\nold\r\n");
+  const std::string copy = folder_.File("copy.csv");
+  const std::string gone = folder_.File("gone/copy.csv");
+  struct Case {
+    const char* name;
+    std::optional<std::string> chosen;
+    bool saved;
+    Log log;
+  };
+  const Case cases[] = {
+      {"cancelled", std::nullopt, false, {"save as?"}},
+      {"saved", copy, true, {"save as?", Title(copy), "named new"}},
+      {"failed", gone, false, {"save as?", Title(gone), "named new", "error"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(file, true);
+    host_ = FakeHost(t_);
+    host_.files = {c.chosen};
+    EXPECT_EQ(SaveFileAs(host_, t_, rules_), c.saved);
+    EXPECT_EQ(host_.log, c.log);
+    EXPECT_EQ(t_.FileName, c.chosen.value_or(file));
+    EXPECT_EQ(t_.Dirty, c.saved ? 0 : 1);
+    EXPECT_EQ(ReadBytes(file), "a\r\nold\r\n");
+    if (c.saved) {
+      EXPECT_EQ(ReadBytes(copy), "a\r\nedited\r\n");
+    }
+    if (c.chosen == gone) {
+      ASSERT_EQ(host_.errors.size(), 1u);
+      EXPECT_NE(host_.errors[0].find("gone/copy.csv"), std::string::npos);
+    }
+    ASSERT_EQ(host_.choices.size(), 1u);
+    EXPECT_EQ(host_.choices[0].caption, "Save File As");
+    EXPECT_EQ(host_.choices[0].filter, "CSV/PSV (*.csv *.psv)");
+    EXPECT_EQ(host_.choices[0].initialFile, file);
+  }
+}
+
+TEST_F(DocumentTest, SaveAsStartsInTheFileFolderWithItsEnding) {
+  const std::string cwd = std::filesystem::current_path().string();
+  struct Case {
+    std::string fileName;
+    std::string folder;
+    std::string suffix;  // the last three characters, not bytes
+  };
+  const Case cases[] = {
+      {"/a/b/t.psv", "/a/b", "psv"},
+      {"/a/b/../c//t.tsv", "/a/c", "tsv"},
+      {"t.csv", cwd, "csv"},
+      {"/a/r\xC3\xA9sum\xC3\xA9", "/a", "um\xC3\xA9"},
+      {"/t", "/", "/t"},
+      {"", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fileName);
+    t_.FileName = c.fileName;
+    host_ = FakeHost(t_);
+    EXPECT_FALSE(SaveFileAs(host_, t_, rules_));
+    ASSERT_EQ(host_.choices.size(), 1u);
+    EXPECT_EQ(host_.choices[0].initialFolder, c.folder);
+    EXPECT_EQ(host_.choices[0].defaultSuffix, c.suffix);
+  }
+}
+
+TEST_F(DocumentTest, OutsideChangesAreAskedAboutOnceWithTheWatchStopped) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  Load(file, false);
+  EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
+  EXPECT_TRUE(host_.log.empty());
+
+  // No: nothing is reloaded, and the same change is not asked about again.
+  WriteBytes(file, "a\r\n1\r\n2\r\n");
+  host_.reloadAnswers = {false};
+  EXPECT_TRUE(CheckFileChange(host_, t_, rules_));
+  EXPECT_EQ(host_.log, (Log{"watch off", "reload?", "watch on"}));
+  EXPECT_EQ(t_.RowCount, 1);
+  EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
+  EXPECT_EQ(host_.log.size(), 3u);
+
+  // The program's own save is no outside change; a deleted file, or a folder in its place,
+  // is waited for.
+  host_ = FakeHost(t_);
+  ASSERT_TRUE(SaveCurrentFile(host_, t_));
+  EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
+  unlink(file.c_str());
+  EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
+  mkdir(file.c_str(), 0755);
+  EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
+  rmdir(file.c_str());
+  EXPECT_TRUE(host_.log.empty());
+
+  // Yes reloads, without a save question even with edits.
+  WriteBytes(file, "a\r\nx\r\ny\r\nz\r\n");
+  t_.Dirty = 1;
+  host_.reloadAnswers = {true};
+  EXPECT_TRUE(CheckFileChange(host_, t_, rules_));
+  EXPECT_EQ(host_.log, (Log{"watch off", "reload?", "release 1", "watch off", Title(file),
+                            "watch on", "replaced x", "watch on"}));
+  EXPECT_EQ(t_.RowCount, 3);
+  EXPECT_EQ(t_.Dirty, 0);
+  EXPECT_FALSE(CheckFileChange(host_, t_, rules_));
+}
+
+TEST_F(DocumentTest, StartUpLoadsTheFileOrShowsTheSampleUnderTheMissingName) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  StartUpDocument(host_, t_, rules_, file);
+  EXPECT_EQ(host_.log, (Log{"watch off", Title(file), "watch on"}));
+  EXPECT_EQ(t_.D.Cell(1, 1), "1");
+
+  // The sample: the title and the watch stay as they are.
+  const std::string missing = folder_.File("deleted.csv");
+  host_ = FakeHost(t_);
+  StartUpDocument(host_, t_, rules_, missing);
+  EXPECT_TRUE(host_.log.empty());
+  EXPECT_EQ(t_.ColCount, 9);
+  EXPECT_EQ(t_.FileName, missing);
+}
+
+}  // namespace
+}  // namespace table
