@@ -73,7 +73,7 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     w_.setWindowTitle(QString::fromStdString(title));
   }
 
-  bool MonitorsFile() override { return w_.settings_.MonitorFile != 0; }
+  bool MonitorsFile() override { return w_.state_.settings.MonitorFile != 0; }
   void StartFileWatch() override { w_.fileCheck_.start(); }
   void StopFileWatch() override { w_.fileCheck_.stop(); }
 
@@ -89,7 +89,7 @@ class MainWindow::WindowHost final : public table::DocumentHost {
   void TableReplaced() override {
     w_.BindGridToTable();
     // A new table starts unsorted: the old sort's columns mean nothing here.
-    w_.sort_.Spec.clear();
+    w_.state_.sort.Spec.clear();
     w_.grid_->ClearHeaderSortImages();
     w_.RefreshCellStatus();
     w_.grid_->setFocus();
@@ -106,9 +106,9 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   table::EnsureFolder(paths_.programFolder + "data");
-  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, settings_);
+  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, state_.settings);
   PlaceFromSettings();
-  table::StartUpDocument(*document_, table_, document_->rules, settings_.FileName);
+  table::StartUpDocument(*document_, state_.table, document_->rules, state_.settings.FileName);
   BindGridToTable();
   ManageFixedEditor();
   SetMenus();
@@ -116,34 +116,34 @@ void MainWindow::StartUp() {
   grid_->setFocus();
   // Once the window is on screen: fit the columns when no widths were stored.
   QTimer::singleShot(0, this, [this] {
-    if (settings_.ColWidths.empty()) grid_->FitColumnWidths();
+    if (state_.settings.ColWidths.empty()) grid_->FitColumnWidths();
     RefreshCellStatus();
   });
 }
 
 bool MainWindow::OpenExistingFile(const std::string& option) {
   return table::OpenExistingFile(
-      *document_, table_, document_->rules,
+      *document_, state_.table, document_->rules,
       option == "all" ? table::OpenOption::All : table::OpenOption::NoSelect);
 }
 
-bool MainWindow::SaveFileAs() { return table::SaveFileAs(*document_, table_, document_->rules); }
+bool MainWindow::SaveFileAs() { return table::SaveFileAs(*document_, state_.table, document_->rules); }
 
 void MainWindow::ReloadCommand() {
-  if (!table::ConfirmDiscard(*document_, table_, document_->rules, table::kSaveBeforeLoad)) return;
-  table::ReloadFile(*document_, table_, document_->rules);
+  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad)) return;
+  table::ReloadFile(*document_, state_.table, document_->rules);
   ManageFixedEditor();
   ResizeWindow();
   SetMenus();
-  table::MarkClean(table_);
+  table::MarkClean(state_.table);
 }
 
 bool MainWindow::ConfirmClose() {
-  return table::ConfirmDiscard(*document_, table_, document_->rules, table::kSaveBeforeClose);
+  return table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeClose);
 }
 
 void MainWindow::CheckFileChange() {
-  if (table::CheckFileChange(*document_, table_, document_->rules)) SyncEditorsWithCell();
+  if (table::CheckFileChange(*document_, state_.table, document_->rules)) SyncEditorsWithCell();
 }
 
 }  // namespace zellom

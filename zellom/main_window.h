@@ -138,10 +138,6 @@ class MainWindow : public QWidget {
   table::UiServices& ui_;
   ProgramPaths paths_;
   ZellomState state_;
-  // The names the document code uses for its parts of the state.
-  table::Table& table_ = state_.table;
-  table::ProgramSettings& settings_ = state_.settings;
-  table::SortState& sort_ = state_.sort;
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
