@@ -42,12 +42,22 @@ void WatchIfMonitoring(DocumentHost& host) {
 }
 
 // The watch is stopped while the file is read, so that its tick never sees half a load.
-void LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
+// False when the file could not be taken in and the table stayed as it was: it then goes on
+// under `keptName`, with its stamp, so that no later save writes it over the file that
+// failed to load.
+bool LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                   const std::string& keptName) {
   host.StopFileWatch();
-  const FileResult loaded = LoadFile(t);
+  const DirectoryEntry keptStamp = t.FileStamp;
+  const LoadResult loaded = LoadFile(t);
   if (!loaded.ok) host.ShowError(loaded.error, document_texts::kFileErrorCaption);
-  host.SetTitle(DocumentTitle(rules, t));
+  if (loaded.tableKept) {
+    t.FileName = keptName;
+    t.FileStamp = keptStamp;
+  }
+  host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));
   WatchIfMonitoring(host);
+  return !loaded.tableKept;
 }
 
 }  // namespace
@@ -59,11 +69,8 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile) {
   t.FileName = startFile;
-  if (IsExistingFile(t.FileName)) {
-    LoadNamedFile(host, t, rules);
-  } else {
-    FillSample(t, rules);
-  }
+  // A file too big to take in leaves no table at all: the sample stands in, under no name.
+  if (!IsExistingFile(t.FileName) || !LoadNamedFile(host, t, rules, "")) FillSample(t, rules);
 }
 
 bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
@@ -98,13 +105,14 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option) {
+  const std::string previousName = t.FileName;
   if (option == OpenOption::All && !SelectFile(host, t, rules)) return false;
   if (!IsExistingFile(t.FileName)) return false;
   host.ReleaseTable();
-  LoadNamedFile(host, t, rules);
+  const bool replaced = LoadNamedFile(host, t, rules, previousName);
   host.TableReplaced();
-  MarkClean(t);
-  return true;
+  if (replaced) MarkClean(t);
+  return replaced;
 }
 
 void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {

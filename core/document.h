@@ -112,7 +112,8 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t);
 
 // Sets FileName to `startFile` and loads it, or fills t with the sample table when it names
 // no existing file (FileName then keeps the missing name, the title and the file watch are
-// not touched). The caller shows the table afterwards.
+// not touched) or names one too big to take in (FileName is then emptied, so that no save
+// writes the sample over it). The caller shows the table afterwards.
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile);
 
@@ -128,7 +129,9 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // Loads FileName (after SelectFile for OpenOption::All) in place of the table and marks it
 // clean. False, with nothing changed, when no file was chosen or FileName names no existing
-// file; a file that cannot be read shows its error and loads as "File Empty".
+// file; a file that cannot be read shows its error and loads as "File Empty". A file too big
+// to take in shows its error and returns false: the table, its FileName, FileStamp and
+// Dirty stay as they were.
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option);
 
 // Loads FileName again, or shows the sample table when it no longer exists (the file watch

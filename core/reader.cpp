@@ -606,27 +606,32 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
   }
 }
 
-FileResult LoadFile(Table& t) {
+LoadResult LoadFile(Table& t) {
+  const auto kept = [&](const ParseResult& why) {
+    LoadResult result;
+    result.ok = false;
+    result.error = LoadErrorText(why, t.FileName);
+    result.tableKept = true;
+    return result;
+  };
   try {
     FileReadDetails details;
     ByteBuffer bytes;
     FileResult read = ReadFileBytes(t.FileName, bytes, &details);
-    if (!read.ok && details.outOfMemory) {
-      return FileResult::Failed(LoadErrorText(OutOfMemory(details.neededBytes), t.FileName));
-    }
+    if (!read.ok && details.outOfMemory) return kept(OutOfMemory(details.neededBytes));
     if (!read.ok) {
       MakeFileEmptyTable(t, 1);
       t.FileStamp = ReadDirectoryEntry(t.FileName);
       t.Dirty = 0;
-      return read;
+      return {read};
     }
     const ParseResult parsed = ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName));
-    if (!parsed.ok) return FileResult::Failed(LoadErrorText(parsed, t.FileName));
+    if (!parsed.ok) return kept(parsed);
     t.FileStamp = details.stamp;
     t.Dirty = 0;
-    return FileResult::Ok();
+    return {};
   } catch (...) {
-    return FileResult::Failed(LoadErrorText(OutOfMemory(0), t.FileName));
+    return kept(OutOfMemory(0));
   }
 }
 

@@ -17,9 +17,13 @@ struct Table;
 // "File Empty" and returns the reason. A file that does not fit in memory, or has more
 // rows or columns than a table can hold, leaves t as it was (FileName still names the file
 // asked for) and returns "not enough memory to load <file>: it needs about N MB" or the
-// limit. Nothing in a readable file is dropped: long fields, NUL bytes and records with
-// more fields than titles all end up in the table. Never throws.
-[[nodiscard]] FileResult LoadFile(Table& t);
+// limit, with tableKept set. Nothing in a readable file is dropped: long fields, NUL bytes
+// and records with more fields than titles all end up in the table. Never throws.
+struct LoadResult : FileResult {
+  // The load failed before anything of t changed.
+  bool tableKept = false;
+};
+[[nodiscard]] LoadResult LoadFile(Table& t);
 
 // Why parsing failed, and the figure the message gives.
 struct ParseResult {

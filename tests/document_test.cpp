@@ -220,6 +220,44 @@ TEST_F(DocumentTest, OpenReplacesTheTableOnlyOnceAFileIsChosenAndTheEditsAreSafe
   }
 }
 
+// A file too big for memory leaves the table as it was: it must stay under its own name and
+// keep its edits marked, or the next save would write it over the file that failed to load.
+TEST_F(DocumentTest, AFileThatDoesNotFitKeepsTheOldTableUnderItsOwnName) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string big = File("big.csv", "b\r\n" + std::string(1 << 20, 'x') + "\r\n");
+  for (const bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "reload" : "open");
+    Load(reload ? big : first, /*dirty=*/!reload);
+    const DirectoryEntry stamp = t_.FileStamp;
+    host_ = FakeHost(t_);
+    host_.files = {big};
+    host_.saveAnswers = {SaveAnswer::No};
+    SetMemoryLimitForTesting(64 << 10);
+    if (reload) {
+      ReloadFile(host_, t_, rules_);
+    } else {
+      EXPECT_FALSE(OpenExistingFile(host_, t_, rules_, OpenOption::All));
+    }
+    SetMemoryLimitForTesting(0);
+    ASSERT_EQ(host_.errors.size(), 1u);
+    EXPECT_NE(host_.errors[0].find("not enough memory to load"), std::string::npos);
+    EXPECT_EQ(t_.FileName, reload ? big : first);
+    EXPECT_EQ(t_.FileStamp.modifiedNs, stamp.modifiedNs);
+    EXPECT_EQ(t_.D.Cell(1, 1), reload ? std::string(1 << 20, 'x') : "edited");
+    EXPECT_EQ(t_.Dirty, reload ? 0 : 1);
+    EXPECT_EQ(host_.log.back(), "replaced " + std::string(t_.D.Cell(1, 1)));
+  }
+  // At start-up there is no table to keep: the sample stands in, under no name to save over.
+  Table fresh;
+  FakeHost startHost(fresh);
+  SetMemoryLimitForTesting(64 << 10);
+  StartUpDocument(startHost, fresh, rules_, big);
+  SetMemoryLimitForTesting(0);
+  EXPECT_EQ(startHost.errors.size(), 1u);
+  EXPECT_EQ(fresh.FileName, "");
+  EXPECT_GT(fresh.RowCount, 1);
+}
+
 TEST_F(DocumentTest, TheOpenDialogStartsInTheDataFolderWhenTheFileIsGone) {
   for (const std::string& missing : {folder_.File("gone/t.csv"), folder_.File("deleted.csv")}) {
     SCOPED_TRACE(missing);
