@@ -129,6 +129,37 @@ ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_vi
   return ShapeResult::BadRange;
 }
 
+namespace {
+
+// A position after `count` places were inserted at `first` (grow) or deleted from there.
+int32_t PlaceAfter(bool inserted, int32_t first, int32_t count, int32_t place) {
+  if (place < first) return place;
+  if (inserted) return place + count;
+  return int64_t{place} - first < count ? 0 : place - count;
+}
+
+}  // namespace
+
+int32_t ColumnAfterShapeChange(const ShapeChange& change, int32_t col) {
+  switch (change.kind) {
+    case ShapeChange::Kind::InsertColumns:
+    case ShapeChange::Kind::DeleteColumns:
+      return PlaceAfter(change.kind == ShapeChange::Kind::InsertColumns, change.first, change.count, col);
+    default:
+      return col;
+  }
+}
+
+int32_t RowAfterShapeChange(const ShapeChange& change, int32_t row) {
+  switch (change.kind) {
+    case ShapeChange::Kind::InsertRows:
+    case ShapeChange::Kind::DeleteRows:
+      return PlaceAfter(change.kind == ShapeChange::Kind::InsertRows, change.first, change.count, row);
+    default:
+      return row;
+  }
+}
+
 bool TableIsConsistent(const Table& t, std::string* why) {
   const auto fail = [why](std::string text) {
     if (why != nullptr) *why = std::move(text);

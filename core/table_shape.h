@@ -73,6 +73,14 @@ struct ShapeChange {
 // Runs the operation `change` describes; inserted columns get `title`.
 [[nodiscard]] ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_view title = "New");
 
+// Where column `col` (from 1) is after `change`, or 0 when the change deleted it. Row
+// changes leave every column where it was.
+int32_t ColumnAfterShapeChange(const ShapeChange& change, int32_t col);
+
+// Where display row `row` (from 1) is after `change`, or 0 when the change deleted it.
+// Column changes and MoveRow leave every row where it was (a move carries cells, not rows).
+int32_t RowAfterShapeChange(const ShapeChange& change, int32_t row);
+
 // Whether the shape facts agree: D is ColCount x RowCount with sound bookkeeping, DX
 // has RowCount + 1 entries with 1 ... RowCount a permutation of 1 ... RowCount,
 // HeaderTitles has ColCount + 1 entries, Dirty is 0 or 1. When not, says what is wrong in
