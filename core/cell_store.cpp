@@ -273,10 +273,17 @@ bool CellStore::InsertColumns(int32_t at, int32_t count) {
     // Only rows that reach column `at` change; they are copied once into a new pool, which
     // also drops the handles that widened and deleted rows left behind.
     size_t total = 0;
+    size_t reaching = 0;
     for (int32_t r = 0; r < rows_; ++r) {
       const uint64_t width = rowIndex()[r] >> kWidthShift;
-      total += width + (width >= static_cast<uint64_t>(at) ? static_cast<uint64_t>(count) : 0);
+      total += width;
+      if (width >= static_cast<uint64_t>(at)) ++reaching;
     }
+    if (reaching == 0) {
+      cols_ = static_cast<int32_t>(newCols);
+      return true;
+    }
+    total += reaching * static_cast<size_t>(count);
     ByteBuffer pool(total * sizeof(CellHandle));
     if (!pool.Valid()) return false;
     auto* to = reinterpret_cast<CellHandle*>(pool.data());
