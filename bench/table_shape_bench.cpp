@@ -29,7 +29,8 @@ bool Fill(table::Table& t, int32_t rows, int32_t cols, bool shortRows) {
     table::ByteBuffer pool(static_cast<size_t>(rows) * sizeof(table::CellHandle));
     if (!index.Valid() || !pool.Valid()) return false;
     for (int32_t r = 0; r < rows; ++r) {
-      reinterpret_cast<uint64_t*>(index.data())[r] = table::CellStore::ShortRow(static_cast<uint64_t>(r), 1);
+      reinterpret_cast<uint64_t*>(index.data())[r] =
+          table::CellStore::ShortRow(static_cast<uint64_t>(r), 1);
       reinterpret_cast<table::CellHandle*>(pool.data())[r] = texts[r % 100];
     }
     t.D.AdoptShortRows(cols, rows, std::move(index), std::move(pool), static_cast<size_t>(rows));
@@ -76,13 +77,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "table_shape_bench: out of memory\n");
       return 1;
     }
-    std::printf("%s, %d rows x %d columns (filled in %.3f s)\n", shortRows ? "short rows" : "dense", rows, cols,
-                SecondsSince(start));
+    std::printf("%s, %d rows x %d columns (filled in %.3f s)\n", shortRows ? "short rows" : "dense",
+                rows, cols, SecondsSince(start));
     for (const auto& step : steps) {
       const auto begin = std::chrono::steady_clock::now();
       const table::ShapeResult result = table::ApplyShapeChange(t, step.change);
       const double seconds = SecondsSince(begin);
-      std::printf("  %-26s %8.3f s%s\n", step.name, seconds, result == table::ShapeResult::Done ? "" : "  FAILED");
+      std::printf("  %-26s %8.3f s%s\n", step.name, seconds,
+                  result == table::ShapeResult::Done ? "" : "  FAILED");
     }
     std::string why;
     if (!table::TableIsConsistent(t, &why)) {

@@ -231,7 +231,8 @@ bool CellStore::InsertRows(int32_t at, int32_t count) {
   // A row is its handles when dense, its index entry with short rows: either way a block of
   // bytes per row that moves down by `count` rows.
   ByteBuffer& rows = shortRows_ ? index_ : cells_;
-  const size_t rowBytes = shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
+  const size_t rowBytes =
+      shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
   const size_t newRows = static_cast<size_t>(rows_) + static_cast<size_t>(count);
   if (rowBytes != 0 && newRows > SIZE_MAX / rowBytes) return false;
   if (!rows.Resize(newRows * rowBytes)) return false;
@@ -249,14 +250,17 @@ bool CellStore::InsertRows(int32_t at, int32_t count) {
 void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
   if (rows.empty()) return;
   ByteBuffer& block = shortRows_ ? index_ : cells_;
-  const size_t rowBytes = shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
+  const size_t rowBytes =
+      shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
   // Short rows leave their handles in the pool, unused, as a widened row does.
   size_t to = static_cast<size_t>(rows.front() - 1);
   for (size_t i = 0; i < rows.size(); ++i) {
     const size_t first = static_cast<size_t>(rows[i]);  // the 0-based row after the deleted one
-    const size_t end = i + 1 < rows.size() ? static_cast<size_t>(rows[i + 1] - 1) : static_cast<size_t>(rows_);
+    const size_t end =
+        i + 1 < rows.size() ? static_cast<size_t>(rows[i + 1] - 1) : static_cast<size_t>(rows_);
     if (end > first && rowBytes != 0) {
-      std::memmove(block.data() + to * rowBytes, block.data() + first * rowBytes, (end - first) * rowBytes);
+      std::memmove(block.data() + to * rowBytes, block.data() + first * rowBytes,
+                   (end - first) * rowBytes);
     }
     to += end - first;
   }
@@ -294,8 +298,10 @@ bool CellStore::InsertColumns(int32_t at, int32_t count) {
       const uint64_t width = entry >> kWidthShift;
       const uint64_t head = std::min<uint64_t>(width, static_cast<uint64_t>(at - 1));
       std::memcpy(to + used, from, head * sizeof(CellHandle));
-      const uint64_t newWidth = width >= static_cast<uint64_t>(at) ? width + static_cast<uint64_t>(count) : width;
-      std::memcpy(to + used + head + (newWidth - width), from + head, (width - head) * sizeof(CellHandle));
+      const uint64_t newWidth =
+          width >= static_cast<uint64_t>(at) ? width + static_cast<uint64_t>(count) : width;
+      std::memcpy(to + used + head + (newWidth - width), from + head,
+                  (width - head) * sizeof(CellHandle));
       entry = ShortRow(used, newWidth);
       used += newWidth;
     }
@@ -306,7 +312,8 @@ bool CellStore::InsertColumns(int32_t at, int32_t count) {
   }
   const size_t oldWidth = static_cast<size_t>(cols_);
   const size_t newWidth = static_cast<size_t>(newCols);
-  if (rows_ != 0 && newWidth > SIZE_MAX / sizeof(CellHandle) / static_cast<size_t>(rows_)) return false;
+  if (rows_ != 0 && newWidth > SIZE_MAX / sizeof(CellHandle) / static_cast<size_t>(rows_))
+    return false;
   if (!cells_.Resize(static_cast<size_t>(rows_) * newWidth * sizeof(CellHandle))) return false;
   // In place from the last row up: every row moves to a place at or after its own, and
   // the rows below it are already out of the way.
@@ -357,7 +364,8 @@ void CellStore::SwapRows(int32_t a, int32_t b) {
     std::swap(rowIndex()[a - 1], rowIndex()[b - 1]);
     return;
   }
-  std::swap_ranges(handles() + Index(1, a), handles() + Index(1, a) + cols_, handles() + Index(1, b));
+  std::swap_ranges(handles() + Index(1, a), handles() + Index(1, a) + cols_,
+                   handles() + Index(1, b));
 }
 
 bool CellStore::IsConsistent(std::string* why) const {
@@ -368,7 +376,8 @@ bool CellStore::IsConsistent(std::string* why) const {
   if (cols_ < 0 || rows_ < 0) return fail("negative size");
   const size_t rows = static_cast<size_t>(rows_);
   if (!shortRows_) {
-    if (cells_.size() < rows * static_cast<size_t>(cols_) * sizeof(CellHandle)) return fail("too few handles");
+    if (cells_.size() < rows * static_cast<size_t>(cols_) * sizeof(CellHandle))
+      return fail("too few handles");
     return true;
   }
   if (index_.size() < rows * sizeof(uint64_t)) return fail("row index shorter than the rows");
@@ -376,8 +385,10 @@ bool CellStore::IsConsistent(std::string* why) const {
   for (size_t r = 0; r < rows; ++r) {
     const uint64_t width = rowIndex()[r] >> kWidthShift;
     const uint64_t start = rowIndex()[r] & kStartMask;
-    if (width > static_cast<uint64_t>(cols_)) return fail("short row " + std::to_string(r + 1) + " wider than the table");
-    if (start + width > poolUsed_) return fail("short row " + std::to_string(r + 1) + " past the used pool");
+    if (width > static_cast<uint64_t>(cols_))
+      return fail("short row " + std::to_string(r + 1) + " wider than the table");
+    if (start + width > poolUsed_)
+      return fail("short row " + std::to_string(r + 1) + " past the used pool");
   }
   return true;
 }

@@ -25,7 +25,8 @@ ShapeResult InsertRows(Table& t, int32_t displayRow, int32_t count) {
   } catch (const std::bad_alloc&) {
     return ShapeResult::OutOfMemory;
   }
-  const int32_t at = displayRow <= t.RowCount ? t.DX[static_cast<size_t>(displayRow)] : t.RowCount + 1;
+  const int32_t at =
+      displayRow <= t.RowCount ? t.DX[static_cast<size_t>(displayRow)] : t.RowCount + 1;
   if (!t.D.InsertRows(at, count)) return ShapeResult::OutOfMemory;
 
   // One pass from the end: entries after the insert position move down by `count`, and
@@ -48,7 +49,8 @@ ShapeResult InsertRows(Table& t, int32_t displayRow, int32_t count) {
 }
 
 ShapeResult DeleteRows(Table& t, int32_t displayRow, int32_t count) {
-  if (!RangeInside(displayRow, count, t.RowCount) || count >= t.RowCount) return ShapeResult::BadRange;
+  if (!RangeInside(displayRow, count, t.RowCount) || count >= t.RowCount)
+    return ShapeResult::BadRange;
   std::vector<int32_t> gone;
   try {
     gone.assign(t.DX.begin() + displayRow, t.DX.begin() + displayRow + count);
@@ -67,7 +69,9 @@ ShapeResult DeleteRows(Table& t, int32_t displayRow, int32_t count) {
   };
   size_t to = 1;
   for (size_t i = 1; i < t.DX.size(); ++i) {
-    if (i >= static_cast<size_t>(displayRow) && i < static_cast<size_t>(displayRow) + static_cast<size_t>(count)) continue;
+    if (i >= static_cast<size_t>(displayRow) &&
+        i < static_cast<size_t>(displayRow) + static_cast<size_t>(count))
+      continue;
     t.DX[to++] = renumber(t.DX[i]);
   }
   t.DX.resize(to);
@@ -104,7 +108,8 @@ ShapeResult DeleteColumns(Table& t, int32_t col, int32_t count) {
 }
 
 ShapeResult MoveRow(Table& t, int32_t from, int32_t to) {
-  if (!RangeInside(from, 1, t.RowCount) || !RangeInside(to, 1, t.RowCount)) return ShapeResult::BadRange;
+  if (!RangeInside(from, 1, t.RowCount) || !RangeInside(to, 1, t.RowCount))
+    return ShapeResult::BadRange;
   const int32_t step = to > from ? 1 : -1;
   for (int32_t r = from; r != to; r += step) {
     t.D.SwapRows(t.DX[static_cast<size_t>(r)], t.DX[static_cast<size_t>(r + step)]);
@@ -131,33 +136,23 @@ ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_vi
 
 namespace {
 
-// A position after `count` places were inserted at `first` (grow) or deleted from there.
-int32_t PlaceAfter(bool inserted, int32_t first, int32_t count, int32_t place) {
-  if (place < first) return place;
-  if (inserted) return place + count;
-  return int64_t{place} - first < count ? 0 : place - count;
+// A place on the axis that `insert` and `remove` change, after `change`.
+int32_t PlaceAfter(const ShapeChange& change, ShapeChange::Kind insert, ShapeChange::Kind remove,
+                   int32_t place) {
+  if ((change.kind != insert && change.kind != remove) || place < change.first) return place;
+  if (change.kind == insert) return place + change.count;
+  return int64_t{place} - change.first < change.count ? 0 : place - change.count;
 }
 
 }  // namespace
 
 int32_t ColumnAfterShapeChange(const ShapeChange& change, int32_t col) {
-  switch (change.kind) {
-    case ShapeChange::Kind::InsertColumns:
-    case ShapeChange::Kind::DeleteColumns:
-      return PlaceAfter(change.kind == ShapeChange::Kind::InsertColumns, change.first, change.count, col);
-    default:
-      return col;
-  }
+  return PlaceAfter(change, ShapeChange::Kind::InsertColumns, ShapeChange::Kind::DeleteColumns,
+                    col);
 }
 
 int32_t RowAfterShapeChange(const ShapeChange& change, int32_t row) {
-  switch (change.kind) {
-    case ShapeChange::Kind::InsertRows:
-    case ShapeChange::Kind::DeleteRows:
-      return PlaceAfter(change.kind == ShapeChange::Kind::InsertRows, change.first, change.count, row);
-    default:
-      return row;
-  }
+  return PlaceAfter(change, ShapeChange::Kind::InsertRows, ShapeChange::Kind::DeleteRows, row);
 }
 
 bool TableIsConsistent(const Table& t, std::string* why) {
@@ -167,12 +162,14 @@ bool TableIsConsistent(const Table& t, std::string* why) {
   };
   if (t.RowCount < 0 || t.ColCount < 0) return fail("negative RowCount or ColCount");
   if (t.D.Rows() != t.RowCount || t.D.Cols() != t.ColCount) {
-    return fail("D is " + std::to_string(t.D.Cols()) + " x " + std::to_string(t.D.Rows()) + ", the counts say " +
-                std::to_string(t.ColCount) + " x " + std::to_string(t.RowCount));
+    return fail("D is " + std::to_string(t.D.Cols()) + " x " + std::to_string(t.D.Rows()) +
+                ", the counts say " + std::to_string(t.ColCount) + " x " +
+                std::to_string(t.RowCount));
   }
   if (!t.D.IsConsistent(why)) return false;
   if (t.DX.size() != static_cast<size_t>(t.RowCount) + 1) {
-    return fail("DX has " + std::to_string(t.DX.size()) + " entries for " + std::to_string(t.RowCount) + " rows");
+    return fail("DX has " + std::to_string(t.DX.size()) + " entries for " +
+                std::to_string(t.RowCount) + " rows");
   }
   if (t.HeaderTitles.size() != static_cast<size_t>(t.ColCount) + 1) {
     return fail("HeaderTitles has " + std::to_string(t.HeaderTitles.size()) + " entries for " +
@@ -182,7 +179,8 @@ bool TableIsConsistent(const Table& t, std::string* why) {
   for (size_t i = 1; i < t.DX.size(); ++i) {
     const int32_t s = t.DX[i];
     if (s < 1 || s > t.RowCount || seen[static_cast<size_t>(s)]) {
-      return fail("DX[" + std::to_string(i) + "] = " + std::to_string(s) + " is not part of a permutation");
+      return fail("DX[" + std::to_string(i) + "] = " + std::to_string(s) +
+                  " is not part of a permutation");
     }
     seen[static_cast<size_t>(s)] = true;
   }

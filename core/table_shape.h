@@ -56,7 +56,8 @@ struct ShapeChange {
 // `count` empty columns titled `title` that become columns `col` ... `col` + count - 1
 // (`col` in 1 ... ColCount + 1); the columns from `col` on move right. DX is unchanged.
 // Sets Dirty.
-[[nodiscard]] ShapeResult InsertColumns(Table& t, int32_t col, int32_t count, std::string_view title);
+[[nodiscard]] ShapeResult InsertColumns(Table& t, int32_t col, int32_t count,
+                                        std::string_view title);
 
 // Removes columns `col` ... `col` + count - 1 and their titles. At least one column stays.
 // Sets Dirty.
@@ -71,7 +72,8 @@ struct ShapeChange {
 [[nodiscard]] ShapeResult MoveRow(Table& t, int32_t from, int32_t to);
 
 // Runs the operation `change` describes; inserted columns get `title`.
-[[nodiscard]] ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_view title = "New");
+[[nodiscard]] ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change,
+                                           std::string_view title = "New");
 
 // Where column `col` (from 1) is after `change`, or 0 when the change deleted it. Row
 // changes leave every column where it was.

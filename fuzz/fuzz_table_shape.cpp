@@ -45,7 +45,8 @@ void Compare(const table::Table& t, const Model& m) {
   std::string why;
   Check(table::TableIsConsistent(t, &why));
   Check(t.RowCount == static_cast<int32_t>(m.shown.size()) && t.ColCount == m.cols);
-  for (int32_t c = 1; c <= t.ColCount; ++c) Check(t.HeaderTitles[static_cast<size_t>(c)] == m.titles[static_cast<size_t>(c - 1)]);
+  for (int32_t c = 1; c <= t.ColCount; ++c)
+    Check(t.HeaderTitles[static_cast<size_t>(c)] == m.titles[static_cast<size_t>(c - 1)]);
   for (int32_t r = 1; r <= t.RowCount; ++r) {
     const auto& storedRow = m.cells.at(m.stored[static_cast<size_t>(r - 1)]);
     const auto& shownRow = m.cells.at(m.shown[static_cast<size_t>(r - 1)]);
@@ -63,11 +64,13 @@ void ApplyToModel(Model& m, const ShapeChange& change) {
   switch (change.kind) {
     case Kind::InsertRows: {
       // New rows go into storage before the row shown at the position.
-      auto at = first < m.shown.size() ? std::find(m.stored.begin(), m.stored.end(), m.shown[first]) : m.stored.end();
+      auto at = first < m.shown.size() ? std::find(m.stored.begin(), m.stored.end(), m.shown[first])
+                                       : m.stored.end();
       std::vector<int32_t> fresh;
       for (size_t i = 0; i < count; ++i) fresh.push_back(m.NewRow());
       m.stored.insert(at, fresh.begin(), fresh.end());
-      m.shown.insert(m.shown.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(), fresh.end());
+      m.shown.insert(m.shown.begin() + static_cast<std::ptrdiff_t>(first), fresh.begin(),
+                     fresh.end());
       break;
     }
     case Kind::DeleteRows:
@@ -79,13 +82,15 @@ void ApplyToModel(Model& m, const ShapeChange& change) {
       }
       break;
     case Kind::InsertColumns:
-      for (auto& [id, row] : m.cells) row.insert(row.begin() + static_cast<std::ptrdiff_t>(first), count, "");
+      for (auto& [id, row] : m.cells)
+        row.insert(row.begin() + static_cast<std::ptrdiff_t>(first), count, "");
       m.titles.insert(m.titles.begin() + static_cast<std::ptrdiff_t>(first), count, "New");
       m.cols += change.count;
       break;
     case Kind::DeleteColumns:
       for (auto& [id, row] : m.cells) {
-        row.erase(row.begin() + static_cast<std::ptrdiff_t>(first), row.begin() + static_cast<std::ptrdiff_t>(first + count));
+        row.erase(row.begin() + static_cast<std::ptrdiff_t>(first),
+                  row.begin() + static_cast<std::ptrdiff_t>(first + count));
       }
       m.titles.erase(m.titles.begin() + static_cast<std::ptrdiff_t>(first),
                      m.titles.begin() + static_cast<std::ptrdiff_t>(first + count));
@@ -111,7 +116,9 @@ void ApplyToModel(Model& m, const ShapeChange& change) {
 
 // Whether the table must accept the change, worked out from the counts alone.
 bool Valid(const table::Table& t, const ShapeChange& c) {
-  const auto inside = [&c](int64_t limit) { return c.count >= 1 && c.first >= 1 && int64_t{c.first} + c.count - 1 <= limit; };
+  const auto inside = [&c](int64_t limit) {
+    return c.count >= 1 && c.first >= 1 && int64_t{c.first} + c.count - 1 <= limit;
+  };
   switch (c.kind) {
     case Kind::InsertRows:
       return c.count >= 1 && c.first >= 1 && c.first <= t.RowCount + 1;
@@ -141,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (shortRows) {
     // Every row starts empty, holding no handles at all.
     Check(t.D.Reset(cols, 0));
-    t.D.AdoptShortRows(cols, rows, table::ByteBuffer(static_cast<size_t>(rows) * sizeof(uint64_t)), table::ByteBuffer(), 0);
+    t.D.AdoptShortRows(cols, rows, table::ByteBuffer(static_cast<size_t>(rows) * sizeof(uint64_t)),
+                       table::ByteBuffer(), 0);
   } else {
     Check(t.D.Reset(cols, rows));
   }
@@ -179,13 +187,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       change.kind = static_cast<Kind>(op % 5);
       // Mostly sensible positions, sometimes anything, so refusals are reached too.
       const bool wild = in.ConsumeIntegralInRange(0, 15) == 0;
-      const int32_t limit = (change.kind == Kind::InsertColumns || change.kind == Kind::DeleteColumns) ? t.ColCount : t.RowCount;
-      change.first = wild ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(1, limit + 1);
-      change.count = wild ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(1, 3);
+      const int32_t limit =
+          (change.kind == Kind::InsertColumns || change.kind == Kind::DeleteColumns) ? t.ColCount
+                                                                                     : t.RowCount;
+      change.first =
+          wild ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(1, limit + 1);
+      change.count =
+          wild ? in.ConsumeIntegral<int32_t>() : in.ConsumeIntegralInRange<int32_t>(1, 3);
       change.to = in.ConsumeIntegralInRange<int32_t>(0, t.RowCount + 1);
       if (change.kind == Kind::MoveRow) change.count = 1;
       const bool grows = change.kind == Kind::InsertRows || change.kind == Kind::InsertColumns;
-      if (grows && int64_t{limit} + std::max(change.count, 0) > (change.kind == Kind::InsertRows ? kMaxRows : kMaxCols)) continue;
+      if (grows && int64_t{limit} + std::max(change.count, 0) >
+                       (change.kind == Kind::InsertRows ? kMaxRows : kMaxCols))
+        continue;
       const bool failMemory = in.ConsumeIntegralInRange(0, 7) == 0;
       if (failMemory) table::ByteBuffer::FailAllocationForTesting(in.ConsumeIntegralInRange(0, 2));
       t.Dirty = 0;
@@ -198,7 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(t.Dirty == (change.kind == Kind::MoveRow && change.first == change.to ? 0 : 1));
       } else {
         Check(t.Dirty == 0);
-        Check(valid ? result == ShapeResult::OutOfMemory && failMemory : result == ShapeResult::BadRange);
+        Check(valid ? result == ShapeResult::OutOfMemory && failMemory
+                    : result == ShapeResult::BadRange);
       }
     }
     Compare(t, m);

@@ -8,7 +8,8 @@ namespace table {
 namespace {
 
 bool ChangesColumns(const ShapeChange& change) {
-  return change.kind == ShapeChange::Kind::InsertColumns || change.kind == ShapeChange::Kind::DeleteColumns;
+  return change.kind == ShapeChange::Kind::InsertColumns ||
+         change.kind == ShapeChange::Kind::DeleteColumns;
 }
 
 // Returns true when an entry was dropped.
@@ -41,8 +42,9 @@ void AdjustColumnWidths(std::vector<int>& widths, const ShapeChange& change, int
   if (change.kind == ShapeChange::Kind::InsertColumns) {
     widths.insert(widths.begin() + static_cast<std::ptrdiff_t>(first), count, insertedWidth);
   } else {
-    widths.erase(widths.begin() + static_cast<std::ptrdiff_t>(first),
-                 widths.begin() + static_cast<std::ptrdiff_t>(std::min(widths.size(), first + count)));
+    widths.erase(
+        widths.begin() + static_cast<std::ptrdiff_t>(first),
+        widths.begin() + static_cast<std::ptrdiff_t>(std::min(widths.size(), first + count)));
   }
 }
 
@@ -54,10 +56,12 @@ bool AdjustSortForShapeChange(SortState& s, const ShapeChange& change, Variant v
   const auto count = static_cast<size_t>(change.count);
   if (first < 1 || first > s.Types.size()) return dropped;
   if (change.kind == ShapeChange::Kind::InsertColumns) {
-    s.Types.insert(s.Types.begin() + static_cast<std::ptrdiff_t>(first), count, EmptyColumnType(variant));
+    s.Types.insert(s.Types.begin() + static_cast<std::ptrdiff_t>(first), count,
+                   EmptyColumnType(variant));
   } else {
-    s.Types.erase(s.Types.begin() + static_cast<std::ptrdiff_t>(first),
-                  s.Types.begin() + static_cast<std::ptrdiff_t>(std::min(s.Types.size(), first + count)));
+    s.Types.erase(
+        s.Types.begin() + static_cast<std::ptrdiff_t>(first),
+        s.Types.begin() + static_cast<std::ptrdiff_t>(std::min(s.Types.size(), first + count)));
   }
   return dropped;
 }

@@ -3,17 +3,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
-#include "core/code_page.h"
-#include "core/table.h"
 #include "column_fit.h"
 #include "column_shape.h"
+#include "core/code_page.h"
+#include "core/table.h"
 
 namespace table {
 
@@ -158,7 +158,8 @@ void GridView::ApplyShapeChange(const ShapeChange& change, int insertedWidth) {
   AdjustColumnWidths(widths_, change, insertedWidth);
   std::map<int32_t, int32_t> images;
   for (const auto& [column, direction] : sortImages_) {
-    if (const int32_t moved = ColumnAfterShapeChange(change, column); moved != 0) images[moved] = direction;
+    if (const int32_t moved = ColumnAfterShapeChange(change, column); moved != 0)
+      images[moved] = direction;
   }
   sortImages_ = std::move(images);
   UpdateScrollBars();

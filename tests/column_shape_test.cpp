@@ -54,8 +54,9 @@ TEST(ColumnShape, SortAndTypesFollowTheColumns) {
   for (const Variant variant : {Variant::Zellom, Variant::Plankwright}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      Table t = testing::MakeTable({"Name", "Age", "Born", "Note"},
-                                   {{"b", "12", "1/2/2000", ""}, {"a", "7", "3/4/1999", "^x"}, {"c", "", "5/6/2001", "y"}});
+      Table t = testing::MakeTable(
+          {"Name", "Age", "Born", "Note"},
+          {{"b", "12", "1/2/2000", ""}, {"a", "7", "3/4/1999", "^x"}, {"c", "", "5/6/2001", "y"}});
       SortState s;
       s.Spec = {{1, 0}, {3, 1}};
       s.SavedSortSpec = s.Spec;

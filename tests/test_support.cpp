@@ -79,7 +79,8 @@ CellStore MakeStore(bool shortRows, int32_t cols, const Rows& rows) {
       for (size_t c = 0; c < width; ++c) handles.push_back(s.AddText(rows[r][c]));
     }
     ByteBuffer pool(handles.size() * sizeof(CellHandle));
-    if (!handles.empty()) std::memcpy(pool.data(), handles.data(), handles.size() * sizeof(CellHandle));
+    if (!handles.empty())
+      std::memcpy(pool.data(), handles.data(), handles.size() * sizeof(CellHandle));
     s.AdoptShortRows(cols, count, std::move(index), std::move(pool), handles.size());
     return s;
   }

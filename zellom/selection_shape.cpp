@@ -13,9 +13,14 @@ int32_t Follow(int32_t after, const table::ShapeChange& change, int32_t limit) {
 
 }  // namespace
 
-void AdjustBlocksForShapeChange(Selection& s, const table::ShapeChange& change, int32_t rows, int32_t cols) {
-  const auto row = [&](int32_t r) { return Follow(table::RowAfterShapeChange(change, r + 1), change, rows); };
-  const auto col = [&](int32_t c) { return Follow(table::ColumnAfterShapeChange(change, c + 1), change, cols); };
+void AdjustBlocksForShapeChange(Selection& s, const table::ShapeChange& change, int32_t rows,
+                                int32_t cols) {
+  const auto row = [&](int32_t r) {
+    return Follow(table::RowAfterShapeChange(change, r + 1), change, rows);
+  };
+  const auto col = [&](int32_t c) {
+    return Follow(table::ColumnAfterShapeChange(change, c + 1), change, cols);
+  };
   for (size_t i = 1; i < s.Blocks.size(); ++i) {
     BlockRect& b = s.Blocks[i];
     b = {col(b.FromCol), row(b.FromRow), col(b.ToCol), row(b.ToRow)};

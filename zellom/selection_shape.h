@@ -14,6 +14,7 @@ namespace zellom {
 // columns), corners on deleted rows or columns go to the row or column that took their
 // place. Every corner then lies inside the table of `rows` x `cols` cells, the counts after
 // the change. HeaderColumn follows its column, or becomes -1 (none) when that was deleted.
-void AdjustBlocksForShapeChange(Selection& s, const table::ShapeChange& change, int32_t rows, int32_t cols);
+void AdjustBlocksForShapeChange(Selection& s, const table::ShapeChange& change, int32_t rows,
+                                int32_t cols);
 
 }  // namespace zellom
