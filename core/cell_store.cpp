@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
 namespace table {
@@ -223,6 +224,172 @@ bool CellStore::ResizeColumns(int32_t cols) {
   }
   cells_ = std::move(wider);
   cols_ = cols;
+  return true;
+}
+
+bool CellStore::InsertRows(int32_t at, int32_t count) {
+  // A row is its handles when dense, its index entry with short rows: either way a block of
+  // bytes per row that moves down by `count` rows.
+  ByteBuffer& rows = shortRows_ ? index_ : cells_;
+  const size_t rowBytes =
+      shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
+  const size_t newRows = static_cast<size_t>(rows_) + static_cast<size_t>(count);
+  if (rowBytes != 0 && newRows > SIZE_MAX / rowBytes) return false;
+  if (!rows.Resize(newRows * rowBytes)) return false;
+  char* from = rows.data() + static_cast<size_t>(at - 1) * rowBytes;
+  const size_t gap = static_cast<size_t>(count) * rowBytes;
+  if (rowBytes != 0) {
+    std::memmove(from + gap, from, static_cast<size_t>(rows_ - at + 1) * rowBytes);
+    // The zero handle is the empty cell and the zero index entry the empty short row.
+    std::memset(from, 0, gap);
+  }
+  rows_ = static_cast<int32_t>(newRows);
+  return true;
+}
+
+void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
+  if (rows.empty()) return;
+  ByteBuffer& block = shortRows_ ? index_ : cells_;
+  const size_t rowBytes =
+      shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
+  // Short rows leave their handles in the pool, unused, as a widened row does.
+  size_t to = static_cast<size_t>(rows.front() - 1);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const size_t first = static_cast<size_t>(rows[i]);  // the 0-based row after the deleted one
+    const size_t end =
+        i + 1 < rows.size() ? static_cast<size_t>(rows[i + 1] - 1) : static_cast<size_t>(rows_);
+    if (end > first && rowBytes != 0) {
+      std::memmove(block.data() + to * rowBytes, block.data() + first * rowBytes,
+                   (end - first) * rowBytes);
+    }
+    to += end - first;
+  }
+  rows_ -= static_cast<int32_t>(rows.size());
+  // Giving memory back is a courtesy: a failed shrink keeps the larger block.
+  (void)block.Resize(static_cast<size_t>(rows_) * rowBytes);
+}
+
+bool CellStore::InsertColumns(int32_t at, int32_t count) {
+  const int64_t newCols = int64_t{cols_} + count;
+  if (newCols > INT32_MAX) return false;
+  if (shortRows_) {
+    if (static_cast<uint64_t>(newCols) > kMaxShortRowWidth) return false;
+    // Only rows that reach column `at` change; they are copied once into a new pool, which
+    // also drops the handles that widened and deleted rows left behind.
+    size_t total = 0;
+    size_t reaching = 0;
+    for (int32_t r = 0; r < rows_; ++r) {
+      const uint64_t width = rowIndex()[r] >> kWidthShift;
+      total += width;
+      if (width >= static_cast<uint64_t>(at)) ++reaching;
+    }
+    if (reaching == 0) {
+      cols_ = static_cast<int32_t>(newCols);
+      return true;
+    }
+    total += reaching * static_cast<size_t>(count);
+    ByteBuffer pool(total * sizeof(CellHandle));
+    if (!pool.Valid()) return false;
+    auto* to = reinterpret_cast<CellHandle*>(pool.data());
+    size_t used = 0;
+    for (int32_t r = 0; r < rows_; ++r) {
+      uint64_t& entry = rowIndex()[r];
+      const CellHandle* from = handles() + (entry & kStartMask);
+      const uint64_t width = entry >> kWidthShift;
+      const uint64_t head = std::min<uint64_t>(width, static_cast<uint64_t>(at - 1));
+      std::memcpy(to + used, from, head * sizeof(CellHandle));
+      const uint64_t newWidth =
+          width >= static_cast<uint64_t>(at) ? width + static_cast<uint64_t>(count) : width;
+      std::memcpy(to + used + head + (newWidth - width), from + head,
+                  (width - head) * sizeof(CellHandle));
+      entry = ShortRow(used, newWidth);
+      used += newWidth;
+    }
+    cells_ = std::move(pool);
+    poolUsed_ = used;
+    cols_ = static_cast<int32_t>(newCols);
+    return true;
+  }
+  const size_t oldWidth = static_cast<size_t>(cols_);
+  const size_t newWidth = static_cast<size_t>(newCols);
+  if (rows_ != 0 && newWidth > SIZE_MAX / sizeof(CellHandle) / static_cast<size_t>(rows_))
+    return false;
+  if (!cells_.Resize(static_cast<size_t>(rows_) * newWidth * sizeof(CellHandle))) return false;
+  // In place from the last row up: every row moves to a place at or after its own, and
+  // the rows below it are already out of the way.
+  const size_t head = static_cast<size_t>(at - 1);
+  const size_t gap = static_cast<size_t>(count);
+  for (size_t r = static_cast<size_t>(rows_); r-- > 0;) {
+    CellHandle* from = handles() + r * oldWidth;
+    CellHandle* to = handles() + r * newWidth;
+    std::memmove(to + head + gap, from + head, (oldWidth - head) * sizeof(CellHandle));
+    std::memmove(to, from, head * sizeof(CellHandle));
+    std::memset(to + head, 0, gap * sizeof(CellHandle));
+  }
+  cols_ = static_cast<int32_t>(newCols);
+  return true;
+}
+
+void CellStore::DeleteColumns(int32_t at, int32_t count) {
+  const uint64_t head = static_cast<uint64_t>(at - 1);
+  const uint64_t cut = head + static_cast<uint64_t>(count);
+  if (shortRows_) {
+    for (int32_t r = 0; r < rows_; ++r) {
+      uint64_t& entry = rowIndex()[r];
+      const uint64_t width = entry >> kWidthShift;
+      if (width <= head) continue;
+      CellHandle* row = handles() + (entry & kStartMask);
+      const uint64_t tail = width > cut ? width - cut : 0;
+      std::memmove(row + head, row + cut, tail * sizeof(CellHandle));
+      entry = ShortRow(entry & kStartMask, head + tail);
+    }
+    cols_ -= count;
+    return;
+  }
+  const size_t oldWidth = static_cast<size_t>(cols_);
+  const size_t newWidth = oldWidth - static_cast<size_t>(count);
+  // In place from the first row down: every row moves to a place at or before its own.
+  for (size_t r = 0; r < static_cast<size_t>(rows_); ++r) {
+    CellHandle* from = handles() + r * oldWidth;
+    CellHandle* to = handles() + r * newWidth;
+    std::memmove(to, from, head * sizeof(CellHandle));
+    std::memmove(to + head, from + cut, (oldWidth - cut) * sizeof(CellHandle));
+  }
+  cols_ = static_cast<int32_t>(newWidth);
+  (void)cells_.Resize(static_cast<size_t>(rows_) * newWidth * sizeof(CellHandle));
+}
+
+void CellStore::SwapRows(int32_t a, int32_t b) {
+  if (shortRows_) {
+    std::swap(rowIndex()[a - 1], rowIndex()[b - 1]);
+    return;
+  }
+  std::swap_ranges(handles() + Index(1, a), handles() + Index(1, a) + cols_,
+                   handles() + Index(1, b));
+}
+
+bool CellStore::IsConsistent(std::string* why) const {
+  const auto fail = [why](std::string text) {
+    if (why != nullptr) *why = std::move(text);
+    return false;
+  };
+  if (cols_ < 0 || rows_ < 0) return fail("negative size");
+  const size_t rows = static_cast<size_t>(rows_);
+  if (!shortRows_) {
+    if (cells_.size() < rows * static_cast<size_t>(cols_) * sizeof(CellHandle))
+      return fail("too few handles");
+    return true;
+  }
+  if (index_.size() < rows * sizeof(uint64_t)) return fail("row index shorter than the rows");
+  if (poolUsed_ * sizeof(CellHandle) > cells_.size()) return fail("pool use past the pool");
+  for (size_t r = 0; r < rows; ++r) {
+    const uint64_t width = rowIndex()[r] >> kWidthShift;
+    const uint64_t start = rowIndex()[r] & kStartMask;
+    if (width > static_cast<uint64_t>(cols_))
+      return fail("short row " + std::to_string(r + 1) + " wider than the table");
+    if (start + width > poolUsed_)
+      return fail("short row " + std::to_string(r + 1) + " past the used pool");
+  }
   return true;
 }
 

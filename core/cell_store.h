@@ -108,6 +108,25 @@ class CellStore {
   // false (store unchanged) when memory runs out.
   [[nodiscard]] bool ResizeColumns(int32_t cols);
 
+  // Shape changes for the table-shape operations (core/table_shape.h). Each moves handles
+  // only, at most once each, and keeps every cell that stays.
+  //
+  // `count` empty rows before storage row `at` (1 ... Rows() + 1). Returns false (store
+  // unchanged) when memory runs out.
+  [[nodiscard]] bool InsertRows(int32_t at, int32_t count);
+  // Removes the storage rows in `rows` (ascending, distinct, each in 1 ... Rows()).
+  void DeleteRows(const std::vector<int32_t>& rows);
+  // `count` empty columns before column `at` (1 ... Cols() + 1). Returns false (store
+  // unchanged) when memory runs out.
+  [[nodiscard]] bool InsertColumns(int32_t at, int32_t count);
+  // Removes columns at ... at + count - 1, which must exist.
+  void DeleteColumns(int32_t at, int32_t count);
+  // Exchanges the cells of two storage rows.
+  void SwapRows(int32_t a, int32_t b);
+  // Whether the layout's bookkeeping holds together: every short row lies inside the used
+  // pool and is no wider than the table. When not, says why in `why` (if given).
+  bool IsConsistent(std::string* why) const;
+
   char* ContentData() { return content_.data(); }
   size_t ContentSize() const { return content_.size(); }
   size_t ArenaSize() const { return arena_.size(); }

@@ -3,16 +3,17 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
 
+#include "column_fit.h"
+#include "column_shape.h"
 #include "core/code_page.h"
 #include "core/table.h"
-#include "column_fit.h"
 
 namespace table {
 
@@ -145,10 +146,22 @@ GridView::GridView(Variant variant, QWidget* parent)
 void GridView::BindTable(Table* t, const std::vector<int>& widths) {
   table_ = t;
   widths_ = widths;
-  widths_.resize(t != nullptr ? static_cast<size_t>(t->ColCount) : 0, 75);
+  widths_.resize(t != nullptr ? static_cast<size_t>(t->ColCount) : 0, kDefaultColumnWidth);
   sortImages_.clear();
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
+  UpdateScrollBars();
+  RedrawAll();
+}
+
+void GridView::ApplyShapeChange(const ShapeChange& change, int insertedWidth) {
+  AdjustColumnWidths(widths_, change, insertedWidth);
+  std::map<int32_t, SortDirection> images;
+  for (const auto& [column, direction] : sortImages_) {
+    if (const int32_t moved = ColumnAfterShapeChange(change, column); moved != 0)
+      images[moved] = direction;
+  }
+  sortImages_ = std::move(images);
   UpdateScrollBars();
   RedrawAll();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/settings.h"
+#include "core/table_shape.h"
 #include "sort.h"
 
 namespace table {
@@ -27,6 +28,10 @@ class GridView : public QAbstractScrollArea, public SortHeader {
 
   // Shows `t` (which must outlive the binding) with the given column widths.
   void BindTable(Table* t, const std::vector<int>& widths);
+  // Follows a change the bound table's shape went through (core/table_shape.h) without a
+  // new binding: inserted columns get `insertedWidth`, deleted columns lose their widths and
+  // sort arrows, the other arrows move with their columns, the rows are counted again.
+  void ApplyShapeChange(const ShapeChange& change, int insertedWidth);
   // Forgets the table: nothing is asked from it until the next binding.
   void ReleaseTable();
   Table* BoundTable() const { return table_; }

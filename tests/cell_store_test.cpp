@@ -6,40 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace table {
 namespace {
 
 using Grid = std::vector<std::vector<std::string>>;
-
-// A store of `cols` columns holding `rows`, in the dense or the short-row layout. Short
-// rows keep only their cells up to the last non-empty one.
-CellStore MakeStore(bool shortRows, int32_t cols, const Grid& rows) {
-  CellStore s;
-  const auto count = static_cast<int32_t>(rows.size());
-  if (!shortRows) {
-    EXPECT_TRUE(s.Reset(cols, count));
-  } else {
-    EXPECT_TRUE(s.Reset(cols, 0));
-    std::vector<CellHandle> handles;
-    ByteBuffer index(rows.size() * sizeof(uint64_t));
-    for (size_t r = 0; r < rows.size(); ++r) {
-      size_t width = rows[r].size();
-      while (width > 0 && rows[r][width - 1].empty()) --width;
-      reinterpret_cast<uint64_t*>(index.data())[r] = CellStore::ShortRow(handles.size(), width);
-      for (size_t c = 0; c < width; ++c) handles.push_back(s.AddText(rows[r][c]));
-    }
-    ByteBuffer pool(handles.size() * sizeof(CellHandle));
-    if (!handles.empty()) std::memcpy(pool.data(), handles.data(), handles.size() * sizeof(CellHandle));
-    s.AdoptShortRows(cols, count, std::move(index), std::move(pool), handles.size());
-    return s;
-  }
-  for (int32_t r = 1; r <= count; ++r) {
-    for (size_t c = 0; c < rows[static_cast<size_t>(r - 1)].size(); ++c) {
-      s.SetCell(static_cast<int32_t>(c + 1), r, rows[static_cast<size_t>(r - 1)][c]);
-    }
-  }
-  return s;
-}
+using testing::MakeStore;
 
 Grid CellsOf(const CellStore& s) {
   Grid out;

@@ -56,7 +56,12 @@ std::vector<std::string> TitlesOf(const Table& t);
 // Loads `bytes` as a file called `name` in a temporary folder.
 Table LoadBytes(std::string_view bytes, std::string_view name = "t.csv");
 
-// A table built from titles and rows (all rows as wide as the titles).
-Table MakeTable(const std::vector<std::string>& titles, const Rows& rows);
+// A store of `cols` columns holding `rows`, in the dense or the short-row layout. Short
+// rows keep only their cells up to the last non-empty one.
+CellStore MakeStore(bool shortRows, int32_t cols, const Rows& rows);
+
+// A table built from titles and rows (all rows as wide as the titles), its cells in the
+// dense layout or in short rows.
+Table MakeTable(const std::vector<std::string>& titles, const Rows& rows, bool shortRows = false);
 
 }  // namespace table::testing
