@@ -40,11 +40,9 @@ std::span<const CommandEntry> MainWindow::Commands() {
 
       // The document.
       {kCmdOpen, nullptr,
-       [](W& w, int) {
-         // Only a table that was replaced is clean: after a cancelled question the edits stay
-         // marked, so that closing still asks about them.
-         if (w.OpenExistingFile("all")) table::MarkClean(w.state_.table);
-       },
+       // Only a table that was replaced is clean: after a cancelled question the edits stay
+       // marked, so that closing still asks about them.
+       [](W& w, int) { w.OpenChosenFile(); },
        kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
       {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
       {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},

@@ -121,10 +121,9 @@ void MainWindow::StartUp() {
   });
 }
 
-bool MainWindow::OpenExistingFile(const std::string& option) {
-  return table::OpenExistingFile(
-      *document_, state_.table, document_->rules,
-      option == "all" ? table::OpenOption::All : table::OpenOption::NoSelect);
+bool MainWindow::OpenChosenFile() {
+  return table::OpenExistingFile(*document_, state_.table, document_->rules,
+                                 table::OpenOption::All);
 }
 
 bool MainWindow::SaveFileAs() { return table::SaveFileAs(*document_, state_.table, document_->rules); }

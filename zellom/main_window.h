@@ -77,8 +77,8 @@ class MainWindow : public QWidget {
     void operator()(WindowHost* host) const;
   };
   void StartUp();
-  // True when a file was loaded. "all": the user chooses the file; otherwise FileName.
-  bool OpenExistingFile(const std::string& option);
+  // The open dialog, the save question, then the load. True when a file was loaded.
+  bool OpenChosenFile();
   bool SaveFileAs();
   void ReloadCommand();
   // Whether the window may close: the save question while the table has edits.
