@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace table {
 
 // What the file system says about a file: enough to notice that it changed on disk.
@@ -15,6 +17,9 @@ struct DirectoryEntry {
 
   bool operator==(const DirectoryEntry&) const = default;
 };
+
+// The entry that a stat(2) or fstat(2) of an existing file gave.
+DirectoryEntry DirectoryEntryOf(const struct stat& st);
 
 // The entry for `path`, following symbolic links; `exists` is false when there is none.
 DirectoryEntry ReadDirectoryEntry(const std::string& path);

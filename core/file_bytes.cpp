@@ -50,16 +50,6 @@ ssize_t ReadRange(int fd, char* to, size_t length, off_t offset) {
   return static_cast<ssize_t>(done);
 }
 
-DirectoryEntry EntryOf(const struct stat& st) {
-  DirectoryEntry entry;
-  entry.exists = true;
-  entry.isDirectory = S_ISDIR(st.st_mode);
-  entry.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  entry.size = static_cast<int64_t>(st.st_size);
-  entry.mode = st.st_mode;
-  return entry;
-}
-
 FileResult NotAFile(const std::string& path, mode_t mode) {
   if (S_ISDIR(mode)) return FileResult::Failed(FileError(messages::kCannotOpen, path, messages::kIsDirectory));
   return FileResult::Failed(FileError(messages::kCannotOpen, path, FileKindText(mode) + ", not a file"));
@@ -146,7 +136,7 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
                       after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
     if (same) {
       bytes = std::move(buffer);
-      if (details != nullptr) details->stamp = EntryOf(after);
+      if (details != nullptr) details->stamp = DirectoryEntryOf(after);
       return FileResult::Ok();
     }
     st = after;
