@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "file_bytes.h"
 #include "program_folder.h"
 
 namespace table {
@@ -107,7 +108,17 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option) {
   const std::string previousName = t.FileName;
   if (option == OpenOption::All && !SelectFile(host, t, rules)) return false;
-  if (!IsExistingFile(t.FileName)) return false;
+  if (!IsExistingFile(t.FileName)) {
+    if (option == OpenOption::All) {
+      // A chosen folder, pipe or device (or a file gone since): the reader names what it is
+      // without opening it, and the table goes on under its own name.
+      ByteBuffer nothing;
+      const FileResult why = ReadFileBytes(t.FileName, nothing);
+      if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
+      t.FileName = previousName;
+    }
+    return false;
+  }
   host.ReleaseTable();
   const bool replaced = LoadNamedFile(host, t, rules, previousName);
   host.TableReplaced();

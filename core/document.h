@@ -129,7 +129,8 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // Loads FileName (after SelectFile for OpenOption::All) in place of the table and marks it
 // clean. False, with nothing changed, when no file was chosen or FileName names no existing
-// file; a file that cannot be read shows its error and loads as "File Empty". A file too big
+// file (a chosen folder, pipe or device shows why); a file that cannot be read shows its
+// error and loads as "File Empty". A file too big
 // to take in shows its error and returns false: the table, its FileName, FileStamp and
 // Dirty stay as they were.
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option);

@@ -258,6 +258,27 @@ TEST_F(DocumentTest, AFileThatDoesNotFitKeepsTheOldTableUnderItsOwnName) {
   EXPECT_GT(fresh.RowCount, 1);
 }
 
+// A chosen pipe, folder or device is refused by name before anything is read (a pipe would
+// block the read), and the table goes on under its own name.
+TEST_F(DocumentTest, AChosenNameThatIsNotAFileIsRefusedByName) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string pipe = folder_.File("p.csv");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& chosen : {pipe, folder_.path()}) {
+    SCOPED_TRACE(chosen);
+    Load(first, /*dirty=*/true);
+    host_ = FakeHost(t_);
+    host_.files = {chosen};
+    host_.saveAnswers = {SaveAnswer::No};
+    EXPECT_FALSE(OpenExistingFile(host_, t_, rules_, OpenOption::All));
+    ASSERT_EQ(host_.errors.size(), 1u);
+    EXPECT_NE(host_.errors[0].find(chosen), std::string::npos) << host_.errors[0];
+    EXPECT_EQ(t_.FileName, first);
+    EXPECT_EQ(t_.D.Cell(1, 1), "edited");
+    EXPECT_EQ(t_.Dirty, 1);
+  }
+}
+
 TEST_F(DocumentTest, TheOpenDialogStartsInTheDataFolderWhenTheFileIsGone) {
   for (const std::string& missing : {folder_.File("gone/t.csv"), folder_.File("deleted.csv")}) {
     SCOPED_TRACE(missing);
