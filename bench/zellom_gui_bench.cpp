@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
 
   if (longCellKeys > 0) {
     // Every keystroke stores the whole cell; the store should grow with the text only.
-    t.D.SetCell(t.CurrentCol + 1, t.DX[static_cast<size_t>(t.CurrentRow) + 1], std::string(100'000, 'x'));
+    if (!t.D.SetCell(t.CurrentCol + 1, t.DX[static_cast<size_t>(t.CurrentRow) + 1], std::string(100'000, 'x'))) return 1;
     QTest::keyClick(grid, Qt::Key_Left);
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_F2);

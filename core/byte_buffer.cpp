@@ -119,6 +119,8 @@ bool ByteBuffer::Resize(size_t size) {
 
 void ByteBuffer::FailAllocationForTesting(int64_t successes) { successesBeforeFailure = successes; }
 
+bool ByteBuffer::InjectedFailureForTesting() { return InjectedFailure(); }
+
 bool ByteBuffer::AllocationFailurePendingForTesting() { return successesBeforeFailure.load() >= 0; }
 
 uint64_t MemoryForTables() {

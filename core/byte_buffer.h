@@ -43,6 +43,9 @@ class ByteBuffer {
   static void FailAllocationForTesting(int64_t successes);
   // True while a failure asked for above has not happened yet.
   static bool AllocationFailurePendingForTesting();
+  // For a growth that does not go through a ByteBuffer (the edit arena): counts as one
+  // allocation above and says whether it is the one to fail.
+  static bool InjectedFailureForTesting();
 
  private:
   void Release();

@@ -78,7 +78,9 @@ CellHandle CellStore::AddText(std::string_view text) {
     return AddText(copy);
   }
   const uint64_t offset = arena_.size();
-  if (text.size() < kLongLength) {
+  const bool isLong = text.size() >= kLongLength;
+  ReserveArena(text.size() + (isLong ? sizeof(uint64_t) : 0));
+  if (!isLong) {
     arena_.insert(arena_.end(), text.begin(), text.end());
     return kArenaBit | offset | (uint64_t{text.size()} << kLengthShift);
   }
@@ -89,22 +91,47 @@ CellHandle CellStore::AddText(std::string_view text) {
   return kArenaBit | offset | (kLongLength << kLengthShift);
 }
 
-void CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
+void CellStore::ReserveArena(size_t bytes) {
+  if (bytes <= arena_.capacity() - arena_.size()) return;
+  if (bytes > arena_.max_size() - arena_.size()) throw std::bad_alloc();
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
+  // Doubling keeps the appends of many small texts at a constant cost each.
+  arena_.reserve(std::max(arena_.size() + bytes, std::min(arena_.max_size(), 2 * arena_.capacity())));
+}
+
+bool CellStore::SetCell(int32_t col, int32_t row, std::string_view text) {
+  try {
+    // A text stored for nothing when the row cannot widen stays unreferenced in the arena.
+    SetHandle(col, row, AddText(text));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
   const CellHandle old = Handle(col, row);
   const std::string_view oldText = Text(old);
   if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size()) {
-    SetCell(col, row, text);
-    return;
+    return SetCell(col, row, text);
   }
-  if (text.data() >= arena_.data() && text.data() < arena_.data() + arena_.size()) {
-    // The bytes to store are about to be given back.
-    const std::string copy(text);
-    arena_.resize(old & kOffsetMask);
-    SetHandle(col, row, AddText(copy));
-    return;
+  try {
+    std::string copy;
+    if (text.data() >= arena_.data() && text.data() < arena_.data() + arena_.size()) {
+      // The bytes to store are about to be given back.
+      copy.assign(text);
+      text = copy;
+    }
+    // Room first: once the old bytes are given back, the append must not fail.
+    const size_t start = old & kOffsetMask;
+    const size_t needed = text.size() + (text.size() >= kLongLength ? sizeof(uint64_t) : 0);
+    if (needed > arena_.size() - start) ReserveArena(needed - (arena_.size() - start));
+    arena_.resize(start);
+    SetHandle(col, row, AddText(text));
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  arena_.resize(old & kOffsetMask);
-  SetHandle(col, row, AddText(text));
 }
 
 CellHandle CellStore::ShortRowHandle(int32_t col, int32_t row) const {

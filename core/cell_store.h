@@ -52,16 +52,15 @@ class CellStore {
 
   // Out of line, so that callers' loops around it stay small.
   std::string_view Cell(int32_t col, int32_t row) const;
-  // Stores a copy of `text` in the edit arena. Like the arena's growth, widening a short
-  // row throws std::bad_alloc when memory runs out.
-  void SetCell(int32_t col, int32_t row, std::string_view text) {
-    SetHandle(col, row, AddText(text));
-  }
+  // Stores a copy of `text` in the edit arena. Returns false (cell left as it was) when
+  // memory runs out, for the arena or for widening a short row.
+  [[nodiscard]] bool SetCell(int32_t col, int32_t row, std::string_view text);
   // Stores `text` like SetCell, but when the cell's present text is the last one the edit
   // arena took, its bytes are taken back first: a cell stored again and again (every
   // keystroke of an edit) grows the arena by its own size, not by the sum of its versions.
-  // The caller makes sure that nothing else holds the cell's present handle.
-  void ReplaceCell(int32_t col, int32_t row, std::string_view text);
+  // The caller makes sure that nothing else holds the cell's present handle. Returns false
+  // (cell and its text left as they were) when memory runs out.
+  [[nodiscard]] bool ReplaceCell(int32_t col, int32_t row, std::string_view text);
 
   CellHandle Handle(int32_t col, int32_t row) const {
     if (shortRows_) [[unlikely]] return ShortRowHandle(col, row);
@@ -74,7 +73,8 @@ class CellStore {
       SetShortRowHandle(col, row, h);
     }
   }
-  // The `Cols()` handles of one row. A short row is first widened to all columns.
+  // The `Cols()` handles of one row. A short row is first widened to all columns; like
+  // AddText, a building block for loaders that throws std::bad_alloc when memory runs out.
   CellHandle* RowHandles(int32_t row) {
     if (shortRows_) WidenRow(row, cols_);
     return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
@@ -92,7 +92,9 @@ class CellStore {
   // A handle for `length` bytes at `offset` of the content arena. Texts too long for a
   // short handle are copied into the edit arena.
   CellHandle ContentHandle(uint64_t offset, uint64_t length);
-  // Appends `text` to the edit arena and returns its handle (0 for an empty text).
+  // Appends `text` to the edit arena and returns its handle (0 for an empty text). A
+  // building block for loaders: it throws std::bad_alloc when memory runs out, and its
+  // callers catch that at their own edge (the reader does) and report a failed result.
   CellHandle AddText(std::string_view text);
 
   // Takes the handles of `other` (same shape, no arenas of its own), keeping this store's
@@ -156,6 +158,9 @@ class CellStore {
   // Moves a short row to the end of the pool with room for at least `width` cells.
   // Throws std::bad_alloc when the pool cannot grow.
   void WidenRow(int32_t row, int32_t width);
+  // Makes room in the edit arena for `bytes` more without moving what it holds on the
+  // append itself. Throws std::bad_alloc when memory runs out.
+  void ReserveArena(size_t bytes);
   [[nodiscard]] bool ConvertToShortRows(int32_t cols);
 
   int32_t cols_ = 0;

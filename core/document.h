@@ -10,23 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "messages.h"
 #include "table.h"
 
 namespace table {
-
-namespace document_texts {
-
-inline constexpr const char* kSaveChanges = "File has changed. Save changes?";
-inline constexpr const char* kSaveFileCaption = "Save File";
-inline constexpr const char* kReload = "File has changed. Reload?";
-inline constexpr const char* kFileChangedCaption = "File Changed";
-inline constexpr const char* kFileErrorCaption = "File Error";
-inline constexpr const char* kSaveFileAsCaption = "Save File As";
-inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";
-// Between the program's caption and the file name in the title.
-inline constexpr const char* kTitleGap = "     ";
-
-}  // namespace document_texts
 
 // Which button answered the save question.
 enum class SaveAnswer { Yes, No, Cancel };

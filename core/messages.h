@@ -1,7 +1,8 @@
 #pragma once
 
 // Texts the core hands to the programs for the user, in one place so that the user
-// interface and the tests agree.
+// interface and the tests agree. The texts the windows add are in grid/window_texts.h and in
+// each program's window_texts.h.
 
 namespace table::messages {
 
@@ -31,3 +32,22 @@ inline constexpr const char* kChangedWhileRead = "changed while it was being rea
 inline constexpr const char* kTooLarge = "the table has more rows or columns than a table can hold";
 
 }  // namespace table::messages
+
+namespace table {
+
+// The document's questions, captions and dialog texts (core/document.h).
+namespace document_texts {
+
+inline constexpr const char* kSaveChanges = "File has changed. Save changes?";
+inline constexpr const char* kSaveFileCaption = "Save File";
+inline constexpr const char* kReload = "File has changed. Reload?";
+inline constexpr const char* kFileChangedCaption = "File Changed";
+inline constexpr const char* kFileErrorCaption = "File Error";
+inline constexpr const char* kSaveFileAsCaption = "Save File As";
+inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";
+// Between the program's caption and the file name in the title.
+inline constexpr const char* kTitleGap = "     ";
+
+}  // namespace document_texts
+
+}  // namespace table

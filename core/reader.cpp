@@ -386,8 +386,7 @@ bool OnlyLineEnds(std::string_view bytes) {
 }
 
 [[nodiscard]] bool FillFileEmptyTable(Table& t, int32_t rows) {
-  if (!t.D.Reset(1, rows)) return false;
-  t.D.SetCell(1, 1, messages::kFileEmpty);
+  if (!t.D.Reset(1, rows) || !t.D.SetCell(1, 1, messages::kFileEmpty)) return false;
   t.HeaderTitles = {"", ""};
   t.RowCount = rows;
   t.ColCount = 1;

@@ -58,14 +58,17 @@ std::vector<std::string> SplitWordList(std::string_view bytes) {
   return words;
 }
 
-void FillSampleData(Table& t, const std::vector<std::string>& words, uint32_t seed) {
+bool FillSampleData(Table& t, const std::vector<std::string>& words, uint32_t seed) {
   MakeSampleShape(t);
-  if (words.empty()) return;
+  if (words.empty()) return false;
   std::mt19937 generator(seed);
   std::uniform_int_distribution<size_t> pick(0, words.size() - 1);
   for (int32_t c = 1; c <= kSampleCols; ++c) {
-    for (int32_t r = 1; r <= kSampleRows; ++r) t.D.SetCell(c, r, words[pick(generator)]);
+    for (int32_t r = 1; r <= kSampleRows; ++r) {
+      if (!t.D.SetCell(c, r, words[pick(generator)])) return false;
+    }
   }
+  return true;
 }
 
 bool FillSampleData(Table& t, const std::string& wordListPath) {
@@ -74,8 +77,7 @@ bool FillSampleData(Table& t, const std::string& wordListPath) {
   if (!wordListPath.empty() && ReadFileBytes(wordListPath, bytes).ok) {
     words = SplitWordList(std::string_view(bytes.data(), bytes.size()));
   }
-  FillSampleData(t, words, MillisecondsSinceMidnight());
-  return !words.empty();
+  return FillSampleData(t, words, MillisecondsSinceMidnight());
 }
 
 }  // namespace table

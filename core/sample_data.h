@@ -18,10 +18,11 @@ std::vector<std::string> SplitWordList(std::string_view bytes);
 // "The", "Constitution", "of", "the", "United", "States", each cell a word drawn at random from
 // the list at `wordListPath` with a generator seeded by the time of day. Leaves FileName,
 // Dirty and FileStamp alone; sets DX to the identity. When the list is missing or empty the
-// cells stay empty and the result is false.
+// cells stay empty and the result is false; so it is when memory runs out, with the cells not
+// yet filled left empty.
 bool FillSampleData(Table& t, const std::string& wordListPath);
 
 // The same with a given list and seed.
-void FillSampleData(Table& t, const std::vector<std::string>& words, uint32_t seed);
+bool FillSampleData(Table& t, const std::vector<std::string>& words, uint32_t seed);
 
 }  // namespace table

@@ -174,7 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const int32_t r = in.ConsumeIntegralInRange<int32_t>(1, t.RowCount);
       const int32_t c = in.ConsumeIntegralInRange<int32_t>(1, t.ColCount);
       const std::string text = in.ConsumeRandomLengthString(8);
-      t.D.SetCell(c, t.DX[static_cast<size_t>(r)], text);
+      if (!t.D.SetCell(c, t.DX[static_cast<size_t>(r)], text)) continue;
       m.cells[m.shown[static_cast<size_t>(r - 1)]][static_cast<size_t>(c - 1)] = text;
     } else if (op == 7) {
       // What a sort does: DX permuted, storage untouched.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "window_texts.h"
+
 namespace table {
 namespace {
 
@@ -67,7 +69,7 @@ std::string CharacterNotHeldText(char32_t c, AnsiCodePage page) {
   }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  return "  Not typed: \"" + utf8 + "\" (" + code + ") cannot be stored in a " + CodePageName(page) + " file";
+  return std::string(window_texts::kNotTyped) + "\"" + utf8 + "\" (" + code + ") cannot be stored in a " + CodePageName(page) + " file";
 }
 
 }  // namespace table

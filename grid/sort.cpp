@@ -17,6 +17,7 @@
 #include "core/split.h"
 #include "core/table.h"
 #include "date_fields.h"
+#include "window_texts.h"
 
 // Each row gets a 16-byte record: a 64-bit key for the first sort column (the whole key for
 // numbers and dates, the first eight bytes for texts), its row number, and a flag telling
@@ -232,8 +233,8 @@ SortDirection NextSortDirection(SortDirection direction) {
 
 std::string InvalidDateMessage(const SortReport& report) {
   if (report.invalidDates == 0) return {};
-  std::string text = "invalid date " + report.firstInvalidDate;
-  if (report.invalidDates > 1) text += "\n" + std::to_string(report.invalidDates - 1) + " more cells hold invalid dates";
+  std::string text = window_texts::kInvalidDate + report.firstInvalidDate;
+  if (report.invalidDates > 1) text += "\n" + std::to_string(report.invalidDates - 1) + window_texts::kMoreInvalidDates;
   return text;
 }
 

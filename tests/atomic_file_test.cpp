@@ -173,7 +173,7 @@ TEST(ReplaceFile, RefusesReadOnlyFiles) {
   Writes w;
   const FileResult result = ReplaceFile(path, w.Fn());
   EXPECT_FALSE(result.ok);
-  EXPECT_EQ(result.error, "\"" + path + "\" is read-only");
+  EXPECT_EQ(result.error, "\"" + path + "\" " + messages::kIsReadOnly);
   EXPECT_EQ(w.calls, 0);
   EXPECT_EQ(ReadBytes(path), "old\r\n");
   EXPECT_EQ(LinkStat(path).st_mode & 07777, 0444u);
@@ -188,7 +188,7 @@ TEST(ReplaceFile, ReadOnlyForAnotherUserInAWritableFolder) {
   ASSERT_EQ(chmod(path.c_str(), 0644), 0);
   const int status = RunAsNobody([&] {
     const FileResult result = ReplaceFile(path, [](int fd) { return WriteAll(fd, "new\r\n"); });
-    return !result.ok && result.error == "\"" + path + "\" is read-only" ? 0 : 1;
+    return !result.ok && result.error == "\"" + path + "\" " + messages::kIsReadOnly ? 0 : 1;
   });
   if (status == -1) GTEST_SKIP() << "needs root to switch to the user nobody";
   EXPECT_EQ(status, 0);

@@ -32,9 +32,9 @@ TEST_P(CellStoreLayout, EditsReorderingAndResizingKeepEveryCell) {
   EXPECT_EQ(CellsOf(s), (Grid{{"a", "", "", ""}, {"", "", "", ""}, {"b", "", "c", ""}}));
 
   // Past a short row's end: the row takes the cell and keeps the rest.
-  s.SetCell(4, 1, "d");
-  s.SetCell(2, 2, "e");
-  s.SetCell(4, 3, "");
+  ASSERT_TRUE(s.SetCell(4, 1, "d"));
+  ASSERT_TRUE(s.SetCell(2, 2, "e"));
+  ASSERT_TRUE(s.SetCell(4, 3, ""));
   EXPECT_EQ(CellsOf(s), (Grid{{"a", "", "", "d"}, {"", "e", "", ""}, {"b", "", "c", ""}}));
 
   CellHandle* row3 = s.RowHandles(3);
@@ -59,11 +59,11 @@ TEST(CellStore, WideningFarPastTheRowsTurnsIntoShortRows) {
   CellStore s;
   const int32_t rows = 1000000;
   ASSERT_TRUE(s.Reset(1, rows));
-  s.SetCell(1, rows, "last");
+  ASSERT_TRUE(s.SetCell(1, rows, "last"));
   ASSERT_TRUE(s.ResizeColumns(5000));
   EXPECT_TRUE(s.HasShortRows());
   EXPECT_LT(s.HandleBytes(), size_t{32} << 20);
-  s.SetCell(5000, 7, "far");
+  ASSERT_TRUE(s.SetCell(5000, 7, "far"));
   EXPECT_EQ(s.Cell(1, rows), "last");
   EXPECT_EQ(s.Cell(5000, 7), "far");
   EXPECT_EQ(s.Cell(4999, 7), "");
@@ -101,25 +101,67 @@ TEST(ByteBuffer, FailedAllocationIsNotValid) {
 TEST(CellStore, ReplacingTheLastStoredTextReusesItsBytes) {
   CellStore d;
   ASSERT_TRUE(d.Reset(2, 1));
-  d.SetCell(1, 1, "first");
+  ASSERT_TRUE(d.SetCell(1, 1, "first"));
   for (const std::string& text : {std::string("a longer text"), std::string("x"), std::string(9'000'000, 'L'), std::string("end")}) {
-    d.ReplaceCell(1, 1, text);
+    ASSERT_TRUE(d.ReplaceCell(1, 1, text));
     EXPECT_TRUE(d.Cell(1, 1) == text);
   }
   EXPECT_EQ(d.ArenaSize(), 3u);
   // Another cell's text in between: the earlier text stays, the new one is appended.
-  d.SetCell(2, 1, "other");
-  d.ReplaceCell(1, 1, "again");
+  ASSERT_TRUE(d.SetCell(2, 1, "other"));
+  ASSERT_TRUE(d.ReplaceCell(1, 1, "again"));
   EXPECT_EQ(d.Cell(1, 1), "again");
   EXPECT_EQ(d.Cell(2, 1), "other");
   EXPECT_EQ(d.ArenaSize(), 13u);
   // A text taken from the cell itself.
-  d.ReplaceCell(1, 1, d.Cell(1, 1).substr(1));
+  ASSERT_TRUE(d.ReplaceCell(1, 1, d.Cell(1, 1).substr(1)));
   EXPECT_EQ(d.Cell(1, 1), "gain");
   EXPECT_EQ(d.ArenaSize(), 12u);
-  d.ReplaceCell(1, 1, "");
+  ASSERT_TRUE(d.ReplaceCell(1, 1, ""));
   EXPECT_EQ(d.Cell(1, 1), "");
   EXPECT_EQ(d.Cell(2, 1), "other");
+}
+
+
+// Out of memory while a text is stored, at every allocation the store makes for it (the edit
+// arena, a short row's widening): the call says so and every cell stays as it was.
+TEST(CellStore, AFailedStoreLeavesEveryCellAsItWas) {
+  struct Case {
+    const char* name;
+    bool shortRows;
+    bool replace;
+    int32_t col, row;
+    std::string text;
+  };
+  const std::string big(100'000, 'x');
+  const std::string longText(9'000'000, 'L');
+  const Case cases[] = {
+      {"dense", false, false, 2, 2, big},
+      {"dense, a long text", false, false, 2, 2, longText},
+      {"short row widened", true, false, 3, 1, "wide"},
+      {"short row widened, a text the arena grows for", true, false, 3, 1, big},
+      {"replacing the last stored text", false, true, 1, 1, big},
+      {"replacing the last stored text, short rows", true, true, 1, 1, longText},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CellStore s = MakeStore(c.shortRows, 3, {{"a"}, {"b", "c"}});
+    ASSERT_TRUE(s.SetCell(1, 1, "live"));
+    int failures = 0;
+    for (int64_t successes = 0;; ++successes) {
+      const Grid before = CellsOf(s);
+      ByteBuffer::FailAllocationForTesting(successes);
+      const bool stored = c.replace ? s.ReplaceCell(c.col, c.row, c.text) : s.SetCell(c.col, c.row, c.text);
+      ByteBuffer::FailAllocationForTesting(-1);
+      if (stored) break;
+      ++failures;
+      EXPECT_EQ(CellsOf(s), before);
+      ASSERT_LT(successes, 5);
+    }
+    EXPECT_GT(failures, 0);
+    EXPECT_TRUE(s.Cell(c.col, c.row) == c.text);
+    EXPECT_TRUE(s.IsConsistent(nullptr));
+  }
 }
 
 }  // namespace

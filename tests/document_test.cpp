@@ -25,13 +25,13 @@ class FakeHost : public DocumentHost {
   explicit FakeHost(const Table& t) : table_(&t) {}
 
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override {
-    EXPECT_EQ(text, "File has changed. Save changes?");
+    EXPECT_EQ(text, document_texts::kSaveChanges);
     log.push_back("save? " + caption);
     return Next(saveAnswers, SaveAnswer::Cancel);
   }
   bool AskReload(const std::string& text, const std::string& caption) override {
-    EXPECT_EQ(text, "File has changed. Reload?");
-    EXPECT_EQ(caption, "File Changed");
+    EXPECT_EQ(text, document_texts::kReload);
+    EXPECT_EQ(caption, document_texts::kFileChangedCaption);
     log.push_back("reload?");
     return Next(reloadAnswers, false);
   }
@@ -41,7 +41,7 @@ class FakeHost : public DocumentHost {
     return Next(files, std::optional<std::string>());
   }
   void ShowError(const std::string& text, const std::string& caption) override {
-    EXPECT_EQ(caption, "File Error");
+    EXPECT_EQ(caption, document_texts::kFileErrorCaption);
     log.push_back("error");
     errors.push_back(text);
   }
@@ -101,7 +101,7 @@ class DocumentTest : public ::testing::Test {
     t_.FileName = path;
     ASSERT_TRUE(LoadFile(t_).ok);
     if (dirty) {
-      t_.D.SetCell(1, 1, "edited");
+      ASSERT_TRUE(t_.D.SetCell(1, 1, "edited"));
       t_.Dirty = 1;
     }
   }
@@ -126,7 +126,7 @@ TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
     const char* savedTo;  // where the edits were written: "t.csv", "new.csv" or nowhere
     Log log;
   };
-  const std::string ask = "save? Save File";
+  const std::string ask = std::string("save? ") + document_texts::kSaveFileCaption;
   const std::string askOpen = "save? Open File";
   const std::string newFile = folder_.File("new.csv");
   const std::string named = Title(newFile);
@@ -214,7 +214,7 @@ TEST_F(DocumentTest, OpenReplacesTheTableOnlyOnceAFileIsChosenAndTheEditsAreSafe
     ASSERT_EQ(host_.choices.size(), 1u);
     const FileChoice& dialog = host_.choices[0];
     EXPECT_EQ(dialog.caption, "");
-    EXPECT_EQ(dialog.filter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)");
+    EXPECT_EQ(dialog.filter, document_texts::kOpenFilter);
     EXPECT_EQ(dialog.initialFile, first);
     EXPECT_EQ(dialog.initialFolder, folder_.path());
   }
@@ -240,7 +240,7 @@ TEST_F(DocumentTest, AFileThatDoesNotFitKeepsTheOldTableUnderItsOwnName) {
     }
     SetMemoryLimitForTesting(0);
     ASSERT_EQ(host_.errors.size(), 1u);
-    EXPECT_NE(host_.errors[0].find("not enough memory to load"), std::string::npos);
+    EXPECT_NE(host_.errors[0].find(messages::kNotEnoughMemoryToLoad), std::string::npos);
     EXPECT_EQ(t_.FileName, reload ? big : first);
     EXPECT_EQ(t_.FileStamp.modifiedNs, stamp.modifiedNs);
     EXPECT_EQ(t_.D.Cell(1, 1), reload ? std::string(1 << 20, 'x') : "edited");
@@ -362,7 +362,7 @@ TEST_F(DocumentTest, SaveAsNamesTheNewFileAndAFailedWriteKeepsTheEdits) {
       EXPECT_NE(host_.errors[0].find("gone/copy.csv"), std::string::npos);
     }
     ASSERT_EQ(host_.choices.size(), 1u);
-    EXPECT_EQ(host_.choices[0].caption, "Save File As");
+    EXPECT_EQ(host_.choices[0].caption, document_texts::kSaveFileAsCaption);
     EXPECT_EQ(host_.choices[0].filter, "CSV/PSV (*.csv *.psv)");
     EXPECT_EQ(host_.choices[0].initialFile, file);
   }

@@ -85,9 +85,9 @@ const Case kCases[] = {
     {"empty first line", "t.csv", "\r\n1,2\r\n3,4\r\n", {"", ""}, {{"1", "2"}, {"3", "4"}}},
     {"empty first line, lf", "t.csv", "\nx\n", {""}, {{"x"}}},
     // No bytes, or nothing but line ends: the empty table.
-    {"empty file", "t.csv", "", {""}, {{"File Empty"}}},
-    {"one line end", "t.csv", "\r\n", {""}, {{"File Empty"}}},
-    {"only line ends", "t.csv", "\r\n\r\n\n", {""}, {{"File Empty"}, {""}}},
+    {"empty file", "t.csv", "", {""}, {{messages::kFileEmpty}}},
+    {"one line end", "t.csv", "\r\n", {""}, {{messages::kFileEmpty}}},
+    {"only line ends", "t.csv", "\r\n\r\n\n", {""}, {{messages::kFileEmpty}, {""}}},
 };
 
 TEST(LoadFile, ReadsFileBytesIntoTitlesAndRows) {
@@ -294,7 +294,7 @@ TEST(LoadFile, FailedAllocationLeavesTheTableAsItWas) {
       SCOPED_TRACE(successes);
       ++failures;
       ASSERT_FALSE(result.ok);
-      EXPECT_EQ(result.error.rfind("not enough memory to load " + path + ": it needs about ", 0), 0u) << result.error;
+      EXPECT_EQ(result.error.rfind(std::string(messages::kNotEnoughMemoryToLoad) + " " + path + ": it needs about ", 0), 0u) << result.error;
       EXPECT_EQ(result.error.substr(result.error.size() - 3), " MB") << result.error;
       ASSERT_EQ(t.RowCount, 2);
       EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"old", "titles"}));
@@ -321,7 +321,7 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
   SetMemoryLimitForTesting(0);
   EXPECT_FALSE(result.ok);
   // 1,000 x 20,000 handles of 8 bytes beside the file's own 40 MB.
-  const std::string prefix = "not enough memory to load " + t.FileName + ": it needs about ";
+  const std::string prefix = std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName + ": it needs about ";
   ASSERT_EQ(result.error.rfind(prefix, 0), 0u) << result.error;
   const int megabytes = std::atoi(result.error.c_str() + prefix.size());
   EXPECT_GE(megabytes, 190);
@@ -343,7 +343,7 @@ TEST(LoadFile, RowAndColumnLimitsAreNamed) {
     SCOPED_TRACE(c.text);
     const ParseResult result = CheckTableSize(c.rows, c.cols);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(LoadErrorText(result, "/d/t.csv"), std::string("Cannot read \"/d/t.csv\": ") + c.text);
+    EXPECT_EQ(LoadErrorText(result, "/d/t.csv"), std::string(messages::kCannotRead) + " \"/d/t.csv\": " + c.text);
   }
 }
 
@@ -374,9 +374,9 @@ TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
         t.FileName = path;
         const FileResult result = LoadFile(t);
         std::fprintf(stderr, "%s\n", result.error.c_str());
-        std::_Exit(!result.ok && result.error.rfind("not enough memory to load", 0) == 0 ? 0 : 1);
+        std::_Exit(!result.ok && result.error.rfind(messages::kNotEnoughMemoryToLoad, 0) == 0 ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "not enough memory to load");
+      ::testing::ExitedWithCode(0), messages::kNotEnoughMemoryToLoad);
 }
 #endif
 

@@ -151,7 +151,7 @@ TEST(SortRows, InvalidDatesAreReportedOncePerSort) {
   Rows rows = {{"1/2/2014"}};
   for (int i = 0; i < 1000; ++i) rows.push_back({"13/13/2014"});
   Table t = MakeTable({"d"}, rows);
-  t.D.SetCell(1, 3, "0/5/2014");
+  ASSERT_TRUE(t.D.SetCell(1, 3, "0/5/2014"));
   const SortReport report = SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(report.invalidDates, 1000);
   EXPECT_EQ(InvalidDateMessage(report), "invalid date 13/13/2014\n999 more cells hold invalid dates");

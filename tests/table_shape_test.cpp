@@ -137,7 +137,7 @@ TEST_P(TableShape, EachOperationKeepsTheShapeInStep) {
     EXPECT_EQ(t.Dirty, changed ? 1 : 0);
 
     // Cells past a short row's old end take text after the change, like any other.
-    t.D.SetCell(t.ColCount, t.RowCount, "z");
+    ASSERT_TRUE(t.D.SetCell(t.ColCount, t.RowCount, "z"));
     EXPECT_EQ(t.D.Cell(t.ColCount, t.RowCount), "z");
     EXPECT_TRUE(TableIsConsistent(t, &why)) << why;
   }

@@ -86,7 +86,7 @@ CellStore MakeStore(bool shortRows, int32_t cols, const Rows& rows) {
   }
   for (int32_t r = 1; r <= count; ++r) {
     for (size_t c = 0; c < rows[static_cast<size_t>(r - 1)].size(); ++c) {
-      s.SetCell(static_cast<int32_t>(c + 1), r, rows[static_cast<size_t>(r - 1)][c]);
+      EXPECT_TRUE(s.SetCell(static_cast<int32_t>(c + 1), r, rows[static_cast<size_t>(r - 1)][c]));
     }
   }
   return s;
@@ -105,7 +105,7 @@ Table MakeTable(const std::vector<std::string>& titles, const Rows& rows, bool s
   t.HeaderTitles.insert(t.HeaderTitles.end(), titles.begin(), titles.end());
   for (int32_t r = 1; r <= t.RowCount && !shortRows; ++r) {
     for (int32_t c = 1; c <= t.ColCount; ++c) {
-      t.D.SetCell(c, r, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]);
+      EXPECT_TRUE(t.D.SetCell(c, r, rows[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]));
     }
   }
   ResetRowOrder(t);

@@ -6,6 +6,8 @@
 #include <QWheelEvent>
 #include <functional>
 
+#include "core/byte_buffer.h"
+#include "grid/window_texts.h"
 #include "zellom/commands.h"
 #include "zellom_fixture.h"
 
@@ -176,7 +178,7 @@ TEST_F(ZellomEditingTest, TabLeadsToTheFixedEditorWhichEditsTheCell) {
 TEST_F(ZellomEditingTest, MultiLineCellsAreEditedWhole) {
   MainWindow& w = StartOn("a,b\r\n\"one\r\ntwo\",x\r\n");
   // A lone LF, as the Edit Record dialog stores typed breaks.
-  w.State().table.D.SetCell(1, 1, "one\r\ntwo\nthree");
+  ASSERT_TRUE(w.State().table.D.SetCell(1, 1, "one\r\ntwo\nthree"));
   Click(w, 0, 0);
   EXPECT_EQ(w.Grid()->DisplayText(0, 0), "one ...");
   const QString shown = QString::fromUtf8("one\u23CEtwo\u240Athree");
@@ -189,7 +191,7 @@ TEST_F(ZellomEditingTest, MultiLineCellsAreEditedWhole) {
   EXPECT_EQ(Cell(w, 0, 0), "one\r\ntwo\nthree");
   EXPECT_EQ(w.FixedEditor()->text(), shown);
   // A cell that holds the symbols itself is shown as it is and kept as it is.
-  w.State().table.D.SetCell(2, 1, "keep \u23CE here");
+  ASSERT_TRUE(w.State().table.D.SetCell(2, 1, "keep \u23CE here"));
   Click(w, 0, 1);
   Key(w, Qt::Key_F2);
   w.InPlaceEditor()->end(false);
@@ -533,6 +535,33 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   EXPECT_EQ(Cell(w, 0, 1), "\x81xy");
   EXPECT_EQ(ui_.beeps, 2);
   Key(w, Qt::Key_Return);
+}
+
+// A keystroke whose text the store cannot take for want of memory is refused like a character
+// the code page cannot hold: a beep, a status text, and the cell, the grid and both editors
+// keep the text stored before it.
+TEST_F(ZellomEditingTest, AKeystrokeTheStoreCannotTakeIsRefused) {
+  MainWindow& w = StartOn("a,b\r\nold,x\r\n");
+  Key(w, Qt::Key_F2);
+  QLineEdit* editor = w.InPlaceEditor();
+  editor->end(false);
+  // The cells are still the file's bytes: the first keystroke must grow the edit arena.
+  table::ByteBuffer::FailAllocationForTesting(0);
+  TypeText(editor, QStringLiteral("1"));
+  const bool pending = table::ByteBuffer::AllocationFailurePendingForTesting();
+  table::ByteBuffer::FailAllocationForTesting(-1);
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(Cell(w, 0, 0), "old");
+  EXPECT_EQ(editor->text(), QStringLiteral("old"));
+  EXPECT_EQ(w.FixedEditor()->text(), QStringLiteral("old"));
+  EXPECT_EQ(ui_.beeps, 1);
+  EXPECT_EQ(w.StatusText(3), QString::fromUtf8(table::window_texts::kCellTextNotStored));
+  // The edit goes on from the stored text.
+  TypeText(editor, QStringLiteral("2"));
+  EXPECT_EQ(Cell(w, 0, 0), "old2");
+  EXPECT_EQ(editor->text(), QStringLiteral("old2"));
+  EXPECT_EQ(w.FixedEditor()->text(), QStringLiteral("old2"));
+  EXPECT_EQ(ui_.beeps, 1);
 }
 
 // The editor menu's "Delete" removes the selected text only.

@@ -16,13 +16,16 @@
 #include <set>
 
 #include "core/ini_file.h"
+#include "core/messages.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
+#include "grid/window_texts.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
 #include "zellom/command_table.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
+#include "zellom/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {
@@ -40,7 +43,7 @@ TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   EXPECT_EQ(w.State().table.ColCount, 9);
   EXPECT_EQ(w.State().table.HeaderTitles[5], "Constitution");
   EXPECT_FALSE(w.State().table.D.Cell(1, 1).empty());
-  EXPECT_EQ(w.windowTitle(), "Zellom   v3.02");
+  EXPECT_EQ(w.windowTitle(), window_texts::kCaption);
   EXPECT_TRUE(w.close());
   const table::IniFile ini = SavedSettings();
   for (const char* key : {"Left", "Top", "Width", "Height", "FileName", "FontName", "FindThis", "ReplaceWithThis",
@@ -64,7 +67,7 @@ TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {
     MainWindow& w = Start("FileName=" + name + "\nMonitorFile=1\n");
     EXPECT_EQ(w.State().table.ColCount, 9);
     EXPECT_EQ(w.State().table.FileName, name);
-    EXPECT_EQ(w.windowTitle(), "Zellom   v3.02");
+    EXPECT_EQ(w.windowTitle(), window_texts::kCaption);
     EXPECT_FALSE(w.FileCheckRunning());
     window_.reset();
   }
@@ -97,14 +100,14 @@ TEST_F(ZellomWindowTest, OpenAsksBeforeDroppingEdits) {
     SCOPED_TRACE(c.name);
     WriteBytes(first, "a\r\nold\r\n");
     MainWindow& w = Start("FileName=" + first + "\n");
-    w.State().table.D.SetCell(1, 1, "edited");
+    ASSERT_TRUE(w.State().table.D.SetCell(1, 1, "edited"));
     w.State().table.Dirty = 1;
     ui_.fileAnswers.push_back(QString::fromStdString(second));
     ui_.messageAnswers.push_back(c.answer);
     w.Dispatch(kCmdOpen);
     ASSERT_FALSE(ui_.Messages().empty());
-    EXPECT_EQ(ui_.Messages().back().text, "File has changed. Save changes?");
-    EXPECT_EQ(ui_.Messages().back().caption, "Save File");
+    EXPECT_EQ(ui_.Messages().back().text, table::document_texts::kSaveChanges);
+    EXPECT_EQ(ui_.Messages().back().caption, table::document_texts::kSaveFileCaption);
     EXPECT_EQ(w.State().table.FileName, c.opened ? second : first);
     EXPECT_EQ(w.State().table.D.Cell(1, 1), c.opened ? "new" : "edited");
     EXPECT_EQ(w.State().table.Dirty, c.opened ? 0 : 1);
@@ -118,7 +121,7 @@ TEST_F(ZellomWindowTest, AFailedSaveStopsTheOpenAndKeepsTheEdits) {
   const std::string second = File("second.csv", "b\r\nnew\r\n");
   MainWindow& w = Start();
   w.State().table.FileName = folder_.File("gone/first.csv");
-  w.State().table.D.SetCell(1, 1, "edited");
+  ASSERT_TRUE(w.State().table.D.SetCell(1, 1, "edited"));
   w.State().table.Dirty = 1;
   ui_.fileAnswers.push_back(QString::fromStdString(second));
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
@@ -134,7 +137,7 @@ TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
   for (MessageAnswer answer : {MessageAnswer::Cancel, MessageAnswer::No, MessageAnswer::Yes}) {
     WriteBytes(file, "a\r\n1\r\n");
     MainWindow& w = Start("FileName=" + file + "\n");
-    w.State().table.D.SetCell(1, 1, "2");
+    ASSERT_TRUE(w.State().table.D.SetCell(1, 1, "2"));
     w.State().table.Dirty = 1;
     ui_.messageAnswers.push_back(answer);
     w.Dispatch(kCmdReload);
@@ -191,8 +194,8 @@ TEST_F(ZellomWindowTest, OutsideChangesAreReportedOnce) {
   ui_.messageAnswers.push_back(MessageAnswer::No);
   w.CheckFileChange();
   ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0].text, "File has changed. Reload?");
-  EXPECT_EQ(ui_.Messages()[0].caption, "File Changed");
+  EXPECT_EQ(ui_.Messages()[0].text, table::document_texts::kReload);
+  EXPECT_EQ(ui_.Messages()[0].caption, table::document_texts::kFileChangedCaption);
   EXPECT_FALSE(ui_.Messages()[0].position.has_value());
   w.CheckFileChange();
   EXPECT_EQ(ui_.Messages().size(), 1u);
@@ -346,7 +349,7 @@ TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0].text, "D() (col:row): \t 5 10\r\nDX() (rows): \t 10\r\n\r\nFile Not Dirty");
   EXPECT_TRUE(messages[1].text.endsWith("File Dirty"));
-  EXPECT_EQ(messages[0].caption, "Summary Report");
+  EXPECT_EQ(messages[0].caption, table::window_texts::kSummaryReportCaption);
   EXPECT_EQ(messages[0].style, table::kIconInformation | table::kTaskModal);
   EXPECT_EQ(messages[0].position, table::CenteredBoxPosition(w.frameGeometry()));
 }
@@ -400,7 +403,7 @@ TEST_F(ZellomWindowTest, HelpWindowWidthFollowsTheFontSize) {
     ASSERT_NE(w.HelpWindow(), nullptr);
     EXPECT_EQ(w.HelpWindow()->width(), size == 10 ? 430 : 516);
     EXPECT_EQ(w.HelpWindow()->height(), 350);
-    EXPECT_EQ(w.HelpWindow()->windowTitle(), "Local Help");
+    EXPECT_EQ(w.HelpWindow()->windowTitle(), table::window_texts::kLocalHelpCaption);
     const auto* text = w.HelpWindow()->findChild<QPlainTextEdit*>(QStringLiteral("help502"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().startsWith("  Navigate cell by cell\r\n") ||
@@ -423,7 +426,7 @@ TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
   MainWindow& w = Start();
   ui_.fileAnswers.push_back(QString::fromStdString(file));
   QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-  EXPECT_EQ(w.windowTitle().toStdString(), "Zellom   v3.02     " + file);
+  EXPECT_EQ(w.windowTitle().toStdString(), std::string(window_texts::kCaption) + table::document_texts::kTitleGap + file);
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].kind, table::ScriptedUiServices::Shown::Open);
   EXPECT_EQ(ui_.shown[0].file.initialFolder.toStdString(), paths_.programFolder + "data");
@@ -485,7 +488,7 @@ TEST_F(ZellomWindowTest, ReloadingAMissingFileKeepsWatchingForIt) {
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   w.CheckFileChange();
   ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0].text, "File has changed. Reload?");
+  EXPECT_EQ(ui_.Messages()[0].text, table::document_texts::kReload);
   EXPECT_EQ(w.State().table.RowCount, 2);
   EXPECT_TRUE(w.FileCheckRunning());
 }
@@ -504,7 +507,7 @@ TEST_F(ZellomWindowTest, TheOpenDialogStartsInTheDataFolderWhenTheFileFolderIsGo
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     table::FileDialogRequest request;
-    request.filter = QStringLiteral("Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)");
+    request.filter = QString::fromUtf8(table::document_texts::kOpenFilter);
     request.initialFile = QString::fromStdString(c.file);
     request.initialFolder = QString::fromStdString(c.folder);
     QString shownFolder;
@@ -564,7 +567,7 @@ TEST_F(ZellomWindowTest, SaveAsNamesTheNewFileInTheTitle) {
   ui_.fileAnswers.push_back(QString::fromStdString(copy));
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadBytes(copy), "a\r\n1\r\n");
-  EXPECT_EQ(w.windowTitle().toStdString(), "Zellom   v3.02     " + copy);
+  EXPECT_EQ(w.windowTitle().toStdString(), std::string(window_texts::kCaption) + table::document_texts::kTitleGap + copy);
 }
 
 TEST_F(ZellomWindowTest, TheFontDialogStartsOnTheFontTheGridShows) {

@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "core/code_page.h"
 #include "grid/held_characters.h"
+#include "grid/window_texts.h"
 #include "main_window.h"
 
 namespace zellom {
@@ -85,12 +86,19 @@ void MainWindow::SetCurrentCellText(const std::string& text) {
   const int32_t row = state_.table.DX[static_cast<size_t>(state_.table.CurrentRow) + 1];
   // Each keystroke stores the whole text again. The version the last keystroke stored is held
   // by nothing else, so its bytes are reused and the store grows with the text only.
-  if (liveHandle_ != 0 && state_.table.D.Handle(col, row) == liveHandle_) {
-    state_.table.D.ReplaceCell(col, row, text);
-  } else {
-    state_.table.D.SetCell(col, row, text);
-  }
+  const bool stored = liveHandle_ != 0 && state_.table.D.Handle(col, row) == liveHandle_
+                          ? state_.table.D.ReplaceCell(col, row, text)
+                          : state_.table.D.SetCell(col, row, text);
   liveHandle_ = state_.table.D.Handle(col, row);
+  if (!stored) RefuseStoring();
+}
+
+// The cell keeps the text it had; the editors go back to it so that they, the cell and the grid
+// agree.
+void MainWindow::RefuseStoring() {
+  ui_.Beep();
+  statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
+  RefreshEditors();
 }
 
 QString MainWindow::EditorText(const std::string& cell) const {

@@ -18,8 +18,10 @@
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/status_line.h"
+#include "grid/window_texts.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
+#include "window_texts.h"
 
 namespace zellom {
 namespace {
@@ -40,7 +42,7 @@ ProgramPaths DefaultPaths() {
   return paths;
 }
 
-QString MainWindow::Caption() { return QStringLiteral("Zellom   v3.02"); }
+QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption); }
 
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent)
     : QWidget(parent), ui_(ui), paths_(std::move(paths)) {
@@ -249,7 +251,7 @@ void MainWindow::DisplayLocalHelp() {
   delete helpWindow_;
   auto* window = new QDialog(this);
   helpWindow_ = window;
-  window->setWindowTitle(QStringLiteral("Local Help"));
+  window->setWindowTitle(QString::fromUtf8(table::window_texts::kLocalHelpCaption));
   window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   const int width = static_cast<int>(std::lround(table::GridFontPointSize(state_.settings.FontSize) / 10.0 * 430));
   window->setFixedSize(width, 350);
@@ -325,7 +327,7 @@ void MainWindow::ChooseFont() {
 
 void MainWindow::ShowSummaryReport() {
   table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
-                            table::kIconInformation | table::kTaskModal, QStringLiteral("Summary Report"));
+                            table::kIconInformation | table::kTaskModal, QString::fromUtf8(table::window_texts::kSummaryReportCaption));
 }
 
 void MainWindow::OpenTutorial(int command) {

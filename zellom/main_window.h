@@ -102,6 +102,7 @@ class MainWindow : public QWidget {
   std::string StoredText(const QString& editorText) const;
   std::string CurrentCellText() const;
   void SetCurrentCellText(const std::string& text);
+  void RefuseStoring();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
   // The grid's keys, mouse and context menus (grid_input.cpp).

@@ -1,0 +1,19 @@
+#pragma once
+
+// Texts the programs' windows show, shared by both programs, in one place so that the windows
+// and the tests agree. Core's own texts (file errors, the document's questions and captions)
+// are in core/messages.h.
+
+namespace table::window_texts {
+
+inline constexpr const char* kSummaryReportCaption = "Summary Report";
+inline constexpr const char* kLocalHelpCaption = "Local Help";
+// "invalid date <cell>", then "\n<N> more cells hold invalid dates" when there were more.
+inline constexpr const char* kInvalidDate = "invalid date ";
+inline constexpr const char* kMoreInvalidDates = " more cells hold invalid dates";
+// "  Not typed: \"<character>\" (U+XXXX) cannot be stored in a <code page> file"
+inline constexpr const char* kNotTyped = "  Not typed: ";
+// A keystroke whose text the cell store could not take: the cell keeps what it had.
+inline constexpr const char* kCellTextNotStored = "  Not typed: not enough memory to store the cell's text";
+
+}  // namespace table::window_texts

@@ -1,0 +1,39 @@
+// The texts the programs show the user, held against their documented wording once here; the
+// other tests use the named texts.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/messages.h"
+#include "grid/window_texts.h"
+#include "zellom/window_texts.h"
+
+namespace table {
+namespace {
+
+TEST(WindowTexts, HoldTheDocumentedWording) {
+  struct Case {
+    const char* text;
+    const char* documented;
+  };
+  const Case cases[] = {
+      {document_texts::kSaveChanges, "File has changed. Save changes?"},
+      {document_texts::kSaveFileCaption, "Save File"},
+      {document_texts::kReload, "File has changed. Reload?"},
+      {document_texts::kFileChangedCaption, "File Changed"},
+      {document_texts::kFileErrorCaption, "File Error"},
+      {document_texts::kSaveFileAsCaption, "Save File As"},
+      {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
+      {document_texts::kTitleGap, "     "},
+      {messages::kFileEmpty, "File Empty"},
+      {window_texts::kSummaryReportCaption, "Summary Report"},
+      {window_texts::kLocalHelpCaption, "Local Help"},
+      {window_texts::kInvalidDate, "invalid date "},
+      {zellom::window_texts::kCaption, "Zellom   v3.02"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(std::string(c.text), c.documented);
+}
+
+}  // namespace
+}  // namespace table
