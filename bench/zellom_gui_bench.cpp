@@ -12,23 +12,21 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollBar>
+#include <QFontMetrics>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QFontMetrics>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
-#include "grid/column_widths.h"
-
 #include "core/code_page.h"
-
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/table.h"
+#include "grid/column_widths.h"
 #include "platform/scripted_ui_services.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
@@ -38,10 +36,22 @@ namespace {
 // Cells of many scripts beside plain ASCII in the same columns, with widths that vary from
 // row to row: CJK, combining marks, emoji, tabs, line breaks, accented Latin.
 std::string MixedTable(int rows) {
-  static const char* const kPieces[] = {
-      "m", "i", "W", "7", "\xE6\xBC\xA2", "\xE5\xAD\x97", "e\xCC\x81", "W\xCC\x81\xCC\xA3", "\xF0\x9F\x98\x80",
-      "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", "\t", "\xC3\xA9", "\xC3\x86", "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",
-      "\xE0\xA4\xA8\xE0\xA4\xAE", "\xE2\x80\x94"};
+  static const char* const kPieces[] = {"m",
+                                        "i",
+                                        "W",
+                                        "7",
+                                        "\xE6\xBC\xA2",
+                                        "\xE5\xAD\x97",
+                                        "e\xCC\x81",
+                                        "W\xCC\x81\xCC\xA3",
+                                        "\xF0\x9F\x98\x80",
+                                        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                                        "\t",
+                                        "\xC3\xA9",
+                                        "\xC3\x86",
+                                        "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",
+                                        "\xE0\xA4\xA8\xE0\xA4\xAE",
+                                        "\xE2\x80\x94"};
   std::string out = "ascii,mostly ascii,cjk,combining,emoji,tabs and breaks,latin,everything\r\n";
   uint64_t state = 88172645463325252ull;
   const auto next = [&] {
@@ -63,7 +73,8 @@ std::string MixedTable(int rows) {
     out += cell({4, 5, 0}, 10) + ",";
     out += cell({6, 7, 0, 1}, 12) + ",";
     out += cell({8, 9, 0}, 8) + ",";
-    out += (rare ? std::string("\"mm\r\n") + cell({0, 10}, 20).substr(1) : cell({0, 1, 10}, 10)) + ",";
+    out +=
+        (rare ? std::string("\"mm\r\n") + cell({0, 10}, 20).substr(1) : cell({0, 1, 10}, 10)) + ",";
     out += cell({11, 12, 0, 2}, 12) + ",";
     out += cell({0, 1, 2, 4, 6, 8, 10, 12, 13, 14, 15}, 10) + "\r\n";
   }
@@ -118,7 +129,8 @@ int main(int argc, char** argv) {
   paths.dataFolder = table::ExecutableFolder();
   if (mixedRows > 0 || wideColumns > 0) {
     file = paths.programFolder + (mixedRows > 0 ? "mixed.csv" : "wide.csv");
-    std::ofstream(file, std::ios::binary) << (mixedRows > 0 ? MixedTable(mixedRows) : WideTable(wideColumns));
+    std::ofstream(file, std::ios::binary)
+        << (mixedRows > 0 ? MixedTable(mixedRows) : WideTable(wideColumns));
   }
   table::ProgramSettings s = table::DefaultSettings(table::Variant::Zellom);
   s.FileName = file;
@@ -143,7 +155,8 @@ int main(int argc, char** argv) {
   clock.restart();
   table::ResetRowOrder(t);
   grid->BindTable(&t, grid->ColumnWidths());
-  std::printf("bind_seconds %.4f   (row order and grid, without typing and fitting)\n", clock.nsecsElapsed() / 1e9);
+  std::printf("bind_seconds %.4f   (row order and grid, without typing and fitting)\n",
+              clock.nsecsElapsed() / 1e9);
 
   clock.restart();
   (void)table::ClassifyColumns(t, table::Variant::Zellom);
@@ -158,10 +171,15 @@ int main(int argc, char** argv) {
     const QFontMetrics metrics(grid->font());
     int differing = 0;
     for (int32_t c = 1; c <= t.ColCount; ++c) {
-      int w = metrics.horizontalAdvance(QString::fromStdString(table::ToUtf8(t.HeaderTitles[static_cast<size_t>(c)], t.CodePage))) + 40;
+      int w = metrics.horizontalAdvance(QString::fromStdString(
+                  table::ToUtf8(t.HeaderTitles[static_cast<size_t>(c)], t.CodePage))) +
+              40;
       for (int32_t r = 1; r <= t.RowCount; ++r) {
         const std::string_view text = t.D.Cell(c, r);
-        if (!text.empty()) w = std::max(w, metrics.horizontalAdvance(QString::fromStdString(table::ToUtf8(text, t.CodePage))) + 15);
+        if (!text.empty())
+          w = std::max(w, metrics.horizontalAdvance(
+                              QString::fromStdString(table::ToUtf8(text, t.CodePage))) +
+                              15);
       }
       std::printf("column %d fitted %d full %d\n", c, grid->ColumnWidth(c - 1), w);
       differing += grid->ColumnWidth(c - 1) != w;
@@ -174,7 +192,8 @@ int main(int argc, char** argv) {
     const std::string text = table::ColumnWidthsText(grid->ColumnWidths());
     clock.restart();
     const std::vector<int> widths = table::ZellomColumnWidths(text, t.ColCount);
-    std::printf("read_col_widths_seconds %.4f   (%zu widths)\n", clock.nsecsElapsed() / 1e9, widths.size());
+    std::printf("read_col_widths_seconds %.4f   (%zu widths)\n", clock.nsecsElapsed() / 1e9,
+                widths.size());
     clock.restart();
     window.Dispatch(zellom::kCmdReload);  // load, bind and fit again
     std::printf("reload_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
@@ -189,13 +208,15 @@ int main(int argc, char** argv) {
 
   clock.restart();
   for (int i = 0; i < 100; ++i) {
-    grid->verticalScrollBar()->setValue(static_cast<int>((static_cast<int64_t>(t.RowCount) * i) / 100));
+    grid->verticalScrollBar()->setValue(
+        static_cast<int>((static_cast<int64_t>(t.RowCount) * i) / 100));
     grid->viewport()->repaint();
   }
   std::printf("scroll_and_paint_ms_each %.2f\n", clock.nsecsElapsed() / 1e6 / 100);
 
   // Keys and edits, as a user presses them: each figure is one event handled and painted.
-  const auto timeKey = [&](const char* name, QWidget* target, Qt::Key key, Qt::KeyboardModifiers m, int times) {
+  const auto timeKey = [&](const char* name, QWidget* target, Qt::Key key, Qt::KeyboardModifiers m,
+                           int times) {
     QElapsedTimer each;
     each.start();
     for (int i = 0; i < times; ++i) {
@@ -220,12 +241,13 @@ int main(int argc, char** argv) {
     QTest::mousePress(grid->viewport(), Qt::LeftButton, Qt::NoModifier, from);
     for (int i = 1; i <= 20; ++i) {
       const QPoint to = grid->CellRect(grid->TopRow() + i, 2).center();
-      QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-                       Qt::NoModifier);
+      QMouseEvent move(QEvent::MouseMove, to, grid->viewport()->mapToGlobal(to), Qt::NoButton,
+                       Qt::LeftButton, Qt::NoModifier);
       QApplication::sendEvent(grid->viewport(), &move);
       grid->viewport()->repaint();
     }
-    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(grid->TopRow() + 20, 2).center());
+    QTest::mouseRelease(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        grid->CellRect(grid->TopRow() + 20, 2).center());
     std::printf("drag_step_ms %.2f\n", each.nsecsElapsed() / 1e6 / 20);
   }
   QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
@@ -233,13 +255,16 @@ int main(int argc, char** argv) {
   QLineEdit* editor = window.InPlaceEditor();
   editor->end(false);
   timeKey("editor_keystroke", editor, Qt::Key_X, Qt::NoModifier, 100);
-  std::printf("edited_cell_bytes %zu fixed_editor_chars %lld\n", table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size(),
+  std::printf("edited_cell_bytes %zu fixed_editor_chars %lld\n",
+              table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size(),
               static_cast<long long>(window.FixedEditor()->text().size()));
   QTest::keyClick(editor, Qt::Key_Escape);
 
   if (longCellKeys > 0) {
     // Every keystroke stores the whole cell; the store should grow with the text only.
-    if (!t.D.SetCell(t.CurrentCol + 1, t.DX[static_cast<size_t>(t.CurrentRow) + 1], std::string(100'000, 'x'))) return 1;
+    if (!t.D.SetCell(t.CurrentCol + 1, t.DX[static_cast<size_t>(t.CurrentRow) + 1],
+                     std::string(100'000, 'x')))
+      return 1;
     QTest::keyClick(grid, Qt::Key_Left);
     QTest::keyClick(grid, Qt::Key_Right);
     QTest::keyClick(grid, Qt::Key_F2);
@@ -248,16 +273,20 @@ int main(int argc, char** argv) {
     QElapsedTimer each;
     each.start();
     for (int i = 0; i < longCellKeys; ++i) QTest::keyClick(editor, Qt::Key_Y);
-    std::printf("long_cell_keystroke_ms %.2f   (cell of 100,000 bytes)\n", each.nsecsElapsed() / 1e6 / longCellKeys);
-    std::printf("long_cell_store_growth_bytes %zu   (%d keys, cell now %zu bytes)\n", t.D.ArenaSize() - before,
-                longCellKeys, table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
+    std::printf("long_cell_keystroke_ms %.2f   (cell of 100,000 bytes)\n",
+                each.nsecsElapsed() / 1e6 / longCellKeys);
+    std::printf("long_cell_store_growth_bytes %zu   (%d keys, cell now %zu bytes)\n",
+                t.D.ArenaSize() - before, longCellKeys,
+                table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
     QTest::keyClick(editor, Qt::Key_Escape);
   }
 
   if (!screenshot.isEmpty()) {
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->CellRect(1, 1).center());
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, grid->CellRect(4, 3).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      grid->CellRect(1, 1).center());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      grid->CellRect(4, 3).center());
     QApplication::processEvents();
     window.grab().save(screenshot);
     std::printf("screenshot %s\n", screenshot.toLocal8Bit().constData());

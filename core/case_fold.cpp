@@ -9,7 +9,8 @@ namespace {
 std::array<unsigned char, 256> MakeWindows1252Upper() {
   std::array<unsigned char, 256> upper{};
   for (int i = 0; i < 256; ++i) upper[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
-  for (int c = 'a'; c <= 'z'; ++c) upper[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 32);
+  for (int c = 'a'; c <= 'z'; ++c)
+    upper[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 32);
   for (int c = 0xE0; c <= 0xFE; ++c) {
     if (c != 0xF7) upper[static_cast<size_t>(c)] = static_cast<unsigned char>(c - 32);
   }
@@ -43,12 +44,13 @@ size_t FoldCasePrefix(std::string_view text, AnsiCodePage page, char* out, size_
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80 || page == AnsiCodePage::Windows1252) {
       out[n++] = static_cast<char>(page == AnsiCodePage::Windows1252 ? kWindows1252Upper[b]
-                                   : (b >= 'a' && b <= 'z')           ? b - 32
-                                                                      : b);
+                                   : (b >= 'a' && b <= 'z')          ? b - 32
+                                                                     : b);
       ++i;
       continue;
     }
-    if (b >= 0xC2 && b < 0xE0 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < text.size() &&
+        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
       const uint32_t cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
       const uint32_t up = UpperTwoByte(cp);
       out[n++] = static_cast<char>(0xC0 | (up >> 6));

@@ -17,7 +17,8 @@ constexpr uint64_t kShortRowsFromBytes = uint64_t{64} << 20;
 
 bool CellStore::ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint64_t rows) {
   // A short row costs its handles and an index entry.
-  return denseHandles >= kShortRowsFromBytes / sizeof(CellHandle) && denseHandles / 4 > shortHandles + rows;
+  return denseHandles >= kShortRowsFromBytes / sizeof(CellHandle) &&
+         denseHandles / 4 > shortHandles + rows;
 }
 
 bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
@@ -40,7 +41,8 @@ bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
   return true;
 }
 
-void CellStore::AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, ByteBuffer pool, size_t used) {
+void CellStore::AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, ByteBuffer pool,
+                               size_t used) {
   cols_ = cols;
   rows_ = rows;
   shortRows_ = true;
@@ -96,7 +98,8 @@ void CellStore::ReserveArena(size_t bytes) {
   if (bytes > arena_.max_size() - arena_.size()) throw std::bad_alloc();
   if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   // Doubling keeps the appends of many small texts at a constant cost each.
-  arena_.reserve(std::max(arena_.size() + bytes, std::min(arena_.max_size(), 2 * arena_.capacity())));
+  arena_.reserve(
+      std::max(arena_.size() + bytes, std::min(arena_.max_size(), 2 * arena_.capacity())));
 }
 
 bool CellStore::SetCell(int32_t col, int32_t row, std::string_view text) {
@@ -136,7 +139,9 @@ bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
 
 CellHandle CellStore::ShortRowHandle(int32_t col, int32_t row) const {
   const uint64_t entry = rowIndex()[row - 1];
-  return static_cast<uint64_t>(col) <= (entry >> kWidthShift) ? handles()[(entry & kStartMask) + (col - 1)] : 0;
+  return static_cast<uint64_t>(col) <= (entry >> kWidthShift)
+             ? handles()[(entry & kStartMask) + (col - 1)]
+             : 0;
 }
 
 void CellStore::SetShortRowHandle(int32_t col, int32_t row, CellHandle h) {
@@ -153,8 +158,9 @@ void CellStore::WidenRow(int32_t row, int32_t width) {
   const uint64_t oldWidth = entry >> kWidthShift;
   if (static_cast<uint64_t>(width) <= oldWidth) return;
   // Doubling keeps a row that is filled a cell at a time from moving at every cell.
-  const uint64_t newWidth = std::min<uint64_t>({static_cast<uint64_t>(std::max(cols_, width)),
-                                                std::max<uint64_t>(width, 2 * oldWidth), kMaxShortRowWidth});
+  const uint64_t newWidth =
+      std::min<uint64_t>({static_cast<uint64_t>(std::max(cols_, width)),
+                          std::max<uint64_t>(width, 2 * oldWidth), kMaxShortRowWidth});
   if (newWidth < static_cast<uint64_t>(width)) throw std::bad_alloc();
   const size_t needed = poolUsed_ + newWidth;
   if (needed * sizeof(CellHandle) > cells_.size()) {
@@ -229,7 +235,8 @@ bool CellStore::ResizeColumns(int32_t cols) {
       // Cells cut off must not come back if the row is widened again.
       for (int32_t r = 1; r <= rows_; ++r) {
         uint64_t& entry = rowIndex()[r - 1];
-        if ((entry >> kWidthShift) > static_cast<uint64_t>(cols)) entry = ShortRow(entry & kStartMask, cols);
+        if ((entry >> kWidthShift) > static_cast<uint64_t>(cols))
+          entry = ShortRow(entry & kStartMask, cols);
       }
     }
     cols_ = cols;
@@ -237,7 +244,8 @@ bool CellStore::ResizeColumns(int32_t cols) {
   }
   const uint64_t dense = static_cast<uint64_t>(cols) * static_cast<uint64_t>(rows_);
   // Short rows can only keep what the narrower shape holds now, at most all of it.
-  if (cols > cols_ && ShortRowsPay(dense, static_cast<uint64_t>(cols_) * static_cast<uint64_t>(rows_), rows_)) {
+  if (cols > cols_ &&
+      ShortRowsPay(dense, static_cast<uint64_t>(cols_) * static_cast<uint64_t>(rows_), rows_)) {
     return ConvertToShortRows(cols);
   }
   if (dense > SIZE_MAX / sizeof(CellHandle)) return false;
@@ -246,8 +254,8 @@ bool CellStore::ResizeColumns(int32_t cols) {
   auto* to = reinterpret_cast<CellHandle*>(wider.data());
   const int32_t keep = cols < cols_ ? cols : cols_;
   for (int32_t r = 1; r <= rows_; ++r) {
-    std::memcpy(to + static_cast<size_t>(r - 1) * static_cast<size_t>(cols), handles() + Index(1, r),
-                static_cast<size_t>(keep) * sizeof(CellHandle));
+    std::memcpy(to + static_cast<size_t>(r - 1) * static_cast<size_t>(cols),
+                handles() + Index(1, r), static_cast<size_t>(keep) * sizeof(CellHandle));
   }
   cells_ = std::move(wider);
   cols_ = cols;

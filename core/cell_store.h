@@ -31,7 +31,9 @@ class CellStore {
   static constexpr uint64_t kMaxContentOffset = (uint64_t{1} << 40) - 1;
   // The widest a short row may be, and how a row index entry packs start and width.
   static constexpr uint64_t kMaxShortRowWidth = (uint64_t{1} << 24) - 1;
-  static constexpr uint64_t ShortRow(uint64_t start, uint64_t width) { return start | (width << kWidthShift); }
+  static constexpr uint64_t ShortRow(uint64_t start, uint64_t width) {
+    return start | (width << kWidthShift);
+  }
   // Whether the short-row layout is worth having for `denseHandles` cells of which about
   // `shortHandles` would be kept, over `rows` rows: only when it saves a lot.
   static bool ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint64_t rows);
@@ -63,7 +65,8 @@ class CellStore {
   [[nodiscard]] bool ReplaceCell(int32_t col, int32_t row, std::string_view text);
 
   CellHandle Handle(int32_t col, int32_t row) const {
-    if (shortRows_) [[unlikely]] return ShortRowHandle(col, row);
+    if (shortRows_) [[unlikely]]
+      return ShortRowHandle(col, row);
     return handles()[Index(col, row)];
   }
   void SetHandle(int32_t col, int32_t row, CellHandle h) {
@@ -142,13 +145,10 @@ class CellStore {
   static constexpr uint64_t kStartMask = (uint64_t{1} << kWidthShift) - 1;
 
   size_t Index(int32_t col, int32_t row) const {
-    return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) +
-           static_cast<size_t>(col - 1);
+    return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) + static_cast<size_t>(col - 1);
   }
   CellHandle* handles() { return reinterpret_cast<CellHandle*>(cells_.data()); }
-  const CellHandle* handles() const {
-    return reinterpret_cast<const CellHandle*>(cells_.data());
-  }
+  const CellHandle* handles() const { return reinterpret_cast<const CellHandle*>(cells_.data()); }
   uint64_t* rowIndex() { return reinterpret_cast<uint64_t*>(index_.data()); }
   const uint64_t* rowIndex() const { return reinterpret_cast<const uint64_t*>(index_.data()); }
 

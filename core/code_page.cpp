@@ -133,7 +133,8 @@ std::string FromUtf8(std::string_view text, AnsiCodePage page) {
     if (n == 3) cp = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
     if (n == 4) cp = 0x110000;  // beyond the code page
     char byte = '?';
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) || (cp >= 0x80 && cp <= 0x9F && kHigh1252[cp - 0x80] == 0)) {
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF) ||
+        (cp >= 0x80 && cp <= 0x9F && kHigh1252[cp - 0x80] == 0)) {
       // The five bytes the code page leaves undefined came in as the controls of their number.
       byte = static_cast<char>(cp);
     } else {

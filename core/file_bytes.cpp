@@ -51,8 +51,10 @@ ssize_t ReadRange(int fd, char* to, size_t length, off_t offset) {
 }
 
 FileResult NotAFile(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode)) return FileResult::Failed(FileError(messages::kCannotOpen, path, messages::kIsDirectory));
-  return FileResult::Failed(FileError(messages::kCannotOpen, path, FileKindText(mode) + ", not a file"));
+  if (S_ISDIR(mode))
+    return FileResult::Failed(FileError(messages::kCannotOpen, path, messages::kIsDirectory));
+  return FileResult::Failed(
+      FileError(messages::kCannotOpen, path, FileKindText(mode) + ", not a file"));
 }
 
 FileResult OutOfMemory(const std::string& path, uint64_t needed, FileReadDetails* details) {
@@ -91,14 +93,22 @@ int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete) {
 
 std::string FileKindText(uint32_t mode) {
   switch (mode & S_IFMT) {
-    case S_IFREG: return "is a file";
-    case S_IFDIR: return "is a folder";
-    case S_IFIFO: return "is a named pipe";
-    case S_IFSOCK: return "is a socket";
-    case S_IFCHR: return "is a character device";
-    case S_IFBLK: return "is a block device";
-    case S_IFLNK: return "is a symbolic link";
-    default: return "is not a regular file";
+    case S_IFREG:
+      return "is a file";
+    case S_IFDIR:
+      return "is a folder";
+    case S_IFIFO:
+      return "is a named pipe";
+    case S_IFSOCK:
+      return "is a socket";
+    case S_IFCHR:
+      return "is a character device";
+    case S_IFBLK:
+      return "is a block device";
+    case S_IFLNK:
+      return "is a symbolic link";
+    default:
+      return "is not a regular file";
   }
 }
 
@@ -112,7 +122,8 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
   if (!S_ISREG(st.st_mode)) return NotAFile(path, st.st_mode);
   // Non-blocking in case it was swapped for a pipe since: the check after the open sees it.
   Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0) return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
+  if (fd.get() < 0)
+    return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
   if (fstat(fd.get(), &st) != 0) {
     return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(errno)));
   }
@@ -132,7 +143,8 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
     if (fstat(fd.get(), &after) != 0) {
       return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(errno)));
     }
-    const bool same = complete && after.st_size == st.st_size && after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
+    const bool same = complete && after.st_size == st.st_size &&
+                      after.st_mtim.tv_sec == st.st_mtim.tv_sec &&
                       after.st_mtim.tv_nsec == st.st_mtim.tv_nsec;
     if (same) {
       bytes = std::move(buffer);

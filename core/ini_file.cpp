@@ -71,20 +71,23 @@ std::optional<std::string> IniFile::Get(std::string_view section, std::string_vi
   if (at < 0) return std::nullopt;
   const std::string& line = lines_[static_cast<size_t>(at)];
   std::string_view value = Trim(std::string_view(line).substr(line.find('=') + 1));
-  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+      value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
   return std::string(value);
 }
 
-void IniFile::Set(std::string_view section, std::string_view key, std::string_view value, bool quoteText) {
+void IniFile::Set(std::string_view section, std::string_view key, std::string_view value,
+                  bool quoteText) {
   std::string written(value);
   for (char& c : written) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  const bool needsQuotes = quoteText && !written.empty() && (IsBlank(written.front()) || IsBlank(written.back()) ||
-                                                written.front() == '"' || written.front() == '\'' ||
-                                                written.back() == '"' || written.back() == '\'');
+  const bool needsQuotes =
+      quoteText && !written.empty() &&
+      (IsBlank(written.front()) || IsBlank(written.back()) || written.front() == '"' ||
+       written.front() == '\'' || written.back() == '"' || written.back() == '\'');
   if (needsQuotes) written = "\"" + written + "\"";
   std::string line = std::string(key) + "=" + written;
 

@@ -23,7 +23,8 @@ class IniFile {
   std::optional<std::string> Get(std::string_view section, std::string_view key) const;
   // Writes `key` = `value`; line breaks in the value become blanks. A text that would not read
   // back as written (blanks or quotes at its ends) is written in quotes when `quoteText`.
-  void Set(std::string_view section, std::string_view key, std::string_view value, bool quoteText = true);
+  void Set(std::string_view section, std::string_view key, std::string_view value,
+           bool quoteText = true);
 
   // The file's text, LF lines, without a byte-order mark.
   std::string Text() const;

@@ -2,8 +2,8 @@
 
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -42,7 +42,9 @@ double HoldFinite(double v) {
 
 double NumericValue(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
+  while (i < text.size() &&
+         (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    ++i;
   text.remove_prefix(i);
   if (text.empty()) return 0;
 
@@ -83,7 +85,8 @@ double NumericValue(std::string_view text) {
       ++size;
     }
     void operator+=(const SmallText& other) {
-      for (size_t i = 0; i < other.size; ++i) *this += other.spill.empty() ? other.fixed[i] : other.spill[i];
+      for (size_t i = 0; i < other.size; ++i)
+        *this += other.spill.empty() ? other.fixed[i] : other.spill[i];
     }
     const char* c_str() {
       if (!spill.empty()) return spill.c_str();
@@ -128,8 +131,9 @@ double NumericValue(std::string_view text) {
       exact = false;
     }
   }
-  if (exact) return negative ? -static_cast<double>(mantissa) / kPowersOfTen[fractionDigits]
-                            : static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
+  if (exact)
+    return negative ? -static_cast<double>(mantissa) / kPowersOfTen[fractionDigits]
+                    : static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
   return HoldFinite(std::strtod(number.c_str(), nullptr));
 }
 
@@ -215,8 +219,10 @@ std::string FormatWithMask(double value, std::string_view mask) {
   std::string_view rounded(buffer);
   const size_t dot = rounded.find('.');
   std::string integer(rounded.substr(0, dot));
-  std::string fraction(dot == std::string_view::npos ? std::string_view() : rounded.substr(dot + 1));
-  while (static_cast<int>(fraction.size()) > requiredDecimals && fraction.back() == '0') fraction.pop_back();
+  std::string fraction(dot == std::string_view::npos ? std::string_view()
+                                                     : rounded.substr(dot + 1));
+  while (static_cast<int>(fraction.size()) > requiredDecimals && fraction.back() == '0')
+    fraction.pop_back();
 
   const bool zero = integer.find_first_not_of('0') == std::string::npos &&
                     fraction.find_first_not_of('0') == std::string::npos;

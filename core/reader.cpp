@@ -65,7 +65,8 @@ Layout FindLayout(std::string_view bytes) {
   }
   layout.titleEnd = end;
   layout.contentStart = end + 1;
-  if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') layout.contentStart = end + 2;
+  if (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
+    layout.contentStart = end + 2;
   return layout;
 }
 
@@ -87,8 +88,9 @@ struct Chunk {
 // sequence is cut.
 std::vector<Chunk> SplitIntoChunks(const char* data, size_t begin, size_t end) {
   const size_t testing = chunkBytesForTesting;
-  const int count = testing != 0 ? static_cast<int>(std::min<size_t>(64, (end - begin) / testing + 1))
-                                 : ThreadsFor(end - begin, kBytesPerThread);
+  const int count = testing != 0
+                        ? static_cast<int>(std::min<size_t>(64, (end - begin) / testing + 1))
+                        : ThreadsFor(end - begin, kBytesPerThread);
   const size_t step = (end - begin) / static_cast<size_t>(count) + 1;
   std::vector<Chunk> chunks;
   size_t at = begin;
@@ -167,8 +169,8 @@ class RecordParser {
  public:
   // `regionStart` is where this parser's first record starts. With `shortRows` (one entry
   // per row) the rows go into `list` as short rows; otherwise into the store's dense rows.
-  RecordParser(CellStore& cells, size_t contentEnd, char delimiter, std::mutex& arenaLock, size_t regionStart,
-               uint64_t* shortRows, HandleList* list)
+  RecordParser(CellStore& cells, size_t contentEnd, char delimiter, std::mutex& arenaLock,
+               size_t regionStart, uint64_t* shortRows, HandleList* list)
       : cells_(cells),
         data_(cells.ContentData()),
         contentEnd_(contentEnd),
@@ -399,7 +401,9 @@ uint64_t HandleBytes(uint64_t handles) {
   return handles > UINT64_MAX / 16 ? UINT64_MAX / 2 : handles * sizeof(CellHandle);
 }
 
-ParseResult OutOfMemory(uint64_t needed) { return ParseResult::Failed(ParseResult::Problem::OutOfMemory, needed); }
+ParseResult OutOfMemory(uint64_t needed) {
+  return ParseResult::Failed(ParseResult::Problem::OutOfMemory, needed);
+}
 
 // ParseTable into a fresh table. `needed` follows what the table is found to need, for the
 // message when memory runs out.
@@ -412,7 +416,8 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const char* data = bytes.data();
   const size_t size = bytes.size();
   std::vector<Chunk> chunks = SplitIntoChunks(data, layout.contentStart, size);
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) { ScanChunk(data, chunks[static_cast<size_t>(i)]); });
+  RunParallel(static_cast<int>(chunks.size()),
+              [&](int i) { ScanChunk(data, chunks[static_cast<size_t>(i)]); });
 
   bool utf8 = IsValidUtf8(all.substr(0, layout.contentStart));
   int parity = 0;
@@ -446,8 +451,9 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   // many fields.
   const uint64_t fieldBound = (size - layout.contentStart) + urows;
   const bool shortRows = CellStore::ShortRowsPay(dense, fieldBound, urows);
-  const uint64_t fixed = size + static_cast<uint64_t>(cols) * sizeof(std::string) + titleLine.size() +
-                         urows * sizeof(int32_t) + (shortRows ? urows * sizeof(uint64_t) : 0);
+  const uint64_t fixed = size + static_cast<uint64_t>(cols) * sizeof(std::string) +
+                         titleLine.size() + urows * sizeof(int32_t) +
+                         (shortRows ? urows * sizeof(uint64_t) : 0);
   // Short rows take only what the records hold; their growth is checked as it happens.
   needed = fixed + HandleBytes(shortRows ? fieldBound : dense);
   if ((shortRows ? fixed : needed) > MemoryForTables()) return OutOfMemory(needed);
@@ -456,7 +462,8 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   ByteBuffer index;
   if (shortRows) {
     index = ByteBuffer(urows * sizeof(uint64_t));
-    if (!index.Valid() || !t.D.Reset(static_cast<int32_t>(cols), 0, std::move(bytes))) return OutOfMemory(needed);
+    if (!index.Valid() || !t.D.Reset(static_cast<int32_t>(cols), 0, std::move(bytes)))
+      return OutOfMemory(needed);
   } else if (!t.D.Reset(static_cast<int32_t>(cols), static_cast<int32_t>(rows), std::move(bytes))) {
     return OutOfMemory(needed);
   }
@@ -513,7 +520,9 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
       failed = true;
     }
   });
-  if (tooWide) return ParseResult::Failed(ParseResult::Problem::TooManyColumns, static_cast<uint64_t>(kMaxCount) + 1);
+  if (tooWide)
+    return ParseResult::Failed(ParseResult::Problem::TooManyColumns,
+                               static_cast<uint64_t>(kMaxCount) + 1);
   if (failed) return OutOfMemory(needed);
 
   if (shortRows) {
@@ -524,24 +533,27 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
     size_t base = 0;
     for (size_t i = 0; i < lists.size(); ++i) {
       if (lists[i].size() != 0) {
-        std::memcpy(pool.data() + base * sizeof(CellHandle), lists[i].data(), lists[i].size() * sizeof(CellHandle));
+        std::memcpy(pool.data() + base * sizeof(CellHandle), lists[i].data(),
+                    lists[i].size() * sizeof(CellHandle));
       }
       for (int64_t r = rowRanges[i].first; r <= rowRanges[i].second; ++r) entries[r - 1] += base;
       base += lists[i].size();
       lists[i].Release();
     }
-    t.D.AdoptShortRows(static_cast<int32_t>(cols), static_cast<int32_t>(rows), std::move(index), std::move(pool),
-                       total);
+    t.D.AdoptShortRows(static_cast<int32_t>(cols), static_cast<int32_t>(rows), std::move(index),
+                       std::move(pool), total);
   }
 
   int32_t colCount = static_cast<int32_t>(cols);
   const int32_t widestRecord = std::max(colCount, *std::max_element(widest.begin(), widest.end()));
   if (widestRecord > colCount) {
-    if (!t.D.HasShortRows()) needed += HandleBytes(urows * static_cast<uint64_t>(widestRecord - colCount));
+    if (!t.D.HasShortRows())
+      needed += HandleBytes(urows * static_cast<uint64_t>(widestRecord - colCount));
     if (!t.D.ResizeColumns(widestRecord)) return OutOfMemory(needed);
     // Last cells first, so that a short row widens once to its full width.
     for (const auto& list : extras) {
-      for (auto e = list.rbegin(); e != list.rend(); ++e) t.D.SetHandle(e->col, static_cast<int32_t>(e->row), e->handle);
+      for (auto e = list.rbegin(); e != list.rend(); ++e)
+        t.D.SetHandle(e->col, static_cast<int32_t>(e->row), e->handle);
     }
     t.HeaderTitles.resize(static_cast<size_t>(widestRecord) + 1);
     colCount = widestRecord;
@@ -561,8 +573,10 @@ void MakeFileEmptyTable(Table& t, int32_t rows) {
 }
 
 ParseResult CheckTableSize(int64_t rows, int64_t cols) {
-  if (rows > kMaxCount) return ParseResult::Failed(ParseResult::Problem::TooManyRows, static_cast<uint64_t>(rows));
-  if (cols > kMaxCount) return ParseResult::Failed(ParseResult::Problem::TooManyColumns, static_cast<uint64_t>(cols));
+  if (rows > kMaxCount)
+    return ParseResult::Failed(ParseResult::Problem::TooManyRows, static_cast<uint64_t>(rows));
+  if (cols > kMaxCount)
+    return ParseResult::Failed(ParseResult::Problem::TooManyColumns, static_cast<uint64_t>(cols));
   return ParseResult::Ok();
 }
 

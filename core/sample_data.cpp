@@ -22,7 +22,8 @@ uint32_t MillisecondsSinceMidnight() {
   localtime_r(&seconds, &local);
   const auto ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-  return static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 + ms);
+  return static_cast<uint32_t>((local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec) * 1000 +
+                               ms);
 }
 
 void MakeSampleShape(Table& t) {

@@ -90,11 +90,14 @@ struct Writer {
   bool keepPlacement;
 
   void Number(const std::string& key, int32_t& value) const {
-    if (keepPlacement && (key == "Left" || key == "Top" || key == "Width" || key == "Height")) return;
+    if (keepPlacement && (key == "Left" || key == "Top" || key == "Width" || key == "Height"))
+      return;
     // Numbers keep the blank of their written form (" 200"); reading trims it.
     ini.Set(kSection, key, NumberToText(value), /*quoteText=*/false);
   }
-  void Text(const std::string& key, std::string& value, Cut) const { ini.Set(kSection, key, value); }
+  void Text(const std::string& key, std::string& value, Cut) const {
+    ini.Set(kSection, key, value);
+  }
 };
 
 IniFile ReadIni(const std::string& path) {

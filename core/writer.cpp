@@ -100,10 +100,12 @@ char DelimiterFor(const Table& t) { return DelimiterForFileName(t.FileName).valu
 // Formats the rows in batches on several threads and writes the batches in order.
 bool WriteRows(int fd, const Table& t, const LineFormatter& format) {
   const int64_t cols = std::max(1, t.ColCount);
-  const int32_t batchRows = static_cast<int32_t>(std::clamp<int64_t>((int64_t{1} << 16) / cols, 16, 1 << 16));
+  const int32_t batchRows =
+      static_cast<int32_t>(std::clamp<int64_t>((int64_t{1} << 16) / cols, 16, 1 << 16));
   const int64_t batches = (int64_t{t.RowCount} + batchRows - 1) / batchRows;
   const size_t estimate = static_cast<size_t>(t.RowCount) * static_cast<size_t>(cols) * 16;
-  const int threads = static_cast<int>(std::min<int64_t>(ThreadsFor(estimate, size_t{4} << 20), std::max<int64_t>(1, batches)));
+  const int threads = static_cast<int>(
+      std::min<int64_t>(ThreadsFor(estimate, size_t{4} << 20), std::max<int64_t>(1, batches)));
   return WriteBatchesInOrder(fd, batches, threads, [&](int64_t b, TextBuffer& out) {
     const int32_t first = static_cast<int32_t>(b * batchRows + 1);
     const int32_t last = std::min(t.RowCount, first + batchRows - 1);

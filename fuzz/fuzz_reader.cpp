@@ -31,7 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (char delimiter : {',', '\t'}) {
     table::Table t;
     if (!table::ParseTable(t, Copy(input), delimiter).ok) return 0;
-    if (t.RowCount < 1 || t.ColCount < 1 || t.HeaderTitles.size() != static_cast<size_t>(t.ColCount) + 1) {
+    if (t.RowCount < 1 || t.ColCount < 1 ||
+        t.HeaderTitles.size() != static_cast<size_t>(t.ColCount) + 1) {
       __builtin_trap();
     }
     // Outside quotes every line end ends a record, and inside them breaks are kept as

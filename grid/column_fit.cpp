@@ -4,8 +4,8 @@
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QRawFont>
-#include <QTextLayout>
 #include <QString>
+#include <QTextLayout>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -32,11 +32,12 @@ class AsciiWidths {
  public:
   explicit AsciiWidths(const QFont& font) {
     const QFontMetricsF metrics(font);
-    for (int a = kFirst; a <= kLast; ++a) advance_[static_cast<size_t>(a)] = metrics.horizontalAdvance(QString(QChar(a)));
+    for (int a = kFirst; a <= kLast; ++a)
+      advance_[static_cast<size_t>(a)] = metrics.horizontalAdvance(QString(QChar(a)));
     for (int a = kFirst; a <= kLast; ++a) {
       for (int b = kFirst; b <= kLast; ++b) {
-        const double kern = metrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) - advance_[static_cast<size_t>(a)] -
-                            advance_[static_cast<size_t>(b)];
+        const double kern = metrics.horizontalAdvance(QString(QChar(a)) + QChar(b)) -
+                            advance_[static_cast<size_t>(a)] - advance_[static_cast<size_t>(b)];
         // A pair kerned narrower may not be kerned in a longer run: only widening counts.
         kerning_[Pair(a, b)] = std::max(0.0, kern);
       }
@@ -50,13 +51,19 @@ class AsciiWidths {
   }
   // Pixels in the font's own unit of 1/64 pixel, rounded up: whole numbers add in a cycle,
   // where each floating-point sum of a chain would wait for the one before.
-  static uint32_t Units(double pixels) { return static_cast<uint32_t>(std::ceil(std::max(0.0, pixels) * 64 - 1e-9)); }
+  static uint32_t Units(double pixels) {
+    return static_cast<uint32_t>(std::ceil(std::max(0.0, pixels) * 64 - 1e-9));
+  }
   static double Pixels(uint64_t units) { return static_cast<double>(units) / 64; }
   // The advance of b after a (0 for none) with their kerning, in units.
-  uint32_t Step(unsigned a, unsigned b) const { return steps_[Pair(static_cast<int>(a), static_cast<int>(b))]; }
+  uint32_t Step(unsigned a, unsigned b) const {
+    return steps_[Pair(static_cast<int>(a), static_cast<int>(b))];
+  }
   static bool Printable(unsigned b) { return b >= kFirst && b <= kLast; }
   double Advance(unsigned b) const { return advance_[b]; }
-  double Kerning(unsigned a, unsigned b) const { return kerning_[Pair(static_cast<int>(a), static_cast<int>(b))]; }
+  double Kerning(unsigned a, unsigned b) const {
+    return kerning_[Pair(static_cast<int>(a), static_cast<int>(b))];
+  }
 
  private:
   static constexpr int kFirst = 0x20;
@@ -76,7 +83,12 @@ constexpr size_t kMeasuredKept = size_t{1} << 16;
 class CellBound {
  public:
   CellBound(const AsciiWidths& ascii, const QFont& font, AnsiCodePage page)
-      : ascii_(ascii), font_(font), metrics_(font_), cellMetrics_(font_), primary_(QRawFont::fromFont(font_)), page_(page) {
+      : ascii_(ascii),
+        font_(font),
+        metrics_(font_),
+        cellMetrics_(font_),
+        primary_(QRawFont::fromFont(font_)),
+        page_(page) {
     if (page_ == AnsiCodePage::Windows1252) {
       for (int b = 0x80; b < 0x100; ++b) {
         const char byte = static_cast<char>(b);
@@ -121,7 +133,8 @@ class CellBound {
         if (!AsciiWidths::Printable(b)) return -1;
         ++i;
         width += ascii_.Advance(b);
-        if (previous != 0) width += previous < 0x80 ? ascii_.Kerning(previous, b) : Kerning(previous, c);
+        if (previous != 0)
+          width += previous < 0x80 ? ascii_.Kerning(previous, b) : Kerning(previous, c);
         previous = c;
         continue;
       }
@@ -172,7 +185,8 @@ class CellBound {
       default:
         break;
     }
-    if ((c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F3FB && c <= 0x1F3FF)) return false;  // flags, skin tones
+    if ((c >= 0x1F1E6 && c <= 0x1F1FF) || (c >= 0x1F3FB && c <= 0x1F3FF))
+      return false;  // flags, skin tones
     switch (QChar::script(c)) {
       case QChar::Script_Common:
         return primary_.supportsCharacter(static_cast<uint>(c));
@@ -203,7 +217,8 @@ class CellBound {
   const Character& Info(char32_t c) {
     if (const auto known = characters_.find(c); known != characters_.end()) return known->second;
     const bool alone = ShapedAlone(c);
-    return characters_.emplace(c, Character{alone ? Single(c) : -1, alone ? FontOf(c) : -1}).first->second;
+    return characters_.emplace(c, Character{alone ? Single(c) : -1, alone ? FontOf(c) : -1})
+        .first->second;
   }
 
   double Advance(char32_t c) { return Info(c).advance; }
@@ -211,11 +226,14 @@ class CellBound {
   // Whether an OpenType GPOS table holds any lookup: some fonts carry one with a header only.
   static bool HasLookups(const QByteArray& gpos) {
     const auto u16 = [&](qsizetype at) {
-      return at + 2 <= gpos.size() ? (static_cast<unsigned char>(gpos[at]) << 8) | static_cast<unsigned char>(gpos[at + 1]) : -1;
+      return at + 2 <= gpos.size() ? (static_cast<unsigned char>(gpos[at]) << 8) |
+                                         static_cast<unsigned char>(gpos[at + 1])
+                                   : -1;
     };
     if (gpos.isEmpty()) return false;
     const int lookupList = u16(8);
-    if (lookupList <= 0) return lookupList != 0;  // a table too short to read counts as one that positions
+    if (lookupList <= 0)
+      return lookupList != 0;  // a table too short to read counts as one that positions
     const int lookups = u16(lookupList);
     return lookups != 0;
   }
@@ -231,12 +249,14 @@ class CellBound {
     if (runs.size() == 1) {
       const QRawFont raw = runs[0].rawFont();
       const QString name = raw.familyName() + QChar(0) + raw.styleName();
-      const auto found = std::find_if(fonts_.begin(), fonts_.end(), [&](const auto& f) { return f.first == name; });
+      const auto found = std::find_if(fonts_.begin(), fonts_.end(),
+                                      [&](const auto& f) { return f.first == name; });
       if (found != fonts_.end()) {
         index = static_cast<int>(found - fonts_.begin());
       } else {
         // Only a font with positioning or kerning tables can move a glyph by its neighbour.
-        const bool positions = HasLookups(raw.fontTable("GPOS")) || !raw.fontTable("kern").isEmpty();
+        const bool positions =
+            HasLookups(raw.fontTable("GPOS")) || !raw.fontTable("kern").isEmpty();
         fonts_.emplace_back(name, positions);
         index = static_cast<int>(fonts_.size()) - 1;
       }
@@ -248,11 +268,13 @@ class CellBound {
     // Glyphs of two fonts are shaped apart, and a font without positioning tables kerns nothing.
     const int fontA = Info(a).font;
     const int fontB = Info(b).font;
-    if (fontA >= 0 && fontB >= 0 && (fontA != fontB || !fonts_[static_cast<size_t>(fontA)].second)) return 0.0;
+    if (fontA >= 0 && fontB >= 0 && (fontA != fontB || !fonts_[static_cast<size_t>(fontA)].second))
+      return 0.0;
     const uint64_t key = static_cast<uint64_t>(a) << 32 | b;
     if (const auto known = kerning_.find(key); known != kerning_.end()) return known->second;
     const char32_t pair[] = {a, b};
-    const double kern = metrics_.horizontalAdvance(QString::fromUcs4(pair, 2)) - Single(a) - Single(b);
+    const double kern =
+        metrics_.horizontalAdvance(QString::fromUcs4(pair, 2)) - Single(a) - Single(b);
     kerning_.emplace(key, std::max(0.0, kern));
     return std::max(0.0, kern);
   }
@@ -266,7 +288,8 @@ class CellBound {
   std::array<char32_t, 128> windows1252_{};
   std::unordered_map<char32_t, Character> characters_;
   std::unordered_map<uint64_t, double> kerning_;
-  std::vector<std::pair<QString, bool>> fonts_;  // family and style, and whether it positions glyphs
+  std::vector<std::pair<QString, bool>>
+      fonts_;  // family and style, and whether it positions glyphs
   std::unordered_map<std::string_view, int> measured_;  // views into the table's cells
 };
 
@@ -276,8 +299,8 @@ int MostPixels(double b) { return static_cast<int>(std::floor(b + 0.5 + 1.0 / 12
 
 struct ColumnCandidates {
   int unboundedWidest = -1;                        // the widest cell without a bound, measured
-  std::vector<std::pair<double, int32_t>> widest;   // the widest bounds, widest first
-  bool more = false;                                // cells beyond `widest` were left out
+  std::vector<std::pair<double, int32_t>> widest;  // the widest bounds, widest first
+  bool more = false;                               // cells beyond `widest` were left out
 };
 
 constexpr size_t kWidest = 64;
@@ -317,10 +340,12 @@ std::vector<int> FitColumnWidths(const Table& t, const QFont& cellFont, const QF
   if (t.ColCount <= 0) return widths;
   const AsciiWidths ascii(cellFont);
   std::vector<ColumnCandidates> columns(static_cast<size_t>(t.ColCount));
-  const int threads = std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 64, size_t{1} << 22));
+  const int threads =
+      std::min(t.ColCount, ThreadsFor(static_cast<size_t>(t.RowCount) * 64, size_t{1} << 22));
   RunParallel(threads, [&](int k) {
     CellBound bound(ascii, cellFont, t.CodePage);
-    for (int32_t c = k; c < t.ColCount; c += threads) columns[static_cast<size_t>(c)] = Candidates(t, c + 1, bound);
+    for (int32_t c = k; c < t.ColCount; c += threads)
+      columns[static_cast<size_t>(c)] = Candidates(t, c + 1, bound);
   });
   CellBound bound(ascii, cellFont, t.CodePage);
 
@@ -349,7 +374,9 @@ std::vector<int> FitColumnWidths(const Table& t, const QFont& cellFont, const QF
     int w = widest >= 0 ? widest + 15 : 0;
     const size_t title = static_cast<size_t>(c) + 1;
     const QString titleText =
-        title < t.HeaderTitles.size() ? QString::fromStdString(ToUtf8(t.HeaderTitles[title], t.CodePage)) : QString();
+        title < t.HeaderTitles.size()
+            ? QString::fromStdString(ToUtf8(t.HeaderTitles[title], t.CodePage))
+            : QString();
     w = std::max(w, titleMetrics.horizontalAdvance(titleText) + 40);
     widths[static_cast<size_t>(c)] = w;
   }

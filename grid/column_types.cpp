@@ -17,7 +17,8 @@ bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 // A cell with exactly two `separator`s: month first when its first part can only be a month
 // and its second only a day, day first the other way round, and otherwise as the column
 // already is (day first stays day first; anything else becomes month first).
-int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t monthFirst, int32_t dayFirst) {
+int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t monthFirst,
+                   int32_t dayFirst) {
   const std::array<double, 3> p = DateFieldValues(t, separator);
   if (p[0] < 13 && p[1] > 12) return monthFirst;
   if (p[0] > 12 && p[1] < 13) return dayFirst;
@@ -26,7 +27,8 @@ int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t mon
 
 size_t Characters(std::string_view t, AnsiCodePage page) {
   if (page != AnsiCodePage::Utf8) return t.size();
-  return static_cast<size_t>(std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
+  return static_cast<size_t>(
+      std::count_if(t.begin(), t.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 // The type code after one more cell, from the code before it.
@@ -62,7 +64,9 @@ int32_t NextCode(std::string_view t, int32_t code) {
   }
   if (code < TypeDateDMYSlash && lead == '$') {
     const std::string_view rest = t.substr(firstKept + 1);
-    const bool numeric = std::all_of(rest.begin(), rest.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == ','; });
+    const bool numeric = std::all_of(rest.begin(), rest.end(), [](char c) {
+      return (c >= '0' && c <= '9') || c == '.' || c == ',';
+    });
     code = numeric ? TypeDecimal : TypeNone;
   }
   if (code == TypeNone || (code >= TypeDateDMYSlash && code <= TypeDateMDYDash)) {
@@ -94,7 +98,8 @@ struct BlockEffect {
   int32_t blank = 0;
 };
 
-BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t lastRow, Variant variant) {
+BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t lastRow,
+                      Variant variant) {
   BlockEffect effect;
   for (int32_t c = 0; c < kCodes; ++c) effect.end[c] = c;
   for (int32_t r = firstRow; r <= lastRow; ++r) {
@@ -104,7 +109,8 @@ BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t las
       continue;
     }
     effect.keyWidth =
-        std::max(effect.keyWidth, static_cast<int32_t>(std::min<size_t>(Characters(text, t.CodePage), INT32_MAX)));
+        std::max(effect.keyWidth,
+                 static_cast<int32_t>(std::min<size_t>(Characters(text, t.CodePage), INT32_MAX)));
     // The starting codes soon agree, so each distinct code is stepped once.
     for (int32_t s = 0; s < kCodes; ++s) {
       int32_t earlier = -1;
@@ -122,14 +128,17 @@ BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t las
 
 }  // namespace
 
-bool IsBlankCell(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+bool IsBlankCell(std::string_view text) {
+  return text.find_first_not_of(' ') == std::string_view::npos;
+}
 
 // Typing depends on the order of the cells, yet large tables are typed in row blocks on
 // several threads: each block records what it does to every possible starting code, and the
 // blocks' effects are then applied in order.
 ColumnTypes ClassifyColumns(const Table& t, Variant variant) {
   ColumnTypes types(static_cast<size_t>(t.ColCount) + 1);
-  const int blocks = ThreadsFor(static_cast<size_t>(t.RowCount) * static_cast<size_t>(t.ColCount) * 8, size_t{4} << 20);
+  const int blocks = ThreadsFor(
+      static_cast<size_t>(t.RowCount) * static_cast<size_t>(t.ColCount) * 8, size_t{4} << 20);
   std::vector<std::vector<BlockEffect>> effects(static_cast<size_t>(blocks));
   RunParallel(blocks, [&](int b) {
     const int32_t first = static_cast<int32_t>(int64_t{t.RowCount} * b / blocks) + 1;

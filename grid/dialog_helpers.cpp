@@ -8,12 +8,15 @@ namespace table {
 
 QPoint CenteredBoxPosition(const QRect& mainWindow) {
   const auto half = [](int size) { return static_cast<int>(std::lround((size - 370.0) / 2.0)); };
-  const auto halfHeight = [](int size) { return static_cast<int>(std::lround((size - 170.0) / 2.0)); };
-  return {mainWindow.left() + half(mainWindow.width()), mainWindow.top() + halfHeight(mainWindow.height())};
+  const auto halfHeight = [](int size) {
+    return static_cast<int>(std::lround((size - 170.0) / 2.0));
+  };
+  return {mainWindow.left() + half(mainWindow.width()),
+          mainWindow.top() + halfHeight(mainWindow.height())};
 }
 
-MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QString& text, unsigned style,
-                                 const QString& caption) {
+MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QString& text,
+                                 unsigned style, const QString& caption) {
   MessageBoxRequest request{text, caption, style, std::nullopt};
   if (mainWindow != nullptr) request.position = CenteredBoxPosition(mainWindow->frameGeometry());
   return ui.ShowMessage(mainWindow, request);
@@ -42,8 +45,10 @@ std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const Fo
   return ui.FontDialog(host, current, QPoint(100, 100));
 }
 
-int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current, std::array<int32_t, 16>& customColors) {
-  const auto chosen = ui.ColorDialog(host, ColorFromSetting(current), customColors, QPoint(200, 200));
+int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,
+                         std::array<int32_t, 16>& customColors) {
+  const auto chosen =
+      ui.ColorDialog(host, ColorFromSetting(current), customColors, QPoint(200, 200));
   return chosen ? SettingFromColor(*chosen) : current;
 }
 

@@ -16,8 +16,8 @@ namespace table {
 QPoint CenteredBoxPosition(const QRect& mainWindow);
 
 // A message box centred over `mainWindow` (see CenteredBoxPosition).
-MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QString& text, unsigned style,
-                                 const QString& caption);
+MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QString& text,
+                                 unsigned style, const QString& caption);
 
 // A one-line input box of 200 x 100 pixels at the main window's position plus (100, 100);
 // the caption carries the question. Nothing after Cancel.
@@ -34,6 +34,7 @@ int GridFontPointSize(int stored);
 std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current);
 
 // The colour dialog at (200, 200) with the 16 custom colours; the current colour when cancelled.
-int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current, std::array<int32_t, 16>& customColors);
+int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,
+                         std::array<int32_t, 16>& customColors);
 
 }  // namespace table

@@ -44,9 +44,10 @@ class GridView::Header : public QWidget {
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         const size_t title = static_cast<size_t>(c) + 1;
-        const QString text = title < t->HeaderTitles.size()
-                                 ? QString::fromStdString(ToUtf8(t->HeaderTitles[title], t->CodePage))
-                                 : QString();
+        const QString text =
+            title < t->HeaderTitles.size()
+                ? QString::fromStdString(ToUtf8(t->HeaderTitles[title], t->CodePage))
+                : QString();
         const SortDirection image = grid_->HeaderSortImage(c + 1);
         QRect textRect = cell.adjusted(4, 0, -4, 0);
         p.setPen(palette().buttonText().color());
@@ -54,7 +55,8 @@ class GridView::Header : public QWidget {
         if (image == SortDirection::Ascending || image == SortDirection::Descending) {
           // The arrow stands right of the title.
           const int textWidth = fontMetrics().horizontalAdvance(text);
-          const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18), (height() - 16) / 2, 16, 16);
+          const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18),
+                            (height() - 16) / 2, 16, 16);
           (image == SortDirection::Ascending ? up_ : down_).paint(&p, arrow);
         }
       }
@@ -105,7 +107,8 @@ class GridView::Header : public QWidget {
   void leaveEvent(QEvent*) override { unsetCursor(); }
 
   void contextMenuEvent(QContextMenuEvent* event) override {
-    emit grid_->ContextMenuRequested(event->globalPos(), true, grid_->HeaderHitTest(mapTo(grid_, event->pos())));
+    emit grid_->ContextMenuRequested(event->globalPos(), true,
+                                     grid_->HeaderHitTest(mapTo(grid_, event->pos())));
   }
 
  private:
@@ -173,8 +176,8 @@ void GridView::ReleaseTable() {
 }
 
 QString GridView::DisplayText(int32_t row, int32_t col) const {
-  if (table_ == nullptr || row < 0 || row >= table_->RowCount || col < 0 || col >= table_->ColCount ||
-      static_cast<size_t>(row) + 1 >= table_->DX.size()) {
+  if (table_ == nullptr || row < 0 || row >= table_->RowCount || col < 0 ||
+      col >= table_->ColCount || static_cast<size_t>(row) + 1 >= table_->DX.size()) {
     return {};
   }
   std::string_view text = DisplayCell(*table_, row, col);
@@ -205,7 +208,8 @@ void GridView::SetColumnWidth(int col, int width) {
 }
 
 void GridView::SetColumnWidths(const std::vector<int>& widths) {
-  for (size_t c = 0; c < widths_.size() && c < widths.size(); ++c) widths_[c] = std::max(0, widths[c]);
+  for (size_t c = 0; c < widths_.size() && c < widths.size(); ++c)
+    widths_[c] = std::max(0, widths[c]);
   UpdateScrollBars();
   RedrawAll();
 }
@@ -219,7 +223,8 @@ void GridView::FitColumnWidths() {
 
 int GridView::ColumnLeft(int col) const {
   int x = 0;
-  for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c) x += widths_[static_cast<size_t>(c)];
+  for (int c = 0; c < col && c < static_cast<int>(widths_.size()); ++c)
+    x += widths_[static_cast<size_t>(c)];
   return x;
 }
 
@@ -267,7 +272,8 @@ int GridView::VisibleRows() const { return std::max(1, viewport()->height() / ro
 QRect GridView::CellRect(int32_t row, int32_t col) const {
   const int x = ColumnLeft(col) - horizontalScrollBar()->value();
   const int y = (row - TopRow()) * rowHeight_;
-  const int w = col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
+  const int w =
+      col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
   return QRect(x, y, w, rowHeight_);
 }
 
@@ -292,7 +298,8 @@ void GridView::EnsureCellVisible(int32_t row, int32_t col) {
     verticalScrollBar()->setValue(row - rows + 1);
   }
   const int left = ColumnLeft(col);
-  const int w = col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
+  const int w =
+      col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
   QScrollBar* h = horizontalScrollBar();
   // A column wider than the view shows its left edge, where its text starts.
   if (left < h->value() || w > viewport()->width()) {
@@ -378,7 +385,8 @@ void GridView::paintEvent(QPaintEvent*) {
         p.setPen(lines);
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
-        p.setPen(!zellom && currentRow ? palette().color(QPalette::HighlightedText) : palette().color(QPalette::Text));
+        p.setPen(!zellom && currentRow ? palette().color(QPalette::HighlightedText)
+                                       : palette().color(QPalette::Text));
         const QRect textRect = cell.adjusted(4, 0, -3, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    ClippedText(DisplayText(r, c), textRect.width()));

@@ -63,7 +63,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void SetEditorWidget(QWidget* editor) { editor_ = editor; }
   // The selected cells of an area: rectangles (x = column, y = row, display coordinates from 0)
   // within the rows top ... bottom and columns left ... right. Asked once per paint.
-  using SelectionProvider = std::function<std::vector<QRect>(int32_t top, int32_t left, int32_t bottom, int32_t right)>;
+  using SelectionProvider =
+      std::function<std::vector<QRect>(int32_t top, int32_t left, int32_t bottom, int32_t right)>;
   void SetSelectionProvider(SelectionProvider provider) { selection_ = std::move(provider); }
   // Keys reach `handler` first; it returns true when it used the key.
   void SetKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }

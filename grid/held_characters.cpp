@@ -16,14 +16,17 @@ size_t SequenceLength(unsigned char lead) {
 }
 
 char32_t Decode(std::string_view seq) {
-  const auto byte = [&](size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(seq[i])); };
+  const auto byte = [&](size_t i) {
+    return static_cast<char32_t>(static_cast<unsigned char>(seq[i]));
+  };
   switch (seq.size()) {
     case 2:
       return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
     case 3:
       return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
     case 4:
-      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
+      return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) |
+             (byte(3) & 0x3F);
     default:
       return byte(0);
   }
@@ -69,7 +72,8 @@ std::string CharacterNotHeldText(char32_t c, AnsiCodePage page) {
   }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  return std::string(window_texts::kNotTyped) + "\"" + utf8 + "\" (" + code + ") cannot be stored in a " + CodePageName(page) + " file";
+  return std::string(window_texts::kNotTyped) + "\"" + utf8 + "\" (" + code +
+         ") cannot be stored in a " + CodePageName(page) + " file";
 }
 
 }  // namespace table

@@ -94,7 +94,8 @@ std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
 }
 
 // The ascending-order key of a non-text cell, complemented for descending.
-uint64_t ValueKey(std::string_view t, const KeyColumn& k, Variant variant, int64_t row, InvalidDates& bad) {
+uint64_t ValueKey(std::string_view t, const KeyColumn& k, Variant variant, int64_t row,
+                  InvalidDates& bad) {
   uint64_t key = 0;
   if (k.blankPreKey && IsBlankCell(t)) {
     key = 0;  // before every other key; all blanks tie
@@ -117,7 +118,8 @@ uint64_t ValueKey(std::string_view t, const KeyColumn& k, Variant variant, int64
 
 // Compares two texts as keys: byte by byte (upper-cased unless case-sensitive), the shorter
 // padded with zero bytes; reversed for descending.
-int CompareTextKeys(std::string_view a, std::string_view b, bool fold, AnsiCodePage page, bool descending) {
+int CompareTextKeys(std::string_view a, std::string_view b, bool fold, AnsiCodePage page,
+                    bool descending) {
   int result = 0;
   if (!fold) {
     const size_t common = std::min(a.size(), b.size());
@@ -203,7 +205,8 @@ bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& r
         }
         word = static_cast<uint32_t>(static_cast<int32_t>(v)) ^ 0x80000000u;
       } else {
-        word = static_cast<uint32_t>(ValueKey(cell, ascending, variant, row, bad[static_cast<size_t>(part)]));
+        word = static_cast<uint32_t>(
+            ValueKey(cell, ascending, variant, row, bad[static_cast<size_t>(part)]));
       }
       if (k.descending) word = ~word;
       packed[i] = uint64_t{word} << 32 | static_cast<uint32_t>(row);
@@ -234,23 +237,28 @@ SortDirection NextSortDirection(SortDirection direction) {
 std::string InvalidDateMessage(const SortReport& report) {
   if (report.invalidDates == 0) return {};
   std::string text = window_texts::kInvalidDate + report.firstInvalidDate;
-  if (report.invalidDates > 1) text += "\n" + std::to_string(report.invalidDates - 1) + window_texts::kMoreInvalidDates;
+  if (report.invalidDates > 1)
+    text += "\n" + std::to_string(report.invalidDates - 1) + window_texts::kMoreInvalidDates;
   return text;
 }
 
 SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns) {
   SortSpec valid;
   for (const SortSpecEntry& e : spec) {
-    if (e.column >= 1 && e.column <= columns && (e.direction == SortDirection::Ascending || e.direction == SortDirection::Descending)) valid.push_back(e);
+    if (e.column >= 1 && e.column <= columns &&
+        (e.direction == SortDirection::Ascending || e.direction == SortDirection::Descending))
+      valid.push_back(e);
   }
   return valid;
 }
 
-SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& types, bool caseSensitive, Variant variant) {
+SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& types,
+                    bool caseSensitive, Variant variant) {
   SortReport report;
   if (requested.empty()) return report;
   ResetRowOrder(t);
-  const SortSpec spec = ValidSortSpec(requested, std::min<int32_t>(t.ColCount, static_cast<int32_t>(types.size()) - 1));
+  const SortSpec spec = ValidSortSpec(
+      requested, std::min<int32_t>(t.ColCount, static_cast<int32_t>(types.size()) - 1));
   if (spec.empty() || t.RowCount < 2) return report;
 
   std::vector<KeyColumn> keys;
@@ -296,7 +304,9 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
         r.longText = 0;
       }
       for (size_t k = 1; k < keys.size(); ++k) {
-        if (!keys[k].text()) further[k][static_cast<size_t>(row)] = ValueKey(t.D.Cell(keys[k].column, row), keys[k], variant, row, mine);
+        if (!keys[k].text())
+          further[k][static_cast<size_t>(row)] =
+              ValueKey(t.D.Cell(keys[k].column, row), keys[k], variant, row, mine);
       }
     }
   });
@@ -307,13 +317,15 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
     const KeyColumn& first = keys[0];
     if (first.text() && (a.longText | b.longText)) {
       const int c = CompareTextKeys(t.D.Cell(first.column, static_cast<int32_t>(a.row)),
-                                    t.D.Cell(first.column, static_cast<int32_t>(b.row)), fold, page, first.descending);
+                                    t.D.Cell(first.column, static_cast<int32_t>(b.row)), fold, page,
+                                    first.descending);
       if (c != 0) return c < 0;
     }
     for (size_t k = 1; k < keys.size(); ++k) {
       if (keys[k].text()) {
         const int c = CompareTextKeys(t.D.Cell(keys[k].column, static_cast<int32_t>(a.row)),
-                                      t.D.Cell(keys[k].column, static_cast<int32_t>(b.row)), fold, page, keys[k].descending);
+                                      t.D.Cell(keys[k].column, static_cast<int32_t>(b.row)), fold,
+                                      page, keys[k].descending);
         if (c != 0) return c < 0;
       } else {
         const uint64_t ka = further[k][a.row], kb = further[k][b.row];
@@ -322,12 +334,17 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
     }
     return a.row < b.row;
   };
-  const int depth = static_cast<int>(std::bit_width(static_cast<unsigned>(ThreadsFor(n * 16, size_t{1} << 20)))) + 1;
+  const int depth =
+      static_cast<int>(std::bit_width(static_cast<unsigned>(ThreadsFor(n * 16, size_t{1} << 20)))) +
+      1;
   if (keys.size() == 1 && !keys[0].text()) {
     // One numeric key: the record's key and row say everything.
-    ParallelSort(records.data(), records.data() + n,
-                 [](const Record& a, const Record& b) { return a.key < b.key || (a.key == b.key && a.row < b.row); },
-                 depth);
+    ParallelSort(
+        records.data(), records.data() + n,
+        [](const Record& a, const Record& b) {
+          return a.key < b.key || (a.key == b.key && a.row < b.row);
+        },
+        depth);
   } else {
     ParallelSort(records.data(), records.data() + n, less, depth);
   }
@@ -335,12 +352,15 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   return report;
 }
 
-SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant, SortHeader& header) {
+SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
+                               SortHeader& header) {
   ResetRowOrder(t);
-  auto found = std::find_if(s.Spec.begin(), s.Spec.end(), [&](const SortSpecEntry& e) { return e.column == column; });
+  auto found = std::find_if(s.Spec.begin(), s.Spec.end(),
+                            [&](const SortSpecEntry& e) { return e.column == column; });
   if (!shift) {
     header.ClearHeaderSortImages();
-    const SortDirection next = NextSortDirection(found == s.Spec.end() ? SortDirection::None : found->direction);
+    const SortDirection next =
+        NextSortDirection(found == s.Spec.end() ? SortDirection::None : found->direction);
     s.Spec.clear();
     if (next != SortDirection::None) {
       s.Spec.push_back({column, next});
@@ -375,7 +395,8 @@ std::string SortDescription(const Table& t, const SortSpec& spec) {
   std::string text;
   for (const SortSpecEntry& e : spec) {
     text += e.direction == SortDirection::Ascending ? " +" : " -";
-    if (e.column >= 1 && e.column <= t.ColCount) text += t.HeaderTitles[static_cast<size_t>(e.column)];
+    if (e.column >= 1 && e.column <= t.ColCount)
+      text += t.HeaderTitles[static_cast<size_t>(e.column)];
   }
   return text;
 }
@@ -407,7 +428,8 @@ void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t column
   SortSpec spec;
   for (size_t i = 0; i + 1 < fields.size(); i += 2) {
     // Any stored number is a SortDirection value; ValidSortSpec drops those without a meaning.
-    spec.push_back({NumericValueInt32(fields[i]), static_cast<SortDirection>(NumericValueInt32(fields[i + 1]))});
+    spec.push_back({NumericValueInt32(fields[i]),
+                    static_cast<SortDirection>(NumericValueInt32(fields[i + 1]))});
   }
   s.SavedSortSpec = ValidSortSpec(spec, columns);
 }

@@ -56,12 +56,14 @@ struct SortState {
 // column by column, equal rows keep storage order in both directions. Text keys compare the
 // whole texts (upper-cased unless `caseSensitive`); numbers and dates compare by value.
 // Entries naming a column the table lacks are skipped. Does nothing for an empty spec.
-SortReport SortRows(Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive, Variant variant);
+SortReport SortRows(Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive,
+                    Variant variant);
 
 // A plain click cycles the column none -> ascending -> descending -> none and drops the other
 // columns; a Shift+click adds the column, advances it, and removes it after descending,
 // keeping the others. Then re-sorts (or shows storage order).
-SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant, SortHeader& header);
+SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
+                               SortHeader& header);
 
 // Empties the spec, clears the arrows and shows storage order.
 void UnSort(Table& t, SortState& s, SortHeader& header);

@@ -24,15 +24,17 @@ std::string RowPositionStatus(const Table& t) {
   return "  Row: " + Count(t.CurrentRow + 1) + " of " + Count(t.RowCount);
 }
 
-std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount, double seconds) {
-  return sortDescription + "    #Lines: " + NumberToText(rowCount) + "    " + FormatWithMask(seconds, "###.000") +
-         " seconds";
+std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount,
+                              double seconds) {
+  return sortDescription + "    #Lines: " + NumberToText(rowCount) + "    " +
+         FormatWithMask(seconds, "###.000") + " seconds";
 }
 
 std::string SummaryReportText(const Table& t) {
   const int64_t dxRows = t.DX.empty() ? 0 : static_cast<int64_t>(t.DX.size()) - 1;
-  return "D() (col:row): \t" + NumberToText(t.ColCount) + NumberToText(t.RowCount) + "\r\n" + "DX() (rows): \t" +
-         NumberToText(static_cast<double>(dxRows)) + "\r\n\r\n" + "File " + (t.Dirty ? "Dirty" : "Not Dirty");
+  return "D() (col:row): \t" + NumberToText(t.ColCount) + NumberToText(t.RowCount) + "\r\n" +
+         "DX() (rows): \t" + NumberToText(static_cast<double>(dxRows)) + "\r\n\r\n" + "File " +
+         (t.Dirty ? "Dirty" : "Not Dirty");
 }
 
 }  // namespace table

@@ -15,7 +15,8 @@ std::string CellPositionStatus(const Table& t);
 std::string ColumnTitleStatus(const Table& t);
 // Plankwright, first status field: "  Row: " + row + " of " + row count.
 std::string RowPositionStatus(const Table& t);
-// The third status field after a header click: the sort description, the line count and the time it took.
+// The third status field after a header click: the sort description, the line count and the time it
+// took.
 std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount, double seconds);
 // The "Summary Report" box text: the sizes of D and DX and whether the table changed.
 std::string SummaryReportText(const Table& t);

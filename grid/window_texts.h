@@ -14,6 +14,7 @@ inline constexpr const char* kMoreInvalidDates = " more cells hold invalid dates
 // "  Not typed: \"<character>\" (U+XXXX) cannot be stored in a <code page> file"
 inline constexpr const char* kNotTyped = "  Not typed: ";
 // A keystroke whose text the cell store could not take: the cell keeps what it had.
-inline constexpr const char* kCellTextNotStored = "  Not typed: not enough memory to store the cell's text";
+inline constexpr const char* kCellTextNotStored =
+    "  Not typed: not enough memory to store the cell's text";
 
 }  // namespace table::window_texts

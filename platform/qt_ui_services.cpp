@@ -36,8 +36,8 @@ QMessageBox::Icon IconOf(unsigned style) {
 class QtServices final : public UiServices {
  public:
   MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& r) override {
-    QMessageBox box(IconOf(r.style), r.caption.isEmpty() ? QStringLiteral("Message") : r.caption, r.text,
-                    QMessageBox::NoButton, owner);
+    QMessageBox box(IconOf(r.style), r.caption.isEmpty() ? QStringLiteral("Message") : r.caption,
+                    r.text, QMessageBox::NoButton, owner);
     switch (r.style & 0xF) {
       case kOkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
@@ -94,7 +94,8 @@ class QtServices final : public UiServices {
     QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!r.initialFile.isEmpty() && QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
+    if (!r.initialFile.isEmpty() &&
+        QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
       dialog.selectFile(QFileInfo(r.initialFile).fileName());
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
@@ -111,7 +112,8 @@ class QtServices final : public UiServices {
     return dialog.selectedFiles().first();
   }
 
-  std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current, const QPoint& position) override {
+  std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,
+                                       const QPoint& position) override {
     QFont font(current.name, current.pointSize > 0 ? current.pointSize : 8);
     font.setBold(current.attributes & 1);
     font.setItalic(current.attributes & 2);
@@ -124,18 +126,21 @@ class QtServices final : public UiServices {
     FontChoice choice;
     choice.name = chosen.family();
     choice.pointSize = qRound(chosen.pointSizeF());
-    choice.attributes = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) | (chosen.underline() ? 4 : 0) |
-                        (chosen.strikeOut() ? 8 : 0);
+    choice.attributes = (chosen.bold() ? 1 : 0) | (chosen.italic() ? 2 : 0) |
+                        (chosen.underline() ? 4 : 0) | (chosen.strikeOut() ? 8 : 0);
     return choice;
   }
 
-  std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
+  std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
+                                    std::array<int32_t, 16>& customColors,
                                     const QPoint& position) override {
-    for (int i = 0; i < 16; ++i) QColorDialog::setCustomColor(i, ColorFromSetting(customColors[static_cast<size_t>(i)]));
+    for (int i = 0; i < 16; ++i)
+      QColorDialog::setCustomColor(i, ColorFromSetting(customColors[static_cast<size_t>(i)]));
     QColorDialog dialog(current, owner);
     dialog.move(position);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    for (int i = 0; i < 16; ++i) customColors[static_cast<size_t>(i)] = SettingFromColor(QColorDialog::customColor(i));
+    for (int i = 0; i < 16; ++i)
+      customColors[static_cast<size_t>(i)] = SettingFromColor(QColorDialog::customColor(i));
     if (!accepted) return std::nullopt;
     return dialog.selectedColor();
   }
@@ -146,9 +151,13 @@ class QtServices final : public UiServices {
   }
 
   QString ClipboardText() override { return QGuiApplication::clipboard()->text(); }
-  void SetClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+  void SetClipboardText(const QString& text) override {
+    QGuiApplication::clipboard()->setText(text);
+  }
   void Beep() override { QApplication::beep(); }
-  bool OpenUrl(const QString& url) override { return QDesktopServices::openUrl(QUrl::fromUserInput(url)); }
+  bool OpenUrl(const QString& url) override {
+    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
+  }
   std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
 };
 
@@ -161,11 +170,13 @@ UiServices& QtUiServices() {
 
 QColor ColorFromSetting(int32_t value) {
   const auto v = static_cast<uint32_t>(value);
-  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+  return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                static_cast<int>((v >> 16) & 0xFF));
 }
 
 int32_t SettingFromColor(const QColor& color) {
-  return static_cast<int32_t>(static_cast<uint32_t>(color.red()) | static_cast<uint32_t>(color.green()) << 8 |
+  return static_cast<int32_t>(static_cast<uint32_t>(color.red()) |
+                              static_cast<uint32_t>(color.green()) << 8 |
                               static_cast<uint32_t>(color.blue()) << 16);
 }
 

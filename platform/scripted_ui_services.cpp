@@ -26,32 +26,36 @@ std::vector<MessageBoxRequest> ScriptedUiServices::Messages() const {
 
 MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest& request) {
   shown.push_back({Shown::Message, request, {}, {}, {}, {}});
-  return Next(messageAnswers, (request.style & 0xF) == kOk ? MessageAnswer::Ok : MessageAnswer::Cancel);
+  return Next(messageAnswers,
+              (request.style & 0xF) == kOk ? MessageAnswer::Ok : MessageAnswer::Cancel);
 }
 
-std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption, const QString&,
-                                                    const QRect& geometry) {
+std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption,
+                                                    const QString&, const QRect& geometry) {
   shown.push_back({Shown::Input, {}, {}, caption, geometry, {}});
   return Next(inputAnswers, std::optional<QString>());
 }
 
-std::optional<QString> ScriptedUiServices::OpenFileDialog(QWidget*, const FileDialogRequest& request) {
+std::optional<QString> ScriptedUiServices::OpenFileDialog(QWidget*,
+                                                          const FileDialogRequest& request) {
   shown.push_back({Shown::Open, {}, request, {}, {}, {}});
   return Next(fileAnswers, std::optional<QString>());
 }
 
-std::optional<QString> ScriptedUiServices::SaveFileDialog(QWidget*, const FileDialogRequest& request) {
+std::optional<QString> ScriptedUiServices::SaveFileDialog(QWidget*,
+                                                          const FileDialogRequest& request) {
   shown.push_back({Shown::Save, {}, request, {}, {}, {}});
   return Next(fileAnswers, std::optional<QString>());
 }
 
-std::optional<FontChoice> ScriptedUiServices::FontDialog(QWidget*, const FontChoice& current, const QPoint&) {
+std::optional<FontChoice> ScriptedUiServices::FontDialog(QWidget*, const FontChoice& current,
+                                                         const QPoint&) {
   shown.push_back({Shown::Font, {}, {}, {}, {}, current});
   return Next(fontAnswers, std::optional<FontChoice>());
 }
 
-std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&, std::array<int32_t, 16>&,
-                                                      const QPoint&) {
+std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&,
+                                                      std::array<int32_t, 16>&, const QPoint&) {
   shown.push_back({Shown::Color, {}, {}, {}, {}, {}});
   return Next(colorAnswers, std::optional<QColor>());
 }

@@ -42,8 +42,10 @@ class ScriptedUiServices final : public UiServices {
                                   const QRect& geometry) override;
   std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& request) override;
-  std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current, const QPoint& position) override;
-  std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
+  std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,
+                                       const QPoint& position) override;
+  std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
+                                    std::array<int32_t, 16>& customColors,
                                     const QPoint& position) override;
   bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   QString ClipboardText() override { return clipboard; }

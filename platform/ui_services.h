@@ -63,13 +63,17 @@ class UiServices {
 
   virtual MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& request) = 0;
   // One line of text, or nothing when cancelled. `geometry` is where the box goes.
-  virtual std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& initial,
-                                          const QRect& geometry) = 0;
-  virtual std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
-  virtual std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& request) = 0;
-  virtual std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current, const QPoint& position) = 0;
+  virtual std::optional<QString> InputBox(QWidget* owner, const QString& caption,
+                                          const QString& initial, const QRect& geometry) = 0;
+  virtual std::optional<QString> OpenFileDialog(QWidget* owner,
+                                                const FileDialogRequest& request) = 0;
+  virtual std::optional<QString> SaveFileDialog(QWidget* owner,
+                                                const FileDialogRequest& request) = 0;
+  virtual std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,
+                                               const QPoint& position) = 0;
   // The chosen colour or nothing; `customColors` (0x00BBGGRR) may be changed by the user.
-  virtual std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current, std::array<int32_t, 16>& customColors,
+  virtual std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
+                                            std::array<int32_t, 16>& customColors,
                                             const QPoint& position) = 0;
   // Lets the user choose a printer (or a PDF file) for `printer`; false when cancelled.
   virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;

@@ -51,7 +51,10 @@ int Bench(const Args& args) {
   const struct {
     const char* name;
     int32_t type;
-  } kinds[] = {{"text", table::TypeText}, {"integer", table::TypeInteger}, {"decimal", table::TypeDecimal}, {"date", -1}};
+  } kinds[] = {{"text", table::TypeText},
+               {"integer", table::TypeInteger},
+               {"decimal", table::TypeDecimal},
+               {"date", -1}};
   for (const auto& kind : kinds) {
     int32_t column = 0;
     for (int32_t c = 1; c <= t.ColCount && column == 0; ++c) {
@@ -60,13 +63,15 @@ int Bench(const Args& args) {
       if (kind.type == -1 ? isDate : type == kind.type) column = c;
     }
     // The first text column of the generated table is its id-like word column 2.
-    if (kind.type == table::TypeText && t.ColCount >= 2 && types[2].type == table::TypeText) column = 2;
+    if (kind.type == table::TypeText && t.ColCount >= 2 && types[2].type == table::TypeText)
+      column = 2;
     if (column == 0) continue;
     const double before = PeakMegabytes();
     start = std::chrono::steady_clock::now();
-    (void)table::SortRows(t, {{column, table::SortDirection::Ascending}}, types, false, table::Variant::Zellom);
-    std::printf("sort_%s_column %d\nsort_%s_seconds %.3f\nsort_%s_extra_mb %.1f\n", kind.name, column, kind.name,
-                SecondsSince(start), kind.name, PeakMegabytes() - before);
+    (void)table::SortRows(t, {{column, table::SortDirection::Ascending}}, types, false,
+                          table::Variant::Zellom);
+    std::printf("sort_%s_column %d\nsort_%s_seconds %.3f\nsort_%s_extra_mb %.1f\n", kind.name,
+                column, kind.name, SecondsSince(start), kind.name, PeakMegabytes() - before);
   }
   table::ResetRowOrder(t);
 
@@ -84,10 +89,12 @@ int Bench(const Args& args) {
   const double fileMegabytes = static_cast<double>(fileBytes) / (1 << 20);
   const double cells = static_cast<double>(t.RowCount) * t.ColCount;
   // The file, a handle a cell, the row order's 4 bytes a row, and a few MB.
-  const double budget = fileMegabytes + (cells * 8 + static_cast<double>(t.RowCount) * 4) / (1 << 20) + 64;
+  const double budget =
+      fileMegabytes + (cells * 8 + static_cast<double>(t.RowCount) * 4) / (1 << 20) + 64;
   std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
   std::printf("load_seconds %.3f\nsave_seconds %.3f\n", loadSeconds, saveSeconds);
-  std::printf("peak_mb_after_load %.1f\npeak_mb %.1f\nbaseline_mb %.1f\n", loadPeak, PeakMegabytes(), baseline);
+  std::printf("peak_mb_after_load %.1f\npeak_mb %.1f\nbaseline_mb %.1f\n", loadPeak,
+              PeakMegabytes(), baseline);
   std::printf("memory_budget_mb %.1f\n", budget);
   return 0;
 }

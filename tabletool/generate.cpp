@@ -18,13 +18,13 @@ namespace {
 constexpr const char* kWords[] = {"alpha", "bravo", "cedar", "delta", "ember", "fjord", "grove",
                                   "haven", "ivory", "jolly", "koala", "lemon", "maple", "noble",
                                   "ocean", "pearl", "quilt", "raven", "sable", "tulip"};
-constexpr const char* kNames[] = {"Ada Brandt", "Bela Cortez", "Cyril Dane", "Dora Ekberg",
-                                  "Emil Fournier", "Fay Gallo", "Gus Holm", "Hana Ito",
-                                  "Ivo Jansen", "Jun Kowalski", "Kira Lund", "Lev Moreau"};
-constexpr const char* kCities[] = {"Aarhus", "Bergen", "Cork", "Dresden", "Espoo", "Faro",
-                                   "Graz", "Haarlem", "Izmir", "Jena", "Kaunas", "Lyon"};
-constexpr const char* kPhrases[] = {"needs review", "shipped on time", "called twice",
-                                    "waiting for parts", "paid in full", "see attached note",
+constexpr const char* kNames[] = {"Ada Brandt",    "Bela Cortez",  "Cyril Dane", "Dora Ekberg",
+                                  "Emil Fournier", "Fay Gallo",    "Gus Holm",   "Hana Ito",
+                                  "Ivo Jansen",    "Jun Kowalski", "Kira Lund",  "Lev Moreau"};
+constexpr const char* kCities[] = {"Aarhus", "Bergen",  "Cork",  "Dresden", "Espoo",  "Faro",
+                                   "Graz",   "Haarlem", "Izmir", "Jena",    "Kaunas", "Lyon"};
+constexpr const char* kPhrases[] = {"needs review",      "shipped on time", "called twice",
+                                    "waiting for parts", "paid in full",    "see attached note",
                                     "returned unopened", "left at the door"};
 
 // A small, fast generator seeded per row, so rows can be made in any order.
@@ -55,14 +55,16 @@ void AppendRow(std::string& out, uint64_t row, char d) {
   out += d;
   out += random.Pick(kWords);
   out += d;
-  std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(random.Below(2000000)) / 100 - 5000);
+  std::snprintf(buffer, sizeof buffer, "%.2f",
+                static_cast<double>(random.Below(2000000)) / 100 - 5000);
   out += buffer;
   out += d;
   std::snprintf(buffer, sizeof buffer, "%d/%d/%d", static_cast<int>(random.Below(12) + 1),
                 static_cast<int>(random.Below(28) + 1), static_cast<int>(random.Below(60) + 1970));
   out += buffer;
   out += d;
-  const std::string price = table::FormatWithMask(static_cast<double>(random.Below(500000000)) / 100, "$###,###,##0.00");
+  const std::string price =
+      table::FormatWithMask(static_cast<double>(random.Below(500000000)) / 100, "$###,###,##0.00");
   out += d == ',' ? "\"" + price + "\"" : price;
   out += d;
   // Text with commas, quoted; now and then with a line break inside the quotes.
@@ -96,7 +98,8 @@ int Generate(const Args& args) {
   if (args.size() != 2) return Usage("generate takes ROWS and OUT");
   char* end = nullptr;
   const long long rows = std::strtoll(args[0].c_str(), &end, 10);
-  if (end == args[0].c_str() || *end != '\0' || rows < 0) return Usage("ROWS must be a whole number");
+  if (end == args[0].c_str() || *end != '\0' || rows < 0)
+    return Usage("ROWS must be a whole number");
   const std::string& out = args[1];
   const char d = table::DelimiterForFileName(out).value_or(',');
 
@@ -109,16 +112,17 @@ int Generate(const Args& args) {
       if (c == ',') c = d;
     }
     return table::WriteAll(fd, titles) &&
-           table::WriteBatchesInOrder(fd, batches, threads, [&](int64_t b, table::TextBuffer& text) {
-             const int64_t first = b * kBatchRows + 1;
-             const int64_t last = std::min<int64_t>(rows, first + kBatchRows - 1);
-             std::string line;
-             for (int64_t r = first; r <= last; ++r) {
-               line.clear();
-               AppendRow(line, static_cast<uint64_t>(r), d);
-               text.Append(line);
-             }
-           });
+           table::WriteBatchesInOrder(
+               fd, batches, threads, [&](int64_t b, table::TextBuffer& text) {
+                 const int64_t first = b * kBatchRows + 1;
+                 const int64_t last = std::min<int64_t>(rows, first + kBatchRows - 1);
+                 std::string line;
+                 for (int64_t r = first; r <= last; ++r) {
+                   line.clear();
+                   AppendRow(line, static_cast<uint64_t>(r), d);
+                   text.Append(line);
+                 }
+               });
   });
   if (!result.ok) {
     std::fprintf(stderr, "tabletool: %s\n", result.error.c_str());

@@ -23,7 +23,8 @@ int Str(const Args& args) {
 int Mask(const Args& args) {
   if (args.empty()) return Usage("mask takes MASK and values");
   for (size_t i = 1; i < args.size(); ++i) {
-    std::printf("%s\n", table::FormatWithMask(std::strtod(args[i].c_str(), nullptr), args[0]).c_str());
+    std::printf("%s\n",
+                table::FormatWithMask(std::strtod(args[i].c_str(), nullptr), args[0]).c_str());
   }
   return 0;
 }

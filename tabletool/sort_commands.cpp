@@ -53,14 +53,17 @@ int Classify(const Args& args) {
 
 int Sort(const Args& args) {
   const Options o = Parse(args);
-  if (o.positional.size() != 2) return Usage("sort takes FILE ORDER [--plankwright] [--case-sensitive]");
+  if (o.positional.size() != 2)
+    return Usage("sort takes FILE ORDER [--plankwright] [--case-sensitive]");
   table::Table t;
   if (!Load(o.positional[0], t)) return 1;
   table::SortState s;
   table::ParseSortOrderSetting(s, o.positional[1], t.ColCount);
   const table::ColumnTypes types = table::ClassifyColumns(t, o.variant);
-  const table::SortReport report = table::SortRows(t, s.SavedSortSpec, types, o.caseSensitive, o.variant);
-  if (report.invalidDates != 0) std::fprintf(stderr, "%s\n", table::InvalidDateMessage(report).c_str());
+  const table::SortReport report =
+      table::SortRows(t, s.SavedSortSpec, types, o.caseSensitive, o.variant);
+  if (report.invalidDates != 0)
+    std::fprintf(stderr, "%s\n", table::InvalidDateMessage(report).c_str());
   std::string out;
   for (int32_t r = 1; r <= t.RowCount; ++r) {
     out += std::to_string(t.DX[static_cast<size_t>(r)]);

@@ -58,8 +58,9 @@ int Dump(const Args& args) {
       out.clear();
     }
   }
-  out += "], \"rowCount\": " + std::to_string(t.RowCount) + ", \"colCount\": " + std::to_string(t.ColCount) +
-         ", \"codePage\": \"" + table::CodePageName(t.CodePage) + "\"}\n";
+  out += "], \"rowCount\": " + std::to_string(t.RowCount) +
+         ", \"colCount\": " + std::to_string(t.ColCount) + ", \"codePage\": \"" +
+         table::CodePageName(t.CodePage) + "\"}\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

@@ -48,7 +48,8 @@ TEST_P(CellStoreLayout, EditsReorderingAndResizingKeepEveryCell) {
   // Cells cut off by a narrower shape do not come back when it widens again.
   ASSERT_TRUE(s.ResizeColumns(2));
   ASSERT_TRUE(s.ResizeColumns(5));
-  EXPECT_EQ(CellsOf(s), (Grid{{"b", "", "", "", ""}, {"a", "", "", "", ""}, {"", "e", "", "", ""}}));
+  EXPECT_EQ(CellsOf(s),
+            (Grid{{"b", "", "", "", ""}, {"a", "", "", "", ""}, {"", "e", "", "", ""}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(DenseAndShortRows, CellStoreLayout, ::testing::Bool());
@@ -102,7 +103,8 @@ TEST(CellStore, ReplacingTheLastStoredTextReusesItsBytes) {
   CellStore d;
   ASSERT_TRUE(d.Reset(2, 1));
   ASSERT_TRUE(d.SetCell(1, 1, "first"));
-  for (const std::string& text : {std::string("a longer text"), std::string("x"), std::string(9'000'000, 'L'), std::string("end")}) {
+  for (const std::string& text : {std::string("a longer text"), std::string("x"),
+                                  std::string(9'000'000, 'L'), std::string("end")}) {
     ASSERT_TRUE(d.ReplaceCell(1, 1, text));
     EXPECT_TRUE(d.Cell(1, 1) == text);
   }
@@ -121,7 +123,6 @@ TEST(CellStore, ReplacingTheLastStoredTextReusesItsBytes) {
   EXPECT_EQ(d.Cell(1, 1), "");
   EXPECT_EQ(d.Cell(2, 1), "other");
 }
-
 
 // Out of memory while a text is stored, at every allocation the store makes for it (the edit
 // arena, a short row's widening): the call says so and every cell stays as it was.
@@ -151,7 +152,8 @@ TEST(CellStore, AFailedStoreLeavesEveryCellAsItWas) {
     for (int64_t successes = 0;; ++successes) {
       const Grid before = CellsOf(s);
       ByteBuffer::FailAllocationForTesting(successes);
-      const bool stored = c.replace ? s.ReplaceCell(c.col, c.row, c.text) : s.SetCell(c.col, c.row, c.text);
+      const bool stored =
+          c.replace ? s.ReplaceCell(c.col, c.row, c.text) : s.SetCell(c.col, c.row, c.text);
       ByteBuffer::FailAllocationForTesting(-1);
       if (stored) break;
       ++failures;

@@ -15,7 +15,8 @@ TEST(CodePage, EveryWindows1252ByteSurvivesTheUserInterface) {
     EXPECT_EQ(FromUtf8(shown, AnsiCodePage::Windows1252), byte) << b;
   }
   EXPECT_EQ(ToUtf8("\x80", AnsiCodePage::Windows1252), "\xE2\x82\xAC");  // the euro sign
-  EXPECT_EQ(FromUtf8("\xE2\x82\xAC \xC3\xA9 \xE4\xB8\xAD", AnsiCodePage::Windows1252), "\x80 \xE9 ?");
+  EXPECT_EQ(FromUtf8("\xE2\x82\xAC \xC3\xA9 \xE4\xB8\xAD", AnsiCodePage::Windows1252),
+            "\x80 \xE9 ?");
 }
 
 TEST(CodePage, Utf8TextPassesUnchanged) {

@@ -27,7 +27,9 @@ const fs::path kCorpora = CONFORMANCE_DIR;
 
 bool HaveCorpora() { return fs::is_directory(kCorpora); }
 
-ordered_json ReadJson(const fs::path& path) { return ordered_json::parse(ReadBytes(path.string())); }
+ordered_json ReadJson(const fs::path& path) {
+  return ordered_json::parse(ReadBytes(path.string()));
+}
 
 // Line breaks inside cells are stored as CR LF.
 std::string WithCrLf(const std::string& s) {
@@ -48,7 +50,8 @@ void ExpectRows(const Table& t, const Rows& expected) {
 
 std::string Hex(const std::string& hex) {
   std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
   return out;
 }
 
@@ -66,7 +69,8 @@ TEST(Conformance, CsvSpectrum) {
     Rows rows;
     for (const auto& object : expected) {
       std::vector<std::string> row;
-      for (const auto& [key, value] : object.items()) row.push_back(WithCrLf(value.get<std::string>()));
+      for (const auto& [key, value] : object.items())
+        row.push_back(WithCrLf(value.get<std::string>()));
       rows.push_back(row);
     }
     if (!expected.empty()) {
@@ -98,8 +102,8 @@ TEST(Conformance, Rfc4180Examples) {
 TEST(Conformance, W3cPlainTables) {
   if (!HaveCorpora()) GTEST_SKIP() << "no corpora at " << kCorpora;
   const fs::path folder = kCorpora / "w3c-csvw" / "tests";
-  for (const char* test : {"test001", "test002", "test003", "test005", "test006", "test007", "test008",
-                           "test009", "test010", "test028"}) {
+  for (const char* test : {"test001", "test002", "test003", "test005", "test006", "test007",
+                           "test008", "test009", "test010", "test028"}) {
     SCOPED_TRACE(test);
     const ordered_json expected = ReadJson(folder / (std::string(test) + ".json"));
     const ordered_json& table = expected["tables"][0];
@@ -123,8 +127,10 @@ TEST(Conformance, W3cPlainTables) {
 std::vector<std::string> AllInputs() {
   std::vector<std::string> inputs;
   const auto add = [&](const ordered_json& c) {
-    if (c.contains("input") && c["input"].is_string()) inputs.push_back(c["input"].get<std::string>());
-    if (c.contains("input_hex") && c["input_hex"].is_string()) inputs.push_back(Hex(c["input_hex"].get<std::string>()));
+    if (c.contains("input") && c["input"].is_string())
+      inputs.push_back(c["input"].get<std::string>());
+    if (c.contains("input_hex") && c["input_hex"].is_string())
+      inputs.push_back(Hex(c["input_hex"].get<std::string>()));
     if (c.contains("input_lines") && c["input_lines"].is_array()) {
       std::string joined;
       for (const auto& line : c["input_lines"]) {

@@ -37,8 +37,9 @@ TEST(HeldCharacters, Windows1252HoldsWhatItsBytesShow) {
 TEST(HeldCharacters, TheTextNamesTheCharacterAndTheCodePage) {
   EXPECT_EQ(CharacterNotHeldText(U'\u017B', AnsiCodePage::Windows1252),
             "  Not typed: \"\u017B\" (U+017B) cannot be stored in a Windows-1252 file");
-  EXPECT_NE(CharacterNotHeldText(U'\U0001F600', AnsiCodePage::Windows1252).find("\U0001F600\" (U+1F600)"),
-            std::string::npos);
+  EXPECT_NE(
+      CharacterNotHeldText(U'\U0001F600', AnsiCodePage::Windows1252).find("\U0001F600\" (U+1F600)"),
+      std::string::npos);
 }
 
 }  // namespace

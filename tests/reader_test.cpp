@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 
 #include "core/delimiter.h"
@@ -43,36 +43,74 @@ const Case kCases[] = {
     {"quoted crlf adds no row", "t.csv", "a,b\r\n\"a\r\nb\",2\r\n", {"a", "b"}, {{"a\r\nb", "2"}}},
     {"quoted lone lf becomes crlf", "t.csv", "a\r\n\"a\nb\"\r\n", {"a"}, {{"a\r\nb"}}},
     {"quoted lone cr becomes crlf", "t.csv", "a\r\n\"a\rb\"\r\n", {"a"}, {{"a\r\nb"}}},
-    {"quoted breaks then a record", "t.csv", "a,b\r\n\"1\r\n2\r\n3\",x\r\ny,z\r\n", {"a", "b"},
+    {"quoted breaks then a record",
+     "t.csv",
+     "a,b\r\n\"1\r\n2\r\n3\",x\r\ny,z\r\n",
+     {"a", "b"},
      {{"1\r\n2\r\n3", "x"}, {"y", "z"}}},
     {"short record", "t.csv", "a,b,c\r\n1\r\n", {"a", "b", "c"}, {{"1", "", ""}}},
-    {"quoted titles keep their quotes", "t.csv", "\"a\",\"b\"\r\n1,2\r\n", {"\"a\"", "\"b\""}, {{"1", "2"}}},
-    {"last line without line end", "t.csv", "a,b\r\n1,2\r\n3,4", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
+    {"quoted titles keep their quotes",
+     "t.csv",
+     "\"a\",\"b\"\r\n1,2\r\n",
+     {"\"a\"", "\"b\""},
+     {{"1", "2"}}},
+    {"last line without line end",
+     "t.csv",
+     "a,b\r\n1,2\r\n3,4",
+     {"a", "b"},
+     {{"1", "2"}, {"3", "4"}}},
     {"tsv keeps commas", "t.tsv", "a\tb\r\n1,5\t2\r\n", {"a", "b"}, {{"1,5", "2"}}},
     {"psv treats commas as text", "t.psv", "a|b\r\n1,5|\"x|y\"\r\n", {"a", "b"}, {{"1,5", "x|y"}}},
-    {"empty line is a row of empty cells", "t.csv", "a,b\r\n1,2\r\n\r\n3,4\r\n", {"a", "b"},
+    {"empty line is a row of empty cells",
+     "t.csv",
+     "a,b\r\n1,2\r\n\r\n3,4\r\n",
+     {"a", "b"},
      {{"1", "2"}, {"", ""}, {"3", "4"}}},
     {"empty lines at the end are rows", "t.csv", "a\r\n1\r\n\r\n\n", {"a"}, {{"1"}, {""}, {""}}},
-    {"stray quote opens a quoted run", "t.csv", "a,b\r\nx\"y,z\r\n1\",2\r\n", {"a", "b"}, {{"xy,z\r\n1", "2"}}},
+    {"stray quote opens a quoted run",
+     "t.csv",
+     "a,b\r\nx\"y,z\r\n1\",2\r\n",
+     {"a", "b"},
+     {{"xy,z\r\n1", "2"}}},
     {"cr-only lines", "t.csv", "a,b\r1,2\r3,4\r", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
     // Outside quotes a LF ends a record in every file, like CR and CR LF.
     {"lf file", "t.csv", "a,b\n1,2\n3,4\n", {"a", "b"}, {{"1", "2"}, {"3", "4"}}},
     {"lf file with quoted break", "t.csv", "a,b\n\"x\ny\",2\n", {"a", "b"}, {{"x\r\ny", "2"}}},
     {"lf file with crlf line", "t.csv", "a\n1\r\n2\n", {"a"}, {{"1"}, {"2"}}},
-    {"crlf titles over lf data", "t.csv", "a,b\r\n1,2\n3,4\n5,6\n", {"a", "b"},
+    {"crlf titles over lf data",
+     "t.csv",
+     "a,b\r\n1,2\n3,4\n5,6\n",
+     {"a", "b"},
      {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
     {"lf inside a crlf record", "t.csv", "a,b\r\nx\ny,2\r\n", {"a", "b"}, {{"x", ""}, {"y", "2"}}},
     {"lf cr is two line ends", "t.csv", "a\r\n1\n\r2\r\n", {"a"}, {{"1"}, {""}, {"2"}}},
     // Nothing is dropped.
     {"long field kept whole", "t.csv", "a\r\n" + kLong + "\r\n", {"a"}, {{kLong}}},
-    {"nul byte kept", "t.csv", std::string("a,b\r\nx\0y,2\r\n", 12), {"a", "b"},
+    {"nul byte kept",
+     "t.csv",
+     std::string("a,b\r\nx\0y,2\r\n", 12),
+     {"a", "b"},
      {{std::string("x\0y", 3), "2"}}},
     {"unterminated quote stored", "t.csv", "a,b\r\n1,\"abc", {"a", "b"}, {{"1", "abc"}}},
-    {"unterminated quote over lines", "t.csv", "a,b\r\n1,\"abc\r\n2,3\r\n", {"a", "b"},
+    {"unterminated quote over lines",
+     "t.csv",
+     "a,b\r\n1,\"abc\r\n2,3\r\n",
+     {"a", "b"},
      {{"1", "abc\r\n2,3\r\n"}}},
-    {"more fields than titles", "t.csv", "a\r\n1,2,3\r\n4\r\n", {"a", "", ""},
+    {"more fields than titles",
+     "t.csv",
+     "a\r\n1,2,3\r\n4\r\n",
+     {"a", "", ""},
      {{"1", "2", "3"}, {"4", "", ""}}},
-    {"records after ctrl-z", "t.csv", "a\r\n1\r\n\x1a" "2\r\n3\r\n", {"a"}, {{"1"}, {"\x1a" "2"}, {"3"}}},
+    {"records after ctrl-z",
+     "t.csv",
+     "a\r\n1\r\n\x1a"
+     "2\r\n3\r\n",
+     {"a"},
+     {{"1"},
+      {"\x1a"
+       "2"},
+      {"3"}}},
     {"ctrl-z at the end", "t.csv", "a\r\n1\r\n\x1a", {"a"}, {{"1"}, {"\x1a"}}},
     // Other endings take the delimiter the title line shows most.
     {"sniffed pipe", "t.txt", "a|b|c,d\r\n1|2|3,4\r\n", {"a", "b", "c,d"}, {{"1", "2", "3,4"}}},
@@ -168,7 +206,8 @@ TEST(LoadFile, FileChangedWhileReadIsReadAgain) {
     int changes;  // how many reads the file changes under
     bool ok;
   };
-  for (const Case& c : {Case{"once", 1, true}, Case{"three times", 3, true}, Case{"always", 1000, false}}) {
+  for (const Case& c :
+       {Case{"once", 1, true}, Case{"three times", 3, true}, Case{"always", 1000, false}}) {
     SCOPED_TRACE(c.name);
     testing::WriteBytes(path, "a,b\r\n1,2\r\n");
     int reads = 0;
@@ -244,7 +283,8 @@ std::vector<Shape> HostileShapes() {
   for (int i = 0; i < 1000; ++i) shortLines += (i ? ",t" : "t") + std::to_string(i);
   shortLines += "\r\n";
   for (int i = 0; i < 250000; ++i) shortLines += std::to_string(i % 10) + "\r\n";
-  return {{"50,000 titles over empty lines", manyTitles + "\r\n" + empties + "x\r\n", 100001, 50000, "", "x"},
+  return {{"50,000 titles over empty lines", manyTitles + "\r\n" + empties + "x\r\n", 100001, 50000,
+           "", "x"},
           {"a late line of 2,001 fields", lateWide, 3000001, 2001, "x", ""},
           {"1,000 titles over 250,000 short lines", shortLines, 250000, 1000, "0", "9"}};
 }
@@ -294,7 +334,11 @@ TEST(LoadFile, FailedAllocationLeavesTheTableAsItWas) {
       SCOPED_TRACE(successes);
       ++failures;
       ASSERT_FALSE(result.ok);
-      EXPECT_EQ(result.error.rfind(std::string(messages::kNotEnoughMemoryToLoad) + " " + path + ": it needs about ", 0), 0u) << result.error;
+      EXPECT_EQ(
+          result.error.rfind(
+              std::string(messages::kNotEnoughMemoryToLoad) + " " + path + ": it needs about ", 0),
+          0u)
+          << result.error;
       EXPECT_EQ(result.error.substr(result.error.size() - 3), " MB") << result.error;
       ASSERT_EQ(t.RowCount, 2);
       EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"old", "titles"}));
@@ -321,7 +365,8 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
   SetMemoryLimitForTesting(0);
   EXPECT_FALSE(result.ok);
   // 1,000 x 20,000 handles of 8 bytes beside the file's own 40 MB.
-  const std::string prefix = std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName + ": it needs about ";
+  const std::string prefix =
+      std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName + ": it needs about ";
   ASSERT_EQ(result.error.rfind(prefix, 0), 0u) << result.error;
   const int megabytes = std::atoi(result.error.c_str() + prefix.size());
   EXPECT_GE(megabytes, 190);
@@ -343,7 +388,8 @@ TEST(LoadFile, RowAndColumnLimitsAreNamed) {
     SCOPED_TRACE(c.text);
     const ParseResult result = CheckTableSize(c.rows, c.cols);
     EXPECT_FALSE(result.ok);
-    EXPECT_EQ(LoadErrorText(result, "/d/t.csv"), std::string(messages::kCannotRead) + " \"/d/t.csv\": " + c.text);
+    EXPECT_EQ(LoadErrorText(result, "/d/t.csv"),
+              std::string(messages::kCannotRead) + " \"/d/t.csv\": " + c.text);
   }
 }
 
@@ -374,7 +420,8 @@ TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
         t.FileName = path;
         const FileResult result = LoadFile(t);
         std::fprintf(stderr, "%s\n", result.error.c_str());
-        std::_Exit(!result.ok && result.error.rfind(messages::kNotEnoughMemoryToLoad, 0) == 0 ? 0 : 1);
+        std::_Exit(!result.ok && result.error.rfind(messages::kNotEnoughMemoryToLoad, 0) == 0 ? 0
+                                                                                              : 1);
       },
       ::testing::ExitedWithCode(0), messages::kNotEnoughMemoryToLoad);
 }
@@ -394,7 +441,8 @@ Reference ReferenceParse(const std::string& bytes, char d) {
   const std::string title = bytes.substr(0, firstEnd);
   for (size_t start = 0;;) {
     const size_t at = title.find(d, start);
-    ref.titles.push_back(title.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    ref.titles.push_back(
+        title.substr(start, at == std::string::npos ? std::string::npos : at - start));
     if (at == std::string::npos) break;
     start = at + 1;
   }
@@ -445,10 +493,21 @@ Reference ReferenceParse(const std::string& bytes, char d) {
 
 // Random records under `titles` titles; lines end with `lineEnd`, or with any of CR LF, LF
 // and CR when it is null.
-std::string RandomTable(std::mt19937& random, size_t bytes, const char* lineEnd, char d, int titles = 3) {
-  const std::string pieces[] = {"plain", "", "12.5", "\"x,y\"", "\"two\r\nlines\"", "\"lone\nlf\"",
-                                "\"say \"\"hi\"\"\"", "caf\xC3\xA9", "a|b", "\"\"", "tab\there",
-                                "\"lone\rcr\"", std::string(1, d)};
+std::string RandomTable(std::mt19937& random, size_t bytes, const char* lineEnd, char d,
+                        int titles = 3) {
+  const std::string pieces[] = {"plain",
+                                "",
+                                "12.5",
+                                "\"x,y\"",
+                                "\"two\r\nlines\"",
+                                "\"lone\nlf\"",
+                                "\"say \"\"hi\"\"\"",
+                                "caf\xC3\xA9",
+                                "a|b",
+                                "\"\"",
+                                "tab\there",
+                                "\"lone\rcr\"",
+                                std::string(1, d)};
   const char* lineEnds[] = {"\r\n", "\n", "\r"};
   const auto end = [&] { return lineEnd != nullptr ? lineEnd : lineEnds[random() % 3]; };
   std::string out = "title";
@@ -498,7 +557,8 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
       SCOPED_TRACE("row " + std::to_string(r));
       const std::vector<std::string>& expected = ref.rows[static_cast<size_t>(r - 1)];
       const auto width = static_cast<int32_t>(expected.size());
-      for (int32_t c = 1; c <= width; ++c) ASSERT_EQ(t.D.Cell(c, r), expected[static_cast<size_t>(c - 1)]);
+      for (int32_t c = 1; c <= width; ++c)
+        ASSERT_EQ(t.D.Cell(c, r), expected[static_cast<size_t>(c - 1)]);
       for (const int32_t c : {width + 1, t.ColCount}) {
         if (c > width && c <= t.ColCount) {
           ASSERT_EQ(t.D.Cell(c, r), "");

@@ -22,8 +22,9 @@ TEST(FillSampleData, NineTitledColumnsOfWordsFromTheList) {
   ASSERT_TRUE(FillSampleData(t, WORDLIST_PATH));
   ASSERT_EQ(t.RowCount, 1000);
   ASSERT_EQ(t.ColCount, 9);
-  EXPECT_EQ(testing::TitlesOf(t), (std::vector<std::string>{"Random", "Words", "From", "The", "Constitution", "of",
-                                                            "the", "United", "States"}));
+  EXPECT_EQ(testing::TitlesOf(t),
+            (std::vector<std::string>{"Random", "Words", "From", "The", "Constitution", "of", "the",
+                                      "United", "States"}));
   const std::vector<std::string> words = SplitWordList(testing::ReadBytes(WORDLIST_PATH));
   ASSERT_GT(words.size(), 100u);
   const std::set<std::string> list(words.begin(), words.end());

@@ -8,11 +8,14 @@ namespace zellom {
 namespace {
 
 table::Table Grid(int rows, int cols) {
-  table::testing::Rows cells(static_cast<size_t>(rows), std::vector<std::string>(static_cast<size_t>(cols), "x"));
+  table::testing::Rows cells(static_cast<size_t>(rows),
+                             std::vector<std::string>(static_cast<size_t>(cols), "x"));
   return table::testing::MakeTable(std::vector<std::string>(static_cast<size_t>(cols), "t"), cells);
 }
 
-std::vector<BlockRect> BlocksOf(const Selection& s) { return std::vector<BlockRect>(s.Blocks.begin() + 1, s.Blocks.end()); }
+std::vector<BlockRect> BlocksOf(const Selection& s) {
+  return std::vector<BlockRect>(s.Blocks.begin() + 1, s.Blocks.end());
+}
 
 TEST(Selection, ClicksFollowTheGestureTable) {
   table::Table t = Grid(10, 6);
@@ -61,9 +64,12 @@ TEST(Selection, KeysStayInsideTheTable) {
     int32_t row, col;  // current cell, or the active block's moving corner with Shift
   };
   const Case cases[] = {
-      {"down at the last row", 3, 3, 5, 0, false, 2, 0},  {"up at the top", 3, 3, -1, 0, false, 0, 0},
-      {"far right", 3, 3, 0, 99, false, 0, 2},            {"one row table", 1, 4, 1, 1, false, 0, 1},
-      {"one column table", 4, 1, 1, 1, false, 1, 0},      {"shift down past the end", 3, 3, 9, 0, true, 2, 0},
+      {"down at the last row", 3, 3, 5, 0, false, 2, 0},
+      {"up at the top", 3, 3, -1, 0, false, 0, 0},
+      {"far right", 3, 3, 0, 99, false, 0, 2},
+      {"one row table", 1, 4, 1, 1, false, 0, 1},
+      {"one column table", 4, 1, 1, 1, false, 1, 0},
+      {"shift down past the end", 3, 3, 9, 0, true, 2, 0},
       {"shift left past the start", 3, 3, 0, -9, true, 0, 0},
   };
   for (const Case& c : cases) {

@@ -19,14 +19,16 @@ std::vector<std::string> KeysIn(const std::string& text) {
   while (start < text.size()) {
     const size_t end = text.find('\n', start);
     const std::string line = text.substr(start, end - start);
-    if (const size_t eq = line.find('='); eq != std::string::npos) keys.push_back(line.substr(0, eq));
+    if (const size_t eq = line.find('='); eq != std::string::npos)
+      keys.push_back(line.substr(0, eq));
     start = end + 1;
   }
   return keys;
 }
 
 std::vector<std::string> WithCustomColors(std::vector<std::string> keys) {
-  for (int i = 0; i < 16; ++i) keys.push_back((i < 10 ? "CustomColorC0" : "CustomColorC") + std::to_string(i));
+  for (int i = 0; i < 16; ++i)
+    keys.push_back((i < 10 ? "CustomColorC0" : "CustomColorC") + std::to_string(i));
   return keys;
 }
 
@@ -35,21 +37,45 @@ TEST(Settings, FirstStartWritesEveryKeyInOrder) {
     Variant variant;
     std::vector<std::string> keys;
   };
-  std::vector<std::string> plankKeys = {"Left", "Top", "Width", "Height", "FontName", "FindThis", "SortOrder"};
+  std::vector<std::string> plankKeys = {"Left",     "Top",      "Width",    "Height",
+                                        "FontName", "FindThis", "SortOrder"};
   for (int i = 0; i < 10; ++i) {
     plankKeys.push_back("RF" + std::to_string(i));
     plankKeys.push_back("RW" + std::to_string(i));
   }
-  for (const char* k : {"FontSize", "FontAttr", "CurrentRow", "TrueImageSize", "CaseSensitive", "ELeft", "ETop",
-                        "EWidth", "EHeight", "ETopTB"}) {
+  for (const char* k : {"FontSize", "FontAttr", "CurrentRow", "TrueImageSize", "CaseSensitive",
+                        "ELeft", "ETop", "EWidth", "EHeight", "ETopTB"}) {
     plankKeys.push_back(k);
   }
   const Expect expects[] = {
-      {Variant::Zellom,
-       WithCustomColors({"Left", "Top", "Width", "Height", "FileName", "FontName", "FindThis", "ReplaceWithThis",
-                         "CopySep", "ColWidths", "EditColor", "OnColor", "OffColor", "EnterDown", "EditInPlace",
-                         "FontSize", "FontAttr", "MonitorFile", "UseColors", "UseEditDialog", "XTask", "EditMode",
-                         "FixedAlwaysVisible", "FixedAbove", "ELeft", "ETop", "EWidth", "EHeight"})},
+      {Variant::Zellom, WithCustomColors({"Left",
+                                          "Top",
+                                          "Width",
+                                          "Height",
+                                          "FileName",
+                                          "FontName",
+                                          "FindThis",
+                                          "ReplaceWithThis",
+                                          "CopySep",
+                                          "ColWidths",
+                                          "EditColor",
+                                          "OnColor",
+                                          "OffColor",
+                                          "EnterDown",
+                                          "EditInPlace",
+                                          "FontSize",
+                                          "FontAttr",
+                                          "MonitorFile",
+                                          "UseColors",
+                                          "UseEditDialog",
+                                          "XTask",
+                                          "EditMode",
+                                          "FixedAlwaysVisible",
+                                          "FixedAbove",
+                                          "ELeft",
+                                          "ETop",
+                                          "EWidth",
+                                          "EHeight"})},
       {Variant::Plankwright, WithCustomColors(plankKeys)},
   };
   for (const Expect& e : expects) {
@@ -144,7 +170,8 @@ TEST(Settings, ReadsOddValuesAsDocumented) {
   const std::string path = folder.File("z.ini");
   const std::string megabyte(1 << 20, 'm');
   WriteBytes(path, "[All]\nFontSize=\nWidth=  640px\nTop=abc\nHeight=1e12\nLeft=&H10\nFontName=" +
-                       std::string(300, 'f') + "\nFindThis=" + megabyte + "\nFileName=" + megabyte + "\n");
+                       std::string(300, 'f') + "\nFindThis=" + megabyte + "\nFileName=" + megabyte +
+                       "\n");
   ProgramSettings s = DefaultSettings(Variant::Zellom);
   ASSERT_TRUE(Settings(SettingsMode::Get, Variant::Zellom, path, s).ok);
   EXPECT_EQ(s.FontSize, 0);  // present but empty: 0, not the default
@@ -160,12 +187,12 @@ TEST(Settings, ReadsOddValuesAsDocumented) {
 
 TEST(Settings, CorruptFilesGiveDefaultsAndLoseNothingOnSave) {
   const std::string corrupt[] = {
-      "Left=5\nTop=6\n",                     // no section line
+      "Left=5\nTop=6\n",                           // no section line
       "[All]\nthis line has no equals\n==\n=5\n",  // lines without keys
-      "[All]\nLeft=1\nLeft=2\n",             // duplicate keys
-      "[All]\nLeft=3",                       // truncated, no final line end
+      "[All]\nLeft=1\nLeft=2\n",                   // duplicate keys
+      "[All]\nLeft=3",                             // truncated, no final line end
       std::string("\0\xFF\xFE[All\n\x01=\x02\n", 12),
-      "[All\nLeft=9\n",                      // broken section header
+      "[All\nLeft=9\n",  // broken section header
   };
   for (const std::string& text : corrupt) {
     SCOPED_TRACE(text);
@@ -186,7 +213,8 @@ TEST(Settings, CorruptFilesGiveDefaultsAndLoseNothingOnSave) {
 TEST(Settings, FailedWritesSayWhy) {
   TempFolder folder;
   ProgramSettings s = DefaultSettings(Variant::Zellom);
-  const FileResult failed = Settings(SettingsMode::Save, Variant::Zellom, folder.File("missing/z.ini"), s);
+  const FileResult failed =
+      Settings(SettingsMode::Save, Variant::Zellom, folder.File("missing/z.ini"), s);
   EXPECT_FALSE(failed.ok);
   EXPECT_NE(failed.error.find("missing/z.ini"), std::string::npos);
 }

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <cstring>
 #include <map>
+#include <numeric>
 #include <random>
 
 #include "core/case_fold.h"
@@ -21,7 +21,8 @@ using testing::MakeTable;
 using testing::Rows;
 using enum SortDirection;
 
-std::vector<std::string> SortedColumn(std::vector<std::string> cells, SortDirection direction, bool caseSensitive = false,
+std::vector<std::string> SortedColumn(std::vector<std::string> cells, SortDirection direction,
+                                      bool caseSensitive = false,
                                       Variant variant = Variant::Zellom) {
   Rows rows;
   for (auto& c : cells) rows.push_back({c});
@@ -62,7 +63,10 @@ TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
       {"all empty is integer", {"", ""}, TypeInteger},
       {"inner dash is text", {"12-5"}, TypeText},
       {"two points is text", {"1.2.3"}, TypeText},
-      {"plankwright skips blanks", {"1/2/2014", "  ", "#x"}, TypeDateMDYSlash, Variant::Plankwright},
+      {"plankwright skips blanks",
+       {"1/2/2014", "  ", "#x"},
+       TypeDateMDYSlash,
+       Variant::Plankwright},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,7 +80,8 @@ TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
 
 // Large tables are typed in row blocks on several threads; the order still decides.
 TEST(ClassifyColumns, LargeTablesAreTypedInStorageOrder) {
-  const auto typeOf = [](const std::string& firstHalf, const std::string& secondHalf, const std::string& last) {
+  const auto typeOf = [](const std::string& firstHalf, const std::string& secondHalf,
+                         const std::string& last) {
     std::string bytes = "c\r\n";
     for (int i = 0; i < 700000; ++i) bytes += firstHalf + "\r\n";
     for (int i = 0; i < 700000; ++i) bytes += secondHalf + "\r\n";
@@ -103,24 +108,55 @@ TEST(SortRows, OrdersEachKindOfColumn) {
     Variant variant = Variant::Zellom;
   };
   const Case cases[] = {
-      {"text ignoring case", {"cherry", "Banana", "apple"}, Ascending, {"apple", "Banana", "cherry"}},
-      {"text by bytes", {"cherry", "apple", "Banana"}, Ascending, {"Banana", "apple", "cherry"}, true},
+      {"text ignoring case",
+       {"cherry", "Banana", "apple"},
+       Ascending,
+       {"apple", "Banana", "cherry"}},
+      {"text by bytes",
+       {"cherry", "apple", "Banana"},
+       Ascending,
+       {"Banana", "apple", "cherry"},
+       true},
       {"prefix first ascending", {"ABC", "AB"}, Ascending, {"AB", "ABC"}},
       {"prefix last descending", {"AB", "ABC"}, Descending, {"ABC", "AB"}},
-      {"long texts compare whole", {"abcdefghij2", "abcdefghij10", "abcdefghij1"}, Ascending,
+      {"long texts compare whole",
+       {"abcdefghij2", "abcdefghij10", "abcdefghij1"},
+       Ascending,
        {"abcdefghij1", "abcdefghij10", "abcdefghij2"}},
-      {"accents fold", {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "ete"}, Ascending, {"ete", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}},
+      {"accents fold",
+       {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "ete"},
+       Ascending,
+       {"ete", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"}},
       {"integers by value", {"10", "9", "100"}, Ascending, {"9", "10", "100"}},
       {"negative integers", {"-5", "3", "-20"}, Ascending, {"-20", "-5", "3"}},
-      {"integers beyond 32 bits", {"9999999999", "-9999999999", "5"}, Ascending, {"-9999999999", "5", "9999999999"}},
+      {"integers beyond 32 bits",
+       {"9999999999", "-9999999999", "5"},
+       Ascending,
+       {"-9999999999", "5", "9999999999"}},
       {"decimals", {"-1.5", "2.25", "-0.5"}, Ascending, {"-1.5", "-0.5", "2.25"}},
       {"currency", {"$1,200.50", "$99", "1000"}, Ascending, {"$99", "1000", "$1,200.50"}},
-      {"dates", {"12/25/2013", "1/2/2014", "1/1/14"}, Ascending, {"12/25/2013", "1/1/14", "1/2/2014"}},
+      {"dates",
+       {"12/25/2013", "1/2/2014", "1/1/14"},
+       Ascending,
+       {"12/25/2013", "1/1/14", "1/2/2014"}},
       {"dates descending", {"1-2-2014", "25-12-2013"}, Descending, {"1-2-2014", "25-12-2013"}},
-      {"invalid date first", {"1/2/2014", "13/13/2014", "12/25/2013"}, Ascending, {"13/13/2014", "12/25/2013", "1/2/2014"}},
+      {"invalid date first",
+       {"1/2/2014", "13/13/2014", "12/25/2013"},
+       Ascending,
+       {"13/13/2014", "12/25/2013", "1/2/2014"}},
       {"equal keys keep storage order", {"b", "a1", "a"}, Ascending, {"a", "a1", "b"}},
-      {"blanks first ascending", {"5", " ", "1"}, Ascending, {" ", "1", "5"}, false, Variant::Plankwright},
-      {"blanks last descending", {"5", "", "1"}, Descending, {"5", "1", ""}, false, Variant::Plankwright},
+      {"blanks first ascending",
+       {"5", " ", "1"},
+       Ascending,
+       {" ", "1", "5"},
+       false,
+       Variant::Plankwright},
+      {"blanks last descending",
+       {"5", "", "1"},
+       Descending,
+       {"5", "1", ""},
+       false,
+       Variant::Plankwright},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,10 +165,15 @@ TEST(SortRows, OrdersEachKindOfColumn) {
 }
 
 TEST(SortRows, CaseFoldingCoversBothCodePages) {
-  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF", AnsiCodePage::Utf8), "CAF\xC3\x89 \xD0\x94\xC5\xB8");
+  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF", AnsiCodePage::Utf8),
+            "CAF\xC3\x89 \xD0\x94\xC5\xB8");
   EXPECT_EQ(FoldCase("caf\xE9 \x9A\xFF", AnsiCodePage::Windows1252), "CAF\xC9 \x8A\x9F");
   // Windows-1252 bytes: the accented pair is one letter, so storage order decides.
-  Table t = MakeTable({"w"}, {{"\xE9" "b"}, {"\xC9" "a"}, {"z"}});
+  Table t = MakeTable({"w"}, {{"\xE9"
+                               "b"},
+                              {"\xC9"
+                               "a"},
+                              {"z"}});
   t.CodePage = AnsiCodePage::Windows1252;
   SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
@@ -152,15 +193,17 @@ TEST(SortRows, InvalidDatesAreReportedOncePerSort) {
   for (int i = 0; i < 1000; ++i) rows.push_back({"13/13/2014"});
   Table t = MakeTable({"d"}, rows);
   ASSERT_TRUE(t.D.SetCell(1, 3, "0/5/2014"));
-  const SortReport report = SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
+  const SortReport report =
+      SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(report.invalidDates, 1000);
-  EXPECT_EQ(InvalidDateMessage(report), "invalid date 13/13/2014\n999 more cells hold invalid dates");
+  EXPECT_EQ(InvalidDateMessage(report),
+            "invalid date 13/13/2014\n999 more cells hold invalid dates");
   EXPECT_EQ(InvalidDateMessage({}), "");
 }
 
 // Straight from the key rules, compared field by field with a stable sort.
-std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive,
-                                   Variant variant) {
+std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const ColumnTypes& types,
+                                   bool caseSensitive, Variant variant) {
   const auto strip = [](std::string s, const char* drop) {
     std::string out;
     for (char c : s) {
@@ -178,7 +221,8 @@ std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const C
       if (bx || by) {
         c = bx && by ? 0 : bx ? -1 : 1;
       } else if (type.type == TypeText) {
-        std::string fx = caseSensitive ? x : FoldCase(x, t.CodePage), fy = caseSensitive ? y : FoldCase(y, t.CodePage);
+        std::string fx = caseSensitive ? x : FoldCase(x, t.CodePage),
+                    fy = caseSensitive ? y : FoldCase(y, t.CodePage);
         const size_t width = std::max(fx.size(), fy.size());
         fx.resize(width, '\0');
         fy.resize(width, '\0');
@@ -228,7 +272,12 @@ std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const C
 TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
   std::mt19937 random(99);
   const std::vector<std::vector<std::string>> pools = {
-      {"apple", "Apple", "banana", "", "Zed", "\xC3\xA9" "clair", "\xC3\x89" "CLAIR", "a much longer text value", "a much longer text"},
+      {"apple", "Apple", "banana", "", "Zed",
+       "\xC3\xA9"
+       "clair",
+       "\xC3\x89"
+       "CLAIR",
+       "a much longer text value", "a much longer text"},
       {"1", "-2", "30", "", "1,000", "7", "9999999999", "-0"},
       {"1.5", "-2.25", "$3.10", "", "0", "$1,000.01", "abc"},
       {"1/2/2014", "12/25/13", "13/13/2014", "2/29/2016", "2/29/2015", "", "  "},
@@ -246,7 +295,9 @@ TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
     const ColumnTypes types = ClassifyColumns(t, variant);
     SortSpec spec;
     const int keys = 1 + static_cast<int>(random() % 3);
-    for (int k = 0; k < keys; ++k) spec.push_back({1 + static_cast<int32_t>(random() % 5), static_cast<SortDirection>(random() % 2)});
+    for (int k = 0; k < keys; ++k)
+      spec.push_back(
+          {1 + static_cast<int32_t>(random() % 5), static_cast<SortDirection>(random() % 2)});
     SCOPED_TRACE(::testing::Message() << "round " << round);
     SortRows(t, spec, types, caseSensitive, variant);
     EXPECT_EQ(t.DX, ReferenceSort(t, spec, types, caseSensitive, variant));
@@ -256,7 +307,9 @@ TEST(SortRows, MatchesTheReferenceSortOnRandomTables) {
 class RecordingHeader : public SortHeader {
  public:
   void ClearHeaderSortImages() override { images.clear(); }
-  void SetHeaderSortImage(int32_t column, SortDirection direction) override { images[column] = direction; }
+  void SetHeaderSortImage(int32_t column, SortDirection direction) override {
+    images[column] = direction;
+  }
   std::map<int32_t, SortDirection> images;
 };
 

@@ -37,7 +37,8 @@ TEST(Tabletool, DumpWritesEveryByteAsOneCodePoint) {
   const ToolRun run = Tool("dump " + file);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "{\"titles\": [\"a\", \"\\\"b\\\"\"], \"rows\": [[\"caf\\u00e9\", \"x\\\"\\\\\\u000d\\u000a\"]], "
+            "{\"titles\": [\"a\", \"\\\"b\\\"\"], \"rows\": [[\"caf\\u00e9\", "
+            "\"x\\\"\\\\\\u000d\\u000a\"]], "
             "\"rowCount\": 1, \"colCount\": 2, \"codePage\": \"Windows-1252\"}\n");
 }
 

@@ -41,8 +41,16 @@ const Case kCases[] = {
     {"pipe quoted in psv", '|', {"a"}, {{"x|y"}}, "a\r\n\"x|y\"\r\n"},
     {"pipe plain in csv", ',', {"a"}, {{"x|y"}}, "a\r\nx|y\r\n"},
     {"tab quoted in tsv", '\t', {"a"}, {{"x\ty"}}, "a\r\n\"x\ty\"\r\n"},
-    {"leading and trailing empty fields", ',', {"a", "b", "c", "d"}, {{"", "x", "y", ""}}, "a,b,c,d\r\n,x,y,\r\n"},
-    {"one column, empty cells are empty lines", ',', {"a"}, {{""}, {"x"}, {""}}, "a\r\n\r\nx\r\n\r\n"},
+    {"leading and trailing empty fields",
+     ',',
+     {"a", "b", "c", "d"},
+     {{"", "x", "y", ""}},
+     "a,b,c,d\r\n,x,y,\r\n"},
+    {"one column, empty cells are empty lines",
+     ',',
+     {"a"},
+     {{""}, {"x"}, {""}},
+     "a\r\n\r\nx\r\n\r\n"},
     {"titles written as they are", ',', {"\"q\"", "x y"}, {{"1", "2"}}, "\"q\",x y\r\n1,2\r\n"},
 };
 

@@ -23,8 +23,7 @@ struct HeaderMouse {
   table::GridView* grid;
   QWidget* header;
 
-  explicit HeaderMouse(table::GridView* g)
-      : grid(g), header(g->HeaderWidget()) {}
+  explicit HeaderMouse(table::GridView* g) : grid(g), header(g->HeaderWidget()) {}
 
   int Y() const { return header->height() / 2; }
   // The x of the border right of a column.
@@ -36,7 +35,8 @@ struct HeaderMouse {
   }
   void Drag(int from, int to) {
     Send(QEvent::MouseButtonPress, from, Qt::LeftButton);
-    for (int step = 1; step <= 4; ++step) Send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
+    for (int step = 1; step <= 4; ++step)
+      Send(QEvent::MouseMove, from + (to - from) * step / 4, Qt::LeftButton);
     Send(QEvent::MouseButtonRelease, to, Qt::NoButton);
   }
 };
@@ -45,9 +45,12 @@ struct HeaderMouse {
 int FullScanWidth(MainWindow& w, int32_t col) {
   const table::Table& t = w.State().table;
   const QFontMetrics metrics(w.Grid()->font());
-  const auto text = [&](std::string_view bytes) { return QString::fromStdString(table::ToUtf8(bytes, t.CodePage)); };
+  const auto text = [&](std::string_view bytes) {
+    return QString::fromStdString(table::ToUtf8(bytes, t.CodePage));
+  };
   int width = metrics.horizontalAdvance(text(t.HeaderTitles[static_cast<size_t>(col)])) + 40;
-  for (int32_t r = 1; r <= t.RowCount; ++r) width = std::max(width, metrics.horizontalAdvance(text(t.D.Cell(col, r))) + 15);
+  for (int32_t r = 1; r <= t.RowCount; ++r)
+    width = std::max(width, metrics.horizontalAdvance(text(t.D.Cell(col, r))) + 15);
   return width;
 }
 
@@ -77,7 +80,8 @@ TEST_F(ZellomWindowTest, DraggingAHeaderBorderResizesAndAClickSorts) {
 
   // The dragged width is what closing stores.
   ASSERT_TRUE(w.close());
-  EXPECT_EQ(table::ColumnWidthField(SavedSettings().Get("All", "ColWidths").value_or(""), 0), before[0] + 60);
+  EXPECT_EQ(table::ColumnWidthField(SavedSettings().Get("All", "ColWidths").value_or(""), 0),
+            before[0] + 60);
 }
 
 TEST_F(ZellomWindowTest, AHeaderPressCancelsARunningEditFirst) {
@@ -87,7 +91,8 @@ TEST_F(ZellomWindowTest, AHeaderPressCancelsARunningEditFirst) {
   QTest::keyClicks(w.InPlaceEditor(), "Zed");
   ASSERT_EQ(w.State().table.D.Cell(1, 1), "Zed");
   HeaderMouse mouse(w.Grid());
-  QTest::mouseClick(mouse.header, Qt::LeftButton, Qt::NoModifier, QPoint(w.Grid()->CellRect(0, 0).center().x(), mouse.Y()));
+  QTest::mouseClick(mouse.header, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(w.Grid()->CellRect(0, 0).center().x(), mouse.Y()));
   // The edit was cancelled before the sort: Bob is back, and nothing types into him any more.
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
   EXPECT_FALSE(w.InPlaceEditor()->hasFocus());
@@ -106,7 +111,9 @@ TEST_F(ZellomWindowTest, FittedWidthsEqualTheFullScanInEveryScript) {
     std::string cell;
   };
   const Case cases[] = {
-      {"cjk", "\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97"},
+      {"cjk",
+       "\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5\xAD\x97\xE6\xBC\xA2\xE5"
+       "\xAD\x97"},
       {"combining marks", "W\xCC\x81W\xCC\x81W\xCC\x81W\xCC\x81W\xCC\x81W\xCC\x81"},
       {"emoji", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80"},
       {"tabs", "\"m\tm\t\tm\""},
@@ -117,17 +124,20 @@ TEST_F(ZellomWindowTest, FittedWidthsEqualTheFullScanInEveryScript) {
   for (const Case& c : cases) bytes += std::string(bytes.empty() ? "" : ",") + c.name;
   bytes += "\r\n";
   for (int r = 0; r < 70; ++r) {
-    for (size_t c = 0; c < std::size(cases); ++c) bytes += std::string(c == 0 ? "" : ",") + "mmmmmm";
+    for (size_t c = 0; c < std::size(cases); ++c)
+      bytes += std::string(c == 0 ? "" : ",") + "mmmmmm";
     bytes += "\r\n";
   }
-  for (size_t c = 0; c < std::size(cases); ++c) bytes += std::string(c == 0 ? "" : ",") + cases[c].cell;
+  for (size_t c = 0; c < std::size(cases); ++c)
+    bytes += std::string(c == 0 ? "" : ",") + cases[c].cell;
   bytes += "\r\n";
   MainWindow& w = Start("FileName=" + File("mixed.csv", bytes) + "\n");
   ASSERT_GE(w.State().table.RowCount, 71);
   QTest::keyClick(&w, Qt::Key_W, Qt::ControlModifier);
   for (size_t c = 0; c < std::size(cases); ++c) {
     SCOPED_TRACE(cases[c].name);
-    EXPECT_EQ(w.Grid()->ColumnWidth(static_cast<int>(c)), FullScanWidth(w, static_cast<int32_t>(c) + 1));
+    EXPECT_EQ(w.Grid()->ColumnWidth(static_cast<int>(c)),
+              FullScanWidth(w, static_cast<int32_t>(c) + 1));
   }
   window_.reset();
 
@@ -172,10 +182,12 @@ TEST_F(ZellomWindowTest, MovingIntoAColumnWiderThanTheGridShowsItsLeftEdge) {
 }
 
 TEST_F(ZellomWindowTest, ClippedCellTextsEndWithAnEllipsis) {
-  MainWindow& w = Start("FileName=" + File("t.csv", "Price,Short\r\n\"$4,734,307.5\",ab\r\n") + "\n");
+  MainWindow& w =
+      Start("FileName=" + File("t.csv", "Price,Short\r\n\"$4,734,307.5\",ab\r\n") + "\n");
   table::GridView* grid = w.Grid();
   EXPECT_EQ(grid->PaintedText(0, 0), "$4,734,307.5");
-  grid->SetColumnWidth(0, QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("$4,734,307.5")));
+  grid->SetColumnWidth(
+      0, QFontMetrics(grid->font()).horizontalAdvance(QStringLiteral("$4,734,307.5")));
   const QString shown = grid->PaintedText(0, 0);
   EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
   EXPECT_EQ(grid->PaintedText(0, 1), "ab");

@@ -26,7 +26,9 @@ class ZellomEditingTest : public ZellomWindowTest {
   std::string Cell(MainWindow& w, int row, int col) {
     return std::string(table::DisplayCell(w.State().table, row, col));
   }
-  QPoint CellCenter(MainWindow& w, int row, int col) { return w.Grid()->CellRect(row, col).center(); }
+  QPoint CellCenter(MainWindow& w, int row, int col) {
+    return w.Grid()->CellRect(row, col).center();
+  }
   void Click(MainWindow& w, int row, int col, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, m, CellCenter(w, row, col));
   }
@@ -34,10 +36,13 @@ class ZellomEditingTest : public ZellomWindowTest {
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &w;
     QTest::keyClick(target, static_cast<Qt::Key>(key), m);
   }
-  BlockRect Block(MainWindow& w, int i) { return NormalizeBlock(w.State().selection.Blocks[static_cast<size_t>(i)]); }
+  BlockRect Block(MainWindow& w, int i) {
+    return NormalizeBlock(w.State().selection.Blocks[static_cast<size_t>(i)]);
+  }
   QWidget* Header(MainWindow& w) {
     table::GridView* grid = w.Grid();
-    return grid->childAt(grid->CellRect(0, 0).center().x() + 2, grid->HeaderHeight() / 2 + grid->frameWidth());
+    return grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                         grid->HeaderHeight() / 2 + grid->frameWidth());
   }
   void ClickHeader(MainWindow& w, int column) {
     QWidget* header = Header(w);
@@ -50,8 +55,9 @@ class ZellomEditingTest : public ZellomWindowTest {
     QWidget* viewport = w.Grid()->viewport();
     const QPoint at = viewport->rect().center();
     for (int i = 0; i < std::abs(notches); ++i) {
-      QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton,
-                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(),
+                        QPoint(0, notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
       QApplication::sendEvent(viewport, &wheel);
     }
   }
@@ -61,7 +67,8 @@ class ZellomEditingTest : public ZellomWindowTest {
   }
   QRect InPlaceEditorOverCell(MainWindow& w, int row, int col) {
     const QRect cell = w.Grid()->CellRect(row, col);
-    return QRect(w.Grid()->viewport()->mapTo(&w, cell.topLeft()), QSize(cell.width() + 4, cell.height() + 4));
+    return QRect(w.Grid()->viewport()->mapTo(&w, cell.topLeft()),
+                 QSize(cell.width() + 4, cell.height() + 4));
   }
 
   const std::string kTable = "a,b,c\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n";
@@ -217,15 +224,17 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheMouse) {
   EXPECT_EQ(Block(v, 3), (BlockRect{1, 8, 1, 8}));
   // A drag.
   QTest::mousePress(v.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(v, 1, 0));
-  QMouseEvent move(QEvent::MouseMove, CellCenter(v, 3, 2), v.Grid()->viewport()->mapToGlobal(CellCenter(v, 3, 2)),
-                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent move(QEvent::MouseMove, CellCenter(v, 3, 2),
+                   v.Grid()->viewport()->mapToGlobal(CellCenter(v, 3, 2)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(v.Grid()->viewport(), &move);
   QTest::mouseRelease(v.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, CellCenter(v, 3, 2));
   EXPECT_EQ(v.State().selection.LastBlock(), 1);
   EXPECT_EQ(Block(v, 1), (BlockRect{0, 1, 2, 3}));
   EXPECT_EQ(v.State().table.CurrentRow, 1);
   // A click below the last row changes nothing.
-  QTest::mouseClick(v.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(5, v.Grid()->viewport()->height() - 2));
+  QTest::mouseClick(v.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(5, v.Grid()->viewport()->height() - 2));
   EXPECT_EQ(Block(v, 1), (BlockRect{0, 1, 2, 3}));
 }
 
@@ -274,14 +283,17 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheKeys) {
 TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {
   MainWindow& w = StartOn(kTable);
   table::GridView* grid = w.Grid();
-  QContextMenuEvent onCell(QContextMenuEvent::Mouse, CellCenter(w, 1, 1), grid->viewport()->mapToGlobal(CellCenter(w, 1, 1)));
+  QContextMenuEvent onCell(QContextMenuEvent::Mouse, CellCenter(w, 1, 1),
+                           grid->viewport()->mapToGlobal(CellCenter(w, 1, 1)));
   QApplication::sendEvent(grid->viewport(), &onCell);
   EXPECT_EQ(w.LastContextMenu(), w.CellMenu());
   w.LastContextMenu()->close();
-  QWidget* header = grid->childAt(grid->CellRect(0, 2).center().x() + grid->frameWidth(), grid->HeaderHeight() / 2 + grid->frameWidth());
+  QWidget* header = grid->childAt(grid->CellRect(0, 2).center().x() + grid->frameWidth(),
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
   ASSERT_NE(header, nullptr);
   const QPoint overColumn3(grid->CellRect(0, 2).center().x(), header->height() / 2);
-  QContextMenuEvent onHeader(QContextMenuEvent::Mouse, overColumn3, header->mapToGlobal(overColumn3));
+  QContextMenuEvent onHeader(QContextMenuEvent::Mouse, overColumn3,
+                             header->mapToGlobal(overColumn3));
   QApplication::sendEvent(header, &onHeader);
   EXPECT_EQ(w.LastContextMenu(), w.HeaderMenu());
   EXPECT_EQ(w.State().selection.HeaderColumn, 2);
@@ -292,8 +304,8 @@ TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {
   w.LastContextMenu()->close();
   QStringList cellTexts;
   for (QAction* a : w.CellMenu()->actions()) cellTexts << a->text();
-  EXPECT_EQ(cellTexts, (QStringList{"Cut", "Copy", "Delete", "Paste", "", "Format ...", "Fill ...", "Rows ...",
-                                    "Columns ...", "", "Sum Selected Cells"}));
+  EXPECT_EQ(cellTexts, (QStringList{"Cut", "Copy", "Delete", "Paste", "", "Format ...", "Fill ...",
+                                    "Rows ...", "Columns ...", "", "Sum Selected Cells"}));
 }
 
 // The block colours and the frame, as painted.
@@ -316,7 +328,8 @@ TEST_F(ZellomEditingTest, BlockColoursFollowTheFocus) {
   EXPECT_EQ(pixel(2, 2), QColor(Qt::white));
   // The current cell's frame is black.
   const QImage image = grid->viewport()->grab().toImage();
-  EXPECT_EQ(QColor(image.pixel(grid->CellRect(0, 0).left(), grid->CellRect(0, 0).center().y())), QColor(Qt::black));
+  EXPECT_EQ(QColor(image.pixel(grid->CellRect(0, 0).left(), grid->CellRect(0, 0).center().y())),
+            QColor(Qt::black));
   w.FixedEditor()->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(pixel(1, 1), off);
@@ -511,7 +524,8 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   EXPECT_EQ(editor->text(), QString::fromUtf8("caf\u00E9"));
   EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
   EXPECT_EQ(ui_.beeps, 1);
-  EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\u017B"))) << w.StatusText(3).toStdString();
+  EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\u017B")))
+      << w.StatusText(3).toStdString();
   TypeText(editor, QString::fromUtf8("\u20AC"));
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9\x80");
   EXPECT_EQ(ui_.beeps, 1);
@@ -592,19 +606,23 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
   };
   const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
   const Accelerator keys[] = {
-      {Qt::Key_D, ctrl, kCmdEnterDown}, {Qt::Key_E, ctrl, kCmdBeginEdit},  {Qt::Key_F, ctrl, kCmdSearch},
-      {Qt::Key_G, ctrl, kCmdGoToCell},  {Qt::Key_I, ctrl, kCmdInPlaceEdit}, {Qt::Key_K, ctrl, kCmdKillEdit},
-      {Qt::Key_O, ctrl, kCmdOpen},      {Qt::Key_P, ctrl, kCmdPrint},      {Qt::Key_R, ctrl, kCmdEditRecord},
-      {Qt::Key_S, ctrl, kCmdSaveAs},    {Qt::Key_T, ctrl, kCmdFitColumnsToo}, {Qt::Key_W, ctrl, kCmdFitColumns},
-      {Qt::Key_Z, ctrl, kCmdUndo},      {Qt::Key_F1, {}, kCmdOnlineHelp},  {Qt::Key_F2, {}, kCmdBeginEdit},
-      {Qt::Key_F3, {}, kCmdSearch},     {Qt::Key_Return, {}, kCmdOk},      {Qt::Key_Escape, {}, kCmdCancel},
+      {Qt::Key_D, ctrl, kCmdEnterDown},     {Qt::Key_E, ctrl, kCmdBeginEdit},
+      {Qt::Key_F, ctrl, kCmdSearch},        {Qt::Key_G, ctrl, kCmdGoToCell},
+      {Qt::Key_I, ctrl, kCmdInPlaceEdit},   {Qt::Key_K, ctrl, kCmdKillEdit},
+      {Qt::Key_O, ctrl, kCmdOpen},          {Qt::Key_P, ctrl, kCmdPrint},
+      {Qt::Key_R, ctrl, kCmdEditRecord},    {Qt::Key_S, ctrl, kCmdSaveAs},
+      {Qt::Key_T, ctrl, kCmdFitColumnsToo}, {Qt::Key_W, ctrl, kCmdFitColumns},
+      {Qt::Key_Z, ctrl, kCmdUndo},          {Qt::Key_F1, {}, kCmdOnlineHelp},
+      {Qt::Key_F2, {}, kCmdBeginEdit},      {Qt::Key_F3, {}, kCmdSearch},
+      {Qt::Key_Return, {}, kCmdOk},         {Qt::Key_Escape, {}, kCmdCancel},
   };
   enum class Focus { Grid, Fixed, InPlace };
   MainWindow& w = StartOn(kTable);
   for (Focus focus : {Focus::Grid, Focus::Fixed, Focus::InPlace}) {
     for (const Accelerator& a : keys) {
-      SCOPED_TRACE(testing::Message() << "focus " << static_cast<int>(focus) << ", key "
-                                      << QKeySequence(a.modifiers | a.key).toString().toStdString());
+      SCOPED_TRACE(testing::Message()
+                   << "focus " << static_cast<int>(focus) << ", key "
+                   << QKeySequence(a.modifiers | a.key).toString().toStdString());
       w.Dispatch(kCmdCancel);
       w.Grid()->setFocus();
       QWidget* expected = w.Grid();

@@ -54,7 +54,9 @@ class ZellomWindowTest : public ::testing::Test {
     return nullptr;
   }
 
-  table::IniFile SavedSettings() { return table::IniFile(table::testing::ReadBytes(paths_.settingsFile)); }
+  table::IniFile SavedSettings() {
+    return table::IniFile(table::testing::ReadBytes(paths_.settingsFile));
+  }
 
   table::testing::TempFolder folder_;
   ProgramPaths paths_;

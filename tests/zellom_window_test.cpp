@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
-#include <QTimer>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <set>
@@ -46,10 +46,35 @@ TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   EXPECT_EQ(w.windowTitle(), window_texts::kCaption);
   EXPECT_TRUE(w.close());
   const table::IniFile ini = SavedSettings();
-  for (const char* key : {"Left", "Top", "Width", "Height", "FileName", "FontName", "FindThis", "ReplaceWithThis",
-                          "CopySep", "ColWidths", "EditColor", "OnColor", "OffColor", "EnterDown", "EditInPlace",
-                          "FontSize", "FontAttr", "MonitorFile", "UseColors", "UseEditDialog", "XTask", "EditMode",
-                          "FixedAlwaysVisible", "FixedAbove", "ELeft", "ETop", "EWidth", "EHeight", "CustomColorC00",
+  for (const char* key : {"Left",
+                          "Top",
+                          "Width",
+                          "Height",
+                          "FileName",
+                          "FontName",
+                          "FindThis",
+                          "ReplaceWithThis",
+                          "CopySep",
+                          "ColWidths",
+                          "EditColor",
+                          "OnColor",
+                          "OffColor",
+                          "EnterDown",
+                          "EditInPlace",
+                          "FontSize",
+                          "FontAttr",
+                          "MonitorFile",
+                          "UseColors",
+                          "UseEditDialog",
+                          "XTask",
+                          "EditMode",
+                          "FixedAlwaysVisible",
+                          "FixedAbove",
+                          "ELeft",
+                          "ETop",
+                          "EWidth",
+                          "EHeight",
+                          "CustomColorC00",
                           "CustomColorC15"}) {
     EXPECT_TRUE(ini.Get("All", key).has_value()) << key;
   }
@@ -74,7 +99,8 @@ TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {
 }
 
 TEST_F(ZellomWindowTest, OutOfRangePlacementIsBroughtOnScreen) {
-  MainWindow& w = Start("Left=-90000\nTop=70000\nWidth=-5\nHeight=99999999\nOnColor=-1\nFontName=NoSuchFont\n");
+  MainWindow& w =
+      Start("Left=-90000\nTop=70000\nWidth=-5\nHeight=99999999\nOnColor=-1\nFontName=NoSuchFont\n");
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   EXPECT_TRUE(screen.intersects(w.frameGeometry()));
   EXPECT_GE(w.width(), 300);
@@ -141,7 +167,9 @@ TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
     w.State().table.Dirty = 1;
     ui_.messageAnswers.push_back(answer);
     w.Dispatch(kCmdReload);
-    EXPECT_EQ(w.State().table.D.Cell(1, 1), answer == MessageAnswer::Cancel ? "2" : answer == MessageAnswer::No ? "1" : "2");
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), answer == MessageAnswer::Cancel ? "2"
+                                            : answer == MessageAnswer::No   ? "1"
+                                                                            : "2");
     EXPECT_EQ(w.State().table.Dirty, answer == MessageAnswer::Cancel ? 1 : 0);
     EXPECT_EQ(ReadBytes(file), answer == MessageAnswer::Yes ? "a\r\n2\r\n" : "a\r\n1\r\n");
     window_.reset();
@@ -159,7 +187,8 @@ TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
   const Case cases[] = {
       {"cancel", MessageAnswer::Cancel, std::nullopt, false},
       {"yes, dialog cancelled", MessageAnswer::Yes, std::nullopt, false},
-      {"yes, failed write", MessageAnswer::Yes, QString::fromStdString(folder_.File("gone/x.csv")), false},
+      {"yes, failed write", MessageAnswer::Yes, QString::fromStdString(folder_.File("gone/x.csv")),
+       false},
       {"yes, saved", MessageAnswer::Yes, QString::fromStdString(folder_.File("saved.csv")), true},
       {"no", MessageAnswer::No, std::nullopt, true},
   };
@@ -235,16 +264,19 @@ TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
 // its keys beep; every other command runs without a beep.
 TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   std::set<int> seen;
-  for (const CommandEntry& e : MainWindow::Commands()) EXPECT_TRUE(seen.insert(e.command).second) << e.command;
+  for (const CommandEntry& e : MainWindow::Commands())
+    EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
   for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch, kCmdPrint}) {
     EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command : {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
-                      kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
+  for (int command :
+       {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
+        kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command : {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+  for (int command :
+       {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
     ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
     EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
   }
@@ -256,9 +288,10 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
     Qt::KeyboardModifiers modifiers;
     int beeps;
   };
-  const Press presses[] = {{Qt::Key_X, Qt::ControlModifier, 1}, {Qt::Key_Delete, {}, 2},
-                           {Qt::Key_Z, Qt::ControlModifier, 3}, {Qt::Key_G, Qt::ControlModifier, 4},
-                           {Qt::Key_W, Qt::ControlModifier, 4}, {Qt::Key_D, Qt::ControlModifier, 4}};
+  const Press presses[] = {
+      {Qt::Key_X, Qt::ControlModifier, 1}, {Qt::Key_Delete, {}, 2},
+      {Qt::Key_Z, Qt::ControlModifier, 3}, {Qt::Key_G, Qt::ControlModifier, 4},
+      {Qt::Key_W, Qt::ControlModifier, 4}, {Qt::Key_D, Qt::ControlModifier, 4}};
   for (const Press& p : presses) {
     QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
     EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();
@@ -283,7 +316,8 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
 
   // A header click sorts and reports the sort, the lines and the time.
   emit w.Grid()->ColumnClicked(0, Qt::NoModifier);
-  EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    ")) << w.StatusText(3).toStdString();
+  EXPECT_TRUE(w.StatusText(3).startsWith(" +A    #Lines:  2000    "))
+      << w.StatusText(3).toStdString();
   EXPECT_TRUE(w.StatusText(3).endsWith(" seconds"));
   EXPECT_EQ(w.Grid()->HeaderSortImage(1), table::SortDirection::Ascending);
   EXPECT_EQ(w.State().table.D.Cell(1, w.State().table.DX[1]), "0");
@@ -298,13 +332,17 @@ TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
 TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   MainWindow& w = Start("FileName=" + File("t.csv", "Name,Age\r\nb,2\r\na,1\r\na,3\r\n") + "\n");
   table::GridView* grid = w.Grid();
-  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2, grid->HeaderHeight() / 2 + grid->frameWidth());
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
   ASSERT_NE(header, nullptr);
   const auto click = [&](int column, Qt::KeyboardModifiers modifiers) {
     const QRect cell = grid->CellRect(0, column);
-    QTest::mouseClick(header, Qt::LeftButton, modifiers, QPoint(cell.center().x(), header->height() / 2));
+    QTest::mouseClick(header, Qt::LeftButton, modifiers,
+                      QPoint(cell.center().x(), header->height() / 2));
   };
-  const auto order = [&] { return std::vector<int32_t>(w.State().table.DX.begin() + 1, w.State().table.DX.end()); };
+  const auto order = [&] {
+    return std::vector<int32_t>(w.State().table.DX.begin() + 1, w.State().table.DX.end());
+  };
   click(0, Qt::NoModifier);
   EXPECT_EQ(order(), (std::vector<int32_t>{2, 3, 1}));
   EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::Ascending);
@@ -359,7 +397,8 @@ TEST_F(ZellomWindowTest, ColumnWidthsAreFittedAndStored) {
   MainWindow& w = Start("FileName=" + file + "\nColWidths= 80| 90|\n");
   // The binding fits the columns over the stored widths.
   const QFontMetrics header(w.Grid()->font());
-  EXPECT_EQ(w.Grid()->ColumnWidth(2), header.horizontalAdvance(QStringLiteral("a rather long column title")) + 40);
+  EXPECT_EQ(w.Grid()->ColumnWidth(2),
+            header.horizontalAdvance(QStringLiteral("a rather long column title")) + 40);
   EXPECT_EQ(w.Grid()->ColumnWidth(0), header.horizontalAdvance(QStringLiteral("a")) + 40);
   w.Grid()->SetColumnWidth(0, 120);
   const std::vector<int> widths = w.Grid()->ColumnWidths();
@@ -426,7 +465,8 @@ TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
   MainWindow& w = Start();
   ui_.fileAnswers.push_back(QString::fromStdString(file));
   QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-  EXPECT_EQ(w.windowTitle().toStdString(), std::string(window_texts::kCaption) + table::document_texts::kTitleGap + file);
+  EXPECT_EQ(w.windowTitle().toStdString(),
+            std::string(window_texts::kCaption) + table::document_texts::kTitleGap + file);
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].kind, table::ScriptedUiServices::Shown::Open);
   EXPECT_EQ(ui_.shown[0].file.initialFolder.toStdString(), paths_.programFolder + "data");
@@ -503,7 +543,8 @@ TEST_F(ZellomWindowTest, TheOpenDialogStartsInTheDataFolderWhenTheFileFolderIsGo
     std::string file;
     std::string folder;
   };
-  const Case cases[] = {{"missing folder", folder_.File("gone/t.csv"), data}, {"existing file", existing, folder_.path()}};
+  const Case cases[] = {{"missing folder", folder_.File("gone/t.csv"), data},
+                        {"existing file", existing, folder_.path()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     table::FileDialogRequest request;
@@ -523,7 +564,8 @@ TEST_F(ZellomWindowTest, TheOpenDialogStartsInTheDataFolderWhenTheFileFolderIsGo
 }
 
 TEST_F(ZellomWindowTest, FlagsOtherThanZeroAndOneAreOnAndToggleOff) {
-  MainWindow& w = Start("EnterDown=2\nMonitorFile=7\nUseColors=-1\nFixedAlwaysVisible=3\nFixedAbove=5\n");
+  MainWindow& w =
+      Start("EnterDown=2\nMonitorFile=7\nUseColors=-1\nFixedAlwaysVisible=3\nFixedAbove=5\n");
   const struct {
     int command;
     int32_t table::ProgramSettings::*flag;
@@ -567,7 +609,8 @@ TEST_F(ZellomWindowTest, SaveAsNamesTheNewFileInTheTitle) {
   ui_.fileAnswers.push_back(QString::fromStdString(copy));
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadBytes(copy), "a\r\n1\r\n");
-  EXPECT_EQ(w.windowTitle().toStdString(), std::string(window_texts::kCaption) + table::document_texts::kTitleGap + copy);
+  EXPECT_EQ(w.windowTitle().toStdString(),
+            std::string(window_texts::kCaption) + table::document_texts::kTitleGap + copy);
 }
 
 TEST_F(ZellomWindowTest, TheFontDialogStartsOnTheFontTheGridShows) {
@@ -593,7 +636,8 @@ TEST_F(ZellomWindowTest, TheFontDialogStartsOnTheFontTheGridShows) {
 }
 
 TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
-  MainWindow& w = Start("FileName=" + File("t.csv", "A rather long column title,b\r\n1,2\r\n") + "\n");
+  MainWindow& w =
+      Start("FileName=" + File("t.csv", "A rather long column title,b\r\n1,2\r\n") + "\n");
   QApplication::processEvents();
   const auto fits = [&](int part) {
     const auto* label = qobject_cast<const QLabel*>(w.StatusPart(part));

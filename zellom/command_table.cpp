@@ -42,8 +42,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdOpen, nullptr,
        // Only a table that was replaced is clean: after a cancelled question the edits stay
        // marked, so that closing still asks about them.
-       [](W& w, int) { w.OpenChosenFile(); },
-       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
+       [](W& w, int) { w.OpenChosenFile(); }, kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
       {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
       {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
       {kCmdSummaryReport, nullptr, [](W& w, int) { w.ShowSummaryReport(); }},

@@ -106,7 +106,8 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   table::EnsureFolder(paths_.programFolder + "data");
-  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, state_.settings);
+  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile,
+                        state_.settings);
   PlaceFromSettings();
   table::StartUpDocument(*document_, state_.table, document_->rules, state_.settings.FileName);
   BindGridToTable();
@@ -126,10 +127,13 @@ bool MainWindow::OpenChosenFile() {
                                  table::OpenOption::All);
 }
 
-bool MainWindow::SaveFileAs() { return table::SaveFileAs(*document_, state_.table, document_->rules); }
+bool MainWindow::SaveFileAs() {
+  return table::SaveFileAs(*document_, state_.table, document_->rules);
+}
 
 void MainWindow::ReloadCommand() {
-  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad)) return;
+  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
+    return;
   table::ReloadFile(*document_, state_.table, document_->rules);
   ManageFixedEditor();
   ResizeWindow();

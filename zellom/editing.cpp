@@ -28,14 +28,17 @@ const QChar kCrLf(0x23CE);
 const QChar kLf(0x240A);
 const QChar kCr(0x240D);
 
-bool HoldsSymbols(const QString& text) { return text.contains(kCrLf) || text.contains(kLf) || text.contains(kCr); }
+bool HoldsSymbols(const QString& text) {
+  return text.contains(kCrLf) || text.contains(kLf) || text.contains(kCr);
+}
 
 // Refuses an editor change that brings in a character the table's code page cannot hold, so
 // that the cell, the grid and both editors keep showing the same text. The line edit puts its
 // text back itself; `refused` hears which character it was.
 class HeldTextValidator : public QValidator {
  public:
-  HeldTextValidator(std::function<table::AnsiCodePage()> page, std::function<void(char32_t)> refused, QObject* parent)
+  HeldTextValidator(std::function<table::AnsiCodePage()> page,
+                    std::function<void(char32_t)> refused, QObject* parent)
       : QValidator(parent), page_(std::move(page)), refused_(std::move(refused)) {}
 
   State validate(QString& input, int&) const override {
@@ -72,12 +75,14 @@ MainWindow::~MainWindow() {
 
 void MainWindow::RefuseCharacter(char32_t c) {
   ui_.Beep();
-  statusParts_[2]->setText(QString::fromStdString(table::CharacterNotHeldText(c, state_.table.CodePage)));
+  statusParts_[2]->setText(
+      QString::fromStdString(table::CharacterNotHeldText(c, state_.table.CodePage)));
 }
 
 std::string MainWindow::CurrentCellText() const {
   if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return {};
-  return std::string(table::DisplayCell(state_.table, state_.table.CurrentRow, state_.table.CurrentCol));
+  return std::string(
+      table::DisplayCell(state_.table, state_.table.CurrentRow, state_.table.CurrentCol));
 }
 
 void MainWindow::SetCurrentCellText(const std::string& text) {
@@ -122,7 +127,8 @@ std::string MainWindow::StoredText(const QString& editorText) const {
 
 void MainWindow::RefreshEditors() {
   const std::string cell = CurrentCellText();
-  editorMapsBreaks_ = !HoldsSymbols(QString::fromStdString(table::ToUtf8(cell, state_.table.CodePage)));
+  editorMapsBreaks_ =
+      !HoldsSymbols(QString::fromStdString(table::ToUtf8(cell, state_.table.CodePage)));
   const QString text = EditorText(cell);
   const QSignalBlocker blockInPlace(inPlaceEditor_);
   const QSignalBlocker blockFixed(fixedEditor_);
@@ -150,7 +156,9 @@ void MainWindow::RunEditorCommand(int command) {
   if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
 }
 
-bool MainWindow::EditorHasFocus() const { return inPlaceEditor_->hasFocus() || fixedEditor_->hasFocus(); }
+bool MainWindow::EditorHasFocus() const {
+  return inPlaceEditor_->hasFocus() || fixedEditor_->hasFocus();
+}
 
 void MainWindow::ParkInPlaceEditor() {
   inPlacePlaced_ = false;
@@ -234,7 +242,8 @@ void MainWindow::MirrorEditorText(QLineEdit* source) {
 
 // The fixed editor starts an edit of its own whenever it takes the focus.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == fixedEditor_ || watched == inPlaceEditor_) && event->type() == QEvent::ShortcutOverride) {
+  if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&
+      event->type() == QEvent::ShortcutOverride) {
     // The window's accelerators reach their commands from the editors too: a line edit would
     // otherwise claim some of them (Ctrl+Z as its own undo).
     const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
@@ -247,8 +256,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == fixedEditor_) {
     if (event->type() == QEvent::FocusIn) {
-      fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")
-                                      .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
+      fixedEditor_->setStyleSheet(
+          QStringLiteral("QLineEdit { color: black; background: %1; }")
+              .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
       originalText_ = CurrentCellText();
     } else if (event->type() == QEvent::FocusOut) {
       fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: white; }"));

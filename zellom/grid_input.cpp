@@ -17,28 +17,32 @@ void MainWindow::ConnectGridInput() {
     return rects;
   });
   grid_->SetKeyHandler([this](QKeyEvent* event) { return GridKey(event); });
-  connect(grid_, &table::GridView::CellPressed, this, [this](int32_t row, int32_t col, Qt::KeyboardModifiers m) {
-    CancelEdit();
-    if (row >= 0 && col >= 0) {
-      PressCell(state_.selection, state_.table, row, col, m & Qt::ControlModifier, m & Qt::ShiftModifier);
-      grid_->RedrawAll();
-    }
-    RefreshCellStatus();
-  });
+  connect(grid_, &table::GridView::CellPressed, this,
+          [this](int32_t row, int32_t col, Qt::KeyboardModifiers m) {
+            CancelEdit();
+            if (row >= 0 && col >= 0) {
+              PressCell(state_.selection, state_.table, row, col, m & Qt::ControlModifier,
+                        m & Qt::ShiftModifier);
+              grid_->RedrawAll();
+            }
+            RefreshCellStatus();
+          });
   connect(grid_, &table::GridView::CellDragged, this, [this](int32_t row, int32_t col) {
     if (DragTo(state_.selection, row, col)) grid_->RedrawAll();
     if (state_.selection.DragBlock != 0) RefreshCellStatus();
   });
   connect(grid_, &table::GridView::LeftReleased, this, [this] { Release(state_.selection); });
-  connect(grid_, &table::GridView::CellDoubleClicked, this, [this](int32_t, int32_t) { Dispatch(kCmdBeginEdit); });
-  connect(grid_, &table::GridView::ContextMenuRequested, this, [this](const QPoint& at, bool onHeader, int column) {
-    if (onHeader) {
-      state_.selection.HeaderColumn = column;
-      ShowContextMenu(headerMenu_, at);
-    } else {
-      ShowContextMenu(cellMenu_, at);
-    }
-  });
+  connect(grid_, &table::GridView::CellDoubleClicked, this,
+          [this](int32_t, int32_t) { Dispatch(kCmdBeginEdit); });
+  connect(grid_, &table::GridView::ContextMenuRequested, this,
+          [this](const QPoint& at, bool onHeader, int column) {
+            if (onHeader) {
+              state_.selection.HeaderColumn = column;
+              ShowContextMenu(headerMenu_, at);
+            } else {
+              ShowContextMenu(cellMenu_, at);
+            }
+          });
   for (QLineEdit* editor : {inPlaceEditor_, fixedEditor_}) {
     connect(editor, &QLineEdit::textEdited, this, [this, editor] { MirrorEditorText(editor); });
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -123,8 +127,8 @@ bool MainWindow::GridKey(QKeyEvent* event) {
       Move(ctrl ? -int64_t{state_.table.CurrentRow} : 0, -int64_t{state_.table.CurrentCol}, shift);
       return true;
     case Qt::Key_End:
-      Move(ctrl ? int64_t{state_.table.RowCount} - state_.table.CurrentRow - 1 : 0, int64_t{state_.table.ColCount} - state_.table.CurrentCol - 1,
-           shift);
+      Move(ctrl ? int64_t{state_.table.RowCount} - state_.table.CurrentRow - 1 : 0,
+           int64_t{state_.table.ColCount} - state_.table.CurrentCol - 1, shift);
       return true;
     case Qt::Key_Space:
       if (SelectWholeLines(state_.selection, state_.table, ctrl, shift)) {
@@ -160,18 +164,24 @@ void MainWindow::BuildContextMenus() {
   delete headerMenu_;
   delete editorMenu_;
   cellMenu_ = new QMenu(this);
-  add(cellMenu_, {{"Cut", kCmdCellCut}, {"Copy", kCmdCellCopy}, {"Delete", kCmdCellDelete}, {"Paste", kCmdCellPaste},
+  add(cellMenu_, {{"Cut", kCmdCellCut},
+                  {"Copy", kCmdCellCopy},
+                  {"Delete", kCmdCellDelete},
+                  {"Paste", kCmdCellPaste},
                   {"-", kCmdMenuSeparator}});
-  add(cellMenu_->addMenu(QStringLiteral("Format ...")), {{"Insert Date", kCmdInsertDate},
-                                                         {"Insert Time$", kCmdInsertTime},
-                                                         {"Format As Number", kCmdFormatNumber},
-                                                         {"Format As Currency", kCmdFormatCurrency}});
-  add(cellMenu_->addMenu(QStringLiteral("Fill ...")),
-      {{"Corner All", kCmdFillCornerAll}, {"Column Right", kCmdFillColumnRight}, {"Row Down", kCmdFillRowDown}});
+  add(cellMenu_->addMenu(QStringLiteral("Format ...")),
+      {{"Insert Date", kCmdInsertDate},
+       {"Insert Time$", kCmdInsertTime},
+       {"Format As Number", kCmdFormatNumber},
+       {"Format As Currency", kCmdFormatCurrency}});
+  add(cellMenu_->addMenu(QStringLiteral("Fill ...")), {{"Corner All", kCmdFillCornerAll},
+                                                       {"Column Right", kCmdFillColumnRight},
+                                                       {"Row Down", kCmdFillRowDown}});
   add(cellMenu_->addMenu(QStringLiteral("Rows ...")),
       {{"Select", kCmdSelectRows}, {"Insert", kCmdInsertRows}, {"Delete", kCmdDeleteRows}});
-  add(cellMenu_->addMenu(QStringLiteral("Columns ...")),
-      {{"Select", kCmdSelectColumns}, {"Insert", kCmdInsertColumns}, {"Delete", kCmdDeleteColumns}});
+  add(cellMenu_->addMenu(QStringLiteral("Columns ...")), {{"Select", kCmdSelectColumns},
+                                                          {"Insert", kCmdInsertColumns},
+                                                          {"Delete", kCmdDeleteColumns}});
   add(cellMenu_, {{"-", kCmdMenuSeparator}, {"Sum Selected Cells", kCmdSumCells}});
   headerMenu_ = new QMenu(this);
   add(headerMenu_, {{"Select Col", kCmdSelectHeaderColumn},
@@ -179,8 +189,10 @@ void MainWindow::BuildContextMenus() {
                     {"Delete Col", kCmdDeleteHeaderColumn},
                     {"Set Header Text", kCmdSetHeaderText}});
   editorMenu_ = new QMenu(this);
-  add(editorMenu_,
-      {{"Copy", kCmdEditorCopy}, {"Cut", kCmdEditorCut}, {"Paste", kCmdEditorPaste}, {"Delete", kCmdEditorDelete}});
+  add(editorMenu_, {{"Copy", kCmdEditorCopy},
+                    {"Cut", kCmdEditorCut},
+                    {"Paste", kCmdEditorPaste},
+                    {"Delete", kCmdEditorDelete}});
   lastContextMenu_ = nullptr;
 }
 

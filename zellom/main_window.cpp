@@ -64,7 +64,8 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
   inPlaceEditor_->setFocusPolicy(Qt::ClickFocus);
   // A cell may hold far more than a line edit's usual 32,767 characters; a cut text would be
   // stored back cut at the first keystroke.
-  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->setMaxLength(std::numeric_limits<int>::max());
+  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_})
+    editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
 
   statusBar_ = new QWidget(this);
@@ -78,9 +79,10 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
   // A press on the header ends a running edit as a press on a cell does, before the header
   // sorts or resizes anything under the editor.
   connect(grid_, &table::GridView::HeaderPressed, this, [this] { CancelEdit(); });
-  connect(grid_, &table::GridView::ColumnClicked, this, [this](int column, Qt::KeyboardModifiers modifiers) {
-    HeaderClickSort(column, modifiers & Qt::ShiftModifier);
-  });
+  connect(grid_, &table::GridView::ColumnClicked, this,
+          [this](int column, Qt::KeyboardModifiers modifiers) {
+            HeaderClickSort(column, modifiers & Qt::ShiftModifier);
+          });
   ConnectGridInput();
   connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
   fileCheck_.setInterval(1000);
@@ -92,7 +94,8 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* paren
 void MainWindow::PlaceFromSettings() {
   // Stored values from another screen layout or a damaged file must still give a window the
   // user can see and reach.
-  QRect wanted(state_.settings.Left, state_.settings.Top, state_.settings.Width, state_.settings.Height);
+  QRect wanted(state_.settings.Left, state_.settings.Top, state_.settings.Width,
+               state_.settings.Height);
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
   if (wanted.width() < 300 || wanted.width() > 32767) wanted.setWidth(1000);
@@ -101,7 +104,8 @@ void MainWindow::PlaceFromSettings() {
   wanted.setHeight(std::min(wanted.height(), std::max(200, available.height())));
   bool onScreen = false;
   for (const QScreen* s : QGuiApplication::screens()) {
-    if (s->availableGeometry().intersected(wanted).width() >= 50 && s->availableGeometry().intersected(wanted).height() >= 50) {
+    if (s->availableGeometry().intersected(wanted).width() >= 50 &&
+        s->availableGeometry().intersected(wanted).height() >= 50) {
       onScreen = true;
     }
   }
@@ -110,7 +114,9 @@ void MainWindow::PlaceFromSettings() {
   resize(wanted.size());
 }
 
-void MainWindow::ManageFixedEditor() { fixedEditor_->setVisible(FixedEditorShown(state_.settings)); }
+void MainWindow::ManageFixedEditor() {
+  fixedEditor_->setVisible(FixedEditorShown(state_.settings));
+}
 
 void MainWindow::ResizeWindow() {
   const int w = width();
@@ -140,7 +146,8 @@ void MainWindow::LayoutStatusParts() {
   const int second = std::max(100, statusParts_[1]->sizeHint().width());
   statusParts_[0]->setGeometry(0, 0, first, h);
   statusParts_[1]->setGeometry(first, 0, second, h);
-  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second), h);
+  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second),
+                               h);
   statusBar_->update();
 }
 
@@ -150,15 +157,20 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::ApplyGridFont() {
-  const QFont font = table::MakeGridFont({QString::fromStdString(state_.settings.FontName), state_.settings.FontSize, state_.settings.FontAttr});
+  const QFont font = table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
+                                          state_.settings.FontSize, state_.settings.FontAttr});
   grid_->setFont(font);
   inPlaceEditor_->setFont(font);
 }
 
 void MainWindow::ApplyColors() {
-  for (int32_t* c : {&state_.settings.OnColor, &state_.settings.OffColor, &state_.settings.EditColor}) *c &= 0xFFFFFF;
-  grid_->SetColors(table::ColorFromSetting(state_.settings.OnColor), table::ColorFromSetting(state_.settings.OffColor),
-                   table::ColorFromSetting(state_.settings.EditColor), state_.settings.UseColors != 0);
+  for (int32_t* c :
+       {&state_.settings.OnColor, &state_.settings.OffColor, &state_.settings.EditColor})
+    *c &= 0xFFFFFF;
+  grid_->SetColors(table::ColorFromSetting(state_.settings.OnColor),
+                   table::ColorFromSetting(state_.settings.OffColor),
+                   table::ColorFromSetting(state_.settings.EditColor),
+                   state_.settings.UseColors != 0);
   fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")
                                   .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
 }
@@ -169,15 +181,19 @@ void MainWindow::BindGridToTable() {
   BuildContextMenus();
   ApplyGridFont();
   ApplyColors();
-  grid_->BindTable(&state_.table, table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
+  grid_->BindTable(&state_.table,
+                   table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
   state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Zellom);
 }
 
 void MainWindow::RefreshCellStatus() {
-  statusParts_[0]->setText(FromBytes(table::CellPositionStatus(state_.table), state_.table.CodePage));
-  statusParts_[1]->setText(FromBytes(table::ColumnTitleStatus(state_.table), state_.table.CodePage));
-  statusParts_[2]->setText(FromBytes(table::SortDescription(state_.table, state_.sort.Spec), state_.table.CodePage));
+  statusParts_[0]->setText(
+      FromBytes(table::CellPositionStatus(state_.table), state_.table.CodePage));
+  statusParts_[1]->setText(
+      FromBytes(table::ColumnTitleStatus(state_.table), state_.table.CodePage));
+  statusParts_[2]->setText(
+      FromBytes(table::SortDescription(state_.table, state_.sort.Spec), state_.table.CodePage));
   LayoutStatusParts();
   RefreshEditors();
 }
@@ -196,11 +212,14 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   RefreshAfterCommand(kRefreshGrid);
   if (report.invalidDates != 0) {
-    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(table::InvalidDateMessage(report), state_.table.CodePage)),
+    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(
+                                  table::InvalidDateMessage(report), state_.table.CodePage)),
                               QString(), table::kOk | table::kTaskModal, std::nullopt});
   }
-  statusParts_[2]->setText(FromBytes(
-      table::HeaderClickStatus(table::SortDescription(state_.table, state_.sort.Spec), state_.table.RowCount, seconds), state_.table.CodePage));
+  statusParts_[2]->setText(
+      FromBytes(table::HeaderClickStatus(table::SortDescription(state_.table, state_.sort.Spec),
+                                         state_.table.RowCount, seconds),
+                state_.table.CodePage));
 }
 
 void MainWindow::ChooseColor(int32_t& value) {
@@ -253,14 +272,16 @@ void MainWindow::DisplayLocalHelp() {
   helpWindow_ = window;
   window->setWindowTitle(QString::fromUtf8(table::window_texts::kLocalHelpCaption));
   window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  const int width = static_cast<int>(std::lround(table::GridFontPointSize(state_.settings.FontSize) / 10.0 * 430));
+  const int width = static_cast<int>(
+      std::lround(table::GridFontPointSize(state_.settings.FontSize) / 10.0 * 430));
   window->setFixedSize(width, 350);
   window->move(mapToGlobal(QPoint(25, 25)));
   auto* box = new QPlainTextEdit(window);
   box->setObjectName(QStringLiteral("help502"));
   box->setReadOnly(true);
   box->setLineWrapMode(QPlainTextEdit::NoWrap);
-  box->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName), state_.settings.FontSize, state_.settings.FontAttr}));
+  box->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
+                                    state_.settings.FontSize, state_.settings.FontAttr}));
   box->setPlainText(text);
   box->setGeometry(10, 10, width - 20, 330);
   window->setWindowModality(Qt::WindowModal);
@@ -314,8 +335,8 @@ void MainWindow::ChooseFont() {
   // chosen.
   const QFontInfo shown(grid_->font());
   const table::FontChoice current{shown.family(), shown.pointSize(),
-                                  (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) | (shown.underline() ? 4 : 0) |
-                                      (shown.strikeOut() ? 8 : 0)};
+                                  (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) |
+                                      (shown.underline() ? 4 : 0) | (shown.strikeOut() ? 8 : 0)};
   if (const auto font = table::ChooseGridFont(ui_, this, current)) {
     if (font->name != shown.family()) state_.settings.FontName = font->name.left(259).toStdString();
     state_.settings.FontSize = font->pointSize;
@@ -326,8 +347,10 @@ void MainWindow::ChooseFont() {
 }
 
 void MainWindow::ShowSummaryReport() {
-  table::CenteredMessageBox(ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
-                            table::kIconInformation | table::kTaskModal, QString::fromUtf8(table::window_texts::kSummaryReportCaption));
+  table::CenteredMessageBox(
+      ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
+      table::kIconInformation | table::kTaskModal,
+      QString::fromUtf8(table::window_texts::kSummaryReportCaption));
 }
 
 void MainWindow::OpenTutorial(int command) {
@@ -351,7 +374,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   state_.settings.Width = width();
   state_.settings.Height = height();
   const table::FileResult saved =
-      table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths_.settingsFile, state_.settings, keepPlacement);
+      table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths_.settingsFile,
+                      state_.settings, keepPlacement);
   if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
   event->accept();
 }

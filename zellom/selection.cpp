@@ -105,7 +105,8 @@ bool IsCellSelected(const Selection& s, int32_t row, int32_t col) {
   return false;
 }
 
-std::vector<BlockRect> BlocksIn(const Selection& s, int32_t top, int32_t left, int32_t bottom, int32_t right) {
+std::vector<BlockRect> BlocksIn(const Selection& s, int32_t top, int32_t left, int32_t bottom,
+                                int32_t right) {
   std::vector<BlockRect> hits;
   for (size_t i = 1; i < s.Blocks.size(); ++i) {
     const BlockRect b = NormalizeBlock(s.Blocks[i]);

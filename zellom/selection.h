@@ -35,7 +35,9 @@ struct Selection {
 
   int32_t LastBlock() const { return static_cast<int32_t>(Blocks.size()) - 1; }
   // The active block's slot, inside the list whatever happened to it.
-  size_t ActiveSlot() const { return static_cast<size_t>(ActiveBlock >= 1 && ActiveBlock <= LastBlock() ? ActiveBlock : 1); }
+  size_t ActiveSlot() const {
+    return static_cast<size_t>(ActiveBlock >= 1 && ActiveBlock <= LastBlock() ? ActiveBlock : 1);
+  }
 };
 
 // Cuts the list to the one block `b`, which becomes the active one. A drag under way ends: the
@@ -70,6 +72,7 @@ bool IsCellSelected(const Selection& s, int32_t row, int32_t col);
 
 // The normalized blocks that meet the rows top ... bottom and columns left ... right, clipped
 // to them: what a paint of that area needs.
-std::vector<BlockRect> BlocksIn(const Selection& s, int32_t top, int32_t left, int32_t bottom, int32_t right);
+std::vector<BlockRect> BlocksIn(const Selection& s, int32_t top, int32_t left, int32_t bottom,
+                                int32_t right);
 
 }  // namespace zellom

@@ -117,8 +117,9 @@ void MainWindow::CreateToolbar() {
       toolbar_->addSeparator();
       continue;
     }
-    auto* action = new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(b.image))),
-                               QString::fromUtf8(b.text), this);
+    auto* action =
+        new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(b.image))),
+                    QString::fromUtf8(b.text), this);
     action->setToolTip(QString::fromUtf8(b.tooltip));
     const int command = b.command;
     action->setEnabled(CommandAvailable(Commands(), command));
@@ -147,16 +148,25 @@ void MainWindow::CreateToolbar() {
 
 void MainWindow::BuildAcceleratorTable() {
   const Accelerator keys[] = {
-      {QKeySequence(Qt::CTRL | Qt::Key_D), kCmdEnterDown},  {QKeySequence(Qt::CTRL | Qt::Key_E), kCmdBeginEdit},
-      {QKeySequence(Qt::CTRL | Qt::Key_F), kCmdSearch},     {QKeySequence(Qt::CTRL | Qt::Key_G), kCmdGoToCell},
-      {QKeySequence(Qt::CTRL | Qt::Key_I), kCmdInPlaceEdit}, {QKeySequence(Qt::CTRL | Qt::Key_K), kCmdKillEdit},
-      {QKeySequence(Qt::CTRL | Qt::Key_O), kCmdOpen},       {QKeySequence(Qt::CTRL | Qt::Key_P), kCmdPrint},
-      {QKeySequence(Qt::CTRL | Qt::Key_R), kCmdEditRecord}, {QKeySequence(Qt::CTRL | Qt::Key_S), kCmdSaveAs},
-      {QKeySequence(Qt::CTRL | Qt::Key_T), kCmdFitColumnsToo}, {QKeySequence(Qt::CTRL | Qt::Key_W), kCmdFitColumns},
-      {QKeySequence(Qt::CTRL | Qt::Key_Z), kCmdUndo},       {QKeySequence(Qt::Key_F1), kCmdOnlineHelp},
-      {QKeySequence(Qt::Key_F2), kCmdBeginEdit},            {QKeySequence(Qt::Key_F3), kCmdSearch},
+      {QKeySequence(Qt::CTRL | Qt::Key_D), kCmdEnterDown},
+      {QKeySequence(Qt::CTRL | Qt::Key_E), kCmdBeginEdit},
+      {QKeySequence(Qt::CTRL | Qt::Key_F), kCmdSearch},
+      {QKeySequence(Qt::CTRL | Qt::Key_G), kCmdGoToCell},
+      {QKeySequence(Qt::CTRL | Qt::Key_I), kCmdInPlaceEdit},
+      {QKeySequence(Qt::CTRL | Qt::Key_K), kCmdKillEdit},
+      {QKeySequence(Qt::CTRL | Qt::Key_O), kCmdOpen},
+      {QKeySequence(Qt::CTRL | Qt::Key_P), kCmdPrint},
+      {QKeySequence(Qt::CTRL | Qt::Key_R), kCmdEditRecord},
+      {QKeySequence(Qt::CTRL | Qt::Key_S), kCmdSaveAs},
+      {QKeySequence(Qt::CTRL | Qt::Key_T), kCmdFitColumnsToo},
+      {QKeySequence(Qt::CTRL | Qt::Key_W), kCmdFitColumns},
+      {QKeySequence(Qt::CTRL | Qt::Key_Z), kCmdUndo},
+      {QKeySequence(Qt::Key_F1), kCmdOnlineHelp},
+      {QKeySequence(Qt::Key_F2), kCmdBeginEdit},
+      {QKeySequence(Qt::Key_F3), kCmdSearch},
       // ENTER and ESC work at window level, as a dialog's OK and Cancel.
-      {QKeySequence(Qt::Key_Return), kCmdOk},               {QKeySequence(Qt::Key_Enter), kCmdOk},
+      {QKeySequence(Qt::Key_Return), kCmdOk},
+      {QKeySequence(Qt::Key_Enter), kCmdOk},
       {QKeySequence(Qt::Key_Escape), kCmdCancel},
   };
   for (const Accelerator& a : keys) {
@@ -168,7 +178,8 @@ void MainWindow::BuildAcceleratorTable() {
 }
 
 void MainWindow::SetMenus() {
-  for (const MenuCheck& check : MenuChecks(state_.settings)) Action(check.command)->setChecked(check.checked);
+  for (const MenuCheck& check : MenuChecks(state_.settings))
+    Action(check.command)->setChecked(check.checked);
   // No undo record exists until block editing does.
   Action(kCmdUndo)->setEnabled(false);
 }
