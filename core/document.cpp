@@ -74,6 +74,17 @@ void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
   if (!IsExistingFile(t.FileName) || !LoadNamedFile(host, t, rules, "")) FillSample(t, rules);
 }
 
+std::string StartFileFor(DocumentHost& host, const std::string& requested,
+                         const std::string& stored) {
+  if (requested.empty()) return stored;
+  if (IsExistingFile(requested)) return requested;
+  // The reader names what is wrong (missing, a folder, a pipe) without opening it.
+  ByteBuffer nothing;
+  const FileResult why = ReadFileBytes(requested, nothing);
+  if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
+  return stored;
+}
+
 bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
                     const SaveQuestion& question) {
   if (t.Dirty == 0) return true;

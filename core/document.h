@@ -104,6 +104,12 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t);
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile);
 
+// The file start-up opens: `requested` (named on the command line) when it names an existing
+// file, else `stored` (the file open last). A requested name that is missing, or not a file,
+// is reported through the host by name first.
+std::string StartFileFor(DocumentHost& host, const std::string& requested,
+                         const std::string& stored);
+
 // Asks the save question while t is Dirty. True when the command may go on: the table is
 // clean, the answer was No, Cancel where it does not stop, or Yes and the save succeeded. A
 // failed save always stops, so that no edit is lost; it keeps Dirty and shows why.

@@ -279,6 +279,19 @@ TEST_F(DocumentTest, AChosenNameThatIsNotAFileIsRefusedByName) {
   }
 }
 
+TEST_F(DocumentTest, AFileNamedAtStartUpComesBeforeTheStoredOne) {
+  const std::string stored = File("stored.csv", "a\r\n1\r\n");
+  const std::string named = File("named.csv", "b\r\n2\r\n");
+  EXPECT_EQ(StartFileFor(host_, "", stored), stored);
+  EXPECT_EQ(StartFileFor(host_, named, stored), named);
+  EXPECT_TRUE(host_.errors.empty());
+  // A name that is not there is an error that names it; start-up goes on with the stored one.
+  const std::string missing = folder_.File("missing.csv");
+  EXPECT_EQ(StartFileFor(host_, missing, stored), stored);
+  ASSERT_EQ(host_.errors.size(), 1u);
+  EXPECT_NE(host_.errors[0].find(missing), std::string::npos) << host_.errors[0];
+}
+
 TEST_F(DocumentTest, TheOpenDialogStartsInTheDataFolderWhenTheFileIsGone) {
   for (const std::string& missing : {folder_.File("gone/t.csv"), folder_.File("deleted.csv")}) {
     SCOPED_TRACE(missing);

@@ -660,3 +660,27 @@ TEST(CenteredBoxPosition, CentresAnAssumed370By170Box) {
 
 }  // namespace
 }  // namespace zellom
+
+namespace zellom {
+
+// `zellom FILE` opens FILE instead of the file open last; a missing FILE is named in an error
+// box, and the stored file opens as if none had been given.
+TEST_F(ZellomWindowTest, AFileNamedAtStartUpOpensInsteadOfTheStoredOne) {
+  const std::string stored = File("stored.csv", "a\r\nstored\r\n");
+  const std::string named = File("named.csv", "b\r\nnamed\r\n");
+  table::testing::WriteBytes(paths_.settingsFile, "[All]\nFileName=" + stored + "\n");
+  for (const std::string& start : {named, folder_.File("missing.csv")}) {
+    SCOPED_TRACE(start);
+    const size_t before = ui_.Messages().size();
+    MainWindow w(ui_, paths_, start);
+    const bool found = start == named;
+    EXPECT_EQ(w.State().table.FileName, found ? named : stored);
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), found ? "named" : "stored");
+    ASSERT_EQ(ui_.Messages().size(), before + (found ? 0 : 1));
+    if (!found) {
+      EXPECT_NE(ui_.Messages().back().text.indexOf(QString::fromStdString(start)), -1);
+    }
+  }
+}
+
+}  // namespace zellom

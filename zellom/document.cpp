@@ -109,7 +109,8 @@ void MainWindow::StartUp() {
   (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile,
                         state_.settings);
   PlaceFromSettings();
-  table::StartUpDocument(*document_, state_.table, document_->rules, state_.settings.FileName);
+  table::StartUpDocument(*document_, state_.table, document_->rules,
+                         table::StartFileFor(*document_, startFile_, state_.settings.FileName));
   BindGridToTable();
   ManageFixedEditor();
   SetMenus();

@@ -1,15 +1,51 @@
 // Zellom: the cell-grid editor for delimited text tables.
+//   zellom [FILE]   opens FILE, or the file that was open last
+//   zellom --help | --version
 
 #include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <string>
+#include <vector>
 
+#include "core/command_line.h"
 #include "main_window.h"
+#include "window_texts.h"
+
+namespace {
+
+// Help and the version need no display: they are answered before Qt starts.
+bool AnsweredWithoutWindow(const table::CommandLine& line) {
+  if (line.action == table::CommandLine::Action::ShowHelp) {
+    std::fputs(table::UsageText("zellom").c_str(), stdout);
+    return true;
+  }
+  if (line.action == table::CommandLine::Action::ShowVersion) {
+    std::printf("%s\n", zellom::window_texts::kCaption);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  const std::vector<std::string> rawArgs(argv + 1, argv + argc);
+  if (AnsweredWithoutWindow(table::ReadCommandLine(rawArgs, "/"))) return 0;
+
+  QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the list
   QApplication::setApplicationName(QStringLiteral("Zellom"));
+  std::vector<std::string> args;
+  for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
+  const table::CommandLine line = table::ReadCommandLine(args, QDir::currentPath().toStdString());
+  if (AnsweredWithoutWindow(line)) return 0;
+  if (line.action == table::CommandLine::Action::Refuse) {
+    std::fprintf(stderr, "zellom: %s\n%s", line.error.c_str(), table::UsageText("zellom").c_str());
+    return 2;
+  }
   QFont font(QStringLiteral("Tahoma"), 10);
   QApplication::setFont(font);
-  zellom::MainWindow window(table::QtUiServices(), zellom::DefaultPaths());
+  zellom::MainWindow window(table::QtUiServices(), zellom::DefaultPaths(), line.file);
   window.show();
   return QApplication::exec();
 }

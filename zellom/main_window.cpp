@@ -44,8 +44,9 @@ ProgramPaths DefaultPaths() {
 
 QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption); }
 
-MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent)
-    : QWidget(parent), ui_(ui), paths_(std::move(paths)) {
+MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
+                       QWidget* parent)
+    : QWidget(parent), ui_(ui), paths_(std::move(paths)), startFile_(std::move(startFile)) {
   setWindowTitle(Caption());
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   resize(580, 800);

@@ -32,7 +32,9 @@ class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  MainWindow(table::UiServices& ui, ProgramPaths paths, QWidget* parent = nullptr);
+  // `startFile`, when given, is opened instead of the file that was open last.
+  MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile = {},
+             QWidget* parent = nullptr);
   ~MainWindow() override;
 
   // Runs one command, as a button, menu item or key would.
@@ -138,6 +140,7 @@ class MainWindow : public QWidget {
 
   table::UiServices& ui_;
   ProgramPaths paths_;
+  std::string startFile_;
   ZellomState state_;
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
