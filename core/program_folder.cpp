@@ -40,9 +40,29 @@ bool EnsureFolder(const std::string& folder) {
   return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::string InstalledDataFolder(const std::string& exeFolder, std::string_view program) {
+  const std::string folder = WithSlash(exeFolder);
+  const std::string bin = "/bin/";
+  if (folder.size() < bin.size() ||
+      folder.compare(folder.size() - bin.size(), bin.size(), bin) != 0)
+    return {};
+  const std::string data = folder + "../share/" + std::string(program) + "/";
+  struct stat st;
+  if (stat(data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+  return data;
+}
+
+std::string DataFolder(std::string_view program, const std::string& compiledIn) {
+  std::string installed = InstalledDataFolder(ExecutableFolder(), program);
+  return installed.empty() ? compiledIn : installed;
+}
+
 std::string ProgramFolder(std::string_view program) {
   const std::string exeFolder = ExecutableFolder();
-  if (access(exeFolder.c_str(), W_OK) == 0) return exeFolder;
+  // An installed program keeps its settings per user even in a writable prefix: the prefix
+  // may be shared, and a package manager owns its files.
+  if (InstalledDataFolder(exeFolder, program).empty() && access(exeFolder.c_str(), W_OK) == 0)
+    return exeFolder;
   std::string config;
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
     config = xdg;

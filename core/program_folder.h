@@ -8,10 +8,19 @@ namespace table {
 // The folder of the running executable, with a trailing '/'.
 std::string ExecutableFolder();
 
+// The shared data of an installed program: `exeFolder`/../share/<program>/ when `exeFolder`
+// is a "bin" folder and that data folder exists, so that the data is found wherever the
+// install prefix was put. Empty otherwise (a build tree, a portable copy).
+std::string InstalledDataFolder(const std::string& exeFolder, std::string_view program);
+
+// Where the program's help pages and word list are: the installed data folder beside the
+// executable, otherwise `compiledIn` (the data folder chosen when the program was built).
+std::string DataFolder(std::string_view program, const std::string& compiledIn);
+
 // Where a program keeps its settings file and its "data" and "files" folders: the folder of
-// the executable when that is writable (a build tree, a portable copy), otherwise
-// $XDG_CONFIG_HOME/<program>/ (by default ~/.config/<program>/), created when missing.
-// Always ends in '/'.
+// the executable when that is writable and not an install's "bin" folder (a build tree, a
+// portable copy), otherwise $XDG_CONFIG_HOME/<program>/ (by default ~/.config/<program>/),
+// created when missing. Always ends in '/'.
 std::string ProgramFolder(std::string_view program);
 
 // ProgramFolder(program) + program + ".ini".

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,24 @@ bool AnsweredWithoutWindow(const table::CommandLine& line) {
   return false;
 }
 
+// With ZELLOM_STARTUP_REPORT=FILE the program writes what it found at start-up to FILE and
+// closes as the user would, so that an installed copy can be checked without a display.
+void ReportStartUpAndClose(zellom::MainWindow& window, const char* reportFile) {
+  QTimer::singleShot(0, &window, [&window, reportFile] {
+    const table::Table& t = window.State().table;
+    std::ofstream report(reportFile, std::ios::binary | std::ios::trunc);
+    report << "settings=" << window.Paths().settingsFile << "\n"
+           << "data=" << window.Paths().dataFolder << "\n"
+           << "help=" << window.HelpPagePath(QStringLiteral("index.html")).toStdString() << "\n"
+           << "file=" << t.FileName << "\n"
+           << "rows=" << t.RowCount << "\n"
+           << "columns=" << t.ColCount << "\n"
+           << "cell=" << (t.RowCount > 0 && t.ColCount > 0 ? t.D.Cell(1, 1) : "") << "\n";
+    report.close();
+    window.close();
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,5 +68,9 @@ int main(int argc, char** argv) {
   QApplication::setFont(font);
   zellom::MainWindow window(table::QtUiServices(), zellom::DefaultPaths(), line.file);
   window.show();
+  if (const char* reportFile = std::getenv("ZELLOM_STARTUP_REPORT");
+      reportFile != nullptr && reportFile[0] != '\0') {
+    ReportStartUpAndClose(window, reportFile);
+  }
   return QApplication::exec();
 }

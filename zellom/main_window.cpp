@@ -37,7 +37,9 @@ ProgramPaths DefaultPaths() {
   paths.programFolder = table::ProgramFolder("zellom");
   paths.settingsFile = paths.programFolder + "zellom.ini";
 #ifdef ZELLOM_DATA_DIR
-  paths.dataFolder = ZELLOM_DATA_DIR;
+  paths.dataFolder = table::DataFolder("zellom", ZELLOM_DATA_DIR);
+#else
+  paths.dataFolder = table::DataFolder("zellom", "");
 #endif
   return paths;
 }
@@ -289,15 +291,18 @@ void MainWindow::DisplayLocalHelp() {
   window->show();
 }
 
-void MainWindow::OpenHelpPage(const QString& page) {
+QString MainWindow::HelpPagePath(const QString& page) const {
   for (const std::string& folder : {table::ExecutableFolder(), paths_.dataFolder}) {
     if (folder.empty()) continue;
     const QString path = QString::fromStdString(folder) + QStringLiteral("/help/") + page;
-    if (QFileInfo::exists(path)) {
-      ui_.OpenUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString());
-      return;
-    }
+    if (QFileInfo::exists(path)) return QFileInfo(path).absoluteFilePath();
   }
+  return {};
+}
+
+void MainWindow::OpenHelpPage(const QString& page) {
+  const QString path = HelpPagePath(page);
+  if (!path.isEmpty()) ui_.OpenUrl(QUrl::fromLocalFile(path).toString());
 }
 
 void MainWindow::Dispatch(int command) {

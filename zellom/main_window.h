@@ -57,6 +57,9 @@ class MainWindow : public QWidget {
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
+  const ProgramPaths& Paths() const { return paths_; }
+  // The full path of help page `page` ("index.html"); empty when it is not found.
+  QString HelpPagePath(const QString& page) const;
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }

@@ -1,0 +1,129 @@
+// The installed tree: `cmake --install` into a temporary prefix, then the installed Zellom
+// started headless from another folder, with its own home and configuration folders.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "test_support.h"
+
+namespace {
+
+using table::testing::ReadBytes;
+using table::testing::TempFolder;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+bool ToolFound(const std::string& tool) {
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string Canonical(const std::string& path) {
+  std::error_code error;
+  return std::filesystem::weakly_canonical(path, error).string();
+}
+
+// The key=value lines of the start-up report.
+std::map<std::string, std::string> ReadReport(const std::string& path) {
+  std::map<std::string, std::string> values;
+  std::istringstream lines(ReadBytes(path));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) values[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return values;
+}
+
+class InstallTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    prefix_ = temp_.File("prefix");
+    const std::string command = Quoted(CMAKE_COMMAND) + " --install " + Quoted(BUILD_DIR) +
+                                " --prefix " + Quoted(prefix_) + " >" +
+                                Quoted(temp_.File("install.log")) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("install.log"));
+  }
+
+  std::string Installed(const std::string& relative) const { return prefix_ + "/" + relative; }
+
+  TempFolder temp_;
+  std::string prefix_;
+};
+
+TEST_F(InstallTest, InstallsProgramsDataAndDesktopFiles) {
+  for (const char* relative :
+       {"bin/zellom", "bin/tabletool", "share/zellom/help/index.html",
+        "share/zellom/help/tutorial1.html", "share/zellom/files/wordlist.txt",
+        "share/applications/zellom.desktop", "share/icons/hicolor/scalable/apps/zellom.svg",
+        "share/mime/packages/text-x-psv.xml"}) {
+    EXPECT_TRUE(Exists(Installed(relative))) << relative;
+  }
+  const std::string desktop = ReadBytes(Installed("share/applications/zellom.desktop"));
+  EXPECT_NE(desktop.find("\nExec=zellom %f\n"), std::string::npos) << desktop;
+  EXPECT_NE(desktop.find("\nMimeType=text/csv;text/tab-separated-values;text/x-psv;\n"),
+            std::string::npos)
+      << desktop;
+}
+
+TEST_F(InstallTest, DesktopEntryAndMimeTypeAreValid) {
+  if (!ToolFound("desktop-file-validate") || !ToolFound("xmllint")) {
+    GTEST_SKIP() << "desktop-file-validate or xmllint is not installed";
+  }
+  const std::string log = temp_.File("validate.log");
+  EXPECT_EQ(std::system(("desktop-file-validate " +
+                         Quoted(Installed("share/applications/zellom.desktop")) + " >" +
+                         Quoted(log) + " 2>&1")
+                            .c_str()),
+            0)
+      << ReadBytes(log);
+  EXPECT_EQ(
+      std::system(("xmllint --noout " + Quoted(Installed("share/mime/packages/text-x-psv.xml")) +
+                   " >" + Quoted(log) + " 2>&1")
+                      .c_str()),
+      0)
+      << ReadBytes(log);
+}
+
+// Started from a folder that holds nothing of the program, the installed copy must find its
+// word list (the sample table is filled) and help pages in the prefix, and keep its settings
+// in the user's configuration folder although the prefix is writable.
+TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
+  const std::string elsewhere = temp_.File("elsewhere");
+  const std::string home = temp_.File("home");
+  const std::string config = temp_.File("config");
+  const std::string report = temp_.File("report.txt");
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  const std::string command =
+      "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
+      " XDG_CONFIG_HOME=" + Quoted(config) +
+      " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ZELLOM_STARTUP_REPORT=" +
+      Quoted(report) + " timeout 60 " + Quoted(Installed("bin/zellom")) + " >" +
+      Quoted(temp_.File("run.log")) + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
+
+  std::map<std::string, std::string> found = ReadReport(report);
+  EXPECT_EQ(found["settings"], config + "/zellom/zellom.ini");
+  EXPECT_EQ(Canonical(found["help"]), Canonical(Installed("share/zellom/help/index.html")));
+  EXPECT_EQ(found["file"], "");
+  EXPECT_GT(std::atoi(found["rows"].c_str()), 0);
+  ASSERT_FALSE(found["cell"].empty()) << "the sample table has no words";
+  EXPECT_NE(ReadBytes(Installed("share/zellom/files/wordlist.txt")).find(found["cell"]),
+            std::string::npos);
+
+  EXPECT_TRUE(Exists(config + "/zellom/zellom.ini"));
+  EXPECT_FALSE(Exists(Installed("bin/zellom.ini")));
+  EXPECT_FALSE(Exists(Installed("bin/data")));
+}
+
+}  // namespace
