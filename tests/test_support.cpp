@@ -114,4 +114,35 @@ Table MakeTable(const std::vector<std::string>& titles, const Rows& rows, bool s
   return t;
 }
 
+std::vector<std::string> ZellomSettingsKeys() {
+  return {"Left",
+          "Top",
+          "Width",
+          "Height",
+          "FileName",
+          "FontName",
+          "FindThis",
+          "ReplaceWithThis",
+          "CopySep",
+          "ColWidths",
+          "EditColor",
+          "OnColor",
+          "OffColor",
+          "EnterDown",
+          "EditInPlace",
+          "FontSize",
+          "FontAttr",
+          "MonitorFile",
+          "UseColors",
+          "UseEditDialog",
+          "XTask",
+          "EditMode",
+          "FixedAlwaysVisible",
+          "FixedAbove",
+          "ELeft",
+          "ETop",
+          "EWidth",
+          "EHeight"};
+}
+
 }  // namespace table::testing

@@ -64,4 +64,7 @@ CellStore MakeStore(bool shortRows, int32_t cols, const Rows& rows);
 // dense layout or in short rows.
 Table MakeTable(const std::vector<std::string>& titles, const Rows& rows, bool shortRows = false);
 
+// The keys of Zellom's settings file in file order, before its sixteen custom colours.
+std::vector<std::string> ZellomSettingsKeys();
+
 }  // namespace table::testing

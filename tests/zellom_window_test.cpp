@@ -46,36 +46,10 @@ TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   EXPECT_EQ(w.windowTitle(), window_texts::kCaption);
   EXPECT_TRUE(w.close());
   const table::IniFile ini = SavedSettings();
-  for (const char* key : {"Left",
-                          "Top",
-                          "Width",
-                          "Height",
-                          "FileName",
-                          "FontName",
-                          "FindThis",
-                          "ReplaceWithThis",
-                          "CopySep",
-                          "ColWidths",
-                          "EditColor",
-                          "OnColor",
-                          "OffColor",
-                          "EnterDown",
-                          "EditInPlace",
-                          "FontSize",
-                          "FontAttr",
-                          "MonitorFile",
-                          "UseColors",
-                          "UseEditDialog",
-                          "XTask",
-                          "EditMode",
-                          "FixedAlwaysVisible",
-                          "FixedAbove",
-                          "ELeft",
-                          "ETop",
-                          "EWidth",
-                          "EHeight",
-                          "CustomColorC00",
-                          "CustomColorC15"}) {
+  std::vector<std::string> keys = table::testing::ZellomSettingsKeys();
+  keys.push_back("CustomColorC00");
+  keys.push_back("CustomColorC15");
+  for (const std::string& key : keys) {
     EXPECT_TRUE(ini.Get("All", key).has_value()) << key;
   }
   EXPECT_EQ(ini.Get("All", "EditColor"), "14745599");
