@@ -116,11 +116,9 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // Once the window is on screen: fit the columns when no widths were stored.
-  QTimer::singleShot(0, this, [this] {
-    if (state_.settings.ColWidths.empty()) grid_->FitColumnWidths();
-    RefreshCellStatus();
-  });
+  // The status parts are laid out to their texts once the window is on screen; the columns
+  // were already fitted when the grid was bound.
+  QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
 }
 
 bool MainWindow::OpenChosenFile() {
