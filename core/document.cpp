@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -177,8 +179,8 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
-  if (!IsExistingFile(t.FileName)) return false;
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
+  if (!now.exists || !S_ISREG(now.mode)) return false;
   if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
   host.StopFileWatch();
   if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))
