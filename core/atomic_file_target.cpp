@@ -32,16 +32,6 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
 
 }  // namespace
 
-const char* NotAFileReason(mode_t mode) {
-  if (S_ISREG(mode)) return nullptr;
-  if (S_ISDIR(mode)) return messages::kIsDirectory;
-  if (S_ISCHR(mode)) return messages::kIsCharacterDevice;
-  if (S_ISBLK(mode)) return messages::kIsBlockDevice;
-  if (S_ISFIFO(mode)) return messages::kIsNamedPipe;
-  if (S_ISSOCK(mode)) return messages::kIsSocket;
-  return messages::kIsNotAFile;
-}
-
 FileResult ResolveSaveTarget(const std::string& path, SaveTarget& target) {
   const auto fail = [&](const char* reason) {
     return FileResult::Failed(FileError(messages::kCannotWrite, path, reason));

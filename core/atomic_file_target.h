@@ -21,9 +21,6 @@ struct SaveTarget {
 // an error naming `path` and what it is; a file the user may not write gives ReadOnlyError.
 [[nodiscard]] FileResult ResolveSaveTarget(const std::string& path, SaveTarget& target);
 
-// Why a save may not replace an entry of this type, or nullptr for a regular file.
-const char* NotAFileReason(mode_t mode);
-
 // ".<base>.<tag>-XXXXXX" for mkstemp, with `base` shortened (never inside a UTF-8 sequence) so
 // the name stays within NAME_MAX bytes.
 std::string TemporaryName(std::string_view base, std::string_view tag);

@@ -1,5 +1,7 @@
 #include "document.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +30,14 @@ std::string LastCharacters(const std::string& text, size_t count) {
     while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
   }
   return text.substr(start);
+}
+
+// For a name that is not an existing file: the reader names what is wrong (missing, a
+// folder, a pipe) without opening it.
+void ShowWhyNotAFile(DocumentHost& host, const std::string& path) {
+  ByteBuffer nothing;
+  const FileResult why = ReadFileBytes(path, nothing);
+  if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
 }
 
 void FillSample(Table& t, const DocumentRules& rules) {
@@ -78,10 +88,7 @@ std::string StartFileFor(DocumentHost& host, const std::string& requested,
                          const std::string& stored) {
   if (requested.empty()) return stored;
   if (IsExistingFile(requested)) return requested;
-  // The reader names what is wrong (missing, a folder, a pipe) without opening it.
-  ByteBuffer nothing;
-  const FileResult why = ReadFileBytes(requested, nothing);
-  if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
+  ShowWhyNotAFile(host, requested);
   return stored;
 }
 
@@ -121,11 +128,9 @@ bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, 
   if (option == OpenOption::All && !SelectFile(host, t, rules)) return false;
   if (!IsExistingFile(t.FileName)) {
     if (option == OpenOption::All) {
-      // A chosen folder, pipe or device (or a file gone since): the reader names what it is
-      // without opening it, and the table goes on under its own name.
-      ByteBuffer nothing;
-      const FileResult why = ReadFileBytes(t.FileName, nothing);
-      if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
+      // A chosen folder, pipe or device (or a file gone since): the table goes on under its
+      // own name.
+      ShowWhyNotAFile(host, t.FileName);
       t.FileName = previousName;
     }
     return false;
@@ -174,8 +179,8 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
-  if (!IsExistingFile(t.FileName)) return false;
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
+  if (!now.exists || !S_ISREG(now.mode)) return false;
   if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
   host.StopFileWatch();
   if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))

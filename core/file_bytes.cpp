@@ -51,10 +51,8 @@ ssize_t ReadRange(int fd, char* to, size_t length, off_t offset) {
 }
 
 FileResult NotAFile(const std::string& path, mode_t mode) {
-  if (S_ISDIR(mode))
-    return FileResult::Failed(FileError(messages::kCannotOpen, path, messages::kIsDirectory));
-  return FileResult::Failed(
-      FileError(messages::kCannotOpen, path, FileKindText(mode) + ", not a file"));
+  const char* reason = S_ISFIFO(mode) ? messages::kIsNamedPipeToOpen : NotAFileReason(mode);
+  return FileResult::Failed(FileError(messages::kCannotOpen, path, reason));
 }
 
 FileResult OutOfMemory(const std::string& path, uint64_t needed, FileReadDetails* details) {
@@ -90,27 +88,6 @@ int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete) {
 }
 
 }  // namespace
-
-std::string FileKindText(uint32_t mode) {
-  switch (mode & S_IFMT) {
-    case S_IFREG:
-      return "is a file";
-    case S_IFDIR:
-      return "is a folder";
-    case S_IFIFO:
-      return "is a named pipe";
-    case S_IFSOCK:
-      return "is a socket";
-    case S_IFCHR:
-      return "is a character device";
-    case S_IFBLK:
-      return "is a block device";
-    case S_IFLNK:
-      return "is a symbolic link";
-    default:
-      return "is not a regular file";
-  }
-}
 
 FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDetails* details) {
   // The kind of file is checked before it is opened: opening a named pipe for reading

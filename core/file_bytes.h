@@ -28,9 +28,6 @@ struct FileReadDetails {
 [[nodiscard]] FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes,
                                        FileReadDetails* details = nullptr);
 
-// "is a named pipe", "is a folder", ... for the file type bits of a stat(2) mode.
-std::string FileKindText(uint32_t mode);
-
 // Runs `hook` after each read of the bytes and before they are checked against the file,
 // so tests can change the file at that moment. Null turns it off.
 void SetReadHookForTesting(std::function<void()> hook);

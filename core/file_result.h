@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 
 namespace table {
@@ -19,5 +21,8 @@ std::string FileError(const char* what, const std::string& path, const std::stri
 
 // "\"<path>\" is read-only": a save refused because the user may not write the file.
 std::string ReadOnlyError(const std::string& path);
+
+// Why a file operation refuses an entry of this stat(2) type, or nullptr for a regular file.
+const char* NotAFileReason(mode_t mode);
 
 }  // namespace table

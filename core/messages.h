@@ -16,6 +16,7 @@ inline constexpr const char* kIsDirectory = "is a folder, not a file";
 inline constexpr const char* kIsCharacterDevice = "is a character device, not a file";
 inline constexpr const char* kIsBlockDevice = "is a block device, not a file";
 inline constexpr const char* kIsNamedPipe = "is a named pipe (FIFO), not a file";
+inline constexpr const char* kIsNamedPipeToOpen = "is a named pipe, not a file";
 inline constexpr const char* kIsSocket = "is a socket, not a file";
 inline constexpr const char* kIsNotAFile = "is not a regular file";
 inline constexpr const char* kLinkLoop = "its symbolic links lead round in a loop";

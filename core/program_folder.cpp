@@ -42,14 +42,9 @@ bool EnsureFolder(const std::string& folder) {
 
 std::string InstalledDataFolder(const std::string& exeFolder, std::string_view program) {
   const std::string folder = WithSlash(exeFolder);
-  const std::string bin = "/bin/";
-  if (folder.size() < bin.size() ||
-      folder.compare(folder.size() - bin.size(), bin.size(), bin) != 0)
-    return {};
+  if (!folder.ends_with("/bin/")) return {};
   const std::string data = folder + "../share/" + std::string(program) + "/";
-  struct stat st;
-  if (stat(data.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
-  return data;
+  return ReadDirectoryEntry(data).isDirectory ? data : std::string();
 }
 
 std::string DataFolder(std::string_view program, const std::string& compiledIn) {
