@@ -39,6 +39,8 @@ struct CommandEntry {
   void (*onState)(const CommandContext& context) = nullptr;
   void (*onWindow)(MainWindow& window, int command) = nullptr;
   uint32_t refresh = kRefreshNothing;
+  // Whether the last block's cells are recorded for undo before the command runs.
+  bool recordsUndo = false;
 
   bool Available() const { return onState != nullptr || onWindow != nullptr; }
 };
