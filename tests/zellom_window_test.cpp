@@ -249,8 +249,7 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
         kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command :
-       {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+  for (int command : {kCmdCellCut, kCmdInsertRows}) {
     ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
     EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
   }

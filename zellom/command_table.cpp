@@ -26,6 +26,7 @@ bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   using C = const CommandContext&;
+  static constexpr auto kContent = [](W& w, int command) { w.RunCellContentCommand(command); };
   static const CommandEntry kCommands[] = {
       {kCmdOk, nullptr, [](W& w, int) { w.HandleEnter(); }},
       {kCmdCancel, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
@@ -99,14 +100,15 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdCellCopy},
       {kCmdCellDelete},
       {kCmdCellPaste},
-      {kCmdInsertDate},
-      {kCmdInsertTime},
-      {kCmdFormatNumber},
-      {kCmdFormatCurrency},
-      {kCmdSumCells},
-      {kCmdFillColumnRight},
-      {kCmdFillRowDown},
-      {kCmdFillCornerAll},
+      // The cell content commands; all but the sum record the last block for undo.
+      {kCmdInsertDate, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdInsertTime, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFormatNumber, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFormatCurrency, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdSumCells, nullptr, kContent, kRefreshMenus | kRefreshGrid},
+      {kCmdFillColumnRight, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFillRowDown, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFillCornerAll, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
       {kCmdInsertRows},
       {kCmdSelectRows},
       {kCmdDeleteRows},

@@ -1,0 +1,204 @@
+#include "zellom/cell_content.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "test_support.h"
+
+namespace zellom {
+namespace {
+
+using table::testing::Rows;
+
+// The cells a..i in three rows, shown in reverse storage order, so that a command that
+// addressed storage rows instead of display rows writes the wrong cells.
+table::Table Letters(bool shortRows = false) {
+  table::Table t = table::testing::MakeTable(
+      {"x", "y", "z"}, {{"g", "h", "i"}, {"d", "e", "f"}, {"a", "b", "c"}}, shortRows);
+  t.DX = {0, 3, 2, 1};
+  return t;
+}
+
+Selection Blocks(std::initializer_list<BlockRect> blocks) {
+  Selection s;
+  s.Blocks = {{}};
+  s.Blocks.insert(s.Blocks.end(), blocks);
+  return s;
+}
+
+// The display rows of a table of one-letter cells, "/" between them.
+std::string Picture(const table::Table& t) {
+  std::string picture;
+  for (const auto& row : table::testing::CellsOf(t)) {
+    if (!picture.empty()) picture += '/';
+    for (const std::string& cell : row) picture += cell;
+  }
+  return picture;
+}
+
+// One column holding `texts`.
+table::Table Column(const std::vector<std::string>& texts) {
+  Rows rows;
+  for (const std::string& text : texts) rows.push_back({text});
+  return table::testing::MakeTable({"n"}, rows);
+}
+
+std::chrono::system_clock::time_point LocalClock(int year, int month, int day, int hour, int minute,
+                                                 int second) {
+  std::tm local{};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST(FormatCells, NumbersAndCurrencyReadTheTextWithoutDollarsAndCommas) {
+  struct Case {
+    const char* text;
+    const char* number;
+    const char* currency;
+  };
+  const Case cases[] = {
+      {"$1,234.56", "1,235", "$1,234.56"},
+      {"12abc", "12", "$12.00"},
+      {"abc", "0", "$0.00"},
+      {"", "0", "$0.00"},
+      {"1234", "1,234", "$1,234.00"},
+      {"-0.5", "0", "$-0.50"},
+      // A negative value that rounds to zero shows no sign.
+      {"-0.4", "0", "$-0.40"},
+      {"-0.004", "0", "$0.00"},
+      {"$-1,234.50", "-1,234", "$-1,234.50"},
+      {" 1,234,567.891", "1,234,568", "$1,234,567.89"},
+      {"1e3", "1,000", "$1,000.00"},
+  };
+  std::vector<std::string> texts;
+  for (const Case& c : cases) texts.emplace_back(c.text);
+  const Selection all = Blocks({{0, 0, 0, static_cast<int32_t>(texts.size()) - 1}});
+  for (FormatKind kind : {FormatKind::Number, FormatKind::Currency}) {
+    table::Table t = Column(texts);
+    ASSERT_TRUE(FormatCells(t, all, kind, {}));
+    EXPECT_EQ(t.Dirty, 1);
+    const Rows cells = table::testing::CellsOf(t);
+    ASSERT_EQ(cells.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      SCOPED_TRACE(cases[i].text);
+      EXPECT_EQ(cells[i][0], kind == FormatKind::Number ? cases[i].number : cases[i].currency);
+    }
+    // Formatting again gives the same texts and stores nothing new.
+    const size_t arena = t.D.ArenaSize();
+    ASSERT_TRUE(FormatCells(t, all, kind, {}));
+    EXPECT_EQ(table::testing::CellsOf(t), cells);
+    EXPECT_EQ(t.D.ArenaSize(), arena);
+  }
+}
+
+TEST(FormatCells, DateAndTimeGoIntoEveryCellOfEveryBlock) {
+  const auto now = LocalClock(2014, 3, 7, 9, 5, 2);
+  EXPECT_EQ(DateText(now), "03-07-2014");
+  EXPECT_EQ(TimeText(now), "09:05:02");
+  EXPECT_EQ(TimeText(LocalClock(2014, 12, 24, 23, 59, 58)), "23:59:58");
+
+  table::Table t =
+      table::testing::MakeTable({"a", "b", "c", "d"}, Rows(4, std::vector<std::string>(4, "old")));
+  ASSERT_TRUE(FormatCells(t, Blocks({{2, 2, 0, 0}}), FormatKind::Date, now));
+  const Rows cells = table::testing::CellsOf(t);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      EXPECT_EQ(cells[r][c], r < 3 && c < 3 ? "03-07-2014" : "old") << r << "," << c;
+    }
+  }
+  EXPECT_EQ(t.Dirty, 1);
+
+  table::Table two = Letters();
+  ASSERT_TRUE(FormatCells(two, Blocks({{0, 0, 0, 0}, {2, 2, 2, 1}}), FormatKind::Time, now));
+  EXPECT_EQ(table::testing::CellsOf(two),
+            (Rows{{"09:05:02", "b", "c"}, {"d", "e", "09:05:02"}, {"g", "h", "09:05:02"}}));
+}
+
+TEST(Fills, CopyFromTheFirstColumnRowOrTheCurrentCell) {
+  struct Case {
+    const char* name;
+    bool (*fill)(table::Table&, const Selection&);
+    BlockRect block;
+    int32_t currentRow;
+    int32_t currentCol;
+    const char* expected;  // the display rows, "/" between them
+  };
+  const Case cases[] = {
+      {"column right", FillColumnRight, {2, 1, 0, 0}, 0, 0, "aaa/ddd/ghi"},
+      {"column right, one row", FillColumnRight, {1, 2, 2, 2}, 0, 0, "abc/def/ghh"},
+      {"column right, one column", FillColumnRight, {1, 0, 1, 2}, 0, 0, "abc/def/ghi"},
+      {"row down", FillRowDown, {1, 0, 2, 2}, 0, 0, "abc/dbc/gbc"},
+      {"row down, one row", FillRowDown, {0, 1, 2, 1}, 0, 0, "abc/def/ghi"},
+      {"corner all from the anchor", FillCornerAll, {2, 2, 1, 1}, 2, 2, "abc/dii/gii"},
+      {"corner all from outside the block", FillCornerAll, {1, 1, 2, 2}, 0, 0, "abc/daa/gaa"},
+      {"corner all over the whole table", FillCornerAll, {0, 0, 2, 2}, 0, 0, "aaa/aaa/aaa"},
+      // A block reaching past the table (left behind by a shape change) stays inside it.
+      {"corner all past the table", FillCornerAll, {1, 1, 9, 99}, 0, 2, "abc/dcc/gcc"},
+      {"row down past the table", FillRowDown, {2, 1, 40, 7}, 0, 0, "abc/def/ghf"},
+  };
+  for (bool shortRows : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (shortRows ? ", short rows" : ""));
+      table::Table t = Letters(shortRows);
+      t.CurrentRow = c.currentRow;
+      t.CurrentCol = c.currentCol;
+      // Only the last block is filled.
+      const Selection s = Blocks({{0, 0, 2, 2}, c.block});
+      const size_t arena = t.D.ArenaSize();
+      ASSERT_TRUE(c.fill(t, s));
+      EXPECT_EQ(t.Dirty, 1);
+      EXPECT_EQ(Picture(t), c.expected);
+      // The cells share the copied texts.
+      EXPECT_EQ(t.D.ArenaSize(), arena);
+      std::string why;
+      EXPECT_TRUE(t.D.IsConsistent(&why)) << why;
+    }
+  }
+}
+
+TEST(Fills, ReachEmptyCellsOfShortRows) {
+  // The second row holds one field: filling right must widen it, not write past it.
+  table::Table t = table::testing::MakeTable({"x", "y", "z"}, {{"a", "b", "c"}, {"d", "", ""}},
+                                             /*shortRows=*/true);
+  ASSERT_TRUE(FillColumnRight(t, Blocks({{0, 0, 2, 1}})));
+  EXPECT_EQ(table::testing::CellsOf(t), (Rows{{"a", "a", "a"}, {"d", "d", "d"}}));
+  std::string why;
+  EXPECT_TRUE(t.D.IsConsistent(&why)) << why;
+}
+
+TEST(SumSelectedCells, AddsTheNumericValuesOfEveryBlock) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<BlockRect> blocks;
+    const char* sum;
+  };
+  const Case cases[] = {
+      {"numbers and text", {"1", "2.5", "x"}, {{0, 0, 0, 2}}, " 3.5"},
+      {"dollars and commas are not removed", {"$1,234.50", "1,234", " 7"}, {{0, 0, 0, 2}}, " 8"},
+      {"overlapping blocks count twice", {"1", "2", "4"}, {{0, 0, 0, 1}, {0, 1, 0, 2}}, " 9"},
+      {"negative", {"-1", "-.5", ""}, {{0, 2, 0, 0}}, "-1.5"},
+      {"nothing", {"", "a"}, {{0, 0, 0, 1}}, " 0"},
+      {"a fraction below one", {".25", ".25"}, {{0, 0, 0, 1}}, " .5"},
+      {"exponent form", {"1e16", "0"}, {{0, 0, 0, 1}}, " 1E+16"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table::Table t = Column(c.texts);
+    Selection s;
+    s.Blocks = {{}};
+    s.Blocks.insert(s.Blocks.end(), c.blocks.begin(), c.blocks.end());
+    EXPECT_EQ(SumSelectedCells(t, s), c.sum);
+    EXPECT_EQ(t.Dirty, 0);
+  }
+}
+
+}  // namespace
+}  // namespace zellom
