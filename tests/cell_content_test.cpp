@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <random>
 
+#include "core/numbers.h"
 #include "test_support.h"
 
 namespace zellom {
@@ -95,6 +99,64 @@ TEST(FormatCells, NumbersAndCurrencyReadTheTextWithoutDollarsAndCommas) {
     ASSERT_TRUE(FormatCells(t, all, kind, {}));
     EXPECT_EQ(table::testing::CellsOf(t), cells);
     EXPECT_EQ(t.D.ArenaSize(), arena);
+  }
+}
+
+// The formats write many cells, so they take a shorter path than the general mask formatter;
+// it must give the same text for every value, ties and values just beside them included.
+TEST(FormatCells, NumbersAreWrittenAsTheMaskFormatterWritesThem) {
+  std::vector<double> values = {
+      0.0,   -0.0,    0.5,          1.5,    2.5,    -2.5,   0.125,
+      2.675, 1.005,   1.115,        0.145,  -0.005, -0.015, 999.995,
+      999.5, 1e15,    -1e15,        4.5e13, 0x1p52, 0x1p50, 45035996273704.95,
+      1e300, -1e-300, 123456789.125};
+  std::mt19937_64 random(20141207);
+  for (int i = 0; i < 20000; ++i) {
+    const double magnitude = std::pow(10.0, static_cast<double>(random() % 36) - 18);
+    double v = std::ldexp(static_cast<double>(random() >> 11), -53) * magnitude;
+    if (random() % 3 == 0) v = std::round(v * 1000) / 1000;  // exact ties and near-ties
+    if (random() % 2 == 0) v = -v;
+    values.push_back(v);
+  }
+  for (double v : values) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", v);
+    SCOPED_TRACE(text);
+    const double read = table::NumericValue(text);
+    ASSERT_EQ(FormattedNumberText(text, FormatKind::Number),
+              table::FormatWithMask(read, kNumberMask));
+    ASSERT_EQ(FormattedNumberText(text, FormatKind::Currency),
+              table::FormatWithMask(read, kCurrencyMask));
+  }
+}
+
+// A block big enough to be read on several threads: every cell gets its own text, through
+// the row order, and the sum adds every cell.
+TEST(FormatCells, BigBlocksAreFormattedCellByCell) {
+  constexpr int kRows = 30000;
+  Rows rows;
+  double expectedSum = 0;
+  for (int r = 0; r < kRows; ++r) {
+    std::vector<std::string> row;
+    for (int c = 0; c < 4; ++c) {
+      const int v = r * 4 + c;
+      row.push_back(v % 5 == 0 ? "$" + std::to_string(v) + ",5.5" : std::to_string(v) + ".25");
+      if (c < 3) expectedSum += table::NumericValue(row.back());
+    }
+    rows.push_back(row);
+  }
+  table::Table t = table::testing::MakeTable({"a", "b", "c", "d"}, rows);
+  for (int r = 1; r <= kRows; ++r) t.DX[static_cast<size_t>(r)] = kRows + 1 - r;
+  const Selection s = Blocks({{0, 0, 2, kRows - 1}});
+  EXPECT_EQ(SumSelectedCells(t, s), table::NumberToText(expectedSum));
+  ASSERT_TRUE(FormatCells(t, s, FormatKind::Currency, {}));
+  for (int r = 0; r < kRows; ++r) {
+    const std::vector<std::string>& before = rows[static_cast<size_t>(kRows - 1 - r)];
+    for (int c = 0; c < 4; ++c) {
+      const std::string expected =
+          c < 3 ? FormattedNumberText(before[c], FormatKind::Currency) : before[c];
+      ASSERT_EQ(table::DisplayCell(t, r, c), expected) << r << "," << c;
+    }
   }
 }
 

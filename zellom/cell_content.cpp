@@ -1,6 +1,7 @@
 #include "cell_content.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <new>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/numbers.h"
+#include "core/parallel.h"
 #include "core/table.h"
 
 namespace zellom {
@@ -58,18 +60,159 @@ bool WriteOneText(table::Table& t, const Selection& s, std::string_view text) {
   return true;
 }
 
+// The numeric value of `text` with every "$" and "," removed.
+double PlainValue(std::string_view text) {
+  char fixed[64];
+  if (text.size() <= sizeof fixed) {
+    size_t n = 0;
+    for (char ch : text) {
+      if (ch != '$' && ch != ',') fixed[n++] = ch;
+    }
+    return table::NumericValue(std::string_view(fixed, n));
+  }
+  std::string plain;
+  plain.reserve(text.size());
+  for (char ch : text) {
+    if (ch != '$' && ch != ',') plain += ch;
+  }
+  return table::NumericValue(plain);
+}
+
+// `value` rounded to `decimals` (0 or 2) places, halves to the even result, decided on the
+// exact binary value as printf decides it; nothing when the result would not fit in 53 bits.
+std::optional<int64_t> ScaledRound(double value, int decimals) {
+  const double scale = decimals == 0 ? 1 : 100;
+  const double product = value * scale;
+  if (!(std::fabs(product) < 0x1p52)) return std::nullopt;
+  // value * scale == product + error exactly; the error can only decide a tie of the product.
+  const double error = std::fma(value, scale, -product);
+  double rounded = std::nearbyint(product);
+  const double off = product - rounded;
+  if (off == 0.5 && error > 0) rounded += 1;
+  if (off == -0.5 && error < 0) rounded -= 1;
+  return static_cast<int64_t>(rounded);
+}
+
+// `value` under the number or currency mask, as table::FormatWithMask writes it, into `out`
+// (room for 40 characters); 0 when the value is too large for this path.
+size_t WriteMasked(double value, FormatKind kind, char* out) {
+  const int decimals = kind == FormatKind::Currency ? 2 : 0;
+  const std::optional<int64_t> scaled = ScaledRound(value, decimals);
+  if (!scaled) return 0;
+  const uint64_t magnitude = static_cast<uint64_t>(*scaled < 0 ? -*scaled : *scaled);
+  uint64_t integer = decimals == 0 ? magnitude : magnitude / 100;
+  char digits[32];
+  size_t n = 0;
+  do {
+    if (n % 4 == 3) digits[n++] = ',';
+    digits[n++] = static_cast<char>('0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  size_t length = 0;
+  if (kind == FormatKind::Currency) out[length++] = '$';
+  if (*scaled < 0) out[length++] = '-';  // a value that rounds to zero has no sign
+  while (n > 0) out[length++] = digits[--n];
+  if (decimals != 0) {
+    out[length++] = '.';
+    out[length++] = static_cast<char>('0' + magnitude / 10 % 10);
+    out[length++] = static_cast<char>('0' + magnitude % 10);
+  }
+  return length;
+}
+
+// The new texts of a run of a block's rows, in row and column order: each cell's length in
+// `lengths`, kKeep for a cell that keeps its text, the texts one after another in `bytes`.
+struct FormattedRows {
+  static constexpr uint32_t kKeep = UINT32_MAX;
+  std::string bytes;
+  std::vector<uint32_t> lengths;
+  bool failed = false;
+};
+
+void FormatRows(const table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
+                FormatKind kind, FormattedRows& out) {
+  out.bytes.clear();
+  out.lengths.clear();
+  out.failed = false;
+  try {
+    for (int32_t r = top; r <= bottom; ++r) {
+      const int32_t row = StorageRow(t, r);
+      for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
+        const std::string_view old = t.D.Cell(c + 1, row);
+        const double value = PlainValue(old);
+        char fast[40];
+        const size_t length = WriteMasked(value, kind, fast);
+        std::string slow;
+        const std::string_view text =
+            length != 0 ? std::string_view(fast, length)
+                        : std::string_view(slow = table::FormatWithMask(
+                                               value, kind == FormatKind::Currency ? kCurrencyMask
+                                                                                   : kNumberMask));
+        // A cell already in the format keeps its text: formatting twice costs no memory.
+        if (old == text) {
+          out.lengths.push_back(FormattedRows::kKeep);
+          continue;
+        }
+        out.bytes += text;
+        out.lengths.push_back(static_cast<uint32_t>(text.size()));
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    out.failed = true;
+  }
+}
+
+bool StoreRows(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
+               const FormattedRows& in) {
+  if (in.failed) return false;
+  size_t next = 0;
+  size_t offset = 0;
+  try {
+    for (int32_t r = top; r <= bottom; ++r) {
+      const int32_t row = StorageRow(t, r);
+      for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
+        const uint32_t length = in.lengths[next++];
+        if (length == FormattedRows::kKeep) continue;
+        t.D.SetHandle(c + 1, row, t.D.AddText(std::string_view(in.bytes).substr(offset, length)));
+        offset += length;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Reading and formatting the cells is most of the work and only reads the table, so a big
+// block is formatted on several threads, a slice of rows at a time; the texts are then stored
+// on this thread, in order, since the edit arena takes one text at a time.
 bool WriteNumbers(table::Table& t, const Selection& s, FormatKind kind) {
+  constexpr uint64_t kSliceCells = uint64_t{1} << 22;
+  constexpr uint64_t kCellsPerThread = uint64_t{1} << 16;
+  std::vector<FormattedRows> parts;
   for (int32_t i = s.LastBlock(); i >= 1; --i) {
     const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t);
     if (!b) continue;
-    for (int32_t r = b->FromRow; r <= b->ToRow; ++r) {
-      const int32_t row = StorageRow(t, r);
-      for (int32_t c = b->FromCol; c <= b->ToCol; ++c) {
-        const std::string text = FormattedNumberText(t.D.Cell(c + 1, row), kind);
-        // A cell already in the format keeps its text: formatting twice costs no memory.
-        if (t.D.Cell(c + 1, row) == text) continue;
-        if (!t.D.SetCell(c + 1, row, text)) return false;
+    const uint64_t width = static_cast<uint64_t>(b->ToCol - b->FromCol) + 1;
+    const int32_t sliceRows = static_cast<int32_t>(std::max<uint64_t>(1, kSliceCells / width));
+    for (int32_t top = b->FromRow; top <= b->ToRow;) {
+      const int32_t bottom = std::min(b->ToRow, top + (sliceRows - 1));
+      const int32_t rows = bottom - top + 1;
+      const int threads =
+          std::min(table::ThreadsFor(static_cast<size_t>(rows * width), kCellsPerThread), rows);
+      if (parts.size() < static_cast<size_t>(threads)) parts.resize(static_cast<size_t>(threads));
+      const auto firstRow = [&](int k) {
+        return top + static_cast<int32_t>(int64_t{rows} * k / threads);
+      };
+      table::RunParallel(threads, [&](int k) {
+        FormatRows(t, *b, firstRow(k), firstRow(k + 1) - 1, kind, parts[static_cast<size_t>(k)]);
+      });
+      for (int k = 0; k < threads; ++k) {
+        if (!StoreRows(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]))
+          return false;
       }
+      if (bottom == b->ToRow) break;
+      top = bottom + 1;
     }
   }
   return true;
@@ -93,13 +236,11 @@ std::string TimeText(std::chrono::system_clock::time_point now) {
 }
 
 std::string FormattedNumberText(std::string_view text, FormatKind kind) {
-  std::string plain;
-  plain.reserve(text.size());
-  for (char ch : text) {
-    if (ch != '$' && ch != ',') plain += ch;
-  }
-  return table::FormatWithMask(table::NumericValue(plain),
-                               kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
+  const double value = PlainValue(text);
+  char fast[40];
+  const size_t length = WriteMasked(value, kind, fast);
+  if (length != 0) return std::string(fast, length);
+  return table::FormatWithMask(value, kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
 }
 
 bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
@@ -173,13 +314,40 @@ bool FillCornerAll(table::Table& t, const Selection& s) {
 }
 
 std::string SumSelectedCells(const table::Table& t, const Selection& s) {
+  // Reading the values is the work; they are read on several threads, a column piece at a
+  // time, and added here in the order of the cells, so the sum does not depend on the threads.
+  constexpr int32_t kPieceRows = 1 << 22;
+  constexpr size_t kCellsPerThread = size_t{1} << 16;
+  std::vector<double> values;
   double sum = 0;
   for (int32_t i = 1; i <= s.LastBlock(); ++i) {
     const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t);
     if (!b) continue;
     for (int32_t c = b->FromCol; c <= b->ToCol; ++c) {
-      for (int32_t r = b->FromRow; r <= b->ToRow; ++r)
-        sum += table::NumericValue(t.D.Cell(c + 1, StorageRow(t, r)));
+      for (int32_t top = b->FromRow; top <= b->ToRow;) {
+        const int32_t rows = std::min(b->ToRow - top + 1, kPieceRows);
+        int threads = std::min(table::ThreadsFor(static_cast<size_t>(rows), kCellsPerThread), rows);
+        try {
+          values.resize(static_cast<size_t>(rows));
+        } catch (const std::bad_alloc&) {
+          threads = 0;  // no room for the values: read and add them one by one
+        }
+        if (threads == 0) {
+          for (int32_t r = top; r < top + rows; ++r)
+            sum += table::NumericValue(t.D.Cell(c + 1, StorageRow(t, r)));
+          top += rows;
+          continue;
+        }
+        table::RunParallel(threads, [&](int k) {
+          const int32_t from = static_cast<int32_t>(int64_t{rows} * k / threads);
+          const int32_t to = static_cast<int32_t>(int64_t{rows} * (k + 1) / threads);
+          for (int32_t r = from; r < to; ++r)
+            values[static_cast<size_t>(r)] =
+                table::NumericValue(t.D.Cell(c + 1, StorageRow(t, top + r)));
+        });
+        for (double v : values) sum += v;
+        top += rows;
+      }
     }
   }
   return table::NumberToText(sum);
