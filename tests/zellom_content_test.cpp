@@ -106,6 +106,27 @@ TEST_F(ZellomContentTest, FormatsAndFillsFromTheCellMenu) {
   }
 }
 
+// A command chosen during an edit ends the edit first, as a click elsewhere does: an ESC
+// afterwards must not put the edited cell's old text over what the command wrote.
+TEST_F(ZellomContentTest, ACommandDuringAnEditIsNotUndoneByEscape) {
+  MainWindow& w = StartOn("a,b\r\n1234,5\r\n");
+  Click(w, 0, 0);
+  Click(w, 0, 1, Qt::ShiftModifier);
+  QTest::keyClick(w.Grid(), Qt::Key_F2);
+  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  w.InPlaceEditor()->end(false);
+  QTest::keyClicks(w.InPlaceEditor(), "9");
+  ASSERT_EQ(Cell(w, 0, 0), "12349");
+  ChooseFromCellMenu(w, 0, 1, "Format ...", "Format As Currency");
+  EXPECT_EQ(Cell(w, 0, 0), "$1,234.00");
+  EXPECT_EQ(Cell(w, 0, 1), "$5.00");
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus != nullptr ? focus : &w, Qt::Key_Escape);
+  EXPECT_EQ(Cell(w, 0, 0), "$1,234.00");
+  EXPECT_EQ(w.FixedEditor()->text(), "$1,234.00");
+  EXPECT_EQ(w.InPlaceEditor()->text(), "$1,234.00");
+}
+
 TEST_F(ZellomContentTest, SumGoesToTheClipboardAndTheStatusLine) {
   MainWindow& w = StartOn("n,m\r\n1,q\r\n2.5,w\r\nx,e\r\n");
   ui_.clipboard = "before";

@@ -33,6 +33,9 @@ class BusyCursor {
 }  // namespace
 
 void MainWindow::RunCellContentCommand(int command) {
+  // An edit still open would put its old text back over the command's on ESC; choosing a
+  // command in the grid's menu ends it like a click elsewhere. The sum changes nothing.
+  if (command != kCmdSumCells) CancelEdit();
   table::Table& t = state_.table;
   const Selection& s = state_.selection;
   const BusyCursor busy(SelectedCellCount(t, s) >= kBusyCursorCells);
