@@ -127,6 +127,25 @@ TEST_F(ZellomContentTest, ACommandDuringAnEditIsNotUndoneByEscape) {
   EXPECT_EQ(w.InPlaceEditor()->text(), "$1,234.00");
 }
 
+// The fill shares the current cell's text with the block. Typing into the current cell
+// afterwards must store a text of its own, not rewrite the shared one under the other cells.
+TEST_F(ZellomContentTest, TypingAfterAFillDuringAnEditLeavesTheFilledCells) {
+  MainWindow& w = StartOn("a,b\r\n1234,5\r\n");
+  Click(w, 0, 0);
+  Click(w, 0, 1, Qt::ShiftModifier);
+  QTest::keyClick(w.Grid(), Qt::Key_F2);
+  w.InPlaceEditor()->end(false);
+  QTest::keyClicks(w.InPlaceEditor(), "9");
+  ChooseFromCellMenu(w, 0, 1, "Fill ...", "Corner All");
+  ASSERT_EQ(Cell(w, 0, 1), "1234");
+  QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
+  ASSERT_TRUE(w.FixedEditor()->hasFocus());
+  w.FixedEditor()->selectAll();
+  QTest::keyClicks(w.FixedEditor(), "z");
+  EXPECT_EQ(Cell(w, 0, 0), "z");
+  EXPECT_EQ(Cell(w, 0, 1), "1234");
+}
+
 TEST_F(ZellomContentTest, SumGoesToTheClipboardAndTheStatusLine) {
   MainWindow& w = StartOn("n,m\r\n1,q\r\n2.5,w\r\nx,e\r\n");
   ui_.clipboard = "before";

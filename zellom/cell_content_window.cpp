@@ -35,7 +35,12 @@ class BusyCursor {
 void MainWindow::RunCellContentCommand(int command) {
   // An edit still open would put its old text back over the command's on ESC; choosing a
   // command in the grid's menu ends it like a click elsewhere. The sum changes nothing.
-  if (command != kCmdSumCells) CancelEdit();
+  if (command != kCmdSumCells) {
+    CancelEdit();
+    // The text the cancel stored may now be shared by a fill: the next keystroke must not
+    // take its bytes back.
+    liveHandle_ = 0;
+  }
   table::Table& t = state_.table;
   const Selection& s = state_.selection;
   const BusyCursor busy(SelectedCellCount(t, s) >= kBusyCursorCells);
