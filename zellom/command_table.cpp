@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "main_window.h"
+#include "print_job.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
 
@@ -79,6 +80,10 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
       {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
 
+      // Printing: the dialog's answer and any failure end the command silently.
+      {kCmdPrint, nullptr,
+       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+
       // Help.
       {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
       {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
@@ -95,7 +100,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdDelete},
       {kCmdUndo},
       {kCmdSearch},
-      {kCmdPrint},
       {kCmdCellCut},
       {kCmdCellCopy},
       {kCmdCellDelete},
