@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <ctime>
 
+#include "core/byte_buffer.h"
 #include "zellom/commands.h"
+#include "zellom/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {
@@ -144,6 +146,22 @@ TEST_F(ZellomContentTest, TypingAfterAFillDuringAnEditLeavesTheFilledCells) {
   QTest::keyClicks(w.FixedEditor(), "z");
   EXPECT_EQ(Cell(w, 0, 0), "z");
   EXPECT_EQ(Cell(w, 0, 1), "1234");
+}
+
+TEST_F(ZellomContentTest, AFormatTheStoreCannotTakeIsReported) {
+  MainWindow& w = StartOn("a,b\r\n1,2\r\n");
+  Click(w, 0, 0);
+  Click(w, 0, 1, Qt::ShiftModifier);
+  // The cells are still the file's bytes: the first new text must grow the edit arena.
+  table::ByteBuffer::FailAllocationForTesting(0);
+  ChooseFromCellMenu(w, 0, 0, "Format ...", "Format As Currency");
+  const bool pending = table::ByteBuffer::AllocationFailurePendingForTesting();
+  table::ByteBuffer::FailAllocationForTesting(-1);
+  EXPECT_FALSE(pending);
+  EXPECT_EQ(Cell(w, 0, 0), "1");
+  EXPECT_EQ(Cell(w, 0, 1), "2");
+  EXPECT_EQ(ui_.beeps, 1);
+  EXPECT_EQ(w.StatusText(3), QString::fromUtf8(window_texts::kCellsNotStored));
 }
 
 TEST_F(ZellomContentTest, SumGoesToTheClipboardAndTheStatusLine) {
