@@ -73,8 +73,8 @@ TEST(FormatCells, NumbersAndCurrencyReadTheTextWithoutDollarsAndCommas) {
       {"abc", "0", "$0.00"},
       {"", "0", "$0.00"},
       {"1234", "1,234", "$1,234.00"},
+      // A negative value that rounds to zero under a mask shows no sign there.
       {"-0.5", "0", "$-0.50"},
-      // A negative value that rounds to zero shows no sign.
       {"-0.4", "0", "$-0.40"},
       {"-0.004", "0", "$0.00"},
       {"$-1,234.50", "-1,234", "$-1,234.50"},
