@@ -11,9 +11,10 @@ TEST(RecordPictureTest, ImageValuesByTheirLastFourCharacters) {
     bool image;
   };
   const Case cases[] = {
-      {"cat.png", true}, {"cat.PNG", true},  {"a.JpG", true},   {"x.gif", true},
-      {"x.bmp", true},   {"x.g.gi", true},   {"png", true},     {"g", true},
-      {"", false},       {"cat.jpeg", false}, {"cat.png ", false}, {"cat.tif", false},
+      {"cat.png", true},      {"cat.PNG", true},   {"a.JpG", true},
+      {"x.gif", true},        {"x.bmp", true},     {"x.g.gi", true},
+      {"png", true},          {"g", true},         {"", false},
+      {"cat.jpeg", false},    {"cat.png ", false}, {"cat.tif", false},
       {"caf\xC3\xA9", false},
   };
   for (const Case& c : cases) {
