@@ -288,7 +288,6 @@ bool RecordDialog::AskToKeepChanges() {
   return true;
 }
 
-// ESC.
 void RecordDialog::reject() {
   if (IsPlankwright() && values_.RecordChanged && !AskToKeepChanges()) return;
   done(QDialog::Rejected);

@@ -95,9 +95,10 @@ class RecordDialog : public QDialog {
   void RunEditorCommand(int command);
 
   void done(int result) override;
+  // ESC.
+  void reject() override;
 
  protected:
-  void reject() override;
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;

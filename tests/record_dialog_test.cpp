@@ -249,7 +249,7 @@ TEST_F(RecordDialogTest, ZellomOpensOnTheCurrentColumnAndShowsSummaries) {
   d.ValueBox()->moveCursor(QTextCursor::End);
   Enter(d);
   EXPECT_EQ(list->topLevelItem(2)->text(1), QStringLiteral("plain ..."));
-  QTRY_VERIFY(d.ValueBox()->hasFocus());
+  EXPECT_TRUE(QTest::qWaitFor([&d] { return d.ValueBox()->hasFocus(); }));
 }
 
 // Zellom's Value box is the field's working copy: once it shows nothing, nothing is saved.
