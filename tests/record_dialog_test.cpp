@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <deque>
 #include <memory>
 
 #include "core/table.h"
@@ -327,6 +328,46 @@ TEST_F(RecordDialogTest, PlankwrightStoresItsPlacement) {
   EXPECT_EQ(settings_.EWidth, 520);
   EXPECT_EQ(settings_.EHeight, 480);
   EXPECT_EQ(settings_.ETopTB, 180);
+}
+
+TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {
+  struct Case {
+    const char* name;
+    bool commit;
+    std::deque<MessageAnswer> answers;
+    size_t questions;
+    bool closes;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"nothing committed", false, {}, 0, true, "x"},
+      {"no", true, {MessageAnswer::No}, 1, true, "x"},
+      {"cancel", true, {MessageAnswer::Cancel}, 1, false, "x"},
+      {"yes", true, {MessageAnswer::Yes}, 1, true, "typed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_ = MakeTable({"a"}, {{"x"}});
+    ui_ = ScriptedUiServices();
+    ui_.messageAnswers = c.answers;
+    RecordDialog& d = Open(Variant::Plankwright);
+    d.ValueBox()->selectAll();
+    QTest::keyClicks(d.ValueBox(), QStringLiteral("typed"));
+    if (c.commit) Click(d, RecordButton::UpdateNextField);
+    QTest::keyClick(d.FieldList(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(ui_.Messages().size(), c.questions);
+    EXPECT_EQ(d.isVisible(), !c.closes);
+    EXPECT_EQ(Cell(1), c.cell);
+  }
+}
+
+// With no row to edit nothing opens: a beep says so.
+TEST_F(RecordDialogTest, NoRowBeepsAndOpensNothing) {
+  table_ = MakeTable({"a"}, {});
+  const RecordEditOutcome outcome = EditRecord(nullptr, table_, settings_, ui_, options_);
+  EXPECT_FALSE(outcome.opened);
+  EXPECT_EQ(ui_.beeps, 1);
 }
 
 class RecordPictureDialogTest : public RecordDialogTest {
