@@ -218,11 +218,15 @@ std::string RecordDialog::BoxText() const { return valueBox_->toPlainText().toSt
 void RecordDialog::SelectField(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);
   if (item == nullptr) return;
-  fieldList_->setCurrentItem(item);
-  item->setSelected(true);
+  {
+    // Loaded once below, also when the field was selected already and nothing changes.
+    const QSignalBlocker block(fieldList_);
+    fieldList_->setCurrentItem(item);
+    item->setSelected(true);
+  }
+  fieldList_->viewport()->update();
   fieldList_->scrollToItem(item);
-  // A field that was already selected raises no selection change, but is loaded again.
-  if (selected_ != field) OnFieldSelected();
+  OnFieldSelected();
 }
 
 void RecordDialog::OnFieldSelected() {
@@ -330,6 +334,7 @@ void RecordDialog::Finish() {
 
 void RecordDialog::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  if (fieldList_ == nullptr) return;
   const int w = width();
   const int h = height();
   if (!IsPlankwright()) {

@@ -501,6 +501,23 @@ TEST_F(RecordPictureDialogTest, BadPicturesDrawNothingAndNeverBlock) {
   }
 }
 
+// A path committed in the only field is shown at once: selecting the field it is already on
+// loads it again.
+TEST_F(RecordPictureDialogTest, UpdateOnTheOnlyFieldShowsTheCommittedPicture) {
+  QImage picture(20, 20, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  File("cat.png", EncodedPicture(picture, "PNG"));
+  table_ = MakeTable({"p"}, {{"none"}});
+  RecordDialog& d = Open(Variant::Plankwright);
+  EXPECT_FALSE(d.Picture()->isVisible());
+  d.ValueBox()->selectAll();
+  QTest::keyClicks(d.ValueBox(), QStringLiteral("./cat.png"));
+  Click(d, RecordButton::UpdateNextField);
+  EXPECT_EQ(d.SelectedField(), 1);
+  EXPECT_TRUE(d.Picture()->isVisible());
+  EXPECT_FALSE(d.Picture()->PictureRect().isEmpty());
+}
+
 TEST_F(RecordPictureDialogTest, SelectImageKeepsTheChosenPathAsItIs) {
   QImage picture(20, 20, QImage::Format_RGB32);
   picture.fill(Qt::green);
