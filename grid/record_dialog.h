@@ -55,7 +55,7 @@ struct RecordDialogOptions {
   std::string programFolder;
 };
 
-// What an Edit Record session did to the table.
+// What one opening of the Edit Record dialog did to the table.
 struct RecordEditOutcome {
   bool opened = false;         // false: there was no row to edit (a beep was given)
   bool written = false;        // committed fields were written into the row
