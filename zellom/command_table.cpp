@@ -35,6 +35,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdKillEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
       {kCmdBeginEdit, nullptr, [](W& w, int) { w.BeginEdit(false); }},
       {kCmdInPlaceEdit, nullptr, [](W& w, int) { w.BeginEdit(true); }},
+      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
       {kCmdEditorCut, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorCopy, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorPaste, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
@@ -123,7 +124,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdDeleteHeaderColumn},
       {kCmdInsertHeaderColumn},
       {kCmdSetHeaderText},
-      {kCmdEditRecord},
       {kCmdGoToCell},
   };
   return kCommands;
