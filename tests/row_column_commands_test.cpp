@@ -223,6 +223,28 @@ TEST(ColumnCommands, ADeletedSortKeyLeavesTheSortAndTheRestSortsAgain) {
   }
 }
 
+void ExpectTypesOfTheCells(const ZellomState& state) {
+  const table::ColumnTypes fresh = table::ClassifyColumns(state.table, table::Variant::Zellom);
+  ASSERT_EQ(state.sort.Types.size(), fresh.size());
+  for (size_t c = 1; c < fresh.size(); ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_EQ(state.sort.Types[c].type, fresh[c].type);
+    EXPECT_EQ(state.sort.Types[c].keyWidth, fresh[c].keyWidth);
+  }
+}
+
+// The sort that follows a deleted key reads the cells as they are now, not as they were
+// typed when the table was loaded.
+TEST(ColumnCommands, TheSortAfterADeletedKeyTypesTheEditedColumns) {
+  ZellomState state = MakeState({"Name", "N"}, {{"a", "10"}, {"b", "9"}, {"c", "100"}});
+  ASSERT_TRUE(state.table.D.SetCell(2, 3, "x100"));  // N is a text column now
+  SortBy(state, {{1, SortDirection::Descending}, {2, SortDirection::Ascending}});
+  state.selection.Blocks = {{}, {0, 0, 0, 0}};
+  ASSERT_TRUE(DeleteBlockColumns(state).resorted);
+  ExpectTypesOfTheCells(state);
+  EXPECT_EQ(CellsOf(state.table), (Rows{{"10"}, {"9"}, {"x100"}}));
+}
+
 TEST(ColumnCommands, InsertsPutNewColumnsInFrontOfTheBlock) {
   ZellomState state = MakeState(kTitles, kRows);
   SortBy(state, {{2, SortDirection::Descending}});
@@ -236,7 +258,7 @@ TEST(ColumnCommands, InsertsPutNewColumnsInFrontOfTheBlock) {
   EXPECT_EQ(TitlesOf(state.table), (std::vector<std::string>{"Name", "New", "New", "N", "City"}));
   EXPECT_EQ(state.sort.Spec, (SortSpec{{4, SortDirection::Descending}}));
   EXPECT_EQ(state.table.DX, sortedOrder);
-  EXPECT_EQ(state.sort.Types.size(), 6u);
+  ExpectTypesOfTheCells(state);
   EXPECT_EQ(state.selection.HeaderColumn, 1);
   EXPECT_EQ(state.table.CurrentCol, 1);
   EXPECT_EQ(state.table.CurrentRow, 3);
@@ -252,6 +274,7 @@ TEST(ColumnCommands, InsertsPutNewColumnsInFrontOfTheBlock) {
   ASSERT_EQ(DeleteHeaderColumn(state).outcome, Outcome::Done);
   EXPECT_EQ(TitlesOf(state.table), (std::vector<std::string>{"Name", "New", "N", "City"}));
   EXPECT_EQ(state.sort.Spec, (SortSpec{{3, SortDirection::Descending}}));
+  ExpectTypesOfTheCells(state);
   ExpectConsistent(state);
 }
 

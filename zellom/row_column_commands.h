@@ -7,8 +7,9 @@
 //
 // Rows are the rows the user sees: in a sorted table an insert puts its empty rows at the
 // block's display position and a delete removes exactly the storage rows shown in the
-// block. Row commands neither re-type nor re-sort; column commands re-type, and a deleted
-// sort column is dropped from the sort, which then sorts again by what is left.
+// block. Row commands neither re-type nor re-sort. Column commands move the column types and
+// the sort with their columns; a deleted sort column is dropped from the sort, which then
+// types the columns again and sorts by what is left.
 
 #include <cstdint>
 #include <string>
