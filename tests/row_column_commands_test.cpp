@@ -419,6 +419,13 @@ TEST(SetHeaderText, CutsToTwentyNineUnitsAndRefusesWhatWouldBreakTheFile) {
     EXPECT_EQ(state.table.Dirty, 1);
   }
 
+  // A cancel marks the table changed, as an answer does.
+  ZellomState cancelled = MakeState(kTitles, kRows);
+  cancelled.selection.HeaderColumn = 2;
+  CancelHeaderText(cancelled);
+  EXPECT_EQ(TitlesOf(cancelled.table), kTitles);
+  EXPECT_EQ(cancelled.table.Dirty, 1);
+
   ZellomState none = MakeState(kTitles, kRows);
   none.selection.HeaderColumn = -1;
   EXPECT_FALSE(HasHeaderColumn(none));
