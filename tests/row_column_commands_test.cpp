@@ -10,6 +10,7 @@
 #include "core/byte_buffer.h"
 #include "core/table_shape.h"
 #include "grid/column_types.h"
+#include "grid/held_characters.h"
 #include "test_support.h"
 #include "zellom/window_texts.h"
 
@@ -441,6 +442,11 @@ TEST(SetHeaderText, StoresTheTitleInTheTablesCodePage) {
   state.selection.HeaderColumn = 0;
   EXPECT_EQ(SetHeaderText(state, "Caf\xC3\xA9"), HeaderTextOutcome::Set);
   EXPECT_EQ(state.table.HeaderTitles[1], "Caf\xE9");
+  // A character it has no byte for would be written as "?": the title stays.
+  EXPECT_EQ(SetHeaderText(state, "Caf\xE6\xBC\xA2"), HeaderTextOutcome::NotHeld);
+  EXPECT_EQ(state.table.HeaderTitles[1], "Caf\xE9");
+  EXPECT_EQ(HeaderTextNotHeld(state, "Caf\xE6\xBC\xA2"),
+            table::CharacterNotHeldText(0x6F22, table::AnsiCodePage::Windows1252));
 }
 
 TEST(SetHeaderText, TheRefusalNamesTheSeparator) {

@@ -8,6 +8,7 @@
 #include "core/numbers.h"
 #include "grid/column_shape.h"
 #include "grid/column_types.h"
+#include "grid/held_characters.h"
 #include "selection.h"
 #include "window_texts.h"
 
@@ -225,6 +226,7 @@ HeaderTextOutcome SetHeaderText(ZellomState& state, std::string_view answerUtf8)
   t.Dirty = 1;
   const std::string cut = CutToUtf16Units(answerUtf8, kHeaderTitleUnits);
   if (cut.empty()) return HeaderTextOutcome::Unchanged;
+  if (table::FirstCharacterNotHeld(cut, t.CodePage)) return HeaderTextOutcome::NotHeld;
   std::string title = table::FromUtf8(cut, t.CodePage);
   const char delimiter = table::DelimiterForFileName(t.FileName).value_or(t.Delimiter);
   if (title.find_first_of(std::string{delimiter, '\r', '\n'}) != std::string::npos)
@@ -235,6 +237,12 @@ HeaderTextOutcome SetHeaderText(ZellomState& state, std::string_view answerUtf8)
 
 void CancelHeaderText(ZellomState& state) {
   if (HasHeaderColumn(state)) state.table.Dirty = 1;
+}
+
+std::string HeaderTextNotHeld(const ZellomState& state, std::string_view answerUtf8) {
+  const table::AnsiCodePage page = state.table.CodePage;
+  const auto c = table::FirstCharacterNotHeld(CutToUtf16Units(answerUtf8, kHeaderTitleUnits), page);
+  return c ? table::CharacterNotHeldText(*c, page) : std::string();
 }
 
 std::string HeaderTextRefusal(const table::Table& t) {

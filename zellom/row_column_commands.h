@@ -81,6 +81,7 @@ enum class HeaderTextOutcome {
   Set,        // the header's column has the new title
   Unchanged,  // an empty answer: the title stays
   Refused,    // the answer holds the separator, a CR or a LF: the title stays
+  NotHeld,    // the answer holds a character the table's code page cannot: the title stays
   NoColumn,   // no header column: nothing happens
 };
 
@@ -91,12 +92,16 @@ std::string HeaderTitle(const ZellomState& state);
 // Sets the header's column's title to `answerUtf8` (the user's answer) cut to
 // kHeaderTitleUnits and put into the table's code page. Titles are written to the file as
 // they are, so a title holding the separator the table is saved with, a CR or a LF would
-// split or shift the columns when the file is read again: such an answer is refused. The
+// split or shift the columns when the file is read again: such an answer is refused, and so
+// is one with a character the code page cannot hold, which would be stored as "?". The
 // table is marked changed whenever a header column was there to ask about, as it is when the
 // user cancels.
 HeaderTextOutcome SetHeaderText(ZellomState& state, std::string_view answerUtf8);
 // Marks the table changed for a cancelled "Set Header Text" on a header column.
 void CancelHeaderText(ZellomState& state);
+// The status text naming the first character of `answerUtf8`, as it would be stored, that
+// the table's code page cannot hold; empty when it holds them all.
+std::string HeaderTextNotHeld(const ZellomState& state, std::string_view answerUtf8);
 // What the user is told when an answer is refused, naming the separator.
 std::string HeaderTextRefusal(const table::Table& t);
 

@@ -106,7 +106,8 @@ void MainWindow::SetHeaderTextCommand() {
     CancelHeaderText(state_);
     return;
   }
-  switch (SetHeaderText(state_, answer->toStdString())) {
+  const std::string answerUtf8 = answer->toStdString();
+  switch (SetHeaderText(state_, answerUtf8)) {
     case HeaderTextOutcome::Set:
       grid_->RedrawAll();
       break;
@@ -115,6 +116,11 @@ void MainWindow::SetHeaderTextCommand() {
                                 FromBytes(HeaderTextRefusal(state_.table), state_.table.CodePage),
                                 table::kOk | table::kIconExclamation,
                                 QString::fromUtf8(window_texts::kSetHeaderTextCaption));
+      break;
+    case HeaderTextOutcome::NotHeld:
+      // As a typed character the code page cannot hold is refused in the editors.
+      ui_.Beep();
+      statusParts_[2]->setText(QString::fromStdString(HeaderTextNotHeld(state_, answerUtf8)));
       break;
     case HeaderTextOutcome::Unchanged:
     case HeaderTextOutcome::NoColumn:
