@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "main_window.h"
+#include "print_job.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
 
@@ -78,6 +79,10 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
       {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
 
+      // Printing: the dialog's answer and any failure end the command silently.
+      {kCmdPrint, nullptr,
+       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+
       // Help.
       {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
       {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
@@ -99,15 +104,14 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
       {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
 
-      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog and the
-      // cell content commands.
+      // Still to come: the clipboard and undo, find, the Edit Record dialog and the cell
+      // content commands.
       {kCmdCut},
       {kCmdCopy},
       {kCmdPaste},
       {kCmdDelete},
       {kCmdUndo},
       {kCmdSearch},
-      {kCmdPrint},
       {kCmdCellCut},
       {kCmdCellCopy},
       {kCmdCellDelete},
