@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -356,6 +357,98 @@ TEST(ColumnCommands, ARefusedOrFailedChangeLeavesEverything) {
     EXPECT_EQ(state.selection.Blocks, (std::vector<BlockRect>{{}, c.block}));
     EXPECT_EQ(state.table.Dirty, 0);
     ExpectConsistent(state);
+  }
+}
+
+// Any sequence of commands on any blocks and sorts keeps the table sound, every block and the
+// current cell inside it, and the sort on existing columns; a row delete removes exactly the
+// rows shown in the block.
+TEST(RowColumnCommands, RandomSequencesKeepEverythingInsideTheTable) {
+  std::mt19937 random(20261221);
+  const auto below = [&](int32_t n) {
+    return static_cast<int32_t>(random() % static_cast<uint32_t>(std::max(n, 1)));
+  };
+  ZellomState state = MakeState(kTitles, kRows);
+  int next = 0;  // every cell of an inserted row gets its own text, so rows can be told apart
+  for (int step = 0; step < 2000; ++step) {
+    table::Table& t = state.table;
+    Selection& s = state.selection;
+    s.Blocks = {{}};
+    for (int32_t b = below(3); b >= 0; --b)
+      s.Blocks.push_back(
+          {below(t.ColCount), below(t.RowCount), below(t.ColCount), below(t.RowCount)});
+    s.HeaderColumn = below(t.ColCount + 2) - 1;
+    t.CurrentRow = below(t.RowCount);
+    t.CurrentCol = below(t.ColCount);
+    if (below(4) == 0) {
+      SortSpec spec;
+      for (int32_t k = below(3); k > 0; --k)
+        spec.push_back({below(t.ColCount) + 1,
+                        below(2) == 0 ? SortDirection::Ascending : SortDirection::Descending});
+      SortBy(state, spec);
+    }
+    const Rows shownBefore = CellsOf(t);
+    const BlockRect last = NormalizeBlock(s.Blocks.back());
+    const int32_t command = below(8);
+    SCOPED_TRACE("step " + std::to_string(step) + ", command " + std::to_string(command));
+    ShapeCommandResult result;
+    switch (command) {
+      case 0:
+        result = InsertBlockRows(state);
+        break;
+      case 1:
+        result = DeleteBlockRows(state);
+        break;
+      case 2:
+        result = InsertBlockColumns(state);
+        break;
+      case 3:
+        result = DeleteBlockColumns(state);
+        break;
+      case 4:
+        result = InsertHeaderColumn(state);
+        break;
+      case 5:
+        result = DeleteHeaderColumn(state);
+        break;
+      case 6:
+        (void)GoToCell(state, std::to_string(below(12) - 3) + "," + std::to_string(below(20) - 5));
+        break;
+      default:
+        (void)SelectHeaderColumn(state);
+        break;
+    }
+    ASSERT_NO_FATAL_FAILURE(ExpectConsistent(state));
+    EXPECT_GE(t.CurrentRow, 0);
+    EXPECT_LT(t.CurrentRow, t.RowCount);
+    EXPECT_GE(t.CurrentCol, 0);
+    EXPECT_LT(t.CurrentCol, t.ColCount);
+    EXPECT_EQ(state.sort.Types.size(), static_cast<size_t>(t.ColCount) + 1);
+    for (const auto& e : state.sort.Spec) {
+      EXPECT_GE(e.column, 1);
+      EXPECT_LE(e.column, t.ColCount);
+    }
+    if (command == 1 && result.outcome == Outcome::Done) {
+      Rows kept = shownBefore;
+      kept.erase(kept.begin() + last.FromRow, kept.begin() + last.ToRow + 1);
+      ASSERT_EQ(CellsOf(t), kept);
+    }
+    if (command == 0 && result.outcome == Outcome::Done) {
+      for (int32_t r = last.FromRow; r <= last.ToRow; ++r) {
+        for (int32_t c = 1; c <= t.ColCount; ++c)
+          ASSERT_TRUE(
+              t.D.SetCell(c, t.DX[static_cast<size_t>(r) + 1], "r" + std::to_string(next++)));
+      }
+    }
+    // Keep the table small.
+    if (t.RowCount > 12) {
+      s.Blocks = {{}, {0, 0, 0, t.RowCount - 7}};
+      ASSERT_EQ(DeleteBlockRows(state).outcome, Outcome::Done);
+    }
+    if (t.ColCount > 6) {
+      s.Blocks = {{}, {0, 0, t.ColCount - 4, 0}};
+      ASSERT_EQ(DeleteBlockColumns(state).outcome, Outcome::Done);
+    }
   }
 }
 
