@@ -49,7 +49,7 @@ ShapeCommandResult Failed(table::ShapeResult result) {
   return failed;
 }
 
-// Inserts or deletes columns, then keeps the sort in step: the spec and the column types
+// Inserts or deletes columns, then keeps the sort in step: the sort columns and the column types
 // follow their columns and lose deleted ones, and a sort that lost a column types the columns
 // again and sorts by the rest. The selection is the caller's.
 //
