@@ -55,8 +55,8 @@ ShapeCommandResult Failed(table::ShapeResult result) {
 //
 // Typing every cell costs more than moving the handles on a big table (0.7 s of 1.2 s for a
 // column insert on 10 million rows), so the columns are typed again only where a sort reads
-// the types at once; otherwise the types move with their columns, and a new column gets the
-// type an empty column has.
+// the types at once; otherwise the types move with their columns and are marked stale, and
+// the next sort types them.
 ShapeCommandResult ChangeColumns(ZellomState& state, const ShapeChange& change) {
   const table::ShapeResult applied =
       table::ApplyShapeChange(state.table, change, kInsertedColumnTitle);
@@ -65,7 +65,7 @@ ShapeCommandResult ChangeColumns(ZellomState& state, const ShapeChange& change) 
   result.changes.push_back(change);
   const bool dropped = table::AdjustSortForShapeChange(state.sort, change, table::Variant::Zellom);
   if (dropped && !state.sort.Spec.empty()) {
-    state.sort.Types = table::ClassifyColumns(state.table, table::Variant::Zellom);
+    table::TypeColumns(state.table, state.sort, table::Variant::Zellom);
     result.sort = table::SortRows(state.table, state.sort.Spec, state.sort.Types,
                                   state.sort.CaseSensitive != 0, table::Variant::Zellom);
     result.resorted = true;
