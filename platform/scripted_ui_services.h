@@ -19,6 +19,7 @@ class ScriptedUiServices final : public UiServices {
     QString caption;            // Input; Print: the job's name
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
+    QString initial = {};       // Input: the text it started with
   };
 
   std::deque<MessageAnswer> messageAnswers;

@@ -93,8 +93,20 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
       {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
 
-      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog, the
-      // cell content commands and the row and column commands.
+      // Rows and columns, and going to a cell.
+      {kCmdSelectRows, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectColumns, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectHeaderColumn, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdInsertRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
+      {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
+
+      // Still to come: the clipboard and undo, and find.
       {kCmdCut},
       {kCmdCopy},
       {kCmdPaste},
@@ -114,17 +126,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFillColumnRight, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
       {kCmdFillRowDown, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
       {kCmdFillCornerAll, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdInsertRows},
-      {kCmdSelectRows},
-      {kCmdDeleteRows},
-      {kCmdSelectColumns},
-      {kCmdInsertColumns},
-      {kCmdDeleteColumns},
-      {kCmdSelectHeaderColumn},
-      {kCmdDeleteHeaderColumn},
-      {kCmdInsertHeaderColumn},
-      {kCmdSetHeaderText},
-      {kCmdGoToCell},
   };
   return kCommands;
 }

@@ -119,6 +119,13 @@ class MainWindow : public QWidget {
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
 
+  // The row and column commands and Ctrl+G (row_column_window.cpp).
+  void EndEditForCommand();
+  void RunSelectCommand(int command);
+  void RunShapeCommand(int command);
+  void SetHeaderTextCommand();
+  void GoToCellCommand();
+
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
   void BuildAcceleratorTable();
