@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "clipboard_commands.h"
 #include "commands.h"
 #include "main_window.h"
 #include "settings_commands.h"
@@ -86,19 +87,25 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
       {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
 
-      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog, the
-      // cell content commands and the row and column commands.
-      {kCmdCut},
-      {kCmdCopy},
-      {kCmdPaste},
-      {kCmdDelete},
-      {kCmdUndo},
+      // The clipboard and undo. Every one of them brings the Undo button up to date.
+      {kCmdCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdUndo, nullptr, [](W& w, int) { w.UndoCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdCellCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdCellDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+
+      // Still to come: find, printing, the Edit Record dialog, the cell content commands and
+      // the row and column commands.
       {kCmdSearch},
       {kCmdPrint},
-      {kCmdCellCut},
-      {kCmdCellCopy},
-      {kCmdCellDelete},
-      {kCmdCellPaste},
       {kCmdInsertDate},
       {kCmdInsertTime},
       {kCmdFormatNumber},

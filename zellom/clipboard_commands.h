@@ -1,0 +1,52 @@
+#pragma once
+
+// Copy, Cut, Delete, Paste and Undo of Zellom's cell blocks as functions of Zellom's state.
+// The clipboard itself is the window's: these take and give its texts.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "zellom_state.h"
+
+namespace zellom {
+
+enum class CopyAction { Copy, Cut, Delete };
+
+// What Copy and Cut put on the clipboard.
+struct BlockCopy {
+  std::string text;  // the block text of every block, in the table's code page
+  std::string html;  // the same cells as HTML tables, UTF-8
+};
+
+// How a block command ended.
+enum class BlockOutcome {
+  Done,
+  NothingToDo,  // an empty paste text, or nothing to undo: the window beeps
+  OutOfMemory,  // the window beeps and says so
+};
+
+// The separator the block text uses with these settings and this table.
+std::string BlockSeparator(const ZellomState& state);
+
+// Records the last block's cells for undo (the command table asks for it before Cut, Delete
+// and the content commands). False, with nothing to undo, when memory runs out.
+[[nodiscard]] bool RecordUndo(ZellomState& state);
+
+// Copy gives the texts of every block and changes nothing. Cut gives the same texts as Copy
+// would, then empties every cell of every block and marks the table changed; Delete empties
+// and marks without giving texts. Nothing (and no change) when the texts do not fit in memory.
+std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action);
+
+// Writes `text` (in the table's code page) at the last block's top-left corner, clipped to the
+// table (block_text.h says how it is read), and makes the last block cover the cells written;
+// a text that gives no column leaves the block as it was. The table is marked changed first,
+// also when there is nothing to paste.
+BlockOutcome PasteBlockText(ZellomState& state, std::string_view text);
+
+// Writes the undo record at the last block's top-left corner with the same clipping, makes the
+// last block cover it, empties the record and marks the table changed. NothingToDo when the
+// record is empty. When memory runs out part way the record is kept.
+BlockOutcome UndoLast(ZellomState& state);
+
+}  // namespace zellom
