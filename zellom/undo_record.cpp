@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "core/parallel.h"
 #include "core/table.h"
 
 namespace zellom {
@@ -28,11 +29,21 @@ bool UndoRecord::Record(const table::Table& t, const BlockRect& block) {
   cells_ = std::move(cells);
   width_ = width;
   height_ = height;
-  uint64_t* slot = Slots();
-  for (int32_t r = block.FromRow; r <= block.ToRow; ++r) {
-    const int32_t storageRow = t.DX[static_cast<size_t>(r) + 1];
-    for (int32_t c = block.FromCol; c <= block.ToCol; ++c) *slot++ = t.D.Handle(c + 1, storageRow);
-  }
+  // A big block is copied by several threads: most of the time goes to the first touch of
+  // the fresh pages, which the kernel then provides in parallel too.
+  const int threads =
+      table::ThreadsFor(static_cast<size_t>(width) * static_cast<size_t>(height), 4u << 20);
+  uint64_t* slots = Slots();
+  table::RunParallel(threads, [&](int part) {
+    const int32_t from = block.FromRow + static_cast<int32_t>(int64_t{height} * part / threads);
+    const int32_t to = block.FromRow + static_cast<int32_t>(int64_t{height} * (part + 1) / threads);
+    uint64_t* slot = slots + static_cast<size_t>(from - block.FromRow) * static_cast<size_t>(width);
+    for (int32_t r = from; r < to; ++r) {
+      const int32_t storageRow = t.DX[static_cast<size_t>(r) + 1];
+      for (int32_t c = block.FromCol; c <= block.ToCol; ++c)
+        *slot++ = t.D.Handle(c + 1, storageRow);
+    }
+  });
   return true;
 }
 
