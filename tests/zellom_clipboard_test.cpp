@@ -3,7 +3,9 @@
 
 #include <QLineEdit>
 
+#include "core/byte_buffer.h"
 #include "zellom/commands.h"
+#include "zellom/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {
@@ -174,6 +176,21 @@ TEST_F(ZellomClipboardTest, UndoAfterLoadingAnotherFile) {
   Click(w, 1, 0);
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Cells(w), (Rows{{"p", "q"}, {"1", "typed text"}}));
+  EXPECT_FALSE(UndoEnabled(w));
+}
+
+// Without memory for the undo record a Delete would be lost for good: it is refused, and the
+// cells keep their texts.
+TEST_F(ZellomClipboardTest, ADeleteThatCannotBeRecordedIsRefused) {
+  MainWindow& w = StartOn(kTable);
+  SelectBlock(w, 0, 0, 2, 2);
+  table::ByteBuffer::FailAllocationForTesting(0);
+  const table::testing::OnScopeExit reset([] { table::ByteBuffer::FailAllocationForTesting(-1); });
+  Key(Qt::Key_Delete);
+  EXPECT_EQ(ui_.beeps, 1);
+  EXPECT_EQ(w.StatusText(3), QString::fromUtf8(window_texts::kUndoNotRecorded));
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
   EXPECT_FALSE(UndoEnabled(w));
 }
 
