@@ -179,6 +179,31 @@ TEST_F(ZellomClipboardTest, UndoAfterLoadingAnotherFile) {
   EXPECT_FALSE(UndoEnabled(w));
 }
 
+// A block command from the toolbar while a cell is being edited ends the edit first, keeping
+// what was typed: a later ESC has no edit left to take back, so it cannot write the cell's old
+// text over what the command did.
+TEST_F(ZellomClipboardTest, ABlockCommandEndsARunningEditFirst) {
+  MainWindow& w = StartOn(kTable);
+  Key(Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "typed");
+  w.Action(kCmdCut)->trigger();
+  EXPECT_EQ(ui_.clipboard, "typed|\r\n\r\n");
+  EXPECT_TRUE(w.Grid()->hasFocus());
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Cells(w)[0][0], "");
+  // Undo gives back what the cut took: the typed text.
+  w.Action(kCmdUndo)->trigger();
+  EXPECT_EQ(Cells(w)[0][0], "typed");
+
+  ui_.clipboard = QStringLiteral("pasted|");
+  QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
+  ASSERT_TRUE(w.FixedEditor()->hasFocus());
+  QTest::keyClicks(w.FixedEditor(), "more");
+  w.Action(kCmdPaste)->trigger();
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Cells(w)[0][0], "pasted");
+}
+
 // Without memory for the undo record a Delete would be lost for good: it is refused, and the
 // cells keep their texts.
 TEST_F(ZellomClipboardTest, ADeleteThatCannotBeRecordedIsRefused) {

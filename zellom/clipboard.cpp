@@ -16,6 +16,12 @@ QString FromTableBytes(const std::string& bytes, table::AnsiCodePage page) {
 
 }  // namespace
 
+// What was typed is already in the cell; ending the edit as ENTER does keeps it, and leaves no
+// edit for a later ESC to take back over what the command wrote.
+void MainWindow::EndRunningEdit() {
+  if (EditorHasFocus()) HandleEnter();
+}
+
 void MainWindow::RefuseBlockCommand(const char* why) {
   ui_.Beep();
   statusParts_[2]->setText(QString::fromUtf8(why));
@@ -35,6 +41,7 @@ void MainWindow::CopyCommand(CopyAction action) {
 }
 
 void MainWindow::PasteCommand() {
+  EndRunningEdit();
   const BusyCursor busy;
   const std::string utf8 = ui_.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
@@ -58,6 +65,7 @@ void MainWindow::PasteCommand() {
 }
 
 void MainWindow::UndoCommand() {
+  EndRunningEdit();
   const BusyCursor busy;
   switch (UndoLast(state_)) {
     case BlockOutcome::NothingToDo:

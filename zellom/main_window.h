@@ -123,6 +123,8 @@ class MainWindow : public QWidget {
   void PasteCommand();
   void UndoCommand();
   void RefuseBlockCommand(const char* why);
+  // A command that writes cells first ends a running edit, keeping what was typed.
+  void EndRunningEdit();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
