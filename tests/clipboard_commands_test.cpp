@@ -51,6 +51,18 @@ TEST(ClipboardCommands, CopyCutAndDelete) {
             (Rows{{"a", "b", "c"}, {"d", "", ""}, {"g", "", ""}}));
 }
 
+// A copy too big for a spreadsheet to want as a table goes on the clipboard as text only.
+TEST(ClipboardCommands, AHugeCopyHasNoHtml) {
+  ZellomState s = StateOf({{std::string(kMaxHtmlTextBytes, 'x'), "y"}});
+  Select(s, {{0, 0, 0, 0}});
+  const auto copy = CopyBlocks(s, CopyAction::Copy);
+  ASSERT_TRUE(copy.has_value());
+  EXPECT_EQ(copy->text.size(), kMaxHtmlTextBytes + 5);
+  EXPECT_TRUE(copy->html.empty());
+  Select(s, {{1, 0, 1, 0}});
+  EXPECT_FALSE(CopyBlocks(s, CopyAction::Copy)->html.empty());
+}
+
 // Cut, select elsewhere, Undo: the cells come back at the new corner, the cut ones stay empty;
 // a second Undo has nothing left.
 TEST(ClipboardCommands, UndoWritesAtTheLastBlocksCornerOnce) {

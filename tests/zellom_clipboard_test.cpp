@@ -1,7 +1,9 @@
 // Copy, Cut, Delete, Paste and Undo in the real Zellom window, with real keys and clicks; the
 // clipboard is the scripted services' one.
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 
 #include "core/byte_buffer.h"
 #include "zellom/commands.h"
@@ -235,6 +237,18 @@ TEST_F(ZellomClipboardTest, APasteTheCodePageCannotHoldIsRefused) {
   // And the copy gives the characters back.
   Key(Qt::Key_C);
   EXPECT_EQ(ui_.clipboard, QString::fromUtf8("\xC3\xA9t\xC3\xA9|\r\n\r\n"));
+}
+
+// The program's own services put both forms on the system clipboard.
+TEST(QtClipboard, HoldsPlainTextAndHtml) {
+  table::UiServices& qt = table::QtUiServices();
+  qt.SetClipboardTexts(QStringLiteral("a|b|\r\n\r\n"),
+                       QStringLiteral("<table><tr><td>a</td><td>b</td></tr></table>"));
+  EXPECT_EQ(qt.ClipboardText(), "a|b|\r\n\r\n");
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_TRUE(data->hasHtml());
+  EXPECT_TRUE(data->html().contains("<td>b</td>"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The window's side of the block commands: the clipboard, the beeps, the busy cursor and the
 // repaint around the rules of clipboard_commands.h.
 
+#include <new>
+
 #include "busy_cursor.h"
 #include "clipboard_commands.h"
 #include "grid/held_characters.h"
@@ -34,9 +36,14 @@ void MainWindow::CopyCommand(CopyAction action) {
     RefuseBlockCommand(window_texts::kCopyNotMade);
     return;
   }
-  if (action != CopyAction::Delete) {
+  if (action == CopyAction::Delete) return;
+  try {
     ui_.SetClipboardTexts(FromTableBytes(copy->text, state_.table.CodePage),
                           QString::fromStdString(copy->html));
+  } catch (const std::bad_alloc&) {
+    // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
+    // undo record holds them.
+    RefuseBlockCommand(window_texts::kCopyNotMade);
   }
 }
 

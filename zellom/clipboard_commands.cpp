@@ -46,7 +46,8 @@ std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action) {
   if (action != CopyAction::Delete) {
     try {
       copy.text = BlocksText(state.table, state.selection, BlockSeparator(state));
-      copy.html = BlocksHtml(state.table, state.selection);
+      if (copy.text.size() <= kMaxHtmlTextBytes)
+        copy.html = BlocksHtml(state.table, state.selection);
     } catch (const std::bad_alloc&) {
       return std::nullopt;
     }

@@ -3,6 +3,7 @@
 // Copy, Cut, Delete, Paste and Undo of Zellom's cell blocks as functions of Zellom's state.
 // The clipboard itself is the window's: these take and give its texts.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,13 @@ enum class CopyAction { Copy, Cut, Delete };
 // What Copy and Cut put on the clipboard.
 struct BlockCopy {
   std::string text;  // the block text of every block, in the table's code page
-  std::string html;  // the same cells as HTML tables, UTF-8
+  std::string html;  // the same cells as HTML tables, UTF-8; empty for a text past the limit
 };
+
+// The longest block text that also goes on the clipboard as HTML. The HTML runs to about twice
+// the text and then twice that again as the clipboard's UTF-16; far below this size no
+// spreadsheet wants a table anyway.
+inline constexpr size_t kMaxHtmlTextBytes = size_t{64} << 20;
 
 // How a block command ended.
 enum class BlockOutcome {
@@ -33,7 +39,8 @@ std::string BlockSeparator(const ZellomState& state);
 // and the content commands). False, with nothing to undo, when memory runs out.
 [[nodiscard]] bool RecordUndo(ZellomState& state);
 
-// Copy gives the texts of every block and changes nothing. Cut gives the same texts as Copy
+// Copy gives the texts of every block (the HTML only up to kMaxHtmlTextBytes of text) and
+// changes nothing. Cut gives the same texts as Copy
 // would, then empties every cell of every block and marks the table changed; Delete empties
 // and marks without giving texts. Nothing (and no change) when the texts do not fit in memory.
 std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action);
