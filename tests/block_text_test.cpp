@@ -50,6 +50,8 @@ TEST(BlockText, CellsThatWouldNotReadBackWholeAreQuoted) {
       {"lone cr", "l1\rl2", "|", "\"l1\rl2\"|"},
       {"leading quote", "\"q\"", "|", "\"\"\"q\"\"\"|"},
       {"long separator", "a<>b", "<>", "\"a<>b\"<>"},
+      {"long separator begun by the cell's end", "a;", ";;", "\"a;\";;"},
+      {"long separator's end at the cell's end", "a>", "<>", "a><>"},
       {"separator of another setting", "a|b", ";", "a|b;"},
       {"a quote in the separator turns quoting off", "a\"b\r\n", "\"", "a\"b\r\n\""},
   };

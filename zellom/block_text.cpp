@@ -16,7 +16,13 @@ bool NeedsQuotes(std::string_view cell, std::string_view sep) {
   if (cell.empty()) return false;
   if (cell.front() == '"') return true;
   if (cell.find_first_of("\r\n") != std::string_view::npos) return true;
-  return cell.find(sep) != std::string_view::npos;
+  if (cell.find(sep) != std::string_view::npos) return true;
+  if (sep.size() == 1) return false;
+  // A longer separator can also begin inside the cell's last bytes: "a;" before ";;" reads as
+  // "a" and a field starting with ";".
+  const size_t keep = std::min(cell.size(), sep.size() - 1);
+  const std::string tail = std::string(cell.substr(cell.size() - keep)) + std::string(sep);
+  return tail.find(sep) != keep;
 }
 
 void AppendCell(std::string& out, std::string_view cell, std::string_view sep, bool quoting) {
