@@ -150,6 +150,41 @@ TEST(ClipboardCommands, TheUndoRecordOutlivesItsStore) {
   EXPECT_TRUE(s.undo.Empty());
 }
 
+// The record keeps the bytes of the table it was taken from; a table loaded since may be in
+// another code page, so the texts are carried over as characters, never as bytes that would
+// read as other characters there.
+TEST(ClipboardCommands, UndoAfterALoadKeepsTheCharacters) {
+  struct Case {
+    const char* name;
+    table::AnsiCodePage from, to;
+    std::string cell, written;
+    BlockOutcome outcome;
+  };
+  const table::AnsiCodePage utf8 = table::AnsiCodePage::Utf8;
+  const table::AnsiCodePage w1252 = table::AnsiCodePage::Windows1252;
+  const Case cases[] = {
+      {"1252 to UTF-8", w1252, utf8, "caf\xE9", "caf\xC3\xA9", BlockOutcome::Done},
+      {"UTF-8 to 1252", utf8, w1252, "caf\xC3\xA9", "caf\xE9", BlockOutcome::Done},
+      {"same page", utf8, utf8, "caf\xC3\xA9", "caf\xC3\xA9", BlockOutcome::Done},
+      {"a character 1252 has no byte for", utf8, w1252, "\xE4\xB8\xAD", "x", BlockOutcome::NotHeld},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZellomState s = StateOf({{c.cell}});
+    s.table.CodePage = c.from;
+    Select(s, {{0, 0, 0, 0}});
+    ASSERT_TRUE(RecordUndo(s));
+    ASSERT_TRUE(s.undo.TakeTexts(s.table.D));
+    s.table = table::testing::MakeTable({"t"}, {{"x"}});
+    s.table.CodePage = c.to;
+    char32_t notHeld = 0;
+    EXPECT_EQ(UndoLast(s, &notHeld), c.outcome);
+    EXPECT_EQ(table::testing::CellsOf(s.table)[0][0], c.written);
+    EXPECT_EQ(s.undo.Empty(), c.outcome == BlockOutcome::Done);
+    EXPECT_EQ(notHeld, c.outcome == BlockOutcome::NotHeld ? U'\u4E2D' : 0);
+  }
+}
+
 // The short-row layout keeps only a row's cells up to its last non-empty one: an undo may have
 // to widen a row again.
 TEST(ClipboardCommands, UndoIntoShortRows) {

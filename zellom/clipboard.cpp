@@ -59,6 +59,7 @@ void MainWindow::PasteCommand() {
     return;
   }
   switch (PasteBlockText(state_, table::FromUtf8(utf8, state_.table.CodePage))) {
+    case BlockOutcome::NotHeld:  // refused above
     case BlockOutcome::NothingToDo:
       ui_.Beep();
       break;
@@ -74,7 +75,11 @@ void MainWindow::PasteCommand() {
 void MainWindow::UndoCommand() {
   EndRunningEdit();
   const BusyCursor busy;
-  switch (UndoLast(state_)) {
+  char32_t notHeld = 0;
+  switch (UndoLast(state_, &notHeld)) {
+    case BlockOutcome::NotHeld:
+      RefuseCharacter(notHeld);
+      break;
     case BlockOutcome::NothingToDo:
       ui_.Beep();
       break;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "block_text.h"
+#include "grid/held_characters.h"
 
 namespace zellom {
 namespace {
@@ -24,6 +25,18 @@ void EmptyBlock(table::Table& t, const BlockRect& b) {
     // The empty handle never needs a short row widened.
     for (int32_t c = b.FromCol; c <= b.ToCol; ++c) t.D.SetHandle(c + 1, storageRow, 0);
   }
+}
+
+// The first recorded character the table's code page has no byte for: only a record kept
+// from a table of another code page can hold one.
+std::optional<char32_t> FirstNotHeld(const UndoRecord& undo, table::AnsiCodePage page) {
+  if (!undo.OwnsTexts() || undo.CodePage() == page) return std::nullopt;
+  for (size_t i = 0; i < undo.CellCount(); ++i) {
+    if (const auto c =
+            table::FirstCharacterNotHeld(table::ToUtf8(undo.OwnedText(i), undo.CodePage()), page))
+      return c;
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -71,8 +84,12 @@ BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {
   return written.stored ? BlockOutcome::Done : BlockOutcome::OutOfMemory;
 }
 
-BlockOutcome UndoLast(ZellomState& state) {
+BlockOutcome UndoLast(ZellomState& state, char32_t* notHeld) {
   if (state.undo.Empty()) return BlockOutcome::NothingToDo;
+  if (const auto c = FirstNotHeld(state.undo, state.table.CodePage)) {
+    if (notHeld != nullptr) *notHeld = *c;
+    return BlockOutcome::NotHeld;
+  }
   state.table.Dirty = 1;
   const BlockRect corner = LastBlock(state);
   const UndoWrite written = state.undo.WriteAt(state.table, corner.FromRow, corner.FromCol);

@@ -30,6 +30,7 @@ enum class BlockOutcome {
   Done,
   NothingToDo,  // an empty paste text, or nothing to undo: the window beeps
   OutOfMemory,  // the window beeps and says so
+  NotHeld,      // a character the table's code page has no byte for: nothing written
 };
 
 // The separator the block text uses with these settings and this table.
@@ -53,7 +54,10 @@ BlockOutcome PasteBlockText(ZellomState& state, std::string_view text);
 
 // Writes the undo record at the last block's top-left corner with the same clipping, makes the
 // last block cover it, empties the record and marks the table changed. NothingToDo when the
-// record is empty. When memory runs out part way the record is kept.
-BlockOutcome UndoLast(ZellomState& state);
+// record is empty. A record kept from a table of another code page is written as the same
+// characters; NotHeld (with the character in `notHeld`, nothing written, the record kept) when
+// this table's code page has no byte for one of them. When memory runs out part way the
+// record is kept.
+BlockOutcome UndoLast(ZellomState& state, char32_t* notHeld = nullptr);
 
 }  // namespace zellom

@@ -29,6 +29,7 @@ bool UndoRecord::Record(const table::Table& t, const BlockRect& block) {
   cells_ = std::move(cells);
   width_ = width;
   height_ = height;
+  page_ = t.CodePage;
   // A big block is copied by several threads: most of the time goes to the first touch of
   // the fresh pages, which the kernel then provides in parallel too.
   const int threads =
@@ -64,15 +65,25 @@ UndoWrite UndoRecord::WriteAt(table::Table& t, int32_t top, int32_t left) const 
           t.D.SetHandle(left + c + 1, storageRow, slots[i]);
           continue;
         }
-        const size_t start = i == 0 ? 0 : slots[i - 1];
-        const std::string_view text(texts_.data() + start, slots[i] - start);
-        if (!t.D.SetCell(left + c + 1, storageRow, text)) throw std::bad_alloc();
+        const std::string_view text = OwnedText(i);
+        const bool stored =
+            page_ == t.CodePage
+                ? t.D.SetCell(left + c + 1, storageRow, text)
+                : t.D.SetCell(left + c + 1, storageRow,
+                              table::FromUtf8(table::ToUtf8(text, page_), t.CodePage));
+        if (!stored) throw std::bad_alloc();
       }
     }
   } catch (const std::bad_alloc&) {
     written.stored = false;
   }
   return written;
+}
+
+std::string_view UndoRecord::OwnedText(size_t i) const {
+  const uint64_t* slots = Slots();
+  const size_t start = i == 0 ? 0 : slots[i - 1];
+  return {texts_.data() + start, slots[i] - start};
 }
 
 bool UndoRecord::TakeTexts(const table::CellStore& store) {

@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/byte_buffer.h"
 #include "core/cell_store.h"
+#include "core/code_page.h"
 #include "selection.h"
 
 namespace table {
@@ -38,6 +40,11 @@ class UndoRecord {
   int32_t Height() const { return height_; }
   // Whether the record holds texts of its own rather than handles into the table's store.
   bool OwnsTexts() const { return ownsTexts_; }
+  // The code page of the table the cells were recorded from: the texts' bytes are in it.
+  table::AnsiCodePage CodePage() const { return page_; }
+  size_t CellCount() const { return Count(); }
+  // Cell i (row by row) of a record that owns its texts.
+  std::string_view OwnedText(size_t i) const;
   // Memory the record holds.
   size_t MemoryBytes() const { return cells_.size() + (ownsTexts_ ? texts_.capacity() : 0); }
 
@@ -47,7 +54,9 @@ class UndoRecord {
   [[nodiscard]] bool Record(const table::Table& t, const BlockRect& block);
 
   // Writes the recorded cells with their top-left at display cell (top, left); what lies past
-  // the table's last row or column is dropped. The record stays as it was.
+  // the table's last row or column is dropped. Texts from a table of another code page are
+  // written as the same characters (one the table cannot hold becomes "?": the caller checks
+  // first). The record stays as it was.
   UndoWrite WriteAt(table::Table& t, int32_t top, int32_t left) const;
 
   // Turns the handles into texts the record owns, read through `store`, which is about to be
@@ -69,6 +78,7 @@ class UndoRecord {
   table::ByteBuffer cells_;
   std::string texts_;
   bool ownsTexts_ = false;
+  table::AnsiCodePage page_ = table::AnsiCodePage::Utf8;
 };
 
 }  // namespace zellom
