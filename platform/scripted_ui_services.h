@@ -16,9 +16,10 @@ class ScriptedUiServices final : public UiServices {
     enum Kind { Message, Input, Open, Save, Font, Color, Print } kind;
     MessageBoxRequest message;  // Message
     FileDialogRequest file;     // Open, Save
-    QString caption;            // Input
+    QString caption;            // Input; Print: the job's name
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
+    QString initial = {};       // Input: the text it started with
   };
 
   std::deque<MessageAnswer> messageAnswers;
@@ -27,6 +28,9 @@ class ScriptedUiServices final : public UiServices {
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<bool> printAnswers;
+  // Where an accepted print dialog sends the job, as a PDF file; empty leaves the printer as
+  // the program set it up.
+  QString printFile;
 
   std::vector<Shown> shown;
   QString clipboard;

@@ -241,7 +241,7 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdSearch, kCmdPrint}) {
+  for (int command : {kCmdSearch}) {
     EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
   }
   for (int command :
@@ -249,11 +249,11 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
         kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command : {kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+  for (int command : {kCmdFormatNumber, kCmdFillRowDown, kCmdSumCells}) {
     ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
     EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
   }
-  EXPECT_FALSE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
+  EXPECT_TRUE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
   EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
   w.Grid()->setFocus();
   struct Press {
@@ -261,7 +261,8 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
     Qt::KeyboardModifiers modifiers;
     int beeps;
   };
-  const Press presses[] = {{Qt::Key_G, Qt::ControlModifier, 1},
+  const Press presses[] = {{Qt::Key_F, Qt::ControlModifier, 1},
+                           {Qt::Key_G, Qt::ControlModifier, 1},
                            {Qt::Key_W, Qt::ControlModifier, 1},
                            {Qt::Key_D, Qt::ControlModifier, 1}};
   for (const Press& p : presses) {

@@ -1,7 +1,7 @@
 #pragma once
 
-// The wait cursor for as long as the object lives: for commands that may run long on big
-// blocks.
+// The busy cursor over the whole program while one piece of work runs on the GUI thread:
+// a command that may move the handles of millions of cells shows it for as long as it lasts.
 
 #include <QApplication>
 #include <QCursor>
