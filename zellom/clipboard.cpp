@@ -18,12 +18,6 @@ QString FromTableBytes(const std::string& bytes, table::AnsiCodePage page) {
 
 }  // namespace
 
-// What was typed is already in the cell; ending the edit as ENTER does keeps it, and leaves no
-// edit for a later ESC to take back over what the command wrote.
-void MainWindow::EndRunningEdit() {
-  if (EditorHasFocus()) HandleEnter();
-}
-
 void MainWindow::RefuseBlockCommand(const char* why) {
   ui_.Beep();
   statusParts_[2]->setText(QString::fromUtf8(why));
@@ -48,7 +42,9 @@ void MainWindow::CopyCommand(CopyAction action) {
 }
 
 void MainWindow::PasteCommand() {
-  EndRunningEdit();
+  // What was typed is already in the cell: a later ESC must not take it back over what the
+  // command writes.
+  EndEditForCommand();
   const BusyCursor busy;
   const std::string utf8 = ui_.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
@@ -73,7 +69,9 @@ void MainWindow::PasteCommand() {
 }
 
 void MainWindow::UndoCommand() {
-  EndRunningEdit();
+  // What was typed is already in the cell: a later ESC must not take it back over what the
+  // command writes.
+  EndEditForCommand();
   const BusyCursor busy;
   char32_t notHeld = 0;
   switch (UndoLast(state_, &notHeld)) {

@@ -318,7 +318,7 @@ void MainWindow::Dispatch(int command) {
     return;
   }
   if (entry->recordsUndo && entry->Available()) {
-    EndRunningEdit();
+    EndEditForCommand();
     const BusyCursor busy;
     if (!RecordUndo(state_)) {
       // Nothing changes that could not be undone.

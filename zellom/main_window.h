@@ -125,8 +125,6 @@ class MainWindow : public QWidget {
   void PasteCommand();
   void UndoCommand();
   void RefuseBlockCommand(const char* why);
-  // A command that writes cells first ends a running edit, keeping what was typed.
-  void EndRunningEdit();
 
   // The row and column commands and Ctrl+G (row_column_window.cpp).
   void EndEditForCommand();
