@@ -108,7 +108,7 @@ TEST_F(ZellomContentTest, FormatsAndFillsFromTheCellMenu) {
   }
 }
 
-// A command chosen during an edit ends the edit first, as a click elsewhere does: an ESC
+// A command chosen during an edit ends the edit first, keeping what was typed: an ESC
 // afterwards must not put the edited cell's old text over what the command wrote.
 TEST_F(ZellomContentTest, ACommandDuringAnEditIsNotUndoneByEscape) {
   MainWindow& w = StartOn("a,b\r\n1234,5\r\n");
@@ -120,17 +120,18 @@ TEST_F(ZellomContentTest, ACommandDuringAnEditIsNotUndoneByEscape) {
   QTest::keyClicks(w.InPlaceEditor(), "9");
   ASSERT_EQ(Cell(w, 0, 0), "12349");
   ChooseFromCellMenu(w, 0, 1, "Format ...", "Format As Currency");
-  EXPECT_EQ(Cell(w, 0, 0), "$1,234.00");
+  EXPECT_EQ(Cell(w, 0, 0), "$12,349.00");
   EXPECT_EQ(Cell(w, 0, 1), "$5.00");
   QWidget* focus = QApplication::focusWidget();
   QTest::keyClick(focus != nullptr ? focus : &w, Qt::Key_Escape);
-  EXPECT_EQ(Cell(w, 0, 0), "$1,234.00");
-  EXPECT_EQ(w.FixedEditor()->text(), "$1,234.00");
-  EXPECT_EQ(w.InPlaceEditor()->text(), "$1,234.00");
+  EXPECT_EQ(Cell(w, 0, 0), "$12,349.00");
+  EXPECT_EQ(w.FixedEditor()->text(), "$12,349.00");
+  EXPECT_EQ(w.InPlaceEditor()->text(), "$12,349.00");
 }
 
-// The fill shares the current cell's text with the block. Typing into the current cell
-// afterwards must store a text of its own, not rewrite the shared one under the other cells.
+// The fill shares the current cell's text, the one the edit typed last, with the block. Typing
+// into the current cell afterwards must store a text of its own, not rewrite the shared one
+// under the other cells.
 TEST_F(ZellomContentTest, TypingAfterAFillDuringAnEditLeavesTheFilledCells) {
   MainWindow& w = StartOn("a,b\r\n1234,5\r\n");
   Click(w, 0, 0);
@@ -139,13 +140,13 @@ TEST_F(ZellomContentTest, TypingAfterAFillDuringAnEditLeavesTheFilledCells) {
   w.InPlaceEditor()->end(false);
   QTest::keyClicks(w.InPlaceEditor(), "9");
   ChooseFromCellMenu(w, 0, 1, "Fill ...", "Corner All");
-  ASSERT_EQ(Cell(w, 0, 1), "1234");
+  ASSERT_EQ(Cell(w, 0, 1), "12349");
   QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
   ASSERT_TRUE(w.FixedEditor()->hasFocus());
   w.FixedEditor()->selectAll();
   QTest::keyClicks(w.FixedEditor(), "z");
   EXPECT_EQ(Cell(w, 0, 0), "z");
-  EXPECT_EQ(Cell(w, 0, 1), "1234");
+  EXPECT_EQ(Cell(w, 0, 1), "12349");
 }
 
 TEST_F(ZellomContentTest, AFormatTheStoreCannotTakeIsReported) {

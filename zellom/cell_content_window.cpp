@@ -1,9 +1,9 @@
 // The window's side of the cell content commands: the clock, the clipboard, the status line and
 // a busy cursor over big blocks. The work itself is in cell_content.cpp.
 
-#include <QApplication>
-#include <QCursor>
+#include <optional>
 
+#include "busy_cursor.h"
 #include "cell_content.h"
 #include "commands.h"
 #include "main_window.h"
@@ -15,35 +15,21 @@ namespace {
 // Blocks from this size on take long enough for the user to wonder whether anything happens.
 constexpr uint64_t kBusyCursorCells = uint64_t{1} << 20;
 
-class BusyCursor {
- public:
-  explicit BusyCursor(bool busy) : busy_(busy) {
-    if (busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~BusyCursor() {
-    if (busy_) QApplication::restoreOverrideCursor();
-  }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-
- private:
-  bool busy_;
-};
-
 }  // namespace
 
 void MainWindow::RunCellContentCommand(int command) {
-  // An edit still open would put its old text back over the command's on ESC; choosing a
-  // command in the grid's menu ends it like a click elsewhere. The sum changes nothing.
+  // An edit still open would put its old text back over the command's on ESC. The sum
+  // changes nothing.
   if (command != kCmdSumCells) {
-    CancelEdit();
-    // The text the cancel stored may now be shared by a fill: the next keystroke must not
-    // take its bytes back.
+    EndEditForCommand();
+    // The current cell's text may now be shared by a fill: the next keystroke must not take
+    // its bytes back.
     liveHandle_ = 0;
   }
   table::Table& t = state_.table;
   const Selection& s = state_.selection;
-  const BusyCursor busy(SelectedCellCount(t, s) >= kBusyCursorCells);
+  std::optional<BusyCursor> busy;
+  if (SelectedCellCount(t, s) >= kBusyCursorCells) busy.emplace();
   bool stored = true;
   switch (command) {
     case kCmdInsertDate:

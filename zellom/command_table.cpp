@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "clipboard_commands.h"
 #include "commands.h"
 #include "main_window.h"
 #include "print_job.h"
@@ -106,17 +107,24 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
       {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
 
-      // Still to come: the clipboard and undo, and find.
-      {kCmdCut},
-      {kCmdCopy},
-      {kCmdPaste},
-      {kCmdDelete},
-      {kCmdUndo},
+      // The clipboard and undo. Every one of them brings the Undo button up to date.
+      {kCmdCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdUndo, nullptr, [](W& w, int) { w.UndoCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdCellCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdCellDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+
+      // Still to come: find.
       {kCmdSearch},
-      {kCmdCellCut},
-      {kCmdCellCopy},
-      {kCmdCellDelete},
-      {kCmdCellPaste},
+
       // The cell content commands; all but the sum record the last block for undo.
       {kCmdInsertDate, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
       {kCmdInsertTime, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},

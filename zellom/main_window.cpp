@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "busy_cursor.h"
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
@@ -314,6 +316,16 @@ void MainWindow::Dispatch(int command) {
   if (entry == nullptr) {
     SyncEditorsWithCell();
     return;
+  }
+  if (entry->recordsUndo && entry->Available()) {
+    EndEditForCommand();
+    const BusyCursor busy;
+    if (!RecordUndo(state_)) {
+      // Nothing changes that could not be undone.
+      RefuseBlockCommand(window_texts::kUndoNotRecorded);
+      RefreshAfterCommand(entry->refresh);
+      return;
+    }
   }
   if (entry->onState != nullptr) {
     entry->onState({state_, *grid_, command});

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
@@ -118,6 +119,12 @@ class MainWindow : public QWidget {
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
+
+  // The block commands and the clipboard (clipboard.cpp).
+  void CopyCommand(CopyAction action);
+  void PasteCommand();
+  void UndoCommand();
+  void RefuseBlockCommand(const char* why);
 
   // The row and column commands and Ctrl+G (row_column_window.cpp).
   void EndEditForCommand();

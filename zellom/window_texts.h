@@ -13,6 +13,13 @@ inline constexpr const char* kSumPrefix = "Sum: ";
 // A format or fill that the cell store could not finish: the cells not reached keep their texts.
 inline constexpr const char* kCellsNotStored =
     "  Not done: not enough memory to store the cells' new texts";
+// Block commands refused or cut short for want of memory.
+inline constexpr const char* kUndoNotRecorded =
+    "  Not done: not enough memory to keep the cells for undo";
+inline constexpr const char* kCopyNotMade = "  Not done: not enough memory for the cells' text";
+inline constexpr const char* kPasteNotStored =
+    "  Not all written: not enough memory to store the cells' texts";
+
 // The captions of the row and column commands' input boxes, which carry their question.
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";
