@@ -7,6 +7,7 @@
 #include <ctime>
 #include <random>
 
+#include "core/byte_buffer.h"
 #include "core/numbers.h"
 #include "test_support.h"
 
@@ -233,6 +234,18 @@ TEST(Fills, ReachEmptyCellsOfShortRows) {
   EXPECT_EQ(table::testing::CellsOf(t), (Rows{{"a", "a", "a"}, {"d", "d", "d"}}));
   std::string why;
   EXPECT_TRUE(t.D.IsConsistent(&why)) << why;
+}
+
+TEST(FormatCells, ATextTheStoreCannotTakeIsAFailure) {
+  for (FormatKind kind : {FormatKind::Date, FormatKind::Currency}) {
+    // The cells are the file's bytes: the first new text must grow the empty edit arena.
+    table::Table t = table::testing::LoadBytes("n\r\n1\r\n2\r\n");
+    table::ByteBuffer::FailAllocationForTesting(0);
+    const bool stored = FormatCells(t, Blocks({{0, 0, 0, 1}}), kind, {});
+    table::ByteBuffer::FailAllocationForTesting(-1);
+    EXPECT_FALSE(stored);
+    EXPECT_EQ(table::testing::CellsOf(t), (Rows{{"1"}, {"2"}}));
+  }
 }
 
 TEST(SumSelectedCells, AddsTheNumericValuesOfEveryBlock) {
