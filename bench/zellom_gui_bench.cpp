@@ -381,11 +381,13 @@ int main(int argc, char** argv) {
         window.Dispatch(zellom::kCmdReload);
       }
       QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+      const size_t arena = t.D.ArenaSize();
       QElapsedTimer each;
       each.start();
       window.Dispatch(c.command);
       grid->viewport()->repaint();
-      std::printf("ctrl_a_%s_seconds %.3f\n", c.name, each.nsecsElapsed() / 1e9);
+      std::printf("ctrl_a_%s_seconds %.3f   (edit store +%zu bytes)\n", c.name,
+                  each.nsecsElapsed() / 1e9, t.D.ArenaSize() - arena);
     }
   }
 

@@ -236,6 +236,14 @@ TEST(Fills, ReachEmptyCellsOfShortRows) {
   EXPECT_TRUE(t.D.IsConsistent(&why)) << why;
 }
 
+TEST(FormatCells, ATextManyCellsGetIsStoredOnce) {
+  table::Table t = Column(std::vector<std::string>(1000, "word"));
+  const size_t arena = t.D.ArenaSize();
+  ASSERT_TRUE(FormatCells(t, Blocks({{0, 0, 0, 999}}), FormatKind::Currency, {}));
+  EXPECT_EQ(table::DisplayCell(t, 999, 0), "$0.00");
+  EXPECT_EQ(t.D.ArenaSize() - arena, 5u);
+}
+
 TEST(FormatCells, ATextTheStoreCannotTakeIsAFailure) {
   for (FormatKind kind : {FormatKind::Date, FormatKind::Currency}) {
     // The cells are the file's bytes: the first new text must grow the empty edit arena.

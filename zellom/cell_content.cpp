@@ -162,8 +162,34 @@ void FormatRows(const table::Table& t, const BlockRect& b, int32_t top, int32_t 
   }
 }
 
+// The handles of texts stored lately, by a hash of the text. A column of words or of small
+// amounts formats to few distinct texts: each is stored once and its handle shared, as a fill
+// shares, since the edit arena never overwrites a text.
+class RecentTexts {
+ public:
+  // The handle of an earlier stored copy of `text`, or 0.
+  table::CellHandle Find(const table::CellStore& store, std::string_view text) const {
+    if (text.size() > kLongest) return 0;
+    const table::CellHandle h = slots_[Slot(text)];
+    return h != 0 && store.Text(h) == text ? h : 0;
+  }
+  void Remember(std::string_view text, table::CellHandle h) {
+    if (text.size() <= kLongest) slots_[Slot(text)] = h;
+  }
+
+ private:
+  static constexpr size_t kSlots = 4096;
+  static constexpr size_t kLongest = 24;
+  static size_t Slot(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (char ch : text) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    return static_cast<size_t>(hash >> 32) % kSlots;
+  }
+  std::vector<table::CellHandle> slots_ = std::vector<table::CellHandle>(kSlots);
+};
+
 bool StoreRows(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
-               const FormattedRows& in) {
+               const FormattedRows& in, RecentTexts& recent) {
   if (in.failed) return false;
   size_t next = 0;
   size_t offset = 0;
@@ -173,8 +199,14 @@ bool StoreRows(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
       for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
         const uint32_t length = in.lengths[next++];
         if (length == FormattedRows::kKeep) continue;
-        t.D.SetHandle(c + 1, row, t.D.AddText(std::string_view(in.bytes).substr(offset, length)));
+        const std::string_view text = std::string_view(in.bytes).substr(offset, length);
         offset += length;
+        table::CellHandle h = recent.Find(t.D, text);
+        if (h == 0) {
+          h = t.D.AddText(text);
+          recent.Remember(text, h);
+        }
+        t.D.SetHandle(c + 1, row, h);
       }
     }
   } catch (const std::bad_alloc&) {
@@ -186,10 +218,11 @@ bool StoreRows(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
 // Reading and formatting the cells is most of the work and only reads the table, so a big
 // block is formatted on several threads, a slice of rows at a time; the texts are then stored
 // on this thread, in order, since the edit arena takes one text at a time.
-bool WriteNumbers(table::Table& t, const Selection& s, FormatKind kind) {
+bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
   constexpr uint64_t kSliceCells = uint64_t{1} << 22;
   constexpr uint64_t kCellsPerThread = uint64_t{1} << 16;
   std::vector<FormattedRows> parts;
+  RecentTexts recent;
   for (int32_t i = s.LastBlock(); i >= 1; --i) {
     const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t);
     if (!b) continue;
@@ -208,7 +241,8 @@ bool WriteNumbers(table::Table& t, const Selection& s, FormatKind kind) {
         FormatRows(t, *b, firstRow(k), firstRow(k + 1) - 1, kind, parts[static_cast<size_t>(k)]);
       });
       for (int k = 0; k < threads; ++k) {
-        if (!StoreRows(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]))
+        if (!StoreRows(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)],
+                       recent))
           return false;
       }
       if (bottom == b->ToRow) break;
@@ -216,6 +250,14 @@ bool WriteNumbers(table::Table& t, const Selection& s, FormatKind kind) {
     }
   }
   return true;
+}
+
+bool WriteNumbers(table::Table& t, const Selection& s, FormatKind kind) {
+  try {
+    return WriteNumberSlices(t, s, kind);
+  } catch (const std::bad_alloc&) {
+    return false;  // no room for the slices' texts or the recent handles
+  }
 }
 
 }  // namespace
