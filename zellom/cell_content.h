@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "selection.h"
 
@@ -31,8 +32,10 @@ std::string TimeText(std::chrono::system_clock::time_point now);
 std::string FormattedNumberText(std::string_view text, FormatKind kind);
 
 // Rewrites every cell of every block, the last block first: the date or time of `now` (one text
-// for the whole command), or the cell's number under the number or currency mask. Sets Dirty.
-// Returns false when the store ran out of memory; the cells not reached keep their texts.
+// for the whole command), or the cell's number under the number or currency mask. A cell
+// already in the format keeps its text, and the cells that get the same new text share one
+// stored copy. Sets Dirty. Returns false when the store ran out of memory; the cells not
+// reached keep their texts.
 [[nodiscard]] bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                                std::chrono::system_clock::time_point now);
 
