@@ -359,11 +359,21 @@ TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   w.Toolbar()->findChild<QToolButton*>(QStringLiteral("settingsButton"))->click();
   const auto messages = ui_.Messages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].text, "D() (col:row): \t 5 10\r\nDX() (rows): \t 10\r\n\r\nFile Not Dirty");
+  EXPECT_EQ(messages[0].text,
+            "D() (col:row): \t 5 10\r\nDX() (rows): \t 10\r\nLine ends: \tCR LF\r\n"
+            "Code page: \tUTF-8\r\n\r\nFile Not Dirty");
   EXPECT_TRUE(messages[1].text.endsWith("File Dirty"));
   EXPECT_EQ(messages[0].caption, table::window_texts::kSummaryReportCaption);
   EXPECT_EQ(messages[0].style, table::kIconInformation | table::kTaskModal);
   EXPECT_EQ(messages[0].position, table::CenteredBoxPosition(w.frameGeometry()));
+  window_.reset();
+
+  // A LF file that is not UTF-8.
+  MainWindow& other = Start("FileName=" + File("lf.csv", "a\ncaf\xE9\n") + "\n");
+  other.Dispatch(kCmdSummaryReport);
+  EXPECT_EQ(ui_.Messages().back().text,
+            "D() (col:row): \t 1 1\r\nDX() (rows): \t 1\r\nLine ends: \tLF\r\n"
+            "Code page: \tWindows-1252\r\n\r\nFile Not Dirty");
 }
 
 TEST_F(ZellomWindowTest, ColumnWidthsAreFittedAndStored) {
