@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "core/table.h"
+#include "core/table_shape.h"
 #include "test_support.h"
 
 namespace table {
@@ -157,6 +159,42 @@ TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
   const std::string sample = FormatTable(t, ',');
   EXPECT_EQ(std::count(sample.begin(), sample.end(), '\n'), 1001);
   EXPECT_EQ(std::count(sample.begin(), sample.end(), '\r'), 1001);
+}
+
+// A byte-order mark is read as part of the first title and written back with it; it stays
+// at the start of the file when the first column is deleted or a column is put before it.
+TEST(SaveFile, KeepsAByteOrderMarkAtTheStartOfTheFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string read;
+    std::function<bool(Table&)> change;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a cell edited, crlf", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return t.D.SetCell(1, 1, "x"); }, bom + "a,b\r\nx,2\r\n"},
+      {"a cell edited, lf", bom + "a,b\n1,2\n", [](Table& t) { return t.D.SetCell(2, 1, "y"); },
+       bom + "a,b\n1,y\n"},
+      {"a column before the first", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return InsertColumns(t, 1, 1, "New") == ShapeResult::Done; },
+       bom + "New,a,b\r\n,1,2\r\n"},
+      {"the first column deleted", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return DeleteColumns(t, 1, 1) == ShapeResult::Done; }, bom + "b\r\n2\r\n"},
+      {"a column inserted elsewhere", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return InsertColumns(t, 2, 1, "New") == ShapeResult::Done; },
+       bom + "a,New,b\r\n1,,2\r\n"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = testing::LoadBytes(c.read);
+    ASSERT_EQ(t.HeaderTitles[1], bom + "a");
+    ASSERT_TRUE(c.change(t));
+    t.FileName = folder.File("saved.csv");
+    ASSERT_TRUE(SaveFile(t).ok);
+    EXPECT_EQ(ReadBytes(t.FileName), c.written);
+  }
 }
 
 TEST(SaveFile, OtherEndingsUseTheTablesDelimiter) {
