@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "code_page_conversion.h"
 #include "file_bytes.h"
 #include "program_folder.h"
 
@@ -172,6 +173,14 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;
+  if (t.CodePage != AnsiCodePage::Utf8) {
+    const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
+    if (!page) return false;
+    if (*page == AnsiCodePage::Utf8 && !ConvertToUtf8(t)) {
+      host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
+      return false;
+    }
+  }
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);

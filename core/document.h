@@ -58,6 +58,11 @@ class DocumentHost {
   // Save As has given the table a new name, before it is written: where a program that keeps
   // recent files adds it.
   virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
+
+  // Save As, once the name is chosen, for a table whose code page is `own` (not UTF-8): the
+  // code page the file is written in, `own` (the default) or UTF-8; nothing cancels the
+  // Save As. UTF-8 re-encodes the table, so only the user's explicit choice gives it.
+  virtual std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) { return own; }
 };
 
 // What makes one program's document differ from the other's.
@@ -135,8 +140,10 @@ void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 // Writes t to FileName; on failure shows why and returns false, with Dirty kept.
 bool SaveCurrentFile(DocumentHost& host, Table& t);
 
-// Asks for a name, names the file in the title and writes it there. False when the dialog
-// was cancelled (nothing changes) or the write failed (FileName is the new name, Dirty kept).
+// Asks for a name (and, for a table that is not UTF-8, the code page to write it in), names
+// the file in the title and writes it there. Written as UTF-8, the table becomes a UTF-8
+// table (ConvertToUtf8). False when a dialog was cancelled or the conversion ran out of
+// memory (nothing changes), or when the write failed (FileName is the new name, Dirty kept).
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // The watch's tick: when FileName's last write or size differ from FileStamp, asks whether

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -143,6 +144,15 @@ class QtServices final : public UiServices {
       customColors[static_cast<size_t>(i)] = SettingFromColor(QColorDialog::customColor(i));
     if (!accepted) return std::nullopt;
     return dialog.selectedColor();
+  }
+
+  std::optional<int> ChooseItem(QWidget* owner, const QString& caption, const QString& label,
+                                const QStringList& items) override {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(owner, caption, label, items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    const int index = static_cast<int>(items.indexOf(chosen));
+    return index >= 0 ? std::optional<int>(index) : std::nullopt;
   }
 
   bool PrintDialog(QWidget* owner, QPrinter& printer) override {

@@ -13,10 +13,10 @@ namespace table {
 class ScriptedUiServices final : public UiServices {
  public:
   struct Shown {
-    enum Kind { Message, Input, Open, Save, Font, Color, Print } kind;
+    enum Kind { Message, Input, Open, Save, Font, Color, Print, Item } kind;
     MessageBoxRequest message;  // Message
     FileDialogRequest file;     // Open, Save
-    QString caption;            // Input
+    QString caption;            // Input, Item
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
   };
@@ -27,6 +27,10 @@ class ScriptedUiServices final : public UiServices {
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<bool> printAnswers;
+  // An empty queue takes the first item, the default.
+  std::deque<std::optional<int>> itemAnswers;
+  // The items of each ChooseItem, in order.
+  std::vector<QStringList> offeredItems;
 
   std::vector<Shown> shown;
   QString clipboard;
@@ -47,6 +51,8 @@ class ScriptedUiServices final : public UiServices {
   std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
                                     std::array<int32_t, 16>& customColors,
                                     const QPoint& position) override;
+  std::optional<int> ChooseItem(QWidget* owner, const QString& caption, const QString& label,
+                                const QStringList& items) override;
   bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   QString ClipboardText() override { return clipboard; }
   void SetClipboardText(const QString& text) override { clipboard = text; }

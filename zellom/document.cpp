@@ -95,6 +95,10 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     w_.grid_->setFocus();
   }
 
+  std::optional<table::AnsiCodePage> ChooseSaveCodePage(table::AnsiCodePage own) override {
+    return table::ChooseSaveCodePage(w_.ui_, &w_, own);
+  }
+
   const table::DocumentRules rules;
 
  private:
