@@ -176,9 +176,13 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
   if (t.CodePage != AnsiCodePage::Utf8) {
     const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
     if (!page) return false;
-    if (*page == AnsiCodePage::Utf8 && !ConvertToUtf8(t)) {
-      host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
-      return false;
+    if (*page == AnsiCodePage::Utf8) {
+      const AnsiCodePage from = t.CodePage;
+      if (!ConvertToUtf8(t)) {
+        host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
+        return false;
+      }
+      host.TableReencoded(from);
     }
   }
   t.FileName = *chosen;

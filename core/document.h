@@ -63,6 +63,9 @@ class DocumentHost {
   // code page the file is written in, `own` (the default) or UTF-8; nothing cancels the
   // Save As. UTF-8 re-encodes the table, so only the user's explicit choice gives it.
   virtual std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) { return own; }
+  // The table's cells were re-encoded from `from` into its new code page: where the host keeps
+  // cell bytes of its own (an edit's original text), it re-encodes them too.
+  virtual void TableReencoded(AnsiCodePage from) { (void)from; }
 };
 
 // What makes one program's document differ from the other's.

@@ -587,6 +587,23 @@ TEST_F(ZellomEditingTest, SaveAsUtf8LetsAWindows1252TableTakeEveryCharacter) {
   EXPECT_EQ(ui_.offeredItems.size(), 1u);
 }
 
+// A Save As in UTF-8 during an edit: ESC afterwards puts back the cell's text as it was, in
+// the table's new code page.
+TEST_F(ZellomEditingTest, EscapeAfterASaveAsUtf8RestoresTheCellInUtf8) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "new");
+  ASSERT_EQ(Cell(w, 0, 0), "new");
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("copy.csv")));
+  ui_.itemAnswers.push_back(1);
+  Key(w, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  Key(w, Qt::Key_Escape);
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9");
+  EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
+}
+
 // A keystroke whose text the store cannot take for want of memory is refused like a character
 // the code page cannot hold: a beep, a status text, and the cell, the grid and both editors
 // keep the text stored before it.

@@ -99,6 +99,11 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     return table::ChooseSaveCodePage(w_.ui_, &w_, own);
   }
 
+  // ESC during an edit puts the original text back into the re-encoded table.
+  void TableReencoded(table::AnsiCodePage from) override {
+    w_.originalText_ = table::ToUtf8(w_.originalText_, from);
+  }
+
   const table::DocumentRules rules;
 
  private:
