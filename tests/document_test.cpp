@@ -60,6 +60,9 @@ class FakeHost : public DocumentHost {
     log.push_back(std::string("code page? ") + CodePageName(own));
     return Next(codePages, std::optional<AnsiCodePage>(own));
   }
+  void TableReencoded(AnsiCodePage from) override {
+    log.push_back(std::string("re-encoded from ") + CodePageName(from));
+  }
 
   Log log;
   std::vector<std::string> errors;
@@ -414,7 +417,8 @@ TEST_F(DocumentTest, SaveAsOffersUtf8ForATableInAnotherCodePage) {
        ansi,
        AnsiCodePage::Utf8,
        true,
-       {"save as?", "code page? Windows-1252", Title(copy), "named new"},
+       {"save as?", "code page? Windows-1252", "re-encoded from Windows-1252", Title(copy),
+        "named new"},
        "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n",
        AnsiCodePage::Utf8},
       {"cancelled",
