@@ -72,6 +72,17 @@ bool LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   return !loaded.tableKept;
 }
 
+// Loads FileName in place of the table; `previousName` is the name it goes on under when the
+// file cannot be taken in.
+bool ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& previousName) {
+  host.ReleaseTable();
+  const bool replaced = LoadNamedFile(host, t, rules, previousName);
+  host.TableReplaced();
+  if (replaced) MarkClean(t);
+  return replaced;
+}
+
 }  // namespace
 
 std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
@@ -136,11 +147,19 @@ bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, 
     }
     return false;
   }
-  host.ReleaseTable();
-  const bool replaced = LoadNamedFile(host, t, rules, previousName);
-  host.TableReplaced();
-  if (replaced) MarkClean(t);
-  return replaced;
+  return ReplaceWithFile(host, t, rules, previousName);
+}
+
+bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                   const std::string& path) {
+  if (!IsExistingFile(path)) {
+    ShowWhyNotAFile(host, path);
+    return false;
+  }
+  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
+  const std::string previousName = t.FileName;
+  t.FileName = path;
+  return ReplaceWithFile(host, t, rules, previousName);
 }
 
 void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {

@@ -136,6 +136,12 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 // Dirty stay as they were.
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option);
 
+// Opens `path` (a file dropped on the window) in place of the table, as Open does with a
+// chosen file: a name that is not an existing file is refused by name first; then the save
+// question before load. False, with the table and FileName unchanged, when nothing was loaded.
+bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                   const std::string& path);
+
 // Loads FileName again, or shows the sample table when it no longer exists (the file watch
 // then keeps running when monitoring, to notice the file coming back). Asks nothing.
 void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
