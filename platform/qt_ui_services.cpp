@@ -13,7 +13,9 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "ui_services.h"
@@ -166,7 +168,25 @@ class QtServices final : public UiServices {
   }
   void Beep() override { QApplication::beep(); }
   bool OpenUrl(const QString& url) override {
-    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    const QUrl target = QUrl::fromUserInput(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(target);
+    // Run directly (no shell), so that its answer is seen: it fails at once when the desktop
+    // has no handler for the address. One still running after a moment has handed the address
+    // to a program that stays open, and is left to it.
+    auto* process = new QProcess(qApp);
+    process->start(opener, {target.toString()});
+    if (!process->waitForStarted(2000)) {
+      delete process;
+      return false;
+    }
+    if (process->waitForFinished(1000)) {
+      const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+      process->deleteLater();
+      return opened;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
   }
   std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
 };

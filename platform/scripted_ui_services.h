@@ -36,6 +36,8 @@ class ScriptedUiServices final : public UiServices {
   QString clipboard;
   int beeps = 0;
   std::vector<QString> openedUrls;
+  // What OpenUrl answers: false stands for a desktop with nothing to open addresses with.
+  bool openUrlWorks = true;
   std::chrono::system_clock::time_point now{};
 
   // The messages shown so far.
@@ -59,7 +61,7 @@ class ScriptedUiServices final : public UiServices {
   void Beep() override { ++beeps; }
   bool OpenUrl(const QString& url) override {
     openedUrls.push_back(url);
-    return true;
+    return openUrlWorks;
   }
   std::chrono::system_clock::time_point Now() override { return now; }
 };

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -443,6 +444,25 @@ TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
   ASSERT_EQ(ui_.openedUrls.size(), 2u);
   EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/index.html"));
   EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
+  EXPECT_EQ(w.findChild<QTextBrowser*>(), nullptr);
+}
+
+// Where the desktop has nothing to open the help pages with, they show in a window of the
+// program's own, one window for every page.
+TEST_F(ZellomWindowTest, HelpPagesShowInTheProgramsOwnWindowWithoutALauncher) {
+  MainWindow& w = Start();
+  ui_.openUrlWorks = false;
+  QTest::keyClick(&w, Qt::Key_F1);
+  ASSERT_EQ(ui_.openedUrls.size(), 1u);
+  auto* browser = w.findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->window()->isVisible());
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/index.html"));
+  EXPECT_FALSE(browser->toPlainText().trimmed().isEmpty());
+  w.Dispatch(kCmdTutorial3);
+  EXPECT_EQ(w.findChildren<QTextBrowser*>().size(), 1);
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/tutorial3.html"));
+  EXPECT_TRUE(browser->window()->isVisible());
 }
 
 TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {

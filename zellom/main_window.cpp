@@ -17,6 +17,7 @@
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
+#include "grid/help_browser.h"
 #include "grid/status_line.h"
 #include "grid/window_texts.h"
 #include "settings_commands.h"
@@ -303,7 +304,10 @@ QString MainWindow::HelpPagePath(const QString& page) const {
 
 void MainWindow::OpenHelpPage(const QString& page) {
   const QString path = HelpPagePath(page);
-  if (!path.isEmpty()) ui_.OpenUrl(QUrl::fromLocalFile(path).toString());
+  if (path.isEmpty()) return;
+  // A desktop with no browser (or none for local files) still shows the pages.
+  if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
+    table::ShowHelpPageInOwnWindow(this, path);
 }
 
 void MainWindow::Dispatch(int command) {
