@@ -175,6 +175,9 @@ class QtServices final : public UiServices {
     // has no handler for the address. One still running after a moment has handed the address
     // to a program that stays open, and is left to it.
     auto* process = new QProcess(qApp);
+    // What a browser it starts writes is not collected here for as long as it runs.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
     process->start(opener, {target.toString()});
     if (!process->waitForStarted(2000)) {
       delete process;
