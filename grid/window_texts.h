@@ -22,4 +22,13 @@ inline constexpr const char* kSaveCodePageLabel = "Code page of the saved file:"
 inline constexpr const char* kOwnCodePage = " (the table's own)";
 inline constexpr const char* kUtf8CodePage = " (holds every character)";
 
+// The Edit Record dialog.
+inline constexpr const char* kEditRecordCaption = "Edit Record";
+inline constexpr const char* kRecordChangedCaption = "Save File";
+inline constexpr const char* kRecordChangedQuestion = "Record has changed. Save changes?";
+inline constexpr const char* kSelectImageCaption = "Open File";
+inline constexpr const char* kSelectImageFilter = "Images (*.bmp *.jpg *.gif *.png)";
+// Shown in the picture area instead of a picture that needs more memory than decoding may take.
+inline constexpr const char* kPictureTooLarge = "Picture too large to show";
+
 }  // namespace table::window_texts

@@ -16,9 +16,10 @@ class ScriptedUiServices final : public UiServices {
     enum Kind { Message, Input, Open, Save, Font, Color, Print, Item } kind;
     MessageBoxRequest message;  // Message
     FileDialogRequest file;     // Open, Save
-    QString caption;            // Input, Item
+    QString caption;            // Input, Item; Print: the job's name
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
+    QString initial = {};       // Input: the text it started with
   };
 
   std::deque<MessageAnswer> messageAnswers;
@@ -31,6 +32,9 @@ class ScriptedUiServices final : public UiServices {
   std::deque<std::optional<int>> itemAnswers;
   // The items of each ChooseItem, in order.
   std::vector<QStringList> offeredItems;
+  // Where an accepted print dialog sends the job, as a PDF file; empty leaves the printer as
+  // the program set it up.
+  QString printFile;
 
   std::vector<Shown> shown;
   QString clipboard;

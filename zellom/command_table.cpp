@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "main_window.h"
+#include "print_job.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
 
@@ -33,6 +34,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdKillEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
       {kCmdBeginEdit, nullptr, [](W& w, int) { w.BeginEdit(false); }},
       {kCmdInPlaceEdit, nullptr, [](W& w, int) { w.BeginEdit(true); }},
+      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
       {kCmdEditorCut, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorCopy, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorPaste, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
@@ -78,6 +80,10 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
       {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
 
+      // Printing: the dialog's answer and any failure end the command silently.
+      {kCmdPrint, nullptr,
+       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+
       // Help.
       {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
       {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
@@ -86,15 +92,27 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
       {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
 
-      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog, the
-      // cell content commands and the row and column commands.
+      // Rows and columns, and going to a cell.
+      {kCmdSelectRows, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectColumns, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectHeaderColumn, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdInsertRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
+      {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
+
+      // Still to come: the clipboard and undo, find, the Edit Record dialog and the cell
+      // content commands.
       {kCmdCut},
       {kCmdCopy},
       {kCmdPaste},
       {kCmdDelete},
       {kCmdUndo},
       {kCmdSearch},
-      {kCmdPrint},
       {kCmdCellCut},
       {kCmdCellCopy},
       {kCmdCellDelete},
@@ -107,18 +125,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFillColumnRight},
       {kCmdFillRowDown},
       {kCmdFillCornerAll},
-      {kCmdInsertRows},
-      {kCmdSelectRows},
-      {kCmdDeleteRows},
-      {kCmdSelectColumns},
-      {kCmdInsertColumns},
-      {kCmdDeleteColumns},
-      {kCmdSelectHeaderColumn},
-      {kCmdDeleteHeaderColumn},
-      {kCmdInsertHeaderColumn},
-      {kCmdSetHeaderText},
-      {kCmdEditRecord},
-      {kCmdGoToCell},
   };
   return kCommands;
 }

@@ -19,6 +19,7 @@
 #include "commands.h"
 #include "core/code_page.h"
 #include "grid/held_characters.h"
+#include "grid/record_dialog.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
 
@@ -192,11 +193,31 @@ void MainWindow::BeginEdit(bool forceInPlace) {
     fixedEditor_->setFocus();
     fixedEditor_->selectAll();
   } else {
-    // The Edit Record dialog opens here once it exists.
+    OpenEditRecordDialog();
     return;
   }
   originalText_ = CurrentCellText();
   grid_->RedrawAll();
+}
+
+void MainWindow::OpenEditRecordDialog() {
+  table::RecordDialogOptions options;
+  options.variant = table::Variant::Zellom;
+  options.gridFont = grid_->font();
+  options.gridRowHeight = grid_->RowHeight();
+  options.programFolder = paths_.programFolder;
+  const table::RecordEditOutcome outcome =
+      table::EditRecord(this, state_.table, state_.settings, ui_, options);
+  if (!outcome.opened) return;
+  if (!outcome.allStored) {
+    statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
+  }
+  // The keyboard comes back to the grid, also where the platform does not activate the owner of
+  // a closed dialog again by itself.
+  activateWindow();
+  grid_->setFocus();
+  grid_->RedrawAll();
+  RefreshEditors();
 }
 
 void MainWindow::HandleEnter() {

@@ -189,7 +189,7 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Zellom);
+  table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
 }
 
 void MainWindow::RefreshCellStatus() {

@@ -101,6 +101,8 @@ class MainWindow : public QWidget {
   // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
   QString EditorText(const std::string& cell) const;
   void BeginEdit(bool forceInPlace);
+  // The Edit Record dialog on the current row; the grid and the editors show what it saved.
+  void OpenEditRecordDialog();
   void HandleEnter();
   void CancelEdit();
   void MirrorEditorText(QLineEdit* source);
@@ -123,6 +125,13 @@ class MainWindow : public QWidget {
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
+
+  // The row and column commands and Ctrl+G (row_column_window.cpp).
+  void EndEditForCommand();
+  void RunSelectCommand(int command);
+  void RunShapeCommand(int command);
+  void SetHeaderTextCommand();
+  void GoToCellCommand();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
