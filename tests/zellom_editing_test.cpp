@@ -607,6 +607,20 @@ TEST_F(ZellomEditingTest, EscapeAfterASaveAsUtf8RestoresTheCellInUtf8) {
   EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
 }
 
+// The undo record keeps the cells of a Windows-1252 table; after a Save As in UTF-8 an undo
+// writes them back as the same characters in UTF-8.
+TEST_F(ZellomEditingTest, UndoAfterASaveAsUtf8WritesTheCellsInUtf8) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
+  Key(w, Qt::Key_Delete);
+  ASSERT_EQ(Cell(w, 0, 0), "");
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("copy.csv")));
+  ui_.itemAnswers.push_back(1);
+  Key(w, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+  Key(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9");
+}
+
 // A keystroke whose text the store cannot take for want of memory is refused like a character
 // the code page cannot hold: a beep, a status text, and the cell, the grid and both editors
 // keep the text stored before it.

@@ -104,9 +104,12 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     return table::ChooseSaveCodePage(w_.ui_, &w_, own);
   }
 
-  // ESC during an edit puts the original text back into the re-encoded table.
+  // ESC during an edit puts the original text back into the re-encoded table. The undo
+  // record's handles still point at the old bytes: as texts of its own, in the code page it
+  // knows them in, it writes them back as the same characters.
   void TableReencoded(table::AnsiCodePage from) override {
     w_.originalText_ = table::ToUtf8(w_.originalText_, from);
+    (void)w_.state_.undo.TakeTexts(w_.state_.table.D);
   }
 
   const table::DocumentRules rules;
