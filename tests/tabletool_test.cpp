@@ -74,7 +74,7 @@ TEST(Tabletool, FindPrintsTheFirstCellInRowMajorOrder) {
       {"the first cell counts", "x", 0, "1 1\n"},
       {"titles are not searched", "b --case-sensitive", 1, ""},
       {"nothing", "zz", 1, ""},
-      {"timed", "y --time --case-sensitive", 0, "2 2\n"},
+      {"timed", "y --time", 0, "1 2\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
