@@ -46,6 +46,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
       {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
       {kCmdSummaryReport, nullptr, [](W& w, int) { w.ShowSummaryReport(); }},
+      {kCmdSearch, nullptr, [](W& w, int) { w.ShowFindDialog(); }},
 
       // Settings.
       {kCmdEditInPlace, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
@@ -86,14 +87,13 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
       {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
 
-      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog, the
+      // Still to come: the clipboard and undo, printing, the Edit Record dialog, the
       // cell content commands and the row and column commands.
       {kCmdCut},
       {kCmdCopy},
       {kCmdPaste},
       {kCmdDelete},
       {kCmdUndo},
-      {kCmdSearch},
       {kCmdPrint},
       {kCmdCellCut},
       {kCmdCellCopy},
