@@ -66,6 +66,7 @@ void MainWindow::ShowFindDialog() {
       table::Variant::Zellom, ui_, host,
       {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive},
       this);
+  activateWindow();
   grid_->setFocus();
 }
 
