@@ -106,31 +106,36 @@ TEST(FindNeedle, TextsThatFindNothing) {
 // Cells loaded from a file lie in the file's bytes between delimiters, quotes and line ends;
 // a search runs over many of them at once and must not match across them.
 TEST(FindInTable, MatchesOnlyWithinOneCellOfTheFile) {
-  const Table t = LoadBytes(
-      "a,b,c\r\n"
-      "ab,cd,\"x,\"\"y\"\"\r\nz\"\r\n"
-      "\"\",\"q\"\"q\",end\r\n");
-  ASSERT_EQ(t.RowCount, 2);
-  struct Case {
-    const char* name;
-    const char* needle;
-    std::optional<int64_t> cell;
-  };
-  const Case cases[] = {
-      {"across a delimiter", "b,c", std::nullopt},
-      {"across a line end", "z\r\n\"", std::nullopt},
-      {"delimiter inside quotes", "x,", 2},
-      {"unescaped quote", "\"y\"", 2},
-      {"line break inside quotes", "\r\nz", 2},
-      {"escaped quote is one quote", "q\"q", 4},
-      {"the file's doubled quote is not in the cell", "\"\"", std::nullopt},
-      {"last cell", "end", 5},
-      {"one character", "c", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Find(t, c.needle, true, All(t)), c.cell);
-    EXPECT_EQ(Find(t, c.needle, true, All(t, kBackward)), c.cell);
+  // The same cells in both code pages: a Windows-1252 title makes the second file Windows-1252.
+  for (const std::string title : {"a", "\xE9"}) {
+    const Table t = LoadBytes(title +
+                              ",b,c\r\n"
+                              "ab,cd,\"x,\"\"y\"\"\r\nz\"\r\n"
+                              "\"\",\"q\"\"q\",end\r\n");
+    SCOPED_TRACE(CodePageName(t.CodePage));
+    ASSERT_EQ(t.CodePage, title == "a" ? AnsiCodePage::Utf8 : AnsiCodePage::Windows1252);
+    ASSERT_EQ(t.RowCount, 2);
+    struct Case {
+      const char* name;
+      const char* needle;
+      std::optional<int64_t> cell;
+    };
+    const Case cases[] = {
+        {"across a delimiter", "b,c", std::nullopt},
+        {"across a line end", "z\r\n\"", std::nullopt},
+        {"delimiter inside quotes", "x,", 2},
+        {"unescaped quote", "\"y\"", 2},
+        {"line break inside quotes", "\r\nz", 2},
+        {"escaped quote is one quote", "q\"q", 4},
+        {"the file's doubled quote is not in the cell", "\"\"", std::nullopt},
+        {"last cell", "end", 5},
+        {"one character", "c", 1},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(Find(t, c.needle, true, All(t)), c.cell);
+      EXPECT_EQ(Find(t, c.needle, true, All(t, kBackward)), c.cell);
+    }
   }
 }
 
