@@ -195,5 +195,13 @@ TEST_F(ZellomFindTest, TheDialogWaitsWhileTheGridStaysUsable) {
   });
 }
 
+TEST_F(ZellomFindTest, ClosingTheWindowClosesTheDialog) {
+  MainWindow& w = Open("a\r\nx\r\n");
+  WithDialog(w, [&](table::FindDialog& d) {
+    EXPECT_TRUE(w.close());
+    EXPECT_FALSE(d.isVisible());
+  });
+}
+
 }  // namespace
 }  // namespace zellom

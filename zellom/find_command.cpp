@@ -12,6 +12,8 @@ class MainWindow::FindWindowHost final : public table::FindHost {
   table::Table& FindTable() override { return w_.state_.table; }
 
   void ShowFound(int32_t row, int32_t col) override {
+    // An in-place editor left over the old cell would seem to edit that one.
+    w_.ParkInPlaceEditor();
     w_.state_.table.CurrentRow = row;
     w_.state_.table.CurrentCol = col;
     CollapseToBlock(w_.state_.selection, {col, row, col, row});
