@@ -19,12 +19,6 @@
 namespace table {
 namespace {
 
-// Cells one call of the search takes: a few milliseconds' work, so that a slice of the
-// running search can stop on time.
-constexpr int64_t kCellsPerCall = 1 << 20;
-// How long one slice runs before the window gets its events.
-constexpr qint64 kSliceMilliseconds = 30;
-
 QString Text(const char* utf8) { return QString::fromUtf8(utf8); }
 
 // Dialog units of the dialog's font in pixels: a quarter of the average letter width across,
@@ -154,14 +148,15 @@ void FindDialog::FindText(FindDirection direction) {
         QElapsedTimer clock;
         clock.start();
         do {
-          found = ContinueFind(t, needle, range, kCellsPerCall);
-        } while (!found && !range.Empty() && clock.elapsed() < kSliceMilliseconds);
+          found = ContinueFind(t, needle, range, slicing_.cellsPerCall);
+        } while (!found && !range.Empty() && clock.elapsed() < slicing_.slice.count());
         const double left = total > 0 ? static_cast<double>(range.Size()) / total : 0;
         return WorkSlice{found.has_value() || range.Empty(), 1 - left};
       },
       [&](int percent) {
         host_.ShowSearchStatus(percent < 0 ? QString() : SearchProgressText(percent));
-      });
+      },
+      slicing_.showProgressAfter);
   host_.SearchRunning(false);
   if (outcome == WorkOutcome::Stopped) {
     host_.ShowSearchStatus(Text(window_texts::kSearchStopped));

@@ -5,6 +5,7 @@
 // search itself is grid/find.h; the program answers through a FindHost.
 
 #include <QDialog>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -64,6 +65,16 @@ class FindDialog : public QDialog {
   // Zellom: every occurrence in the current cell, then the next match in the current direction.
   void ReplaceAndFind();
 
+  // How a search is cut into slices: cells per call of the search, the time one slice runs
+  // before the window gets its events, and when the progress starts to show. Tests make them
+  // small to see a search that runs over many slices.
+  struct Slicing {
+    int64_t cellsPerCall = 1 << 20;
+    std::chrono::milliseconds slice{30};
+    std::chrono::milliseconds showProgressAfter{500};
+  };
+  void SetSlicing(const Slicing& slicing) { slicing_ = slicing; }
+
   FindDirection Direction() const { return direction_; }
   QLineEdit* FindBox() const { return findBox_; }
   QLineEdit* ReplaceBox() const { return replaceBox_; }  // nullptr in Plankwright's variant
@@ -84,6 +95,7 @@ class FindDialog : public QDialog {
   FindTexts texts_;
   QWidget* mainWindow_;
   FindDirection direction_ = FindDirection::Forward;
+  Slicing slicing_;
   QLineEdit* findBox_ = nullptr;
   QLineEdit* replaceBox_ = nullptr;
   QPushButton* next_ = nullptr;

@@ -94,6 +94,35 @@ TEST_F(PlankwrightFindTest, RowsMatchThroughAnyColumnWithoutWrapping) {
   EXPECT_EQ(host_.found.size(), 2u);
 }
 
+// A search cut into many slices shows its progress and stops at ESC, where it got to; it reports
+// neither a match nor the not-found message.
+TEST_F(PlankwrightFindTest, LongSearchShowsProgressAndStopsAtEsc) {
+  std::string rows = "a,b\r\n";
+  for (int r = 0; r < 200; ++r) rows += "x,y\r\n";
+  host_.table = testing::LoadBytes(rows + "x,needle\r\n");
+  findThis_ = "needle";
+  dialog_.SetSlicing({1, std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+  dialog_.show();
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.found, (std::vector<std::pair<int32_t, int32_t>>{{200, 0}}));
+  ASSERT_GE(host_.status.size(), 3u);
+  EXPECT_EQ(host_.status[0], SearchProgressText(0));
+  EXPECT_EQ(host_.status.back(), QString());
+
+  host_.status.clear();
+  host_.selected = -1;
+  QCoreApplication::postEvent(dialog_.FindBox(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.found.size(), 1u);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_EQ(host_.status,
+            (std::vector<QString>{SearchProgressText(0), QString(),
+                                  QString::fromUtf8(window_texts::kSearchStopped)}));
+  // ESC stopped the search only: the dialog stays open.
+  EXPECT_TRUE(dialog_.isVisible());
+}
+
 TEST(RunSliced, EscStopsTheWorkAndOtherInputIsHeldBack) {
   QPushButton button;
   button.show();
