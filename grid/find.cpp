@@ -175,9 +175,9 @@ FindRange RowFindRange(const Table& t, int32_t selectedRow, FindDirection direct
   const int64_t cells = cols * t.RowCount;
   if (cells <= 0) return {0, 0, direction};
   const int64_t row = std::clamp<int64_t>(selectedRow, -1, t.RowCount - 1);
-  return direction == FindDirection::Forward ? FindRange{cols * (row + 1), cells, direction}
-                                             : FindRange{0, std::max<int64_t>(0, cols * row),
-                                                         direction};
+  return direction == FindDirection::Forward
+             ? FindRange{cols * (row + 1), cells, direction}
+             : FindRange{0, std::max<int64_t>(0, cols * row), direction};
 }
 
 namespace {

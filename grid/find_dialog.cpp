@@ -108,7 +108,8 @@ void FindDialog::Build() {
           [this](bool on) { texts_.caseSensitive = on ? 1 : 0; });
   connect(next_, &QPushButton::clicked, this, [this] { FindText(FindDirection::Forward); });
   connect(prev_, &QPushButton::clicked, this, [this] { FindText(FindDirection::Backward); });
-  if (replace_ != nullptr) connect(replace_, &QPushButton::clicked, this, [this] { ReplaceAndFind(); });
+  if (replace_ != nullptr)
+    connect(replace_, &QPushButton::clicked, this, [this] { ReplaceAndFind(); });
   findBox_->setFocus();
 }
 

@@ -51,8 +51,7 @@ class FindDialog : public QDialog {
   Q_OBJECT
 
  public:
-  FindDialog(Variant variant, UiServices& ui, FindHost& host, FindTexts texts,
-             QWidget* mainWindow);
+  FindDialog(Variant variant, UiServices& ui, FindHost& host, FindTexts texts, QWidget* mainWindow);
 
   // Shows the dialog over `mainWindow`, as its child, and returns once it is closed; the window
   // stays usable meanwhile.

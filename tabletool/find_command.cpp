@@ -34,8 +34,7 @@ int Find(const Args& args) {
   const auto start = std::chrono::steady_clock::now();
   const table::FindNeedle needle(positional[1], t.CodePage, caseSensitive);
   const std::optional<int64_t> found = table::FindCell(
-      t, needle,
-      {0, static_cast<int64_t>(t.ColCount) * t.RowCount, table::FindDirection::Forward});
+      t, needle, {0, static_cast<int64_t>(t.ColCount) * t.RowCount, table::FindDirection::Forward});
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (time) std::fprintf(stderr, "search_seconds %.6f\n", seconds);

@@ -59,8 +59,8 @@ class PlankwrightFindTest : public ::testing::Test {
   std::string findThis_ = "o";
   std::string replaceWith_;
   int32_t caseSensitive_ = 0;
-  FindDialog dialog_{Variant::Plankwright, ui_, host_, {findThis_, replaceWith_, caseSensitive_},
-                     nullptr};
+  FindDialog dialog_{
+      Variant::Plankwright, ui_, host_, {findThis_, replaceWith_, caseSensitive_}, nullptr};
 };
 
 TEST_F(PlankwrightFindTest, HasNoReplaceAndKeepsTheTexts) {
@@ -88,9 +88,9 @@ TEST_F(PlankwrightFindTest, RowsMatchThroughAnyColumnWithoutWrapping) {
   QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
   host_.selected = 0;
   QTest::mouseClick(dialog_.PrevButton(), Qt::LeftButton);
-  EXPECT_EQ(MessageTexts(), (std::vector<QString>{QString::fromUtf8(window_texts::kNotFoundToEnd),
-                                                  QString::fromUtf8(
-                                                      window_texts::kNotFoundToBeginning)}));
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<QString>{QString::fromUtf8(window_texts::kNotFoundToEnd),
+                                  QString::fromUtf8(window_texts::kNotFoundToBeginning)}));
   EXPECT_EQ(host_.found.size(), 2u);
 }
 
@@ -116,9 +116,8 @@ TEST_F(PlankwrightFindTest, LongSearchShowsProgressAndStopsAtEsc) {
   QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
   EXPECT_EQ(host_.found.size(), 1u);
   EXPECT_TRUE(ui_.Messages().empty());
-  EXPECT_EQ(host_.status,
-            (std::vector<QString>{SearchProgressText(0), QString(),
-                                  QString::fromUtf8(window_texts::kSearchStopped)}));
+  EXPECT_EQ(host_.status, (std::vector<QString>{SearchProgressText(0), QString(),
+                                                QString::fromUtf8(window_texts::kSearchStopped)}));
   // ESC stopped the search only: the dialog stays open.
   EXPECT_TRUE(dialog_.isVisible());
 }
@@ -141,9 +140,9 @@ TEST(RunSliced, EscStopsTheWorkAndOtherInputIsHeldBack) {
                   &button, new QMouseEvent(type, at, button.mapToGlobal(at), Qt::LeftButton,
                                            Qt::LeftButton, Qt::NoModifier));
             }
-            QCoreApplication::postEvent(&button,
-                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
-                                                      QStringLiteral(" ")));
+            QCoreApplication::postEvent(
+                &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                       QStringLiteral(" ")));
             if (esc) {
               QCoreApplication::postEvent(
                   &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));

@@ -31,9 +31,9 @@ bool Contains(std::string_view cell, std::string_view utf8, AnsiCodePage page, b
 std::optional<int64_t> SlowFind(const Table& t, std::string_view utf8, bool caseSensitive,
                                 FindRange range) {
   const auto test = [&](int64_t k) {
-    return Contains(DisplayCell(t, static_cast<int32_t>(k / t.ColCount),
-                                static_cast<int32_t>(k % t.ColCount)),
-                    utf8, t.CodePage, caseSensitive);
+    return Contains(
+        DisplayCell(t, static_cast<int32_t>(k / t.ColCount), static_cast<int32_t>(k % t.ColCount)),
+        utf8, t.CodePage, caseSensitive);
   };
   if (range.direction == kForward) {
     for (int64_t k = range.from; k < range.to; ++k) {
@@ -58,9 +58,10 @@ FindRange All(const Table& t, FindDirection direction = kForward) {
 
 TEST(FindNeedle, AgreesWithFoldingTheWholeCellInBothCodePages) {
   // Letters whose folded forms share or change their lead byte, and bytes that are not letters.
-  const std::vector<std::string> pieces = {"a",  "A",  "z",  "\xC3\xA9", "\xC3\x89", "\xD1\x8F",
-                                           "\xD0\xAF", "\xC3\xBF", "\xC5\xB8", "\xCE\xB1",
-                                           "\xCE\x91", ",",  "\"", "\n", "\r", "?", "1"};
+  const std::vector<std::string> pieces = {
+      "a",        "A",        "z",        "\xC3\xA9", "\xC3\x89", "\xD1\x8F",
+      "\xD0\xAF", "\xC3\xBF", "\xC5\xB8", "\xCE\xB1", "\xCE\x91", ",",
+      "\"",       "\n",       "\r",       "?",        "1"};
   std::mt19937 random(7);
   const auto text = [&](int most) {
     std::string s;
@@ -181,14 +182,19 @@ TEST(FindInTable, PlankwrightRangesSkipTheSelectedRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::optional<int64_t> cell = Find(t, "x", true, RowFindRange(t, c.selected, c.direction));
+    const std::optional<int64_t> cell =
+        Find(t, "x", true, RowFindRange(t, c.selected, c.direction));
     EXPECT_EQ(cell ? std::optional<int64_t>(*cell / t.ColCount) : std::nullopt, c.row);
   }
 }
 
 TEST(FindInTable, CaseSensitiveOrFoldedAsTheSortFolds) {
-  const Table utf8 = LoadBytes("t\r\nABC\r\nStra\xC3\x9F" "e \xC3\x89t\xC3\xA9\r\n");
-  const Table ansi = LoadBytes("t\r\nABC\r\nStra\xDF" "e \xC9t\xE9\r\n");
+  const Table utf8 = LoadBytes(
+      "t\r\nABC\r\nStra\xC3\x9F"
+      "e \xC3\x89t\xC3\xA9\r\n");
+  const Table ansi = LoadBytes(
+      "t\r\nABC\r\nStra\xDF"
+      "e \xC9t\xE9\r\n");
   ASSERT_EQ(ansi.CodePage, AnsiCodePage::Windows1252);
   for (const Table* t : {&utf8, &ansi}) {
     SCOPED_TRACE(CodePageName(t->CodePage));
@@ -254,7 +260,8 @@ TEST(FindInTable, SlicesFindWhatOneSearchFinds) {
   Table loaded = LoadBytes(file);
   Table built = MakeTable({"1", "2", "3"}, rows, true);
   for (Table* t : {&loaded, &built}) {
-    for (size_t r = 1; r < t->DX.size(); ++r) std::swap(t->DX[r], t->DX[1 + random() % (t->DX.size() - 1)]);
+    for (size_t r = 1; r < t->DX.size(); ++r)
+      std::swap(t->DX[r], t->DX[1 + random() % (t->DX.size() - 1)]);
     for (const char* needle : {"ab", "b", "\xC3\x89", "a,b", "zz"}) {
       for (FindDirection direction : {kForward, kBackward}) {
         for (int64_t from : {0, 7, 60}) {
@@ -262,8 +269,9 @@ TEST(FindInTable, SlicesFindWhatOneSearchFinds) {
                                                         : FindRange{0, 120 - from, direction};
           const std::optional<int64_t> expected = SlowFind(*t, needle, false, range);
           for (int64_t budget : {1, 2, 5, 1000}) {
-            SCOPED_TRACE(::testing::Message() << needle << " from " << from << " budget " << budget
-                                              << (direction == kForward ? " forward" : " backward"));
+            SCOPED_TRACE(::testing::Message()
+                         << needle << " from " << from << " budget " << budget
+                         << (direction == kForward ? " forward" : " backward"));
             const FindNeedle n(needle, t->CodePage, false);
             FindRange left = range;
             std::optional<int64_t> found;
@@ -313,8 +321,10 @@ TEST(Replace, CurrentCellThroughTheRowOrderInItsCodePage) {
     const char* name;
     const char* find;
   };
-  const Case cases[] = {{"no occurrence", "q"}, {"other case", "B"},
-                        {"a letter the code page lacks", "\xD1\x8F"}, {"empty", ""},
+  const Case cases[] = {{"no occurrence", "q"},
+                        {"other case", "B"},
+                        {"a letter the code page lacks", "\xD1\x8F"},
+                        {"empty", ""},
                         {"the same text again", "t"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,8 +66,7 @@ void MainWindow::ShowFindDialog() {
   FindWindowHost host(*this);
   table::FindDialog::ShowFindDialog(
       table::Variant::Zellom, ui_, host,
-      {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive},
-      this);
+      {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive}, this);
   activateWindow();
   grid_->setFocus();
 }
