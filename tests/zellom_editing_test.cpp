@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
@@ -635,7 +636,16 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       }
       ASSERT_EQ(QApplication::focusWidget(), expected);
       const int before = w.DispatchCount();
+      // The find dialog waits until it is closed; it is closed as soon as it shows.
+      if (a.command == kCmdSearch) {
+        QTimer::singleShot(0, &w, [&w] {
+          if (table::FindDialog* d = w.FindDialogWidget()) d->reject();
+        });
+      }
       Key(w, a.key, a.modifiers);
+      // The window the dialog gave the focus back to is active again a moment later.
+      for (int i = 0; i < 200 && a.command == kCmdSearch && QApplication::activeWindow() != &w; ++i)
+        QTest::qWait(10);
       EXPECT_EQ(w.DispatchCount(), before + 1);
       EXPECT_EQ(w.LastCommand(), a.command);
     }

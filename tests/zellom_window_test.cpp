@@ -241,12 +241,12 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch, kCmdPrint}) {
+  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdPrint}) {
     EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command :
-       {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
-        kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
+  for (int command : {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport,
+                      kCmdOnlineHelp, kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData,
+                      kCmdLocalHelp, kCmdTutorial4, kCmdSearch}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
   for (int command :
