@@ -5,6 +5,8 @@
 //   zellom_gui_bench --long-cell-keys N [FILE]
 //   zellom_gui_bench [--check-fit] --mixed ROWS     a generated table of mixed scripts
 //   zellom_gui_bench --wide COLUMNS                 a generated table of many columns
+//   zellom_gui_bench --find TEXT [--stop-after MS] FILE
+//                                                   a search from the first cell in the dialog
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. Run it headless with
@@ -13,10 +15,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -105,6 +111,8 @@ int main(int argc, char** argv) {
   int longCellKeys = 0;
   int mixedRows = 0;
   int wideColumns = 0;
+  QString findText;
+  int stopAfterMs = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check-fit") {
@@ -115,6 +123,10 @@ int main(int argc, char** argv) {
       mixedRows = std::atoi(argv[++i]);
     } else if (arg == "--wide" && i + 1 < argc) {
       wideColumns = std::atoi(argv[++i]);
+    } else if (arg == "--find" && i + 1 < argc) {
+      findText = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--stop-after" && i + 1 < argc) {
+      stopAfterMs = std::atoi(argv[++i]);
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -279,6 +291,54 @@ int main(int argc, char** argv) {
                 t.D.ArenaSize() - before, longCellKeys,
                 table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
     QTest::keyClick(editor, Qt::Key_Escape);
+  }
+
+  if (!findText.isEmpty()) {
+    // The search runs in the dialog from the first cell, as a user's would. A timer samples the
+    // window meanwhile: how often it got its events, and the progress the status line showed.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QString progress;
+    QElapsedTimer gap;
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      ++ticks;
+      longestGap = std::max(longestGap, gap.restart());
+      if (window.StatusText(3).contains(QStringLiteral("Searching")))
+        progress = window.StatusText(3);
+    });
+    QTimer::singleShot(0, &window, [&] {
+      table::FindDialog* dialog = window.FindDialogWidget();
+      if (dialog == nullptr) return;
+      dialog->FindBox()->setText(findText);
+      if (stopAfterMs > 0) {
+        QTimer::singleShot(stopAfterMs, dialog, [dialog] {
+          QCoreApplication::postEvent(
+              dialog->FindBox(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+      }
+      const size_t messages = ui.Messages().size();
+      gap.start();
+      sampler.start();
+      QElapsedTimer search;
+      search.start();
+      QTest::mouseClick(dialog->NextButton(), Qt::LeftButton);
+      const double seconds = search.nsecsElapsed() / 1e9;
+      sampler.stop();
+      std::printf("find_seconds %.3f   (in the dialog, from the first cell)\n", seconds);
+      std::printf("find_result %s, current cell %d : %d\n",
+                  ui.Messages().size() > messages                            ? "not found"
+                  : window.StatusText(3).contains(QStringLiteral("stopped")) ? "stopped"
+                                                                             : "found",
+                  t.CurrentRow + 1, t.CurrentCol + 1);
+      std::printf("find_event_ticks %d longest_gap_ms %lld\n", ticks,
+                  static_cast<long long>(longestGap));
+      std::printf("find_progress_shown \"%s\"\n", progress.toUtf8().constData());
+      dialog->reject();
+    });
+    window.Dispatch(zellom::kCmdSearch);
   }
 
   if (!screenshot.isEmpty()) {
