@@ -352,6 +352,20 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   return report;
 }
 
+void TypeColumns(const Table& t, SortState& s, Variant variant) {
+  s.Types = ClassifyColumns(t, variant);
+  s.TypesStale = false;
+}
+
+namespace {
+
+SortReport SortByState(Table& t, SortState& s, Variant variant) {
+  if (s.TypesStale) TypeColumns(t, s, variant);
+  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+}
+
+}  // namespace
+
 SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
                                SortHeader& header) {
   ResetRowOrder(t);
@@ -375,7 +389,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
-  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+  return SortByState(t, s, variant);
 }
 
 void UnSort(Table& t, SortState& s, SortHeader& header) {
@@ -410,7 +424,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) return {};
-  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+  return SortByState(t, s, variant);
 }
 
 std::string BuildSortOrderSetting(const SortSpec& spec) {

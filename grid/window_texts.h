@@ -38,5 +38,18 @@ inline constexpr const char* kSearchStopped = "  Search stopped";
 // A replacement the cell store could not take: the cell keeps what it had.
 inline constexpr const char* kReplaceNotStored =
     "  Not replaced: not enough memory to store the cell's text";
+// Save As's choice of code page: "<own code page>" + kOwnCodePage, "UTF-8" + kUtf8CodePage.
+inline constexpr const char* kSaveCodePageLabel = "Code page of the saved file:";
+inline constexpr const char* kOwnCodePage = " (the table's own)";
+inline constexpr const char* kUtf8CodePage = " (holds every character)";
+
+// The Edit Record dialog.
+inline constexpr const char* kEditRecordCaption = "Edit Record";
+inline constexpr const char* kRecordChangedCaption = "Save File";
+inline constexpr const char* kRecordChangedQuestion = "Record has changed. Save changes?";
+inline constexpr const char* kSelectImageCaption = "Open File";
+inline constexpr const char* kSelectImageFilter = "Images (*.bmp *.jpg *.gif *.png)";
+// Shown in the picture area instead of a picture that needs more memory than decoding may take.
+inline constexpr const char* kPictureTooLarge = "Picture too large to show";
 
 }  // namespace table::window_texts

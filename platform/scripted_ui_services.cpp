@@ -1,5 +1,7 @@
 #include "scripted_ui_services.h"
 
+#include <QPrinter>
+
 // GCC 12 reports a copied std::optional<QString> as maybe uninitialised here, wrongly.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
@@ -31,8 +33,8 @@ MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest&
 }
 
 std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption,
-                                                    const QString&, const QRect& geometry) {
-  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}});
+                                                    const QString& initial, const QRect& geometry) {
+  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}, initial});
   return Next(inputAnswers, std::optional<QString>());
 }
 
@@ -60,9 +62,21 @@ std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&,
   return Next(colorAnswers, std::optional<QColor>());
 }
 
-bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter&) {
-  shown.push_back({Shown::Print, {}, {}, {}, {}, {}});
-  return Next(printAnswers, false);
+std::optional<int> ScriptedUiServices::ChooseItem(QWidget*, const QString& caption, const QString&,
+                                                  const QStringList& items) {
+  shown.push_back({Shown::Item, {}, {}, caption, {}, {}});
+  offeredItems.push_back(items);
+  return Next(itemAnswers, std::optional<int>(0));
+}
+
+bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter& printer) {
+  shown.push_back({Shown::Print, {}, {}, printer.docName(), {}, {}});
+  const bool accepted = Next(printAnswers, false);
+  if (accepted && !printFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printFile);
+  }
+  return accepted;
 }
 
 }  // namespace table

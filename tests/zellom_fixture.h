@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "core/ini_file.h"
+#include "grid/record_dialog.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
 #include "zellom/main_window.h"
@@ -52,6 +55,25 @@ class ZellomWindowTest : public ::testing::Test {
       }
     }
     return nullptr;
+  }
+
+  // Runs `act` on the Edit Record dialog once it is open, from inside its modal loop; `act` must
+  // close it. `opened` (when given) hears whether it opened within two seconds.
+  static void WhenRecordDialogOpens(std::function<void(table::RecordDialog&)> act,
+                                    bool* opened = nullptr) {
+    if (opened != nullptr) *opened = false;
+    auto* poll = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, act, opened] {
+      auto* dialog = qobject_cast<table::RecordDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr && ++*tries < 200) return;
+      poll->stop();
+      poll->deleteLater();
+      if (dialog == nullptr) return;
+      if (opened != nullptr) *opened = true;
+      act(*dialog);
+    });
+    poll->start(10);
   }
 
   table::IniFile SavedSettings() {

@@ -3,8 +3,10 @@
 #include <QString>
 #include <algorithm>
 
+#include "clipboard_commands.h"
 #include "commands.h"
 #include "main_window.h"
+#include "print_job.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
 
@@ -33,6 +35,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdKillEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
       {kCmdBeginEdit, nullptr, [](W& w, int) { w.BeginEdit(false); }},
       {kCmdInPlaceEdit, nullptr, [](W& w, int) { w.BeginEdit(true); }},
+      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
       {kCmdEditorCut, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorCopy, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorPaste, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
@@ -79,6 +82,10 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
       {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
 
+      // Printing: the dialog's answer and any failure end the command silently.
+      {kCmdPrint, nullptr,
+       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+
       // Help.
       {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
       {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
@@ -87,18 +94,35 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
       {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
 
-      // Still to come: the clipboard and undo, printing, the Edit Record dialog, the
-      // cell content commands and the row and column commands.
-      {kCmdCut},
-      {kCmdCopy},
-      {kCmdPaste},
-      {kCmdDelete},
-      {kCmdUndo},
-      {kCmdPrint},
-      {kCmdCellCut},
-      {kCmdCellCopy},
-      {kCmdCellDelete},
-      {kCmdCellPaste},
+      // Rows and columns, and going to a cell.
+      {kCmdSelectRows, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectColumns, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectHeaderColumn, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdInsertRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
+      {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
+
+      // The clipboard and undo. Every one of them brings the Undo button up to date.
+      {kCmdCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdUndo, nullptr, [](W& w, int) { w.UndoCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdCellCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdCellDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+
+      // Still to come: the cell content commands.
       {kCmdInsertDate},
       {kCmdInsertTime},
       {kCmdFormatNumber},
@@ -107,18 +131,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFillColumnRight},
       {kCmdFillRowDown},
       {kCmdFillCornerAll},
-      {kCmdInsertRows},
-      {kCmdSelectRows},
-      {kCmdDeleteRows},
-      {kCmdSelectColumns},
-      {kCmdInsertColumns},
-      {kCmdDeleteColumns},
-      {kCmdSelectHeaderColumn},
-      {kCmdDeleteHeaderColumn},
-      {kCmdInsertHeaderColumn},
-      {kCmdSetHeaderText},
-      {kCmdEditRecord},
-      {kCmdGoToCell},
   };
   return kCommands;
 }

@@ -8,6 +8,7 @@
 // is, so that no symbol of its own is ever taken for a line break.
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -18,6 +19,7 @@
 #include "commands.h"
 #include "core/code_page.h"
 #include "grid/held_characters.h"
+#include "grid/record_dialog.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
 
@@ -191,11 +193,31 @@ void MainWindow::BeginEdit(bool forceInPlace) {
     fixedEditor_->setFocus();
     fixedEditor_->selectAll();
   } else {
-    // The Edit Record dialog opens here once it exists.
+    OpenEditRecordDialog();
     return;
   }
   originalText_ = CurrentCellText();
   grid_->RedrawAll();
+}
+
+void MainWindow::OpenEditRecordDialog() {
+  table::RecordDialogOptions options;
+  options.variant = table::Variant::Zellom;
+  options.gridFont = grid_->font();
+  options.gridRowHeight = grid_->RowHeight();
+  options.programFolder = paths_.programFolder;
+  const table::RecordEditOutcome outcome =
+      table::EditRecord(this, state_.table, state_.settings, ui_, options);
+  if (!outcome.opened) return;
+  if (!outcome.allStored) {
+    statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
+  }
+  // The keyboard comes back to the grid, also where the platform does not activate the owner of
+  // a closed dialog again by itself.
+  activateWindow();
+  grid_->setFocus();
+  grid_->RedrawAll();
+  RefreshEditors();
 }
 
 void MainWindow::HandleEnter() {
@@ -253,6 +275,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
+  }
+  if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+       event->type() == QEvent::Drop) &&
+      TakeFileDrag(static_cast<QDropEvent*>(event))) {
+    // A file dropped on an editor opens like one dropped on the window; text drops stay the
+    // editor's own.
+    return true;
   }
   if (watched == fixedEditor_) {
     if (event->type() == QEvent::FocusIn) {

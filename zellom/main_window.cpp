@@ -12,11 +12,14 @@
 #include <cmath>
 #include <limits>
 
+#include "busy_cursor.h"
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
+#include "grid/help_browser.h"
 #include "grid/status_line.h"
 #include "grid/window_texts.h"
 #include "settings_commands.h"
@@ -90,6 +93,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
   fileCheck_.setInterval(1000);
 
+  setAcceptDrops(true);
   BuildAcceleratorTable();
   StartUp();
 }
@@ -187,7 +191,7 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Zellom);
+  table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
 }
 
 void MainWindow::RefreshCellStatus() {
@@ -302,7 +306,10 @@ QString MainWindow::HelpPagePath(const QString& page) const {
 
 void MainWindow::OpenHelpPage(const QString& page) {
   const QString path = HelpPagePath(page);
-  if (!path.isEmpty()) ui_.OpenUrl(QUrl::fromLocalFile(path).toString());
+  if (path.isEmpty()) return;
+  // A desktop with no browser (or none for local files) still shows the pages.
+  if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
+    table::ShowHelpPageInOwnWindow(this, path);
 }
 
 void MainWindow::Dispatch(int command) {
@@ -314,6 +321,16 @@ void MainWindow::Dispatch(int command) {
   if (entry == nullptr) {
     SyncEditorsWithCell();
     return;
+  }
+  if (entry->recordsUndo && entry->Available()) {
+    EndEditForCommand();
+    const BusyCursor busy;
+    if (!RecordUndo(state_)) {
+      // Nothing changes that could not be undone.
+      RefuseBlockCommand(window_texts::kUndoNotRecorded);
+      RefreshAfterCommand(entry->refresh);
+      return;
+    }
   }
   if (entry->onState != nullptr) {
     entry->onState({state_, *grid_, command});
