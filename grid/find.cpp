@@ -13,6 +13,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TABLE_FIND_AVX2 1
+#endif
 
 namespace table {
 namespace {
@@ -38,6 +42,39 @@ inline unsigned MatchMask(const Set& set, const char* at) {
 }
 #endif
 
+#if defined(TABLE_FIND_AVX2)
+template <typename Set>
+__attribute__((target("avx2"))) inline unsigned MatchMask32(const Set& set, const char* at) {
+  const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i hit = _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(set.bytes[0])));
+  for (int i = 1; i < set.count; ++i)
+    hit = _mm256_or_si256(hit,
+                          _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(set.bytes[i]))));
+  return static_cast<unsigned>(_mm256_movemask_epi8(hit));
+}
+
+// Thirty-two places at a time from `p` while they all lie at or before `last`. Returns the first
+// place `test` accepts, or in `p` where the caller goes on.
+template <typename Set, typename Test>
+__attribute__((target("avx2"))) const char* Scan32(const Set (&sets)[3], const size_t (&at)[3],
+                                                   const char*& p, const char* last,
+                                                   const Test& test) {
+  while (last - p >= 31) {
+    unsigned mask = MatchMask32(sets[0], p + at[0]) & MatchMask32(sets[1], p + at[1]);
+    if (mask != 0) mask &= MatchMask32(sets[2], p + at[2]);
+    while (mask != 0) {
+      const char* at = p + __builtin_ctz(mask);
+      if (test(at)) return at;
+      mask &= mask - 1;
+    }
+    p += 32;
+  }
+  return nullptr;
+}
+
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 template <typename Set>
 inline bool InSet(const Set& set, char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -56,19 +93,28 @@ FindNeedle::FindNeedle(std::string_view text, AnsiCodePage page, bool caseSensit
   if (bytes.empty() || ToUtf8(bytes, page) != text) return;
   bytes_ = fold_ ? FoldCase(bytes, page) : std::move(bytes);
 
-  // Look for the text's first and last positions when they are selective, else for the
-  // nearest positions that are.
+  // Look for the text's first, middle and last positions when they are selective, else for
+  // the nearest positions that are. Three positions keep texts like "10000000" in a table of
+  // numbers from stopping at every "1" with a "0" seven bytes on.
   const size_t n = bytes_.size();
   size_t at = 0;
   while (at < n && RawBytesAt(at).count > 4) ++at;
   if (at == n) return;  // every place is tested in full
-  firstAt_ = secondAt_ = at;
-  first_ = second_ = RawBytesAt(at);
+  firstAt_ = secondAt_ = middleAt_ = at;
+  first_ = second_ = middle_ = RawBytesAt(at);
   for (size_t j = n - 1; j > at; --j) {
     const ByteSet set = RawBytesAt(j);
     if (set.count <= 4) {
       secondAt_ = j;
       second_ = set;
+      break;
+    }
+  }
+  for (size_t j = (firstAt_ + secondAt_) / 2; j > firstAt_; --j) {
+    const ByteSet set = RawBytesAt(j);
+    if (set.count <= 4) {
+      middleAt_ = j;
+      middle_ = set;
       break;
     }
   }
@@ -139,10 +185,20 @@ const char* FindNeedle::FindIn(const char* begin, const char* end) const {
     }
     return end;
   }
+#if defined(TABLE_FIND_AVX2)
+  if (kHasAvx2) {
+    const ByteSet sets[3] = {first_, second_, middle_};
+    const size_t positions[3] = {firstAt_, secondAt_, middleAt_};
+    const char* at =
+        Scan32(sets, positions, p, last, [this](const char* place) { return MatchesAt(place); });
+    if (at != nullptr) return at;
+  }
+#endif
 #if defined(__SSE2__)
   // Sixteen places at a time; every byte read lies before `end`.
   while (last - p >= 15) {
     unsigned mask = MatchMask(first_, p + firstAt_) & MatchMask(second_, p + secondAt_);
+    if (mask != 0) mask &= MatchMask(middle_, p + middleAt_);
     while (mask != 0) {
       const char* at = p + __builtin_ctz(mask);
       if (MatchesAt(at)) return at;

@@ -46,12 +46,14 @@ class FindNeedle {
   std::string bytes_;  // in the code page; folded unless case-sensitive
   AnsiCodePage page_;
   bool fold_;
-  // Two positions of the text whose possible bytes are few enough to look for all at once;
-  // a place in a cell is tested in full only where both show one of theirs.
+  // Positions of the text whose possible bytes are few enough to look for all at once; a place
+  // in a cell is tested in full only where each shows one of its bytes.
   size_t firstAt_ = 0;
   size_t secondAt_ = 0;
+  size_t middleAt_ = 0;
   ByteSet first_;
   ByteSet second_;
+  ByteSet middle_;
 };
 
 // The cells still to be searched, numbered in displayed order: cell k is display row
