@@ -72,7 +72,7 @@ __attribute__((target("avx2"))) const char* Scan32(const Set (&sets)[3], const s
   return nullptr;
 }
 
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+bool useAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
 template <typename Set>
@@ -186,7 +186,7 @@ const char* FindNeedle::FindIn(const char* begin, const char* end) const {
     return end;
   }
 #if defined(TABLE_FIND_AVX2)
-  if (kHasAvx2) {
+  if (useAvx2) {
     const ByteSet sets[3] = {first_, second_, middle_};
     const size_t positions[3] = {firstAt_, secondAt_, middleAt_};
     const char* at =
@@ -211,6 +211,14 @@ const char* FindNeedle::FindIn(const char* begin, const char* end) const {
     if (InSet(first_, p[firstAt_]) && InSet(second_, p[secondAt_]) && MatchesAt(p)) return p;
   }
   return end;
+}
+
+void FindNeedle::ScanWithoutAvx2ForTesting(bool without) {
+#if defined(TABLE_FIND_AVX2)
+  useAvx2 = !without && __builtin_cpu_supports("avx2");
+#else
+  (void)without;
+#endif
 }
 
 bool FindNeedle::Matches(std::string_view cell) const {

@@ -34,6 +34,10 @@ class FindNeedle {
   const char* FindIn(const char* begin, const char* end) const;
   size_t Size() const { return bytes_.size(); }
 
+  // Makes every search scan as on a processor without AVX2 (or as usual again), so that tests
+  // reach both scans.
+  static void ScanWithoutAvx2ForTesting(bool without);
+
  private:
   // The bytes that may stand at one position of the text in a cell that holds it.
   struct ByteSet {

@@ -69,18 +69,23 @@ TEST(FindNeedle, AgreesWithFoldingTheWholeCellInBothCodePages) {
     for (int i = 0; i < n; ++i) s += pieces[random() % pieces.size()];
     return s;
   };
-  for (AnsiCodePage page : {AnsiCodePage::Utf8, AnsiCodePage::Windows1252}) {
-    for (int round = 0; round < 3000; ++round) {
-      const std::string cell = FromUtf8(text(40), page);
-      const std::string needle = text(3);
-      for (bool caseSensitive : {false, true}) {
-        SCOPED_TRACE(::testing::Message() << CodePageName(page) << " cell " << ToUtf8(cell, page)
-                                          << " needle " << needle << " case " << caseSensitive);
-        ASSERT_EQ(FindNeedle(needle, page, caseSensitive).Matches(cell),
-                  Contains(cell, needle, page, caseSensitive));
+  for (bool narrow : {false, true}) {
+    FindNeedle::ScanWithoutAvx2ForTesting(narrow);
+    for (AnsiCodePage page : {AnsiCodePage::Utf8, AnsiCodePage::Windows1252}) {
+      for (int round = 0; round < 3000; ++round) {
+        const std::string cell = FromUtf8(text(40), page);
+        const std::string needle = text(3);
+        for (bool caseSensitive : {false, true}) {
+          SCOPED_TRACE(::testing::Message() << CodePageName(page) << " cell " << ToUtf8(cell, page)
+                                            << " needle " << needle << " case " << caseSensitive);
+          ASSERT_EQ(FindNeedle(needle, page, caseSensitive).Matches(cell),
+                    Contains(cell, needle, page, caseSensitive))
+              << (narrow ? "16-byte scan" : "usual scan");
+        }
       }
     }
   }
+  FindNeedle::ScanWithoutAvx2ForTesting(false);
 }
 
 TEST(FindNeedle, TextsThatFindNothing) {
