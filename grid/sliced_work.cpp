@@ -18,8 +18,11 @@ class InputHold : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
-      case QEvent::KeyPress:
       case QEvent::ShortcutOverride:
+        // Taken as a plain key, so that no shortcut of a window runs for it.
+        event->accept();
+        [[fallthrough]];
+      case QEvent::KeyPress:
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) stop = true;
         return true;
       case QEvent::KeyRelease:

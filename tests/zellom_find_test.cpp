@@ -195,6 +195,33 @@ TEST_F(ZellomFindTest, TheDialogWaitsWhileTheGridStaysUsable) {
   });
 }
 
+// While a search runs the window repaints but takes no keys or clicks: ESC stops the search and
+// runs no command of its own, and a click does not move the current cell.
+TEST_F(ZellomFindTest, EscStopsARunningSearchAndClicksWait) {
+  std::string bytes = "a,b\r\n";
+  for (int r = 0; r < 300; ++r) bytes += "x,y\r\n";
+  MainWindow& w = Open(bytes + "x,needle\r\n");
+  WithDialog(w, [&](table::FindDialog& d) {
+    d.SetSlicing({1, std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+    d.FindBox()->setText(QStringLiteral("needle"));
+    w.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &w; ++i) QTest::qWait(10);
+    const int dispatched = w.DispatchCount();
+    QTimer::singleShot(0, &w, [&] {
+      QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        w.Grid()->CellRect(2, 1).center());
+      QTest::keyClick(w.Grid(), Qt::Key_Escape);
+    });
+    d.FindText(table::FindDirection::Forward);
+    EXPECT_EQ(w.StatusText(3), QString::fromUtf8(table::window_texts::kSearchStopped));
+    EXPECT_EQ(Current(w), std::make_pair(0, 0));
+    EXPECT_EQ(w.DispatchCount(), dispatched);
+    EXPECT_TRUE(NewMessages().empty());
+    d.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &d; ++i) QTest::qWait(10);
+  });
+}
+
 TEST_F(ZellomFindTest, ClosingTheWindowClosesTheDialog) {
   MainWindow& w = Open("a\r\nx\r\n");
   WithDialog(w, [&](table::FindDialog& d) {
