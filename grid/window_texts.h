@@ -17,6 +17,27 @@ inline constexpr const char* kNotTyped = "  Not typed: ";
 inline constexpr const char* kCellTextNotStored =
     "  Not typed: not enough memory to store the cell's text";
 
+// The find dialog of each program, and what a search reports.
+inline constexpr const char* kFindReplaceCaption = "Find & Replace";
+inline constexpr const char* kFindCaption = "Find";
+inline constexpr const char* kFindThisLabel = "Find This:";
+inline constexpr const char* kReplaceWithLabel = "Replace With:";
+inline constexpr const char* kFindNextButton = "Find Next";
+inline constexpr const char* kFindPrevButton = "Find Prev";
+inline constexpr const char* kReplaceButton = "Replace";
+inline constexpr const char* kCaseSensitiveBox = "Case Sensitive";
+inline constexpr const char* kFindTextCaption = "Find Text";
+inline constexpr const char* kNotFoundToEnd =
+    "Match not found between current position and end of document!";
+inline constexpr const char* kNotFoundToBeginning =
+    "Match not found between current position and beginning of document!";
+// A long search shows "  Searching ... 42%  (ESC stops)" while it runs.
+inline constexpr const char* kSearching = "  Searching ... ";
+inline constexpr const char* kEscStops = "%  (ESC stops)";
+inline constexpr const char* kSearchStopped = "  Search stopped";
+// A replacement the cell store could not take: the cell keeps what it had.
+inline constexpr const char* kReplaceNotStored =
+    "  Not replaced: not enough memory to store the cell's text";
 // Save As's choice of code page: "<own code page>" + kOwnCodePage, "UTF-8" + kUtf8CodePage.
 inline constexpr const char* kSaveCodePageLabel = "Code page of the saved file:";
 inline constexpr const char* kOwnCodePage = " (the table's own)";

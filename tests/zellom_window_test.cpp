@@ -243,12 +243,9 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdSearch}) {
-    EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
-  }
-  for (int command :
-       {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
-        kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
+  for (int command : {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport,
+                      kCmdOnlineHelp, kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData,
+                      kCmdLocalHelp, kCmdTutorial4, kCmdSearch}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
   EXPECT_TRUE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
@@ -259,10 +256,9 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
     Qt::KeyboardModifiers modifiers;
     int beeps;
   };
-  const Press presses[] = {{Qt::Key_F, Qt::ControlModifier, 1},
-                           {Qt::Key_G, Qt::ControlModifier, 1},
-                           {Qt::Key_W, Qt::ControlModifier, 1},
-                           {Qt::Key_D, Qt::ControlModifier, 1}};
+  const Press presses[] = {{Qt::Key_G, Qt::ControlModifier, 0},
+                           {Qt::Key_W, Qt::ControlModifier, 0},
+                           {Qt::Key_D, Qt::ControlModifier, 0}};
   for (const Press& p : presses) {
     QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
     EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();

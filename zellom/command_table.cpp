@@ -50,6 +50,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
       {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
       {kCmdSummaryReport, nullptr, [](W& w, int) { w.ShowSummaryReport(); }},
+      {kCmdSearch, nullptr, [](W& w, int) { w.ShowFindDialog(); }},
 
       // Settings.
       {kCmdEditInPlace, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
@@ -121,9 +122,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdCellDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
        kRefreshMenus | kRefreshGrid, true},
       {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
-
-      // Still to come: find.
-      {kCmdSearch},
 
       // The cell content commands; all but the sum record the last block for undo.
       {kCmdInsertDate, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},

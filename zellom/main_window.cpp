@@ -387,6 +387,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   fileCheck_.stop();
+  // An open find dialog would keep the program running without its window.
+  if (table::FindDialog* find = FindDialogWidget()) find->reject();
   ReleaseGrid();
   state_.settings.FileName = state_.table.FileName;
   const bool keepPlacement = isMaximized() || isMinimized();

@@ -13,6 +13,7 @@
 
 #include "clipboard_commands.h"
 #include "command_table.h"
+#include "grid/find_dialog.h"
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
@@ -67,6 +68,8 @@ class MainWindow : public QWidget {
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
+  // The open find dialog; nullptr when there is none.
+  table::FindDialog* FindDialogWidget() const;
   // The outside-change check the timer runs each second.
   void CheckFileChange();
   static QString Caption();
@@ -119,6 +122,10 @@ class MainWindow : public QWidget {
   void SetCurrentCellText(const std::string& text);
   void RefuseStoring();
   bool eventFilter(QObject* watched, QEvent* event) override;
+
+  // Find and replace (find_command.cpp).
+  class FindWindowHost;
+  void ShowFindDialog();
 
   // The grid's keys, mouse and context menus (grid_input.cpp).
   void ConnectGridInput();
