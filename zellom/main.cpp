@@ -17,17 +17,8 @@
 
 namespace {
 
-// Help and the version need no display: they are answered before Qt starts.
 bool AnsweredWithoutWindow(const table::CommandLine& line) {
-  if (line.action == table::CommandLine::Action::ShowHelp) {
-    std::fputs(table::UsageText("zellom").c_str(), stdout);
-    return true;
-  }
-  if (line.action == table::CommandLine::Action::ShowVersion) {
-    std::printf("%s\n", zellom::window_texts::kCaption);
-    return true;
-  }
-  return false;
+  return table::AnswerWithoutWindow(line, "zellom", zellom::window_texts::kCaption);
 }
 
 // With ZELLOM_STARTUP_REPORT=FILE the program writes what it found at start-up to FILE and

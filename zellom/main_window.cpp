@@ -2,14 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFontInfo>
-#include <QPlainTextEdit>
-#include <QScreen>
 #include <QUrl>
-#include <cmath>
 #include <limits>
 
 #include "command_table.h"
@@ -17,7 +12,9 @@
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
+#include "grid/local_help.h"
 #include "grid/status_line.h"
+#include "grid/window_placement.h"
 #include "grid/window_texts.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
@@ -95,24 +92,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
 }
 
 void MainWindow::PlaceFromSettings() {
-  // Stored values from another screen layout or a damaged file must still give a window the
-  // user can see and reach.
-  QRect wanted(state_.settings.Left, state_.settings.Top, state_.settings.Width,
-               state_.settings.Height);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-  if (wanted.width() < 300 || wanted.width() > 32767) wanted.setWidth(1000);
-  if (wanted.height() < 200 || wanted.height() > 32767) wanted.setHeight(500);
-  wanted.setWidth(std::min(wanted.width(), std::max(300, available.width())));
-  wanted.setHeight(std::min(wanted.height(), std::max(200, available.height())));
-  bool onScreen = false;
-  for (const QScreen* s : QGuiApplication::screens()) {
-    if (s->availableGeometry().intersected(wanted).width() >= 50 &&
-        s->availableGeometry().intersected(wanted).height() >= 50) {
-      onScreen = true;
-    }
-  }
-  if (!onScreen) wanted.moveTo(available.topLeft() + QPoint(200, 200));
+  const QRect wanted = table::StoredWindowPlacement(state_.settings);
   move(wanted.topLeft());
   resize(wanted.size());
 }
@@ -267,28 +247,10 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctl-W ...  Resize Columns to Fit Content",
       "  Ctl-Z ...  Undo",
   };
-  QString text;
-  for (const char* line : kLines) text += QString::fromUtf8(line) + QStringLiteral("\r\n");
-
+  QStringList lines;
+  for (const char* line : kLines) lines << QString::fromUtf8(line);
   delete helpWindow_;
-  auto* window = new QDialog(this);
-  helpWindow_ = window;
-  window->setWindowTitle(QString::fromUtf8(table::window_texts::kLocalHelpCaption));
-  window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  const int width = static_cast<int>(
-      std::lround(table::GridFontPointSize(state_.settings.FontSize) / 10.0 * 430));
-  window->setFixedSize(width, 350);
-  window->move(mapToGlobal(QPoint(25, 25)));
-  auto* box = new QPlainTextEdit(window);
-  box->setObjectName(QStringLiteral("help502"));
-  box->setReadOnly(true);
-  box->setLineWrapMode(QPlainTextEdit::NoWrap);
-  box->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
-                                    state_.settings.FontSize, state_.settings.FontAttr}));
-  box->setPlainText(text);
-  box->setGeometry(10, 10, width - 20, 330);
-  window->setWindowModality(Qt::WindowModal);
-  window->show();
+  helpWindow_ = table::ShowLocalHelp(this, lines, state_.settings, 350);
 }
 
 QString MainWindow::HelpPagePath(const QString& page) const {
@@ -336,17 +298,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::ChooseFont() {
-  // The dialog starts on the font the grid really shows, which is another family than
-  // FontName when that one is not installed; the stored name stays unless another family is
-  // chosen.
-  const QFontInfo shown(grid_->font());
-  const table::FontChoice current{shown.family(), shown.pointSize(),
-                                  (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) |
-                                      (shown.underline() ? 4 : 0) | (shown.strikeOut() ? 8 : 0)};
-  if (const auto font = table::ChooseGridFont(ui_, this, current)) {
-    if (font->name != shown.family()) state_.settings.FontName = font->name.left(259).toStdString();
-    state_.settings.FontSize = font->pointSize;
-    state_.settings.FontAttr = font->attributes;
+  if (table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) {
     ApplyGridFont();
     grid_->FitColumnWidths();
   }
