@@ -46,8 +46,7 @@ std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const Fo
   return ui.FontDialog(host, current, QPoint(100, 100));
 }
 
-bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown,
-                           ProgramSettings& s) {
+bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, ProgramSettings& s) {
   const QFontInfo info(shown);
   const FontChoice current{info.family(), info.pointSize(),
                            (info.bold() ? 1 : 0) | (info.italic() ? 2 : 0) |

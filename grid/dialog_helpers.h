@@ -37,8 +37,7 @@ std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const Fo
 // The font dialog on the font the grid shows (`shown`: another family than FontName when
 // that one is not installed). On OK stores the choice in FontName (only when another family
 // was chosen), FontSize and FontAttr and returns true; false when cancelled.
-bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown,
-                           ProgramSettings& s);
+bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, ProgramSettings& s);
 
 // The colour dialog at (200, 200) with the 16 custom colours; the current colour when cancelled.
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,
