@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "core/code_page.h"
 #include "grid/held_characters.h"
+#include "grid/text_box_actions.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
 
@@ -147,13 +148,22 @@ void MainWindow::SyncEditorsWithCell() {
 
 // The editor menu's commands act on the editor that has the focus.
 void MainWindow::RunEditorCommand(int command) {
-  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (editor == nullptr) return;
-  if (command == kCmdEditorCut) editor->cut();
-  if (command == kCmdEditorCopy) editor->copy();
-  if (command == kCmdEditorPaste) editor->paste();
-  // Like a clear, it takes the selection only: without one it deletes nothing.
-  if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
+  switch (command) {
+    case kCmdEditorCut:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Cut);
+      break;
+    case kCmdEditorCopy:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Copy);
+      break;
+    case kCmdEditorPaste:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Paste);
+      break;
+    case kCmdEditorDelete:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Delete);
+      break;
+    default:
+      break;
+  }
 }
 
 bool MainWindow::EditorHasFocus() const {
