@@ -37,8 +37,8 @@ TEST(RecentFilesTest, AddFileNameKeepsOneEntryPerExactName) {
   };
   const Case cases[] = {
       {"new name goes first", Names({"a", "b"}), "c", Names({"c", "a", "b"})},
-      {"a listed name moves to the front, the others keep their order",
-       Names({"a", "b", "c", "d"}), "c", Names({"c", "a", "b", "d"})},
+      {"a listed name moves to the front, the others keep their order", Names({"a", "b", "c", "d"}),
+       "c", Names({"c", "a", "b", "d"})},
       {"letter case makes another name", Names({"/t/A.csv"}), "/t/a.csv",
        Names({"/t/a.csv", "/t/A.csv"})},
       {"the eleventh name drops the oldest",
@@ -123,10 +123,10 @@ TEST(NewFileTest, CreateEmptyFileSaysWhyItCannot) {
 PlankwrightState FiveRows() {
   PlankwrightState s;
   s.table = MakeTable({"N", "L", "X", "Y"}, {{"1", "e", "x1", "y1"},
-                                            {"2", "d", "x2", "y2"},
-                                            {"3", "c", "x3", "y3"},
-                                            {"4", "b", "x4", "y4"},
-                                            {"5", "a", "x5", "y5"}});
+                                             {"2", "d", "x2", "y2"},
+                                             {"3", "c", "x3", "y3"},
+                                             {"4", "b", "x4", "y4"},
+                                             {"5", "a", "x5", "y5"}});
   s.sort.Types = table::ClassifyColumns(s.table, table::Variant::Plankwright);
   return s;
 }
@@ -176,8 +176,7 @@ TEST(RecordCommandsTest, InsertRowIntoSortedDateColumnAsksNothing) {
   s.table.CurrentRow = 1;
   const RecordChange change = InsertRecordRow(s);
   EXPECT_EQ(change.sortReport.invalidDates, 0) << change.sortReport.firstInvalidDate;
-  EXPECT_EQ(Column(s.table, 0),
-            (std::vector<std::string>{"", "1/1/2020", "2/1/2020", "3/1/2020"}));
+  EXPECT_EQ(Column(s.table, 0), (std::vector<std::string>{"", "1/1/2020", "2/1/2020", "3/1/2020"}));
 }
 
 TEST(RecordCommandsTest, DeleteRowRemovesTheRowShown) {
@@ -312,9 +311,9 @@ TEST(RecordCommandsTest, GoToRowTargets) {
     const char* answer;
     std::optional<int32_t> row;
   };
-  const Case cases[] = {{"3", 2},   {" 3 ", 2}, {"0", 0},          {"-7", 0},
-                        {"abc", 0}, {"5", 4},   {"6", 4},          {"99999999999999999999", 4},
-                        {"", {}},   {"  ", {}}, {"2.9", 1},        {"&H2", 1}};
+  const Case cases[] = {{"3", 2},   {" 3 ", 2}, {"0", 0},   {"-7", 0},
+                        {"abc", 0}, {"5", 4},   {"6", 4},   {"99999999999999999999", 4},
+                        {"", {}},   {"  ", {}}, {"2.9", 1}, {"&H2", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
     EXPECT_EQ(GoToRowTarget(t, c.answer), c.row);
