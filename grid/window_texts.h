@@ -17,4 +17,13 @@ inline constexpr const char* kNotTyped = "  Not typed: ";
 inline constexpr const char* kCellTextNotStored =
     "  Not typed: not enough memory to store the cell's text";
 
+// The Edit Record dialog.
+inline constexpr const char* kEditRecordCaption = "Edit Record";
+inline constexpr const char* kRecordChangedCaption = "Save File";
+inline constexpr const char* kRecordChangedQuestion = "Record has changed. Save changes?";
+inline constexpr const char* kSelectImageCaption = "Open File";
+inline constexpr const char* kSelectImageFilter = "Images (*.bmp *.jpg *.gif *.png)";
+// Shown in the picture area instead of a picture that needs more memory than decoding may take.
+inline constexpr const char* kPictureTooLarge = "Picture too large to show";
+
 }  // namespace table::window_texts

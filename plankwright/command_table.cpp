@@ -97,8 +97,9 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdEditorDelete, nullptr,
        [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Delete); }},
 
-      // Still to come: the record dialog with its pictures, and find.
-      {kCmdEditRecord},
+      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
+
+      // Still to come: find. Select Image runs in the record dialog, from its own menu.
       {kCmdFind},
       {kCmdSelectImage},
   };

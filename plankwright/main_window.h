@@ -97,6 +97,7 @@ class MainWindow : public QWidget {
   void SelectRow(int32_t row);
   // The grid, the status line and the beep after a row or column command.
   void FollowRecordChange(const RecordChange& change);
+  void OpenEditRecordDialog();
   void SetHeaderText();
   void GoToRow();
   void UnmarkRow();

@@ -5,6 +5,8 @@
 
 #include "commands.h"
 #include "grid/dialog_helpers.h"
+#include "grid/grid_record_dialog.h"
+#include "grid/window_texts.h"
 #include "main_window.h"
 #include "window_texts.h"
 
@@ -88,6 +90,15 @@ void MainWindow::FollowRecordChange(const RecordChange& change) {
   if (state_.table.CurrentRow >= 0) grid_->EnsureCellVisible(state_.table.CurrentRow, 0);
   grid_->RedrawAll();
   RefreshCellStatus();
+}
+
+void MainWindow::OpenEditRecordDialog() {
+  const table::RecordEditOutcome outcome =
+      table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
+                                table::Variant::Plankwright, paths_.programFolder);
+  if (outcome.opened && !outcome.allStored) {
+    statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
+  }
 }
 
 void MainWindow::SetHeaderText() {

@@ -147,6 +147,11 @@ class QtServices final : public UiServices {
 
   bool PrintDialog(QWidget* owner, QPrinter& printer) override {
     QPrintDialog dialog(&printer, owner);
+    // A PDF file stands in for a printer on the many machines that have none.
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     return dialog.exec() == QDialog::Accepted;
   }
 

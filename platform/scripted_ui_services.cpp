@@ -1,5 +1,7 @@
 #include "scripted_ui_services.h"
 
+#include <QPrinter>
+
 // GCC 12 reports a copied std::optional<QString> as maybe uninitialised here, wrongly.
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
@@ -60,9 +62,14 @@ std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&,
   return Next(colorAnswers, std::optional<QColor>());
 }
 
-bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter&) {
-  shown.push_back({Shown::Print, {}, {}, {}, {}, {}});
-  return Next(printAnswers, false);
+bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter& printer) {
+  shown.push_back({Shown::Print, {}, {}, printer.docName(), {}, {}});
+  const bool accepted = Next(printAnswers, false);
+  if (accepted && !printFile.isEmpty()) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(printFile);
+  }
+  return accepted;
 }
 
 }  // namespace table

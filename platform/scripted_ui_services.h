@@ -16,7 +16,7 @@ class ScriptedUiServices final : public UiServices {
     enum Kind { Message, Input, Open, Save, Font, Color, Print } kind;
     MessageBoxRequest message;  // Message
     FileDialogRequest file;     // Open, Save
-    QString caption;            // Input
+    QString caption;            // Input; Print: the job's name
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
   };
@@ -27,6 +27,9 @@ class ScriptedUiServices final : public UiServices {
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<bool> printAnswers;
+  // Where an accepted print dialog sends the job, as a PDF file; empty leaves the printer as
+  // the program set it up.
+  QString printFile;
 
   std::vector<Shown> shown;
   QString clipboard;

@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 
 #include <QContextMenuEvent>
+#include <QPlainTextEdit>
+#include <functional>
 #include <sstream>
 
 #include "grid/column_shape.h"
 #include "plankwright/commands.h"
 #include "plankwright/window_texts.h"
 #include "plankwright_fixture.h"
+#include "record_dialog_watch.h"
 
 namespace plankwright {
 namespace {
@@ -195,7 +198,9 @@ TEST_F(PlankwrightWindowTest, NewMakesAFreeDefaultFile) {
     EXPECT_TRUE(table::IsExistingFile(program.File(c.expected)));
     EXPECT_EQ(w.State().table.D.Cell(1, 1), "File Empty");
     EXPECT_EQ(w.State().settings.RF[0], program.File(c.expected));
-    if (c.existing != nullptr) EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
+    if (c.existing != nullptr) {
+      EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
+    }
     EXPECT_TRUE(ui_.Messages().empty());
     window_.reset();
     std::remove(paths_.settingsFile.c_str());
@@ -367,6 +372,51 @@ TEST_F(PlankwrightWindowTest, GoToRowAnswers) {
     EXPECT_EQ(ui_.shown.back().caption, QStringLiteral("GoTo Row:"));
     EXPECT_EQ(w.State().table.CurrentRow, c.row);
   }
+}
+
+TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    w.Grid()->CellRect(1, 0).center());
+  ASSERT_EQ(w.State().table.CurrentRow, 1);
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Way ways[] = {
+      {"Ctrl+R", [&] { Key(w, Qt::Key_R); }},
+      {"ENTER on the grid", [&] { Key(w, Qt::Key_Return, Qt::NoModifier); }},
+      {"Record menu Edit", [&] { Choose(w, kCmdEditRecord); }},
+      {"double-click",
+       [&] {
+         QTest::mouseDClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            w.Grid()->CellRect(1, 0).center());
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    bool opened = false;
+    std::string firstValue;
+    table::testing::WhenRecordDialogOpens(
+        [&](table::RecordDialog& d) {
+          firstValue = d.ValueBox()->toPlainText().toStdString();
+          d.reject();
+        },
+        &opened);
+    way.open();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(firstValue, "2");
+    if (!opened) QTest::qWait(2100);  // let the watch give up before the next way
+  }
+  // With no row selected it beeps and opens nothing.
+  Key(w, Qt::Key_U);
+  const int beeps = ui_.beeps;
+  bool opened = true;
+  table::testing::WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &opened);
+  Key(w, Qt::Key_R);
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  QTest::qWait(2100);
+  EXPECT_FALSE(opened);
 }
 
 TEST_F(PlankwrightWindowTest, CommandsStillToComeBeepAndCtrlXDoesNothing) {

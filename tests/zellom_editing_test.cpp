@@ -133,8 +133,11 @@ TEST_F(ZellomEditingTest, CtrlIEditsInPlaceInEveryMode) {
     Key(w, Qt::Key_I, Qt::ControlModifier);
     EXPECT_TRUE(w.InPlaceEditor()->hasFocus());
     Key(w, Qt::Key_Escape);
-    // F2 follows the mode: the fixed editor in mode 1, nothing yet in mode 2.
+    // F2 follows the mode: the fixed editor in mode 1, the Edit Record dialog in mode 2.
+    bool dialogOpened = false;
+    if (mode == 2) WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &dialogOpened);
     Key(w, Qt::Key_F2);
+    EXPECT_EQ(dialogOpened, mode == 2);
     EXPECT_EQ(w.InPlaceEditor()->hasFocus(), mode == 0);
     EXPECT_EQ(w.FixedEditor()->hasFocus(), mode == 1);
     Key(w, Qt::Key_Escape);
@@ -635,7 +638,14 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       }
       ASSERT_EQ(QApplication::focusWidget(), expected);
       const int before = w.DispatchCount();
+      if (a.command == kCmdEditRecord) {
+        WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); });
+      }
       Key(w, a.key, a.modifiers);
+      // The window is active again once the dialog has gone.
+      if (a.command == kCmdEditRecord) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+      }
       EXPECT_EQ(w.DispatchCount(), before + 1);
       EXPECT_EQ(w.LastCommand(), a.command);
     }

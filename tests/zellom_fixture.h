@@ -7,10 +7,14 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "core/ini_file.h"
+#include "grid/record_dialog.h"
 #include "platform/scripted_ui_services.h"
+#include "record_dialog_watch.h"
 #include "test_support.h"
 #include "zellom/main_window.h"
 
@@ -52,6 +56,13 @@ class ZellomWindowTest : public ::testing::Test {
       }
     }
     return nullptr;
+  }
+
+  // Runs `act` on the Edit Record dialog once it is open, from inside its modal loop; `act` must
+  // close it. `opened` (when given) hears whether it opened within two seconds.
+  static void WhenRecordDialogOpens(std::function<void(table::RecordDialog&)> act,
+                                    bool* opened = nullptr) {
+    table::testing::WhenRecordDialogOpens(std::move(act), opened);
   }
 
   table::IniFile SavedSettings() {

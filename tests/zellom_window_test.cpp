@@ -241,7 +241,7 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch, kCmdPrint}) {
+  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch}) {
     EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
   }
   for (int command :

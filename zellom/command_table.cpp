@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "grid/command_lookup.h"
 #include "main_window.h"
+#include "print_job.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
 
@@ -29,6 +30,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdKillEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
       {kCmdBeginEdit, nullptr, [](W& w, int) { w.BeginEdit(false); }},
       {kCmdInPlaceEdit, nullptr, [](W& w, int) { w.BeginEdit(true); }},
+      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
       {kCmdEditorCut, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorCopy, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
       {kCmdEditorPaste, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
@@ -74,6 +76,10 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
       {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
 
+      // Printing: the dialog's answer and any failure end the command silently.
+      {kCmdPrint, nullptr,
+       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+
       // Help.
       {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
       {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
@@ -90,7 +96,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdDelete},
       {kCmdUndo},
       {kCmdSearch},
-      {kCmdPrint},
       {kCmdCellCut},
       {kCmdCellCopy},
       {kCmdCellDelete},
@@ -113,7 +118,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdDeleteHeaderColumn},
       {kCmdInsertHeaderColumn},
       {kCmdSetHeaderText},
-      {kCmdEditRecord},
       {kCmdGoToCell},
   };
   return kCommands;

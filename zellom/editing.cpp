@@ -17,6 +17,7 @@
 
 #include "commands.h"
 #include "core/code_page.h"
+#include "grid/grid_record_dialog.h"
 #include "grid/held_characters.h"
 #include "grid/text_box_actions.h"
 #include "grid/window_texts.h"
@@ -201,11 +202,22 @@ void MainWindow::BeginEdit(bool forceInPlace) {
     fixedEditor_->setFocus();
     fixedEditor_->selectAll();
   } else {
-    // The Edit Record dialog opens here once it exists.
+    OpenEditRecordDialog();
     return;
   }
   originalText_ = CurrentCellText();
   grid_->RedrawAll();
+}
+
+void MainWindow::OpenEditRecordDialog() {
+  const table::RecordEditOutcome outcome =
+      table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
+                                table::Variant::Zellom, paths_.programFolder);
+  if (!outcome.opened) return;
+  if (!outcome.allStored) {
+    statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
+  }
+  RefreshEditors();
 }
 
 void MainWindow::HandleEnter() {

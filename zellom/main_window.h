@@ -94,6 +94,8 @@ class MainWindow : public QWidget {
   // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
   QString EditorText(const std::string& cell) const;
   void BeginEdit(bool forceInPlace);
+  // The Edit Record dialog on the current row; the grid and the editors show what it saved.
+  void OpenEditRecordDialog();
   void HandleEnter();
   void CancelEdit();
   void MirrorEditorText(QLineEdit* source);
