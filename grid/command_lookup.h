@@ -23,4 +23,18 @@ bool CommandEntryAvailable(std::span<const Entry> commands, int command) {
   return entry != nullptr && entry->Available();
 }
 
+// Runs `entry`: its state function through `runState`, else its window function on `window`,
+// else `beep` (a command that does not exist yet).
+template <typename Entry, typename Window, typename RunState, typename Beep>
+void RunCommandEntry(const Entry& entry, Window& window, int command, RunState&& runState,
+                     Beep&& beep) {
+  if (entry.onState != nullptr) {
+    runState(entry.onState);
+  } else if (entry.onWindow != nullptr) {
+    entry.onWindow(window, command);
+  } else {
+    beep();
+  }
+}
+
 }  // namespace table

@@ -59,6 +59,12 @@ bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, Pr
   return true;
 }
 
+void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage page) {
+  if (report.invalidDates == 0) return;
+  ui.ShowMessage(nullptr, {QString::fromStdString(ToUtf8(InvalidDateMessage(report), page)),
+                           QString(), kOk | kTaskModal, std::nullopt});
+}
+
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,
                          std::array<int32_t, 16>& customColors) {
   const auto chosen =

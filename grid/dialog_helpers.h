@@ -7,8 +7,10 @@
 #include <array>
 #include <optional>
 
+#include "core/code_page.h"
 #include "core/settings.h"
 #include "platform/ui_services.h"
+#include "sort.h"
 
 namespace table {
 
@@ -38,6 +40,10 @@ std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const Fo
 // that one is not installed). On OK stores the choice in FontName (only when another family
 // was chosen), FontSize and FontAttr and returns true; false when cancelled.
 bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, ProgramSettings& s);
+
+// The box that tells of a sort's invalid dates (a plain, uncentred one); nothing when there
+// were none.
+void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage page);
 
 // The colour dialog at (200, 200) with the 16 custom colours; the current colour when cancelled.
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,

@@ -1,5 +1,6 @@
 #include "menu_items.h"
 
+#include <QShortcut>
 #include <string_view>
 
 namespace table {
@@ -19,6 +20,21 @@ void AddMenuItems(QMenu* menu, std::initializer_list<MenuItemSpec> items, QObjec
     QObject::connect(action, &QAction::triggered, context, [run, command] { run(command); });
     if (actions != nullptr) (*actions)[command] = action;
   }
+}
+
+void AddShortcuts(QWidget* window, std::initializer_list<ShortcutSpec> keys,
+                  const std::function<void(int)>& run) {
+  for (const ShortcutSpec& k : keys) {
+    auto* shortcut = new QShortcut(k.key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    const int command = k.command;
+    QObject::connect(shortcut, &QShortcut::activated, window, [run, command] { run(command); });
+  }
+}
+
+QAction* ActionFor(const std::map<int, QAction*>& actions, int command) {
+  const auto found = actions.find(command);
+  return found == actions.end() ? nullptr : found->second;
 }
 
 }  // namespace table

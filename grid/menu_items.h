@@ -2,6 +2,7 @@
 
 // Filling a menu from a list of items that each run a command identifier.
 
+#include <QKeySequence>
 #include <QMenu>
 #include <functional>
 #include <initializer_list>
@@ -20,5 +21,17 @@ struct MenuItemSpec {
 void AddMenuItems(QMenu* menu, std::initializer_list<MenuItemSpec> items, QObject* context,
                   const std::function<bool(int)>& available, const std::function<void(int)>& run,
                   std::map<int, QAction*>* actions = nullptr);
+
+struct ShortcutSpec {
+  QKeySequence key;
+  int command;
+};
+
+// A window-wide shortcut for each of `keys` that runs `run` with its command.
+void AddShortcuts(QWidget* window, std::initializer_list<ShortcutSpec> keys,
+                  const std::function<void(int)>& run);
+
+// The action kept for `command`, or nullptr.
+QAction* ActionFor(const std::map<int, QAction*>& actions, int command);
 
 }  // namespace table

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <algorithm>
+#include <cstdio>
 
 namespace table {
 
@@ -23,6 +24,20 @@ QRect StoredWindowPlacement(const ProgramSettings& s) {
   }
   if (!onScreen) wanted.moveTo(available.topLeft() + QPoint(200, 200));
   return wanted;
+}
+
+void SaveSettingsWithPlacement(const QWidget& window, Variant variant,
+                               const std::string& settingsFile, ProgramSettings& s,
+                               const char* program) {
+  const bool keepPlacement = window.isMaximized() || window.isMinimized();
+  // Stored as they are restored: the position of the frame and the size inside it. A frame
+  // size restored as the inner size would grow the window by its decorations on every run.
+  s.Left = window.pos().x();
+  s.Top = window.pos().y();
+  s.Width = window.width();
+  s.Height = window.height();
+  const FileResult saved = Settings(SettingsMode::Save, variant, settingsFile, s, keepPlacement);
+  if (!saved.ok) std::fprintf(stderr, "%s: %s\n", program, saved.error.c_str());
 }
 
 }  // namespace table

@@ -173,6 +173,11 @@ void MainWindow::ReloadCommand() {
     return;
   table::SaveSortSpec(state_.sort);
   table::UnSort(state_.table, state_.sort, *grid_);
+  ReloadAndReSort();
+}
+
+void MainWindow::ReloadAndReSort() {
+  // The table shown so far hands its widths on to the one loaded.
   CaptureColumnWidths();
   table::ReloadFile(*document_, state_.table, document_->rules);
   ApplyColumnWidths();
@@ -203,15 +208,7 @@ void MainWindow::OpenRecent(int command) {
   state_.ColWidths = state_.settings.RW[index];
   AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
   CreateRecentMenu();
-  // As Reload does: the table shown so far hands its widths on.
-  CaptureColumnWidths();
-  table::ReloadFile(*document_, state_.table, document_->rules);
-  ApplyColumnWidths();
-  ResizeWindow();
-  SetMenus();
-  table::MarkClean(state_.table);
-  ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
-  RefreshCellStatus();
+  ReloadAndReSort();
 }
 
 void MainWindow::ClearRecent() {

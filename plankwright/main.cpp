@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/command_line.h"
+#include "grid/startup_report.h"
 #include "main_window.h"
 #include "window_texts.h"
 
@@ -34,5 +36,12 @@ int main(int argc, char** argv) {
   QApplication::setFont(QFont(QStringLiteral("Tahoma"), 10));
   plankwright::MainWindow window(table::QtUiServices(), plankwright::DefaultPaths(), line.file);
   window.show();
+  if (const char* reportFile = std::getenv("PLANKWRIGHT_STARTUP_REPORT");
+      reportFile != nullptr && reportFile[0] != '\0') {
+    // The program writes what it found at start-up and closes as the user would.
+    table::ReportStartUpAndClose(window, reportFile,
+                                 {window.Paths().settingsFile, window.Paths().dataFolder, ""},
+                                 window.State().table);
+  }
   return QApplication::exec();
 }

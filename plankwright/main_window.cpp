@@ -1,8 +1,6 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
-#include <QElapsedTimer>
-#include <cstdio>
 
 #include "commands.h"
 #include "core/program_folder.h"
@@ -10,6 +8,7 @@
 #include "grid/column_widths.h"
 #include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/header_click.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -29,15 +28,11 @@ constexpr int kStatusHeight = 23;
 }  // namespace
 
 ProgramPaths DefaultPaths() {
-  ProgramPaths paths;
-  paths.programFolder = table::ProgramFolder("plankwright");
-  paths.settingsFile = paths.programFolder + "plankwright.ini";
 #ifdef PLANKWRIGHT_DATA_DIR
-  paths.dataFolder = table::DataFolder("plankwright", PLANKWRIGHT_DATA_DIR);
+  return table::DefaultProgramPaths("plankwright", PLANKWRIGHT_DATA_DIR);
 #else
-  paths.dataFolder = table::DataFolder("plankwright", "");
+  return table::DefaultProgramPaths("plankwright", "");
 #endif
-  return paths;
 }
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
@@ -138,23 +133,15 @@ void MainWindow::RefreshCellStatus() {
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
 
 void MainWindow::ShowInvalidDates(const table::SortReport& report) {
-  if (report.invalidDates == 0) return;
-  ui_.ShowMessage(nullptr, {FromBytes(table::InvalidDateMessage(report), state_.table.CodePage),
-                            QString(), table::kOk | table::kTaskModal, std::nullopt});
+  table::ShowInvalidDates(ui_, report, state_.table.CodePage);
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  QElapsedTimer clock;
-  clock.start();
-  const table::SortReport report = table::OnColumnHeaderClick(
+  const table::HeaderClickResult click = table::TimedHeaderClick(
       state_.table, state_.sort, column + 1, shift, table::Variant::Plankwright, *grid_);
-  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   grid_->RedrawAll();
-  ShowInvalidDates(report);
-  statusParts_[2]->setText(
-      FromBytes(table::HeaderClickStatus(table::SortDescription(state_.table, state_.sort.Spec),
-                                         state_.table.RowCount, seconds),
-                state_.table.CodePage));
+  ShowInvalidDates(click.report);
+  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
 }
 
 void MainWindow::DisplayLocalHelp() {
@@ -195,13 +182,9 @@ void MainWindow::ChooseFont() {
 void MainWindow::Dispatch(int command) {
   const CommandEntry* entry = FindCommand(Commands(), command);
   if (entry == nullptr) return;
-  if (entry->onState != nullptr) {
-    entry->onState(state_, *grid_);
-  } else if (entry->onWindow != nullptr) {
-    entry->onWindow(*this, command);
-  } else {
-    ui_.Beep();
-  }
+  table::RunCommandEntry(
+      *entry, *this, command, [this](auto onState) { onState(state_, *grid_); },
+      [this] { ui_.Beep(); });
   RefreshAfterCommand(entry->refresh);
 }
 
@@ -220,15 +203,8 @@ void MainWindow::SaveSettings() {
   state_.settings.RF[0] = state_.table.FileName;
   state_.settings.RW[0] = state_.ColWidths;
   state_.settings.CaseSensitive = state_.sort.CaseSensitive;
-  const bool keepPlacement = isMaximized() || isMinimized();
-  state_.settings.Left = pos().x();
-  state_.settings.Top = pos().y();
-  state_.settings.Width = width();
-  state_.settings.Height = height();
-  const table::FileResult saved =
-      table::Settings(table::SettingsMode::Save, table::Variant::Plankwright, paths_.settingsFile,
-                      state_.settings, keepPlacement);
-  if (!saved.ok) std::fprintf(stderr, "plankwright: %s\n", saved.error.c_str());
+  table::SaveSettingsWithPlacement(*this, table::Variant::Plankwright, paths_.settingsFile,
+                                   state_.settings, "plankwright");
   settingsSaved_ = true;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "command_table.h"
+#include "core/program_folder.h"
 #include "grid/grid_view.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
@@ -18,12 +19,7 @@
 
 namespace plankwright {
 
-// Where the program keeps and finds its files.
-struct ProgramPaths {
-  std::string settingsFile;   // plankwright.ini
-  std::string programFolder;  // with a trailing '/': holds "data" and "files"
-  std::string dataFolder;     // installed data: the word list
-};
+using ProgramPaths = table::ProgramPaths;
 ProgramPaths DefaultPaths();
 
 // Plankwright's one window: the menu bar, the grid of records and the status line, and the
@@ -76,6 +72,8 @@ class MainWindow : public QWidget {
   void SaveAsCommand();
   void ReloadCommand();
   void OpenRecent(int command);
+  // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
+  void ReloadAndReSort();
   void ClearRecent();
   // Whether the window may close: the close question while the table has edits.
   bool ConfirmClose();

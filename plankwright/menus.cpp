@@ -1,8 +1,6 @@
 // The menu bar with its recent files, the context menus, the accelerators and the check
 // marks.
 
-#include <QShortcut>
-
 #include "commands.h"
 #include "grid/menu_items.h"
 #include "main_window.h"
@@ -105,11 +103,7 @@ void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
 }
 
 void MainWindow::BuildAcceleratorTable() {
-  struct Accelerator {
-    QKeySequence key;
-    int command;
-  };
-  const Accelerator keys[] = {
+  const std::initializer_list<table::ShortcutSpec> keys = {
       {QKeySequence(Qt::CTRL | Qt::Key_F), kCmdFind},
       {QKeySequence(Qt::CTRL | Qt::Key_G), kCmdGoToRow},
       {QKeySequence(Qt::CTRL | Qt::Key_N), kCmdNew},
@@ -122,12 +116,7 @@ void MainWindow::BuildAcceleratorTable() {
       {QKeySequence(Qt::Key_F1), kCmdAbout},
       {QKeySequence(Qt::Key_F3), kCmdFind},
   };
-  for (const Accelerator& a : keys) {
-    auto* shortcut = new QShortcut(a.key, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    const int command = a.command;
-    connect(shortcut, &QShortcut::activated, this, [this, command] { Dispatch(command); });
-  }
+  table::AddShortcuts(this, keys, [this](int command) { Dispatch(command); });
 }
 
 void MainWindow::SetMenus() {
@@ -135,9 +124,6 @@ void MainWindow::SetMenus() {
   Action(kCmdCaseSensitive)->setChecked(state_.sort.CaseSensitive != 0);
 }
 
-QAction* MainWindow::Action(int command) const {
-  const auto found = actions_.find(command);
-  return found == actions_.end() ? nullptr : found->second;
-}
+QAction* MainWindow::Action(int command) const { return table::ActionFor(actions_, command); }
 
 }  // namespace plankwright

@@ -13,6 +13,7 @@
 #include "plankwright/main_window.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
+#include "window_fixture.h"
 
 namespace plankwright {
 
@@ -25,36 +26,14 @@ inline void Choose(MainWindow& w, int command) {
   QApplication::processEvents();
 }
 
-class PlankwrightWindowTest : public ::testing::Test {
+class PlankwrightWindowTest : public table::testing::WindowFixture<MainWindow> {
  protected:
-  PlankwrightWindowTest() {
-    paths_.programFolder = folder_.path() + "/";
-    paths_.settingsFile = folder_.File("plankwright.ini");
-    paths_.dataFolder = WORDLIST_DIR;
-  }
-
-  // Settings lines for the "All" section, then a window on them.
-  MainWindow& Start(const std::string& settings = "") {
-    if (!settings.empty()) table::testing::WriteBytes(paths_.settingsFile, "[All]\n" + settings);
-    window_ = std::make_unique<MainWindow>(ui_, paths_);
-    window_->show();
-    // Shortcuts reach only the active window.
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QApplication::processEvents();
-    return *window_;
-  }
+  PlankwrightWindowTest() : WindowFixture("plankwright.ini") {}
 
   // A window whose most recent file is `name` holding `bytes`.
   MainWindow& StartOn(const std::string& name, const std::string& bytes,
                       const std::string& more = "") {
     return Start("RF0=" + File(name, bytes) + "\n" + more);
-  }
-
-  std::string File(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_.File(name);
-    table::testing::WriteBytes(path, bytes);
-    return path;
   }
 
   static void Key(MainWindow& w, int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier) {
@@ -65,15 +44,6 @@ class PlankwrightWindowTest : public ::testing::Test {
     QTest::keyClick(w.Grid(), static_cast<Qt::Key>(key), modifiers);
     QApplication::processEvents();
   }
-
-  table::IniFile SavedSettings() {
-    return table::IniFile(table::testing::ReadBytes(paths_.settingsFile));
-  }
-
-  table::testing::TempFolder folder_;
-  ProgramPaths paths_;
-  table::ScriptedUiServices ui_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace plankwright

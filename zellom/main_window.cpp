@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QUrl>
 #include <limits>
@@ -11,7 +10,9 @@
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
+#include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/header_click.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -30,15 +31,11 @@ QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
 }  // namespace
 
 ProgramPaths DefaultPaths() {
-  ProgramPaths paths;
-  paths.programFolder = table::ProgramFolder("zellom");
-  paths.settingsFile = paths.programFolder + "zellom.ini";
 #ifdef ZELLOM_DATA_DIR
-  paths.dataFolder = table::DataFolder("zellom", ZELLOM_DATA_DIR);
+  return table::DefaultProgramPaths("zellom", ZELLOM_DATA_DIR);
 #else
-  paths.dataFolder = table::DataFolder("zellom", "");
+  return table::DefaultProgramPaths("zellom", "");
 #endif
-  return paths;
 }
 
 QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption); }
@@ -189,20 +186,11 @@ void MainWindow::ReleaseGrid() {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  QElapsedTimer clock;
-  clock.start();
-  const table::SortReport report = SortByHeaderClick(state_, column, shift, *grid_);
-  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  const table::HeaderClickResult click = table::TimedHeaderClick(
+      state_.table, state_.sort, column + 1, shift, table::Variant::Zellom, *grid_);
   RefreshAfterCommand(kRefreshGrid);
-  if (report.invalidDates != 0) {
-    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(
-                                  table::InvalidDateMessage(report), state_.table.CodePage)),
-                              QString(), table::kOk | table::kTaskModal, std::nullopt});
-  }
-  statusParts_[2]->setText(
-      FromBytes(table::HeaderClickStatus(table::SortDescription(state_.table, state_.sort.Spec),
-                                         state_.table.RowCount, seconds),
-                state_.table.CodePage));
+  table::ShowInvalidDates(ui_, click.report, state_.table.CodePage);
+  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
 }
 
 void MainWindow::ChooseColor(int32_t& value) {
@@ -277,13 +265,12 @@ void MainWindow::Dispatch(int command) {
     SyncEditorsWithCell();
     return;
   }
-  if (entry->onState != nullptr) {
-    entry->onState({state_, *grid_, command});
-  } else if (entry->onWindow != nullptr) {
-    entry->onWindow(*this, command);
-  } else {
-    ui_.Beep();
-  }
+  table::RunCommandEntry(
+      *entry, *this, command,
+      [&](auto onState) {
+        onState({state_, *grid_, command});
+      },
+      [this] { ui_.Beep(); });
   RefreshAfterCommand(entry->refresh);
 }
 
@@ -324,17 +311,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   fileCheck_.stop();
   ReleaseGrid();
   state_.settings.FileName = state_.table.FileName;
-  const bool keepPlacement = isMaximized() || isMinimized();
-  // Stored as they are restored: the position of the frame and the size inside it. A frame
-  // size restored as the inner size would grow the window by its decorations on every run.
-  state_.settings.Left = pos().x();
-  state_.settings.Top = pos().y();
-  state_.settings.Width = width();
-  state_.settings.Height = height();
-  const table::FileResult saved =
-      table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths_.settingsFile,
-                      state_.settings, keepPlacement);
-  if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
+  table::SaveSettingsWithPlacement(*this, table::Variant::Zellom, paths_.settingsFile,
+                                   state_.settings, "zellom");
   event->accept();
 }
 
