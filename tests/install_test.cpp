@@ -65,7 +65,9 @@ TEST_F(InstallTest, InstallsProgramsDataAndDesktopFiles) {
        {"bin/zellom", "bin/tabletool", "share/zellom/help/index.html",
         "share/zellom/help/tutorial1.html", "share/zellom/files/wordlist.txt",
         "share/applications/zellom.desktop", "share/icons/hicolor/scalable/apps/zellom.svg",
-        "share/mime/packages/text-x-psv.xml"}) {
+        "share/mime/packages/text-x-psv.xml", "bin/plankwright",
+        "share/plankwright/files/wordlist.txt", "share/applications/plankwright.desktop",
+        "share/icons/hicolor/scalable/apps/plankwright.svg"}) {
     EXPECT_TRUE(Exists(Installed(relative))) << relative;
   }
   const std::string desktop = ReadBytes(Installed("share/applications/zellom.desktop"));
@@ -80,12 +82,14 @@ TEST_F(InstallTest, DesktopEntryAndMimeTypeAreValid) {
     GTEST_SKIP() << "desktop-file-validate or xmllint is not installed";
   }
   const std::string log = temp_.File("validate.log");
-  EXPECT_EQ(std::system(("desktop-file-validate " +
-                         Quoted(Installed("share/applications/zellom.desktop")) + " >" +
-                         Quoted(log) + " 2>&1")
-                            .c_str()),
-            0)
-      << ReadBytes(log);
+  for (const char* entry : {"zellom.desktop", "plankwright.desktop"}) {
+    EXPECT_EQ(std::system(("desktop-file-validate " +
+                           Quoted(Installed(std::string("share/applications/") + entry)) + " >" +
+                           Quoted(log) + " 2>&1")
+                              .c_str()),
+              0)
+        << entry << ": " << ReadBytes(log);
+  }
   EXPECT_EQ(
       std::system(("xmllint --noout " + Quoted(Installed("share/mime/packages/text-x-psv.xml")) +
                    " >" + Quoted(log) + " 2>&1")
@@ -124,6 +128,34 @@ TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
   EXPECT_TRUE(Exists(config + "/zellom/zellom.ini"));
   EXPECT_FALSE(Exists(Installed("bin/zellom.ini")));
   EXPECT_FALSE(Exists(Installed("bin/data")));
+}
+
+// The installed Plankwright, started from elsewhere with no settings, shows the sample from
+// the installed word list, keeps its settings per user and makes its "data" folder there.
+TEST_F(InstallTest, InstalledPlankwrightFindsItsWordListAndKeepsSettingsPerUser) {
+  const std::string elsewhere = temp_.File("elsewhere");
+  const std::string home = temp_.File("home");
+  const std::string config = temp_.File("config");
+  const std::string report = temp_.File("report.txt");
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  const std::string command =
+      "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
+      " XDG_CONFIG_HOME=" + Quoted(config) +
+      " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 PLANKWRIGHT_STARTUP_REPORT=" +
+      Quoted(report) + " timeout 60 " + Quoted(Installed("bin/plankwright")) + " >" +
+      Quoted(temp_.File("run.log")) + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
+
+  std::map<std::string, std::string> found = ReadReport(report);
+  EXPECT_EQ(found["settings"], config + "/plankwright/plankwright.ini");
+  EXPECT_EQ(found["columns"], "9");
+  ASSERT_FALSE(found["cell"].empty()) << "the sample table has no words";
+  EXPECT_NE(ReadBytes(Installed("share/plankwright/files/wordlist.txt")).find(found["cell"]),
+            std::string::npos);
+  EXPECT_TRUE(Exists(config + "/plankwright/plankwright.ini"));
+  EXPECT_TRUE(Exists(config + "/plankwright/data"));
+  EXPECT_FALSE(Exists(Installed("bin/plankwright.ini")));
 }
 
 }  // namespace
