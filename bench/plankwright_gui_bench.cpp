@@ -1,9 +1,10 @@
 // The Plankwright window on a large table: start-up until the first rows are painted, a
 // row inserted and deleted, Move Row Down held for 100 rows, and a screenshot.
-//   plankwright_gui_bench [--screenshot PNG] [FILE]
-// Without FILE the window shows its sample table. Run it headless with
-// QT_QPA_PLATFORM=offscreen; compare startup_to_first_rows_seconds with the load time of
-// `tabletool bench FILE`.
+//   plankwright_gui_bench [--stored-widths] [--screenshot PNG] [FILE]
+// Without FILE the window shows its sample table. With --stored-widths the file's widths are
+// known from the last run, as they are at every start but the first, so none are fitted. Run it
+// headless with QT_QPA_PLATFORM=offscreen; compare startup_to_first_rows_seconds with the load time
+// of `tabletool bench FILE`.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -16,26 +17,31 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/table.h"
-#include "platform/scripted_ui_services.h"
 #include "plankwright/commands.h"
 #include "plankwright/main_window.h"
+#include "platform/scripted_ui_services.h"
 
 namespace {
 
 // Notes the first paint of the grid's cells once a table with rows is bound.
 class FirstPaint : public QObject {
  public:
-  explicit FirstPaint(const table::Table& t) : t_(t) {}
+  FirstPaint(const table::Table& t, const QElapsedTimer& clock) : t_(t), clock_(clock) {}
   bool painted = false;
+  double seconds = 0;  // on the clock, when the first rows were painted
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && t_.RowCount > 0) painted = true;
+    if (!painted && event->type() == QEvent::Paint && t_.RowCount > 0) {
+      painted = true;
+      seconds = clock_.nsecsElapsed() / 1e9;
+    }
     return QObject::eventFilter(watched, event);
   }
 
  private:
   const table::Table& t_;
+  const QElapsedTimer& clock_;
 };
 
 }  // namespace
@@ -44,9 +50,12 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QString screenshot;
   std::string file;
+  bool storedWidths = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--screenshot" && i + 1 < argc) {
+    if (arg == "--stored-widths") {
+      storedWidths = true;
+    } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
       file = arg;
@@ -60,6 +69,9 @@ int main(int argc, char** argv) {
   paths.dataFolder = table::ExecutableFolder();
   table::ProgramSettings s = table::DefaultSettings(table::Variant::Plankwright);
   s.RF[0] = file;
+  if (storedWidths) {
+    for (int c = 0; c < 64; ++c) s.RW[0] += " 90|";
+  }
   s.Width = 700;
   s.Height = 500;
   (void)table::Settings(table::SettingsMode::Save, table::Variant::Plankwright, paths.settingsFile,
@@ -70,11 +82,11 @@ int main(int argc, char** argv) {
   clock.start();
   plankwright::MainWindow window(ui, paths);
   const double constructed = clock.nsecsElapsed() / 1e9;
-  FirstPaint paint(window.State().table);
+  FirstPaint paint(window.State().table, clock);
   window.Grid()->viewport()->installEventFilter(&paint);
   window.show();
   while (!paint.painted && clock.elapsed() < 600000) QApplication::processEvents();
-  const double firstRows = clock.nsecsElapsed() / 1e9;
+  const double firstRows = paint.seconds;
   // The deferred start-up step (fitted widths, status line) runs once the window is shown.
   QApplication::processEvents();
   const double settled = clock.nsecsElapsed() / 1e9;

@@ -352,6 +352,10 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   return report;
 }
 
+void EnsureColumnTypes(const Table& t, SortState& s, Variant variant) {
+  if (s.Types.size() != static_cast<size_t>(t.ColCount) + 1) s.Types = ClassifyColumns(t, variant);
+}
+
 SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
                                SortHeader& header) {
   ResetRowOrder(t);
@@ -375,6 +379,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
+  EnsureColumnTypes(t, s, variant);
   return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
 }
 
@@ -410,6 +415,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) return {};
+  EnsureColumnTypes(t, s, variant);
   return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
 }
 

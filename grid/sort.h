@@ -52,6 +52,11 @@ struct SortState {
   SortSpec SavedSortSpec;  // Plankwright's ReSort
 };
 
+// Types the columns of `t` into s.Types unless they are typed already (one entry per column
+// and the unused entry 0). A program that binds a table without typing it (so that a large
+// table shows at once) empties Types; the first sort then types the columns.
+void EnsureColumnTypes(const Table& t, SortState& s, Variant variant);
+
 // Rewrites DX so that display order follows `spec` over the typed columns: keys are compared
 // column by column, equal rows keep storage order in both directions. Text keys compare the
 // whole texts (upper-cased unless `caseSensitive`); numbers and dates compare by value.

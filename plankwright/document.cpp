@@ -3,6 +3,7 @@
 
 #include "core/document.h"
 
+#include <QEvent>
 #include <QTimer>
 
 #include "commands.h"
@@ -97,11 +98,24 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // Widths are fitted once the window is on screen and its fonts are settled.
-  QTimer::singleShot(0, this, [this] { FinishStartUp(); });
+  // Widths are fitted once the rows are on screen: measuring a large table's columns takes a
+  // while. A window that is never painted (started minimised) finishes after a second.
+  startUpPending_ = true;
+  grid_->viewport()->installEventFilter(this);
+  QTimer::singleShot(1000, this, [this] { FinishStartUp(); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (startUpPending_ && watched == grid_->viewport() && event->type() == QEvent::Paint) {
+    grid_->viewport()->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { FinishStartUp(); });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void MainWindow::FinishStartUp() {
+  if (!startUpPending_) return;
+  startUpPending_ = false;
   if (grid_->BoundTable() == nullptr) return;
   ApplyWidthsAfterLoad();
   RefreshCellStatus();

@@ -108,7 +108,8 @@ void MainWindow::BindGridToTable() {
   // Every column starts at the default width; the widths text is applied afterwards.
   grid_->BindTable(&state_.table, std::vector<int>(static_cast<size_t>(state_.table.ColCount),
                                                    table::kDefaultColumnWidth));
-  state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Plankwright);
+  // Typed at the first sort: a large table shows without waiting for a pass over every cell.
+  state_.sort.Types.clear();
 }
 
 void MainWindow::ApplyColumnWidths() {

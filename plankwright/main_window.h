@@ -65,7 +65,11 @@ class MainWindow : public QWidget {
     void operator()(WindowHost* host) const;
   };
   void StartUp();
+  // After the first paint: the widths (fitted where none are known), the status line and the
+  // current row in view.
   void FinishStartUp();
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool startUpPending_ = false;
   void NewCommand();
   void OpenCommand();
   void SaveCommand();

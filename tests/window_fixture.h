@@ -34,6 +34,8 @@ class WindowFixture : public ::testing::Test {
     // Shortcuts reach only the active window.
     window_->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+    // Twice: what the window does once it is painted is posted by its first paint.
+    QApplication::processEvents();
     QApplication::processEvents();
     return *window_;
   }
