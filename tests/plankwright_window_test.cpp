@@ -256,11 +256,13 @@ TEST_F(PlankwrightWindowTest, ReloadCarriesTheSortOverAndDropsMissingColumns) {
   EXPECT_EQ(CellsOf(w.State().table)[0][1], "a");
   EXPECT_EQ(w.Grid()->HeaderSortImage(2), table::SortDirection::Ascending);
 
-  // Sorted by M, which the file then loses.
+  // Sorted by M, which the file then loses, on its last row, which goes too.
   w.State().sort.Spec = {{3, table::SortDirection::Descending}};
+  w.State().table.CurrentRow = 3;
   File("t.csv", "N,L\r\n1,c\r\n2,b\r\n");
   Choose(w, kCmdReload);
   ASSERT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.State().table.CurrentRow, 1);
   EXPECT_TRUE(w.State().sort.Spec.empty());
   EXPECT_EQ(CellsOf(w.State().table)[0][0], "1");
 }
@@ -286,6 +288,26 @@ TEST_F(PlankwrightWindowTest, RecentMenuClearGapsAndSaveAs) {
   Choose(w, kCmdClearRecent);
   EXPECT_EQ(RecentItems(w).size(), 1u);
   EXPECT_EQ(w.State().settings.RF[1], "");
+}
+
+// A stored name longer than the 259 units a recent entry once held, in a script of several
+// bytes a character, names its file whole; widths that are no numbers give width 0.
+TEST_F(PlankwrightWindowTest, LongRecentNamesAndMalformedWidthsAreReadAsStored) {
+  std::string folder = folder_.path();
+  for (int i = 0; i < 5; ++i) {
+    folder += "/" + std::string(50, 'x') + "\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
+  const std::string name = folder + "/table.csv";
+  ASSERT_GT(QString::fromStdString(name).size(), 259);
+  table::testing::WriteBytes(name, "A,B\r\n1,2\r\n");
+  MainWindow& w = Start("RF0=" + name + "\nRW0=abc| 120|\xC3\xA9|\n");
+  EXPECT_EQ(w.State().table.FileName, name);
+  EXPECT_EQ(w.State().table.RowCount, 1);
+  ASSERT_EQ(w.Grid()->ColumnWidths().size(), 2u);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 0);
+  EXPECT_EQ(w.Grid()->ColumnWidth(1), 120);
+  EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + name}));
 }
 
 TEST_F(PlankwrightWindowTest, RecentEntriesThatAreGoneOrNoFile) {
