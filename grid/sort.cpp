@@ -352,9 +352,19 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   return report;
 }
 
-void EnsureColumnTypes(const Table& t, SortState& s, Variant variant) {
-  if (s.Types.size() != static_cast<size_t>(t.ColCount) + 1) s.Types = ClassifyColumns(t, variant);
+void TypeColumns(const Table& t, SortState& s, Variant variant) {
+  s.Types = ClassifyColumns(t, variant);
+  s.TypesStale = false;
 }
+
+namespace {
+
+SortReport SortByState(Table& t, SortState& s, Variant variant) {
+  if (s.TypesStale) TypeColumns(t, s, variant);
+  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+}
+
+}  // namespace
 
 SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
                                SortHeader& header) {
@@ -379,8 +389,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
-  EnsureColumnTypes(t, s, variant);
-  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+  return SortByState(t, s, variant);
 }
 
 void UnSort(Table& t, SortState& s, SortHeader& header) {
@@ -415,8 +424,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) return {};
-  EnsureColumnTypes(t, s, variant);
-  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+  return SortByState(t, s, variant);
 }
 
 std::string BuildSortOrderSetting(const SortSpec& spec) {

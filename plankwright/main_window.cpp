@@ -110,6 +110,7 @@ void MainWindow::BindGridToTable() {
                                                    table::kDefaultColumnWidth));
   // Typed at the first sort: a large table shows without waiting for a pass over every cell.
   state_.sort.Types.clear();
+  state_.sort.TypesStale = true;
 }
 
 void MainWindow::ApplyColumnWidths() {

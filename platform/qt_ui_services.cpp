@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -158,6 +159,12 @@ class QtServices final : public UiServices {
   QString ClipboardText() override { return QGuiApplication::clipboard()->text(); }
   void SetClipboardText(const QString& text) override {
     QGuiApplication::clipboard()->setText(text);
+  }
+  void SetClipboardTexts(const QString& text, const QString& html) override {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
   }
   void Beep() override { QApplication::beep(); }
   bool OpenUrl(const QString& url) override {

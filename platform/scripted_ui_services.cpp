@@ -33,8 +33,8 @@ MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest&
 }
 
 std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption,
-                                                    const QString&, const QRect& geometry) {
-  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}});
+                                                    const QString& initial, const QRect& geometry) {
+  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}, initial});
   return Next(inputAnswers, std::optional<QString>());
 }
 

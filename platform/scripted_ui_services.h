@@ -19,6 +19,7 @@ class ScriptedUiServices final : public UiServices {
     QString caption;            // Input; Print: the job's name
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
+    QString initial = {};       // Input: the text it started with
   };
 
   std::deque<MessageAnswer> messageAnswers;
@@ -33,6 +34,7 @@ class ScriptedUiServices final : public UiServices {
 
   std::vector<Shown> shown;
   QString clipboard;
+  QString clipboardHtml;  // the text/html form; empty when only plain text was put there
   int beeps = 0;
   std::vector<QString> openedUrls;
   std::chrono::system_clock::time_point now{};
@@ -52,7 +54,14 @@ class ScriptedUiServices final : public UiServices {
                                     const QPoint& position) override;
   bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   QString ClipboardText() override { return clipboard; }
-  void SetClipboardText(const QString& text) override { clipboard = text; }
+  void SetClipboardText(const QString& text) override {
+    clipboard = text;
+    clipboardHtml.clear();
+  }
+  void SetClipboardTexts(const QString& text, const QString& html) override {
+    clipboard = text;
+    clipboardHtml = html;
+  }
   void Beep() override { ++beeps; }
   bool OpenUrl(const QString& url) override {
     openedUrls.push_back(url);

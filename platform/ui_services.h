@@ -79,6 +79,9 @@ class UiServices {
   virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;
   virtual QString ClipboardText() = 0;
   virtual void SetClipboardText(const QString& text) = 0;
+  // Replaces what the clipboard holds with `text` as plain text and `html` as text/html, so
+  // that a spreadsheet pastes cells.
+  virtual void SetClipboardTexts(const QString& text, const QString& html) = 0;
   virtual void Beep() = 0;
   // False when nothing could open it.
   virtual bool OpenUrl(const QString& url) = 0;

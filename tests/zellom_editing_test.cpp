@@ -274,13 +274,13 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheKeys) {
   Key(w, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
   EXPECT_EQ(w.State().table.CurrentRow, 0);
+  EXPECT_EQ(w.State().table.Dirty, 0);  // moving rewrites the editors but changes nothing
   for (int key : {Qt::Key_C, Qt::Key_X, Qt::Key_V}) {
     for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::ControlModifier}) {
       Key(w, key, m);
       EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
     }
   }
-  EXPECT_EQ(w.State().table.Dirty, 0);  // moving rewrites the editors but changes nothing
 }
 
 TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {

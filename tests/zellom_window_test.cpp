@@ -241,7 +241,7 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch}) {
+  for (int command : {kCmdSearch}) {
     EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
   }
   for (int command :
@@ -249,12 +249,11 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
         kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command :
-       {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+  for (int command : {kCmdFormatNumber, kCmdFillRowDown, kCmdSumCells}) {
     ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
     EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
   }
-  EXPECT_FALSE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
+  EXPECT_TRUE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
   EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
   w.Grid()->setFocus();
   struct Press {
@@ -262,10 +261,10 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
     Qt::KeyboardModifiers modifiers;
     int beeps;
   };
-  const Press presses[] = {
-      {Qt::Key_X, Qt::ControlModifier, 1}, {Qt::Key_Delete, {}, 2},
-      {Qt::Key_Z, Qt::ControlModifier, 3}, {Qt::Key_G, Qt::ControlModifier, 4},
-      {Qt::Key_W, Qt::ControlModifier, 4}, {Qt::Key_D, Qt::ControlModifier, 4}};
+  const Press presses[] = {{Qt::Key_F, Qt::ControlModifier, 1},
+                           {Qt::Key_G, Qt::ControlModifier, 1},
+                           {Qt::Key_W, Qt::ControlModifier, 1},
+                           {Qt::Key_D, Qt::ControlModifier, 1}};
   for (const Press& p : presses) {
     QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
     EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();

@@ -39,6 +39,9 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
     w_.CancelEdit();
     w_.ParkInPlaceEditor();  // also when the focus had left it
     w_.liveHandle_ = 0;
+    // The undo record outlives the table ("loading another file does not clear it"), but not
+    // the arenas its handles point into.
+    (void)w_.state_.undo.TakeTexts(w_.state_.table.D);
     w_.grid_->ReleaseTable();
   }
 

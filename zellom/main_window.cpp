@@ -6,6 +6,8 @@
 #include <QUrl>
 #include <limits>
 
+#include "busy_cursor.h"
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
@@ -164,7 +166,7 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Zellom);
+  table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
 }
 
 void MainWindow::RefreshCellStatus() {
@@ -265,11 +267,18 @@ void MainWindow::Dispatch(int command) {
     SyncEditorsWithCell();
     return;
   }
+  if (entry->recordsUndo && entry->Available()) {
+    EndEditForCommand();
+    const BusyCursor busy;
+    if (!RecordUndo(state_)) {
+      // Nothing changes that could not be undone.
+      RefuseBlockCommand(window_texts::kUndoNotRecorded);
+      RefreshAfterCommand(entry->refresh);
+      return;
+    }
+  }
   table::RunCommandEntry(
-      *entry, *this, command,
-      [&](auto onState) {
-        onState({state_, *grid_, command});
-      },
+      *entry, *this, command, [&](auto onState) { onState({state_, *grid_, command}); },
       [this] { ui_.Beep(); });
   RefreshAfterCommand(entry->refresh);
 }

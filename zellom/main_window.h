@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "core/program_folder.h"
 #include "grid/grid_view.h"
@@ -114,6 +115,19 @@ class MainWindow : public QWidget {
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
+
+  // The block commands and the clipboard (clipboard.cpp).
+  void CopyCommand(CopyAction action);
+  void PasteCommand();
+  void UndoCommand();
+  void RefuseBlockCommand(const char* why);
+
+  // The row and column commands and Ctrl+G (row_column_window.cpp).
+  void EndEditForCommand();
+  void RunSelectCommand(int command);
+  void RunShapeCommand(int command);
+  void SetHeaderTextCommand();
+  void GoToCellCommand();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
