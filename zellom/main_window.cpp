@@ -278,7 +278,10 @@ void MainWindow::Dispatch(int command) {
     }
   }
   table::RunCommandEntry(
-      *entry, *this, command, [&](auto onState) { onState({state_, *grid_, command}); },
+      *entry, *this, command,
+      [&](auto onState) {
+        onState({state_, *grid_, command});
+      },
       [this] { ui_.Beep(); });
   RefreshAfterCommand(entry->refresh);
 }
