@@ -65,6 +65,17 @@ void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage pag
                            QString(), kOk | kTaskModal, std::nullopt});
 }
 
+QWidget* CreateStatusBar(QWidget* window, QLabel* (&parts)[3]) {
+  auto* bar = new QWidget(window);
+  bar->setObjectName(QStringLiteral("status501"));
+  for (QLabel*& part : parts) {
+    part = new QLabel(bar);
+    part->setFrameShape(QFrame::StyledPanel);
+    part->setTextFormat(Qt::PlainText);
+  }
+  return bar;
+}
+
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,
                          std::array<int32_t, 16>& customColors) {
   const auto chosen =

@@ -3,6 +3,7 @@
 // The standard boxes and dialogs, placed and shaped the same way in both programs.
 
 #include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <array>
 #include <optional>
@@ -44,6 +45,9 @@ bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, Pr
 // The box that tells of a sort's invalid dates (a plain, uncentred one); nothing when there
 // were none.
 void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage page);
+
+// The status bar 501 of a main window with its three framed, plain-text parts.
+QWidget* CreateStatusBar(QWidget* window, QLabel* (&parts)[3]);
 
 // The colour dialog at (200, 200) with the 16 custom colours; the current colour when cancelled.
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,

@@ -54,13 +54,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   menuBar_ = new QMenuBar(this);
   grid_ = new table::GridView(table::Variant::Plankwright, this);
   grid_->setObjectName(QStringLiteral("grid20000"));
-  statusBar_ = new QWidget(this);
-  statusBar_->setObjectName(QStringLiteral("status501"));
-  for (QLabel*& part : statusParts_) {
-    part = new QLabel(statusBar_);
-    part->setFrameShape(QFrame::StyledPanel);
-    part->setTextFormat(Qt::PlainText);
-  }
+  statusBar_ = table::CreateStatusBar(this, statusParts_);
   connect(grid_, &table::GridView::ColumnClicked, this,
           [this](int column, Qt::KeyboardModifiers modifiers) {
             HeaderClickSort(column, modifiers & Qt::ShiftModifier);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -56,6 +57,26 @@ class InstallTest : public ::testing::Test {
 
   std::string Installed(const std::string& relative) const { return prefix_ + "/" + relative; }
 
+  // Starts the installed `program` headless from a folder that holds nothing of it, with its
+  // own home and `config` as its configuration folder, and reads its start-up report.
+  void RunInstalled(const std::string& program, const std::string& config,
+                    std::map<std::string, std::string>& found) {
+    const std::string elsewhere = temp_.File("elsewhere");
+    const std::string home = temp_.File("home");
+    const std::string report = temp_.File("report.txt");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    std::string variable = program + "_STARTUP_REPORT";
+    for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string command =
+        "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
+        " XDG_CONFIG_HOME=" + Quoted(config) + " QT_QPA_PLATFORM=offscreen " +
+        "ASAN_OPTIONS=detect_leaks=0 " + variable + "=" + Quoted(report) + " timeout 60 " +
+        Quoted(Installed("bin/" + program)) + " >" + Quoted(temp_.File("run.log")) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
+    found = ReadReport(report);
+  }
+
   TempFolder temp_;
   std::string prefix_;
 };
@@ -102,21 +123,9 @@ TEST_F(InstallTest, DesktopEntryAndMimeTypeAreValid) {
 // word list (the sample table is filled) and help pages in the prefix, and keep its settings
 // in the user's configuration folder although the prefix is writable.
 TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
-  const std::string elsewhere = temp_.File("elsewhere");
-  const std::string home = temp_.File("home");
   const std::string config = temp_.File("config");
-  const std::string report = temp_.File("report.txt");
-  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-  const std::string command =
-      "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
-      " XDG_CONFIG_HOME=" + Quoted(config) +
-      " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ZELLOM_STARTUP_REPORT=" +
-      Quoted(report) + " timeout 60 " + Quoted(Installed("bin/zellom")) + " >" +
-      Quoted(temp_.File("run.log")) + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
-
-  std::map<std::string, std::string> found = ReadReport(report);
+  std::map<std::string, std::string> found;
+  ASSERT_NO_FATAL_FAILURE(RunInstalled("zellom", config, found));
   EXPECT_EQ(found["settings"], config + "/zellom/zellom.ini");
   EXPECT_EQ(Canonical(found["help"]), Canonical(Installed("share/zellom/help/index.html")));
   EXPECT_EQ(found["file"], "");
@@ -133,21 +142,9 @@ TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
 // The installed Plankwright, started from elsewhere with no settings, shows the sample from
 // the installed word list, keeps its settings per user and makes its "data" folder there.
 TEST_F(InstallTest, InstalledPlankwrightFindsItsWordListAndKeepsSettingsPerUser) {
-  const std::string elsewhere = temp_.File("elsewhere");
-  const std::string home = temp_.File("home");
   const std::string config = temp_.File("config");
-  const std::string report = temp_.File("report.txt");
-  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-  const std::string command =
-      "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
-      " XDG_CONFIG_HOME=" + Quoted(config) +
-      " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 PLANKWRIGHT_STARTUP_REPORT=" +
-      Quoted(report) + " timeout 60 " + Quoted(Installed("bin/plankwright")) + " >" +
-      Quoted(temp_.File("run.log")) + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
-
-  std::map<std::string, std::string> found = ReadReport(report);
+  std::map<std::string, std::string> found;
+  ASSERT_NO_FATAL_FAILURE(RunInstalled("plankwright", config, found));
   EXPECT_EQ(found["settings"], config + "/plankwright/plankwright.ini");
   EXPECT_EQ(found["columns"], "9");
   ASSERT_FALSE(found["cell"].empty()) << "the sample table has no words";

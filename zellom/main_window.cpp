@@ -67,13 +67,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
     editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
 
-  statusBar_ = new QWidget(this);
-  statusBar_->setObjectName(QStringLiteral("status501"));
-  for (QLabel*& part : statusParts_) {
-    part = new QLabel(statusBar_);
-    part->setFrameShape(QFrame::StyledPanel);
-    part->setTextFormat(Qt::PlainText);
-  }
+  statusBar_ = table::CreateStatusBar(this, statusParts_);
 
   // A press on the header ends a running edit as a press on a cell does, before the header
   // sorts or resizes anything under the editor.
