@@ -455,6 +455,21 @@ TEST_F(PlankwrightWindowTest, CommandsStillToComeBeepAndCtrlXDoesNothing) {
   EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isChecked());
 }
 
+TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {
+  for (const auto& [fontSize, width] : {std::pair{9, 387}, {10, 430}}) {
+    SCOPED_TRACE(fontSize);
+    MainWindow& w = Start("FontSize=" + std::to_string(fontSize) + "\n");
+    Key(w, Qt::Key_F1, Qt::NoModifier);
+    ASSERT_NE(w.HelpWindow(), nullptr);
+    EXPECT_EQ(w.HelpWindow()->size(), QSize(width, 380));
+    auto* text = w.HelpWindow()->findChild<QPlainTextEdit*>(QStringLiteral("help502"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("  Plankwright  v1.4")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("  Ctrl-G ...  GoTo Row")));
+    window_.reset();
+  }
+}
+
 TEST_F(PlankwrightWindowTest, SettingsAfterCloseHoldEveryKeyInOrder) {
   // A first start, then a file opened, sorted by its second column, and row 2 chosen.
   MainWindow& w = Start();
