@@ -85,6 +85,12 @@ void MainWindow::StartUp() {
   const std::string startFile = table::StartFileFor(*document_, startFile_, state_.settings.RF[0]);
   state_.ColWidths = startFile == state_.settings.RF[0] ? state_.settings.RW[0] : std::string();
   table::StartUpDocument(*document_, state_.table, document_->rules, startFile);
+  // A file named on the command line goes first in the recent list, so that closing keeps
+  // the most recent one as the second entry instead of writing over it.
+  if (startFile != state_.settings.RF[0]) {
+    AddFileName(state_.settings.RF, state_.settings.RW, startFile, state_.ColWidths);
+    CreateRecentMenu();
+  }
   if (table::IsExistingFile(state_.table.FileName)) {
     document_->SetTitle(table::DocumentTitle(document_->rules, state_.table));
   }

@@ -455,6 +455,18 @@ TEST_F(PlankwrightWindowTest, CommandsStillToComeBeepAndCtrlXDoesNothing) {
   EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isChecked());
 }
 
+TEST_F(PlankwrightWindowTest, AFileNamedAtStartGoesFirstAndKeepsTheMostRecentOne) {
+  const std::string last = File("last.csv", kTable);
+  const std::string named = File("named.csv", "X\r\n1\r\n");
+  table::testing::WriteBytes(paths_.settingsFile, "[All]\nRF0=" + last + "\nRW0= 90|\n");
+  window_ = std::make_unique<MainWindow>(ui_, paths_, named);
+  EXPECT_EQ(window_->State().table.FileName, named);
+  EXPECT_EQ(RecentItems(*window_), (std::vector<std::string>{"1000 " + named, "1001 " + last}));
+  EXPECT_TRUE(window_->close());
+  EXPECT_EQ(SavedSettings().Get("All", "RF1"), last);
+  EXPECT_EQ(SavedSettings().Get("All", "RW1"), "90|");
+}
+
 TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {
   for (const auto& [fontSize, width] : {std::pair{9, 387}, {10, 430}}) {
     SCOPED_TRACE(fontSize);
