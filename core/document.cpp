@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "code_page_conversion.h"
 #include "file_bytes.h"
 #include "program_folder.h"
 
@@ -71,6 +72,17 @@ bool LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   return !loaded.tableKept;
 }
 
+// Loads FileName in place of the table; `previousName` is the name it goes on under when the
+// file cannot be taken in.
+bool ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& previousName) {
+  host.ReleaseTable();
+  const bool replaced = LoadNamedFile(host, t, rules, previousName);
+  host.TableReplaced();
+  if (replaced) MarkClean(t);
+  return replaced;
+}
+
 }  // namespace
 
 std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
@@ -135,11 +147,19 @@ bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, 
     }
     return false;
   }
-  host.ReleaseTable();
-  const bool replaced = LoadNamedFile(host, t, rules, previousName);
-  host.TableReplaced();
-  if (replaced) MarkClean(t);
-  return replaced;
+  return ReplaceWithFile(host, t, rules, previousName);
+}
+
+bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                   const std::string& path) {
+  if (!IsExistingFile(path)) {
+    ShowWhyNotAFile(host, path);
+    return false;
+  }
+  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
+  const std::string previousName = t.FileName;
+  t.FileName = path;
+  return ReplaceWithFile(host, t, rules, previousName);
 }
 
 void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -172,6 +192,18 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;
+  if (t.CodePage != AnsiCodePage::Utf8) {
+    const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
+    if (!page) return false;
+    if (*page == AnsiCodePage::Utf8) {
+      const AnsiCodePage from = t.CodePage;
+      if (!ConvertToUtf8(t)) {
+        host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
+        return false;
+      }
+      host.TableReencoded(from);
+    }
+  }
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);

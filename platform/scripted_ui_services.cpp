@@ -62,6 +62,13 @@ std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&,
   return Next(colorAnswers, std::optional<QColor>());
 }
 
+std::optional<int> ScriptedUiServices::ChooseItem(QWidget*, const QString& caption, const QString&,
+                                                  const QStringList& items) {
+  shown.push_back({Shown::Item, {}, {}, caption, {}, {}});
+  offeredItems.push_back(items);
+  return Next(itemAnswers, std::optional<int>(0));
+}
+
 bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter& printer) {
   shown.push_back({Shown::Print, {}, {}, printer.docName(), {}, {}});
   const bool accepted = Next(printAnswers, false);

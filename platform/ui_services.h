@@ -75,6 +75,9 @@ class UiServices {
   virtual std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
                                             std::array<int32_t, 16>& customColors,
                                             const QPoint& position) = 0;
+  // One of `items` (the first is the default), as its index, or nothing when cancelled.
+  virtual std::optional<int> ChooseItem(QWidget* owner, const QString& caption,
+                                        const QString& label, const QStringList& items) = 0;
   // Lets the user choose a printer (or a PDF file) for `printer`; false when cancelled.
   virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;
   virtual QString ClipboardText() = 0;

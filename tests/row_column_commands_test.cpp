@@ -542,6 +542,30 @@ TEST(SetHeaderText, StoresTheTitleInTheTablesCodePage) {
             table::CharacterNotHeldText(0x6F22, table::AnsiCodePage::Windows1252));
 }
 
+// The byte-order mark a file starts with is read into the first title; a new first title keeps
+// it, so the file still starts with it.
+TEST(SetHeaderText, TheFirstTitleKeepsTheByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    int32_t column;
+    std::string answer;
+    std::vector<std::string> titles;  // afterwards
+  };
+  const Case cases[] = {
+      {"typed over", 0, "Who", {bom + "Who", "N", "City"}},
+      {"left in the answer", 0, bom + "Who", {bom + "Who", "N", "City"}},
+      {"another column", 1, "No", {bom + "Name", "No", "City"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZellomState state = MakeState({bom + "Name", "N", "City"}, kRows);
+    state.selection.HeaderColumn = c.column;
+    EXPECT_EQ(SetHeaderText(state, c.answer), HeaderTextOutcome::Set);
+    EXPECT_EQ(TitlesOf(state.table), c.titles);
+  }
+}
+
 TEST(SetHeaderText, TheRefusalNamesTheSeparator) {
   table::Table t;
   t.FileName = "/tmp/t.tsv";

@@ -3,9 +3,12 @@
 
 #include "core/document.h"
 
+#include <QDropEvent>
 #include <QTimer>
 
 #include "core/program_folder.h"
+#include "grid/dialog_helpers.h"
+#include "grid/file_drop.h"
 #include "grid/window_document_host.h"
 #include "main_window.h"
 
@@ -54,6 +57,18 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
     w_.grid_->setFocus();
   }
 
+  std::optional<table::AnsiCodePage> ChooseSaveCodePage(table::AnsiCodePage own) override {
+    return table::ChooseSaveCodePage(w_.ui_, &w_, own);
+  }
+
+  // ESC during an edit puts the original text back into the re-encoded table. The undo
+  // record's handles still point at the old bytes: as texts of its own, in the code page it
+  // knows them in, it writes them back as the same characters.
+  void TableReencoded(table::AnsiCodePage from) override {
+    w_.originalText_ = table::ToUtf8(w_.originalText_, from);
+    (void)w_.state_.undo.TakeTexts(w_.state_.table.D);
+  }
+
   const table::DocumentRules rules;
 
  private:
@@ -83,6 +98,36 @@ void MainWindow::StartUp() {
 bool MainWindow::OpenChosenFile() {
   return table::OpenExistingFile(*document_, state_.table, document_->rules,
                                  table::OpenOption::All);
+}
+
+bool MainWindow::TakeFileDrag(QDropEvent* event) {
+  const QString file = table::DroppedFile(event->mimeData());
+  if (file.isEmpty()) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() == QEvent::Drop) {
+    // The save question and the load run once the drop has ended: a modal box inside the drop
+    // would keep the file manager waiting for it.
+    QTimer::singleShot(0, this, [this, file] { OpenDroppedFile(file); });
+  }
+  return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragEnterEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragMoveEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dropEvent(event);
+}
+
+void MainWindow::OpenDroppedFile(const QString& path) {
+  table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString());
+  RefreshAfterCommand(kRefreshFixedEditor | kRefreshMenus | kRefreshLayout);
 }
 
 bool MainWindow::SaveFileAs() {

@@ -15,6 +15,7 @@
 #include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
 #include "grid/header_click.h"
+#include "grid/help_browser.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -80,6 +81,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
   fileCheck_.setInterval(1000);
 
+  setAcceptDrops(true);
   BuildAcceleratorTable();
   StartUp();
 }
@@ -248,7 +250,10 @@ QString MainWindow::HelpPagePath(const QString& page) const {
 
 void MainWindow::OpenHelpPage(const QString& page) {
   const QString path = HelpPagePath(page);
-  if (!path.isEmpty()) ui_.OpenUrl(QUrl::fromLocalFile(path).toString());
+  if (path.isEmpty()) return;
+  // A desktop with no browser (or none for local files) still shows the pages.
+  if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
+    table::ShowHelpPageInOwnWindow(this, path);
 }
 
 void MainWindow::Dispatch(int command) {

@@ -70,6 +70,10 @@ class MainWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A file dropped anywhere on the window opens, after the save question (document.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Start-up and the document's life (document.cpp): the window's side of the lifecycle both
@@ -83,6 +87,9 @@ class MainWindow : public QWidget {
   bool OpenChosenFile();
   bool SaveFileAs();
   void ReloadCommand();
+  // Takes a drag that carries a file (on the window or on an editor); false for other drags.
+  bool TakeFileDrag(QDropEvent* event);
+  void OpenDroppedFile(const QString& path);
   // Whether the window may close: the save question while the table has edits.
   bool ConfirmClose();
   std::unique_ptr<WindowHost, WindowHostDeleter> document_;

@@ -231,7 +231,14 @@ HeaderTextOutcome SetHeaderText(ZellomState& state, std::string_view answerUtf8)
   const char delimiter = table::DelimiterForFileName(t.FileName).value_or(t.Delimiter);
   if (title.find_first_of(std::string{delimiter, '\r', '\n'}) != std::string::npos)
     return HeaderTextOutcome::Refused;
-  t.HeaderTitles[static_cast<size_t>(state.selection.HeaderColumn) + 1] = std::move(title);
+  std::string& stored = t.HeaderTitles[static_cast<size_t>(state.selection.HeaderColumn) + 1];
+  // The file's byte-order mark is read as the start of the first title: a title typed over it
+  // keeps it, so the file still starts with it.
+  if (state.selection.HeaderColumn == 0 && stored.starts_with(table::kUtf8ByteOrderMark) &&
+      !title.starts_with(table::kUtf8ByteOrderMark)) {
+    title.insert(0, table::kUtf8ByteOrderMark);
+  }
+  stored = std::move(title);
   return HeaderTextOutcome::Set;
 }
 

@@ -95,7 +95,7 @@ std::string HeaderTitle(const ZellomState& state);
 // split or shift the columns when the file is read again: such an answer is refused, and so
 // is one with a character the code page cannot hold, which would be stored as "?". The
 // table is marked changed whenever a header column was there to ask about, as it is when the
-// user cancels.
+// user cancels. A first title that starts with the file's byte-order mark keeps it.
 HeaderTextOutcome SetHeaderText(ZellomState& state, std::string_view answerUtf8);
 // Marks the table changed for a cancelled "Set Header Text" on a header column.
 void CancelHeaderText(ZellomState& state);
