@@ -3,6 +3,7 @@
 
 #include "core/document.h"
 
+#include <QDropEvent>
 #include <QEvent>
 #include <QTimer>
 
@@ -10,6 +11,7 @@
 #include "core/file_bytes.h"
 #include "core/program_folder.h"
 #include "grid/dialog_helpers.h"
+#include "grid/file_drop.h"
 #include "grid/window_document_host.h"
 #include "grid/window_placement.h"
 #include "main_window.h"
@@ -165,12 +167,18 @@ void MainWindow::NewCommand() {
 void MainWindow::OpenCommand() {
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, kSaveBeforeNewOrOpen))
     return;
+  OpenReplacing([this] {
+    return table::OpenExistingFile(*document_, state_.table, document_->rules,
+                                   table::OpenOption::All);
+  });
+}
+
+void MainWindow::OpenReplacing(const std::function<bool()>& load) {
   // A cancelled dialog (or a refused choice) changes nothing: the edits stay marked and the
   // recent list stays as it was.
   const std::string previousWidths = state_.ColWidths;
   state_.ColWidths.clear();
-  if (!table::OpenExistingFile(*document_, state_.table, document_->rules,
-                               table::OpenOption::All)) {
+  if (!load()) {
     state_.ColWidths = previousWidths;
     return;
   }
@@ -180,6 +188,27 @@ void MainWindow::OpenCommand() {
   ResizeWindow();
   SetMenus();
   table::MarkClean(state_.table);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragEnterEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragMoveEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dropEvent(event);
+}
+
+bool MainWindow::TakeFileDrag(QDropEvent* event) {
+  // A dropped file opens as a chosen one does, after the save question.
+  return table::TakeFileDrag(event, this, [this](const QString& file) {
+    OpenReplacing([this, file] {
+      return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
+    });
+  });
 }
 
 void MainWindow::SaveCommand() { (void)table::SaveCurrentFile(*document_, state_.table); }

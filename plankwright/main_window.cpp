@@ -63,6 +63,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
   fileCheck_.setInterval(1000);
 
+  setAcceptDrops(true);
   BuildAcceleratorTable();
   StartUp();
 }

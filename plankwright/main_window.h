@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <span>
@@ -57,6 +58,9 @@ class MainWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // The document's life (document.cpp): the window is the host of the shared lifecycle.
@@ -72,6 +76,11 @@ class MainWindow : public QWidget {
   bool startUpPending_ = false;
   void NewCommand();
   void OpenCommand();
+  // Opens the file `load` loads in place of the table, with fitted widths, first in the
+  // recent list; nothing changes when it loads nothing.
+  void OpenReplacing(const std::function<bool()>& load);
+  // A drag that carries a local file (window or grid): the file opens once it is dropped.
+  bool TakeFileDrag(QDropEvent* event);
   void SaveCommand();
   void SaveAsCommand();
   void ReloadCommand();

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "file_drops.h"
 #include "grid/column_shape.h"
 #include "plankwright/commands.h"
 #include "plankwright/window_texts.h"
@@ -465,6 +466,28 @@ TEST_F(PlankwrightWindowTest, AFileNamedAtStartGoesFirstAndKeepsTheMostRecentOne
   EXPECT_TRUE(window_->close());
   EXPECT_EQ(SavedSettings().Get("All", "RF1"), last);
   EXPECT_EQ(SavedSettings().Get("All", "RW1"), "90|");
+}
+
+TEST_F(PlankwrightWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  const std::string dropped = File("dropped.csv", "D\r\n1\r\n2\r\n");
+  MakeChange(w);
+  ui_.messageAnswers = {MessageAnswer::Cancel};
+  EXPECT_TRUE(table::testing::DropFiles(w.Grid()->viewport(), {dropped}));
+  EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  ui_.messageAnswers = {MessageAnswer::No};
+  EXPECT_TRUE(table::testing::DropFiles(&w, {dropped}));
+  EXPECT_EQ(w.State().table.FileName, dropped);
+  EXPECT_EQ(w.State().table.RowCount, 2);
+  EXPECT_EQ(w.State().settings.RF[0], dropped);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+
+  mkdir(folder_.File("folder.csv").c_str(), 0755);
+  EXPECT_TRUE(table::testing::DropFiles(&w, {folder_.File("folder.csv")}));
+  EXPECT_EQ(w.State().table.FileName, dropped);
+  EXPECT_TRUE(ui_.Messages().back().text.contains(QStringLiteral("folder.csv")));
 }
 
 TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {

@@ -101,16 +101,7 @@ bool MainWindow::OpenChosenFile() {
 }
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
-  const QString file = table::DroppedFile(event->mimeData());
-  if (file.isEmpty()) return false;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  if (event->type() == QEvent::Drop) {
-    // The save question and the load run once the drop has ended: a modal box inside the drop
-    // would keep the file manager waiting for it.
-    QTimer::singleShot(0, this, [this, file] { OpenDroppedFile(file); });
-  }
-  return true;
+  return table::TakeFileDrag(event, this, [this](const QString& file) { OpenDroppedFile(file); });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
