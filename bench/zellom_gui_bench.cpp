@@ -5,6 +5,7 @@
 //   zellom_gui_bench --long-cell-keys N [FILE]
 //   zellom_gui_bench [--check-fit] --mixed ROWS     a generated table of mixed scripts
 //   zellom_gui_bench --wide COLUMNS                 a generated table of many columns
+//   zellom_gui_bench --content [FILE]               also the cell content commands on Ctrl+A
 //   zellom_gui_bench --row-column FILE              the row and column commands only
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
@@ -174,6 +175,7 @@ int main(int argc, char** argv) {
   int longCellKeys = 0;
   int mixedRows = 0;
   int wideColumns = 0;
+  bool content = false;
   bool rowColumn = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -185,6 +187,8 @@ int main(int argc, char** argv) {
       mixedRows = std::atoi(argv[++i]);
     } else if (arg == "--wide" && i + 1 < argc) {
       wideColumns = std::atoi(argv[++i]);
+    } else if (arg == "--content") {
+      content = true;
     } else if (arg == "--row-column") {
       rowColumn = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -356,6 +360,35 @@ int main(int argc, char** argv) {
                 t.D.ArenaSize() - before, longCellKeys,
                 table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
     QTest::keyClick(editor, Qt::Key_Escape);
+  }
+
+  if (content) {
+    // The cell content commands over the whole table, as the cell menu runs them.
+    const struct {
+      const char* name;
+      int command;
+    } commands[] = {{"sum_selected_cells", zellom::kCmdSumCells},
+                    {"fill_column_right", zellom::kCmdFillColumnRight},
+                    {"fill_row_down", zellom::kCmdFillRowDown},
+                    {"fill_corner_all", zellom::kCmdFillCornerAll},
+                    {"insert_date", zellom::kCmdInsertDate},
+                    {"format_as_number", zellom::kCmdFormatNumber},
+                    {"format_as_currency", zellom::kCmdFormatCurrency}};
+    for (const auto& c : commands) {
+      if (c.command == zellom::kCmdFormatNumber || c.command == zellom::kCmdFormatCurrency) {
+        // The file's own texts again, not the fills' or the last format's.
+        t.Dirty = 0;
+        window.Dispatch(zellom::kCmdReload);
+      }
+      QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+      const size_t arena = t.D.ArenaSize();
+      QElapsedTimer each;
+      each.start();
+      window.Dispatch(c.command);
+      grid->viewport()->repaint();
+      std::printf("ctrl_a_%s_seconds %.3f   (edit store +%zu bytes)\n", c.name,
+                  each.nsecsElapsed() / 1e9, t.D.ArenaSize() - arena);
+    }
   }
 
   if (!screenshot.isEmpty()) {

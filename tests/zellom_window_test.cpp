@@ -252,10 +252,6 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
         kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command : {kCmdFormatNumber, kCmdFillRowDown, kCmdSumCells}) {
-    ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
-    EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
-  }
   EXPECT_TRUE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
   EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
   w.Grid()->setFocus();

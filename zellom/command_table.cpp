@@ -24,6 +24,7 @@ bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   using C = const CommandContext&;
+  static constexpr auto kContent = [](W& w, int command) { w.RunCellContentCommand(command); };
   static const CommandEntry kCommands[] = {
       {kCmdOk, nullptr, [](W& w, int) { w.HandleEnter(); }},
       {kCmdCancel, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
@@ -117,16 +118,18 @@ std::span<const CommandEntry> MainWindow::Commands() {
        kRefreshMenus | kRefreshGrid, true},
       {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
 
-      // Still to come: find and the cell content commands.
+      // Still to come: find.
       {kCmdSearch},
-      {kCmdInsertDate},
-      {kCmdInsertTime},
-      {kCmdFormatNumber},
-      {kCmdFormatCurrency},
-      {kCmdSumCells},
-      {kCmdFillColumnRight},
-      {kCmdFillRowDown},
-      {kCmdFillCornerAll},
+
+      // The cell content commands; all but the sum record the last block for undo.
+      {kCmdInsertDate, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdInsertTime, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFormatNumber, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFormatCurrency, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdSumCells, nullptr, kContent, kRefreshMenus | kRefreshGrid},
+      {kCmdFillColumnRight, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFillRowDown, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFillCornerAll, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
   };
   return kCommands;
 }

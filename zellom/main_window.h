@@ -158,6 +158,8 @@ class MainWindow : public QWidget {
   void ShowSummaryReport();
   void OpenTutorial(int command);
   void RunEditorCommand(int command);
+  // The Format, Fill and Sum commands of the cell menu (cell_content_window.cpp).
+  void RunCellContentCommand(int command);
   void PlaceFromSettings();
 
   table::UiServices& ui_;
