@@ -96,15 +96,9 @@ RecordChange DeleteRecordColumn(PlankwrightState& s) {
   return done;
 }
 
-bool SetHeaderTitle(PlankwrightState& s, std::string_view title) {
-  if (!HasContextColumn(s)) return false;
-  s.table.Dirty = 1;
-  std::string cut(title);
-  table::CutToUtf16Units(cut, kHeaderTitleLimit);
-  if (cut.empty()) return false;
-  s.table.HeaderTitles[static_cast<size_t>(s.ContextColumn)] =
-      table::FromUtf8(cut, s.table.CodePage);
-  return true;
+table::TitleOutcome SetHeaderTitle(PlankwrightState& s, std::string_view title) {
+  if (!HasContextColumn(s)) return table::TitleOutcome::Unchanged;
+  return table::SetColumnTitle(s.table, s.ContextColumn, title);
 }
 
 std::optional<int32_t> GoToRowTarget(const table::Table& t, std::string_view answer) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "core/table_shape.h"
+#include "grid/column_title.h"
 #include "grid/sort.h"
 #include "plankwright_state.h"
 
@@ -52,14 +53,12 @@ RecordChange InsertRecordColumn(PlankwrightState& s);
 // for the only column; nothing for ContextColumn 0.
 RecordChange DeleteRecordColumn(PlankwrightState& s);
 
-// The most a new title keeps, in UTF-16 units.
-inline constexpr size_t kHeaderTitleLimit = 28;
-
-// Sets the title of column ContextColumn to `title` (UTF-8, cut to kHeaderTitleLimit units
-// and stored in the table's code page); an empty title (or a cancelled box) keeps the old
-// one. Marks the table changed whenever ContextColumn names a column, as asking for a title
-// does. False when the title did not change; nothing at all for ContextColumn 0.
-bool SetHeaderTitle(PlankwrightState& s, std::string_view title);
+// Sets the title of column ContextColumn to `title` (UTF-8) with the rules of
+// table::SetColumnTitle: cut to table::kHeaderTitleUnits, refused when it holds the separator,
+// a line break or a character the code page cannot hold. Marks the table changed whenever
+// ContextColumn names a column, as asking for a title does; nothing at all for ContextColumn 0
+// (Unchanged).
+table::TitleOutcome SetHeaderTitle(PlankwrightState& s, std::string_view title);
 
 // The display row (from 0) GoTo Row goes to for `answer`: its number less one, pulled into
 // the table; text that is no number counts as 0. Nothing for a blank answer.

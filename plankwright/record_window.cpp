@@ -16,6 +16,10 @@ namespace {
 // An inserted column's width in pixels.
 constexpr int kInsertedColumnWidth = 100;
 
+QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
+  return QString::fromStdString(table::ToUtf8(bytes, page));
+}
+
 }  // namespace
 
 void MainWindow::ConnectGridInput() {
@@ -108,11 +112,28 @@ void MainWindow::SetHeaderText() {
       table::ToUtf8(state_.table.HeaderTitles[static_cast<size_t>(column)], state_.table.CodePage));
   const std::optional<QString> answer = table::CompactInputBox(
       ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption), title);
-  if (SetHeaderTitle(state_, answer ? answer->toStdString() : std::string())) {
-    grid_->HeaderWidget()->update();
-    grid_->RedrawAll();
+  const std::string answerUtf8 = answer ? answer->toStdString() : std::string();
+  switch (SetHeaderTitle(state_, answerUtf8)) {
+    case table::TitleOutcome::Set:
+      grid_->HeaderWidget()->update();
+      grid_->RedrawAll();
+      RefreshCellStatus();
+      break;
+    case table::TitleOutcome::Refused:
+      table::CenteredMessageBox(
+          ui_, this, FromBytes(table::TitleRefusalText(state_.table), state_.table.CodePage),
+          table::kOk | table::kIconExclamation,
+          QString::fromUtf8(table::window_texts::kSetHeaderTextCaption));
+      break;
+    case table::TitleOutcome::NotHeld:
+      // As a typed character the code page cannot hold is refused in the record dialog.
+      ui_.Beep();
+      statusParts_[2]->setText(
+          QString::fromStdString(table::TitleNotHeldText(state_.table, answerUtf8)));
+      break;
+    case table::TitleOutcome::Unchanged:
+      break;
   }
-  RefreshCellStatus();
 }
 
 void MainWindow::GoToRow() {

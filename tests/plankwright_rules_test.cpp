@@ -282,7 +282,7 @@ TEST(RecordCommandsTest, ColumnCommandsNeedAHeader) {
     EXPECT_FALSE(change.refused);
     EXPECT_FALSE(change.shape.has_value());
   }
-  EXPECT_FALSE(SetHeaderTitle(s, "T"));
+  EXPECT_EQ(SetHeaderTitle(s, "T"), table::TitleOutcome::Unchanged);
   EXPECT_EQ(CellsOf(s.table), before);
   EXPECT_EQ(s.table.Dirty, 0);
 
@@ -293,16 +293,31 @@ TEST(RecordCommandsTest, ColumnCommandsNeedAHeader) {
   EXPECT_EQ(one.table.ColCount, 1);
 }
 
-TEST(RecordCommandsTest, SetHeaderTitleCutsLongTitlesAndKeepsOnEmpty) {
-  PlankwrightState s = FiveRows();
-  s.ContextColumn = 3;
-  EXPECT_FALSE(SetHeaderTitle(s, ""));
-  EXPECT_EQ(s.table.HeaderTitles[3], "X");
-  EXPECT_TRUE(SetHeaderTitle(s, std::string(40, 'z')));
-  EXPECT_EQ(s.table.HeaderTitles[3], std::string(kHeaderTitleLimit, 'z'));
-  // Cut by UTF-16 units, never inside a character.
-  EXPECT_TRUE(SetHeaderTitle(s, std::string(27, 'a') + "\xC3\xA9\xC3\xA9"));
-  EXPECT_EQ(s.table.HeaderTitles[3], std::string(27, 'a') + "\xC3\xA9");
+// A title is written to the file as it is: one holding the separator or a line break would
+// shift the columns when the file is read again.
+TEST(RecordCommandsTest, SetHeaderTitleOutcomes) {
+  struct Case {
+    const char* name;
+    std::string answer;
+    table::TitleOutcome outcome;
+    std::string title;
+  };
+  const Case cases[] = {
+      {"a new title", "Renamed", table::TitleOutcome::Set, "Renamed"},
+      {"empty keeps the title", "", table::TitleOutcome::Unchanged, "X"},
+      {"cut to 29 units", std::string(40, 'z'), table::TitleOutcome::Set, std::string(29, 'z')},
+      {"the separator", "a,b", table::TitleOutcome::Refused, "X"},
+      {"a line break", "a\nb", table::TitleOutcome::Refused, "X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlankwrightState s = FiveRows();
+    s.table.FileName = "/t/t.csv";
+    s.ContextColumn = 3;
+    EXPECT_EQ(SetHeaderTitle(s, c.answer), c.outcome);
+    EXPECT_EQ(s.table.HeaderTitles[3], c.title);
+    EXPECT_EQ(s.table.Dirty, 1);
+  }
 }
 
 TEST(RecordCommandsTest, GoToRowTargets) {

@@ -11,6 +11,7 @@
 
 #include "file_drops.h"
 #include "grid/column_shape.h"
+#include "grid/window_texts.h"
 #include "plankwright/commands.h"
 #include "plankwright/window_texts.h"
 #include "plankwright_fixture.h"
@@ -353,6 +354,13 @@ TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
   FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
   EXPECT_EQ(ui_.shown.back().caption, QStringLiteral("Enter Header Title:"));
   EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
+  // A title holding the separator would shift the columns in the file: refused with a box.
+  ui_.inputAnswers = {QStringLiteral("a,b")};
+  FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
+  EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
+  ASSERT_FALSE(ui_.Messages().empty());
+  EXPECT_TRUE(
+      ui_.Messages().back().text.startsWith(QString::fromUtf8(table::window_texts::kTitleRefused)));
   FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
   ASSERT_EQ(w.State().table.ColCount, 4);
   EXPECT_EQ(w.Grid()->ColumnWidths().size(), 4u);
