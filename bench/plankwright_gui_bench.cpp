@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   table::Table& t = window.State().table;
   std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
-  std::printf("window_constructed_seconds %.3f   (load, bind, typing)\n", constructed);
+  std::printf("window_constructed_seconds %.3f   (load and bind)\n", constructed);
   std::printf("startup_to_first_rows_seconds %.3f\n", firstRows);
   std::printf("startup_settled_seconds %.3f   (with the fitted widths)\n", settled);
 
