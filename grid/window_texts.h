@@ -52,4 +52,12 @@ inline constexpr const char* kSelectImageFilter = "Images (*.bmp *.jpg *.gif *.p
 // Shown in the picture area instead of a picture that needs more memory than decoding may take.
 inline constexpr const char* kPictureTooLarge = "Picture too large to show";
 
+// A refused "Set Header Text" answer: "<start><the separator><end>", the separator in quotes
+// (TAB for a tab).
+inline constexpr const char* kSetHeaderTextCaption = "Set Header Text";
+inline constexpr const char* kTitleRefused =
+    "The title was not changed: a column title cannot hold the separator ";
+inline constexpr const char* kTitleRefusedEnd =
+    " or a line break, since the file would no longer read back with its columns.";
+
 }  // namespace table::window_texts

@@ -19,6 +19,7 @@
 
 #include "core/ini_file.h"
 #include "core/messages.h"
+#include "file_drops.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/window_texts.h"
@@ -650,22 +651,7 @@ TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
   EXPECT_EQ(w.StatusPart(2)->width(), 100);
 }
 
-// Drops `files` (local file URLs) on `target` as a file manager would; true when the drag was
-// accepted.
-bool DropFiles(QWidget* target, const std::vector<std::string>& files) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const std::string& f : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
-  mime.setUrls(urls);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  QApplication::processEvents();
-  return drop.isAccepted();
-}
+using table::testing::DropFiles;
 
 // A file dropped on the window opens in place of the table, after the save question.
 TEST_F(ZellomWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {

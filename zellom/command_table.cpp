@@ -1,10 +1,10 @@
 #include "command_table.h"
 
 #include <QString>
-#include <algorithm>
 
 #include "clipboard_commands.h"
 #include "commands.h"
+#include "grid/command_lookup.h"
 #include "main_window.h"
 #include "print_job.h"
 #include "settings_commands.h"
@@ -13,15 +13,11 @@
 namespace zellom {
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
-  const auto found =
-      std::find_if(commands.begin(), commands.end(),
-                   [command](const CommandEntry& e) { return e.command == command; });
-  return found == commands.end() ? nullptr : &*found;
+  return table::FindCommandEntry(commands, command);
 }
 
 bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
-  const CommandEntry* entry = FindCommand(commands, command);
-  return entry != nullptr && entry->Available();
+  return table::CommandEntryAvailable(commands, command);
 }
 
 // Defined as a member so that the window's entries reach its private actions.

@@ -14,18 +14,14 @@
 #include "clipboard_commands.h"
 #include "command_table.h"
 #include "grid/find_dialog.h"
+#include "core/program_folder.h"
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
 namespace zellom {
 
-// Where the program keeps and finds its files.
-struct ProgramPaths {
-  std::string settingsFile;   // zellom.ini
-  std::string programFolder;  // with a trailing '/': holds "data"
-  std::string dataFolder;     // installed data: word list and help pages
-};
+using ProgramPaths = table::ProgramPaths;
 ProgramPaths DefaultPaths();
 
 // Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
