@@ -428,6 +428,7 @@ std::string ReplaceAll(std::string_view cell, std::string_view find, std::string
 
 ReplaceOutcome ReplaceInCurrentCell(Table& t, std::string_view find, std::string_view with) {
   if (t.RowCount <= 0 || t.ColCount <= 0) return ReplaceOutcome::Unchanged;
+  t.Dirty = 1;
   const std::string findBytes = FromUtf8(find, t.CodePage);
   if (findBytes.empty() || ToUtf8(findBytes, t.CodePage) != find) return ReplaceOutcome::Unchanged;
   const int32_t row = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
@@ -443,7 +444,6 @@ ReplaceOutcome ReplaceInCurrentCell(Table& t, std::string_view find, std::string
   if (replaced == cell) return ReplaceOutcome::Unchanged;
   if (!t.D.SetCell(col + 1, t.DX[static_cast<size_t>(row) + 1], replaced))
     return ReplaceOutcome::OutOfMemory;
-  t.Dirty = 1;
   return ReplaceOutcome::Replaced;
 }
 

@@ -96,7 +96,8 @@ enum class ReplaceOutcome { Unchanged, Replaced, OutOfMemory };
 
 // ReplaceAll on the current cell, with `find` and `with` typed as UTF-8 and converted to the
 // table's code page (a character it cannot hold in `with` becomes "?"; a `find` it cannot hold
-// occurs nowhere). Sets Dirty when the cell changed. Out of memory leaves the cell as it was.
+// occurs nowhere). Sets Dirty, also when the cell had no occurrence. Out of memory leaves the cell
+// as it was.
 ReplaceOutcome ReplaceInCurrentCell(Table& t, std::string_view find, std::string_view with);
 
 // The "not found" message of a search in `direction` (window_texts.h).

@@ -336,7 +336,9 @@ TEST(Replace, CurrentCellThroughTheRowOrderInItsCodePage) {
     EXPECT_EQ(ReplaceInCurrentCell(t, c.find, std::string(c.find) == "t" ? "t" : "x"),
               ReplaceOutcome::Unchanged);
     EXPECT_EQ(t.D.Cell(1, 1), "b\xE8?t\xE8?");
-    EXPECT_EQ(t.Dirty, 0);
+    // A Replace marks the table changed whether or not the cell held the text.
+    EXPECT_EQ(t.Dirty, 1);
+    t.Dirty = 0;
   }
 }
 
