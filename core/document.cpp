@@ -53,34 +53,64 @@ void WatchIfMonitoring(DocumentHost& host) {
   }
 }
 
-// The watch is stopped while the file is read, so that its tick never sees half a load.
-// False when the file could not be taken in and the table stayed as it was: it then goes on
-// under `keptName`, with its stamp, so that no later save writes it over the file that
-// failed to load.
-bool LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
-                   const std::string& keptName) {
+enum class Loaded { Replaced, Kept, Stopped };
+
+// Moves what a load fills from `loaded` into t.
+void TakeLoadedTable(Table& t, Table&& loaded) {
+  t.D = std::move(loaded.D);
+  t.DX = std::move(loaded.DX);
+  t.HeaderTitles = std::move(loaded.HeaderTitles);
+  t.RowCount = loaded.RowCount;
+  t.ColCount = loaded.ColCount;
+  t.Dirty = loaded.Dirty;
+  t.FileStamp = loaded.FileStamp;
+  t.Delimiter = loaded.Delimiter;
+  t.CodePage = loaded.CodePage;
+  t.LineEnd = loaded.LineEnd;
+}
+
+// The watch is stopped while the file is read, so that its tick never sees half a load. The
+// file is read into a table of its own, which the host may fill on another thread while it
+// still shows t; t changes only once the load has ended. When the file could not be taken in
+// or the user stopped the load, the table stays as it was: it then goes on under `keptName`,
+// with its stamp, so that no later save writes it over the file that failed to load.
+// `shown`: t is on screen, and the host lets go of it just before it changes.
+Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& keptName, bool shown) {
   host.StopFileWatch();
-  const DirectoryEntry keptStamp = t.FileStamp;
-  const LoadResult loaded = LoadFile(t);
+  Table incoming;
+  incoming.FileName = t.FileName;
+  // What a file that cannot be read keeps of the table before it.
+  incoming.Delimiter = t.Delimiter;
+  incoming.CodePage = t.CodePage;
+  const LoadResult loaded =
+      host.RunLoad([&incoming](WorkWatch& watch) { return LoadFile(incoming, &watch); });
+  if (loaded.stopped) {
+    t.FileName = keptName;
+    WatchIfMonitoring(host);
+    return Loaded::Stopped;
+  }
   if (!loaded.ok) host.ShowError(loaded.error, document_texts::kFileErrorCaption);
+  if (shown) host.ReleaseTable();
   if (loaded.tableKept) {
     t.FileName = keptName;
-    t.FileStamp = keptStamp;
+  } else {
+    TakeLoadedTable(t, std::move(incoming));
   }
   host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));
   WatchIfMonitoring(host);
-  return !loaded.tableKept;
+  return loaded.tableKept ? Loaded::Kept : Loaded::Replaced;
 }
 
 // Loads FileName in place of the table; `previousName` is the name it goes on under when the
 // file cannot be taken in.
-bool ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
-                     const std::string& previousName) {
-  host.ReleaseTable();
-  const bool replaced = LoadNamedFile(host, t, rules, previousName);
+Loaded ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                       const std::string& previousName) {
+  const Loaded loaded = LoadNamedFile(host, t, rules, previousName, true);
+  if (loaded == Loaded::Stopped) return loaded;
   host.TableReplaced();
-  if (replaced) MarkClean(t);
-  return replaced;
+  if (loaded == Loaded::Replaced) MarkClean(t);
+  return loaded;
 }
 
 }  // namespace
@@ -93,7 +123,8 @@ void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile) {
   t.FileName = startFile;
   // A file too big to take in leaves no table at all: the sample stands in, under no name.
-  if (!IsExistingFile(t.FileName) || !LoadNamedFile(host, t, rules, "")) FillSample(t, rules);
+  if (!IsExistingFile(t.FileName) || LoadNamedFile(host, t, rules, "", false) != Loaded::Replaced)
+    FillSample(t, rules);
 }
 
 std::string StartFileFor(DocumentHost& host, const std::string& requested,
@@ -147,7 +178,7 @@ bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, 
     }
     return false;
   }
-  return ReplaceWithFile(host, t, rules, previousName);
+  return ReplaceWithFile(host, t, rules, previousName) == Loaded::Replaced;
 }
 
 bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
@@ -159,14 +190,12 @@ bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
   const std::string previousName = t.FileName;
   t.FileName = path;
-  return ReplaceWithFile(host, t, rules, previousName);
+  return ReplaceWithFile(host, t, rules, previousName) == Loaded::Replaced;
 }
 
-void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
-  if (IsExistingFile(t.FileName)) {
-    (void)OpenExistingFile(host, t, rules, OpenOption::NoSelect);
-    return;
-  }
+bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  if (IsExistingFile(t.FileName))
+    return ReplaceWithFile(host, t, rules, t.FileName) != Loaded::Stopped;
   host.ReleaseTable();
   host.StopFileWatch();
   FillSample(t, rules);
@@ -174,6 +203,7 @@ void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
   WatchIfMonitoring(host);
   host.TableReplaced();
   host.SetTitle(rules.caption);
+  return true;
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {

@@ -6,12 +6,14 @@
 // the programs is data (DocumentRules, SaveQuestion) or the host's answers, so both programs
 // run this one copy.
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "messages.h"
 #include "table.h"
+#include "work_watch.h"
 
 namespace table {
 
@@ -54,6 +56,14 @@ class DocumentHost {
   virtual void ReleaseTable() = 0;
   // The table was replaced by a load or by the sample: show it, unsorted, from its start.
   virtual void TableReplaced() = 0;
+
+  // Runs `load` to its end and returns what it returned. `load` fills a table of its own and
+  // touches nothing the host shows, so a window may run it on another thread while it keeps
+  // painting, show how far it got through the watch, and stop it there (ESC).
+  virtual LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load) {
+    WorkWatch watch;
+    return load(watch);
+  }
 
   // Save As has given the table a new name, before it is written: where a program that keeps
   // recent files adds it.
@@ -133,7 +143,7 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 // file (a chosen folder, pipe or device shows why); a file that cannot be read shows its
 // error and loads as "File Empty". A file too big
 // to take in shows its error and returns false: the table, its FileName, FileStamp and
-// Dirty stay as they were.
+// Dirty stay as they were. So does a load the user stopped (RunLoad), without a message.
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option);
 
 // Opens `path` (a file dropped on the window) in place of the table, as Open does with a
@@ -143,8 +153,9 @@ bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
                    const std::string& path);
 
 // Loads FileName again, or shows the sample table when it no longer exists (the file watch
-// then keeps running when monitoring, to notice the file coming back). Asks nothing.
-void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
+// then keeps running when monitoring, to notice the file coming back). Asks nothing. False
+// when the user stopped the load: the table, FileName and Dirty are then as they were.
+bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // Writes t to FileName; on failure shows why and returns false, with Dirty kept.
 bool SaveCurrentFile(DocumentHost& host, Table& t);

@@ -64,9 +64,31 @@ FileResult OutOfMemory(const std::string& path, uint64_t needed, FileReadDetails
   return FileResult::Failed(FileError(messages::kCannotRead, path, messages::kOutOfMemory));
 }
 
+// Reads `length` bytes at `offset` in steps that it reports to `watch`. Returns what
+// ReadRange returns; a stop leaves the rest unread and sets `stopped`.
+ssize_t ReadWatched(int fd, char* to, size_t length, off_t offset, WorkWatch& watch,
+                    std::atomic<bool>& stopped) {
+  constexpr size_t kStep = size_t{8} << 20;
+  size_t done = 0;
+  while (done < length) {
+    if (!watch.GoOn()) {
+      stopped = true;
+      break;
+    }
+    const size_t step = std::min(kStep, length - done);
+    const ssize_t n = ReadRange(fd, to + done, step, offset + static_cast<off_t>(done));
+    if (n < 0) return -1;
+    done += static_cast<size_t>(n);
+    (void)watch.Advance(static_cast<uint64_t>(n));
+    if (static_cast<size_t>(n) < step) break;
+  }
+  return static_cast<ssize_t>(done);
+}
+
 // Reads `size` bytes from the start of fd into `buffer` on several threads. Returns 0 and
 // sets `complete` when every byte came, or an errno value.
-int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete) {
+int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete, WorkWatch* watch,
+            bool& stopped) {
   // Page faults and copying dominate a read from the page cache; spreading them over
   // threads is what makes a large read fast.
   constexpr size_t kPiece = size_t{32} << 20;
@@ -74,17 +96,22 @@ int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete) {
   const size_t pieceSize = size / static_cast<size_t>(threads) + 1;
   std::atomic<int> error{0};
   std::atomic<bool> shortRead{false};
+  std::atomic<bool> stop{false};
   RunParallel(threads, [&](int i) {
     const size_t begin = std::min(size, pieceSize * static_cast<size_t>(i));
     const size_t end = std::min(size, begin + pieceSize);
-    const ssize_t n = ReadRange(fd, buffer.data() + begin, end - begin, static_cast<off_t>(begin));
+    const ssize_t n = watch == nullptr ? ReadRange(fd, buffer.data() + begin, end - begin,
+                                                   static_cast<off_t>(begin))
+                                       : ReadWatched(fd, buffer.data() + begin, end - begin,
+                                                     static_cast<off_t>(begin), *watch, stop);
     if (n < 0) {
       error = errno;
     } else if (static_cast<size_t>(n) < end - begin) {
       shortRead = true;
     }
   });
-  complete = !shortRead;
+  stopped = stop;
+  complete = !shortRead && !stopped;
   return error;
 }
 
@@ -117,7 +144,8 @@ FileResult CheckReadableFile(const std::string& path) {
   return OpenRegularFile(path, fd, st);
 }
 
-FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDetails* details) {
+FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDetails* details,
+                         WorkWatch* watch) {
   std::unique_ptr<Descriptor> descriptor;
   struct stat st;
   if (FileResult opened = OpenRegularFile(path, descriptor, st); !opened.ok) return opened;
@@ -129,7 +157,13 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
     ByteBuffer buffer(size);
     if (!buffer.Valid()) return OutOfMemory(path, size, details);
     bool complete = false;
-    if (const int error = ReadAll(fd.get(), buffer, size, complete); error != 0) {
+    bool stopped = false;
+    const int error = ReadAll(fd.get(), buffer, size, complete, watch, stopped);
+    if (stopped) {
+      if (details != nullptr) details->stopped = true;
+      return FileResult::Failed(FileError(messages::kCannotRead, path, messages::kStopped));
+    }
+    if (error != 0) {
       return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(error)));
     }
     if (readHookForTesting) readHookForTesting();

@@ -30,6 +30,8 @@ inline constexpr const char* kOutOfMemory = "not enough memory";
 inline constexpr const char* kNotEnoughMemoryToLoad = "not enough memory to load";
 // "<file> changed while it was being read"
 inline constexpr const char* kChangedWhileRead = "changed while it was being read";
+// A load the user stopped: "cannot read <file>: stopped"
+inline constexpr const char* kStopped = "stopped";
 inline constexpr const char* kNotEnoughMemoryToConvert =
     "not enough memory to convert the table to UTF-8";
 inline constexpr const char* kTooLarge = "the table has more rows or columns than a table can hold";

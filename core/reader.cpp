@@ -109,11 +109,13 @@ std::vector<Chunk> SplitIntoChunks(const char* data, size_t begin, size_t end) {
 // title line's end, so the byte before it exists.
 bool EndsRecord(const char* p) { return *p == '\r' || p[-1] != '\r'; }
 
-void ScanChunk(const char* data, Chunk& chunk) {
-  const char* p = data + chunk.begin;
-  const char* end = data + chunk.end;
-  int parity = 0;
-  while ((p = FindAny(p, end, {'"', '\r', '\n', '"'})) < end) {
+// How much a watched load does between two reports to its watch.
+constexpr size_t kWatchStep = size_t{4} << 20;
+
+void ScanRange(const char* data, size_t begin, size_t end, Chunk& chunk, int& parity) {
+  const char* p = data + begin;
+  const char* stop = data + end;
+  while ((p = FindAny(p, stop, {'"', '\r', '\n', '"'})) < stop) {
     if (*p == '"') {
       parity ^= 1;
       ++chunk.quotes;
@@ -122,7 +124,27 @@ void ScanChunk(const char* data, Chunk& chunk) {
     }
     ++p;
   }
-  chunk.utf8 = IsValidUtf8({data + chunk.begin, chunk.end - chunk.begin});
+  chunk.utf8 = chunk.utf8 && IsValidUtf8({data + begin, end - begin});
+}
+
+// False when the watch stopped the scan.
+bool ScanChunk(const char* data, Chunk& chunk, WorkWatch* watch) {
+  int parity = 0;
+  if (watch == nullptr) {
+    ScanRange(data, chunk.begin, chunk.end, chunk, parity);
+    return true;
+  }
+  size_t at = chunk.begin;
+  while (at < chunk.end) {
+    if (!watch->GoOn()) return false;
+    // Steps end on ASCII bytes, as chunks do, so that each is valid UTF-8 on its own.
+    size_t next = std::min(chunk.end, at + kWatchStep);
+    while (next < chunk.end && (static_cast<unsigned char>(data[next]) & 0x80) != 0) ++next;
+    ScanRange(data, at, next, chunk, parity);
+    (void)watch->Advance(next - at);
+    at = next;
+  }
+  return true;
 }
 
 // A cell beyond the title count, placed once all rows are parsed.
@@ -408,7 +430,9 @@ ParseResult OutOfMemory(uint64_t needed) {
 
 // ParseTable into a fresh table. `needed` follows what the table is found to need, for the
 // message when memory runs out.
-ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter, uint64_t& needed) {
+ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter, uint64_t& needed,
+                      WorkWatch* watch) {
+  const ParseResult stopped = ParseResult::Failed(ParseResult::Problem::Stopped, 0);
   const std::string_view all(bytes.data(), bytes.size());
   const Layout layout = FindLayout(all);
   const std::string_view titleLine = all.substr(0, layout.titleEnd);
@@ -418,8 +442,11 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const char* data = bytes.data();
   const size_t size = bytes.size();
   std::vector<Chunk> chunks = SplitIntoChunks(data, layout.contentStart, size);
-  RunParallel(static_cast<int>(chunks.size()),
-              [&](int i) { ScanChunk(data, chunks[static_cast<size_t>(i)]); });
+  std::atomic<bool> scanStopped{false};
+  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+    if (!ScanChunk(data, chunks[static_cast<size_t>(i)], watch)) scanStopped = true;
+  });
+  if (scanStopped) return stopped;
 
   bool utf8 = IsValidUtf8(all.substr(0, layout.contentStart));
   int parity = 0;
@@ -489,6 +516,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   std::mutex arenaLock;
   std::atomic<bool> failed{false};
   std::atomic<bool> tooWide{false};
+  std::atomic<bool> parseStopped{false};
   std::vector<std::vector<ExtraCell>> extras(chunks.size());
   std::vector<int32_t> widest(chunks.size(), 0);
   std::vector<HandleList> lists(shortRows ? chunks.size() : 0);
@@ -498,18 +526,31 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
     try {
       const Chunk& chunk = chunks[static_cast<size_t>(i)];
       size_t pos = firstStart[static_cast<size_t>(i)];
-      if (pos == kNone) return;
+      if (pos == kNone) {
+        if (watch != nullptr) (void)watch->Advance(chunk.end - chunk.begin);
+        return;
+      }
       const int64_t firstRow = i == 0 ? 1 : chunk.firstRow;
       int64_t row = firstRow;
       RecordParser parser(t.D, size, t.Delimiter, arenaLock, pos, shortRows ? entries : nullptr,
                           shortRows ? &lists[static_cast<size_t>(i)] : nullptr);
+      size_t reported = chunk.begin;
       while (pos < size && row <= rows && !parser.failed()) {
         size_t next = 0;
         const size_t recordEnd = parser.ParseRecord(pos, row, next);
         ++row;
         pos = next;
         if (recordEnd >= chunk.end) break;
+        if (watch != nullptr && pos - reported >= kWatchStep) {
+          if (!watch->Advance(pos - reported)) {
+            parseStopped = true;
+            break;
+          }
+          reported = std::min(pos, chunk.end);
+        }
       }
+      if (watch != nullptr && !parseStopped && reported < chunk.end)
+        (void)watch->Advance(chunk.end - reported);
       if (parser.tooWide()) {
         tooWide = true;
       } else if (parser.failed()) {
@@ -522,6 +563,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
       failed = true;
     }
   });
+  if (parseStopped || (watch != nullptr && !watch->GoOn())) return stopped;
   if (tooWide)
     return ParseResult::Failed(ParseResult::Problem::TooManyColumns,
                                static_cast<uint64_t>(kMaxCount) + 1);
@@ -587,6 +629,8 @@ std::string LoadErrorText(const ParseResult& result, const std::string& path) {
   switch (result.problem) {
     case ParseResult::Problem::None:
       return {};
+    case ParseResult::Problem::Stopped:
+      return FileError(messages::kCannotRead, path, messages::kStopped);
     case ParseResult::Problem::OutOfMemory:
       return std::string(messages::kNotEnoughMemoryToLoad) + " " + path + ": it needs about " +
              Grouped((result.figure + kMegabyte - 1) / kMegabyte) + " MB";
@@ -600,12 +644,13 @@ std::string LoadErrorText(const ParseResult& result, const std::string& path) {
                        Grouped(static_cast<uint64_t>(kMaxCount)));
 }
 
-ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter) {
+ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
+                       WorkWatch* watch) {
   uint64_t needed = bytes.size();
   try {
     // Built aside, so that a load that fails leaves the table as it was.
     Table fresh;
-    const ParseResult parsed = ParseInto(fresh, std::move(bytes), delimiter, needed);
+    const ParseResult parsed = ParseInto(fresh, std::move(bytes), delimiter, needed, watch);
     if (!parsed.ok) return parsed;
     t.D = std::move(fresh.D);
     t.DX = std::move(fresh.DX);
@@ -622,18 +667,27 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
   }
 }
 
-LoadResult LoadFile(Table& t) {
+LoadResult LoadFile(Table& t, WorkWatch* watch) {
   const auto kept = [&](const ParseResult& why) {
     LoadResult result;
     result.ok = false;
     result.error = LoadErrorText(why, t.FileName);
     result.tableKept = true;
+    result.stopped = why.problem == ParseResult::Problem::Stopped;
     return result;
   };
+  const ParseResult stopped = ParseResult::Failed(ParseResult::Problem::Stopped, 0);
   try {
+    // Read, scanned, parsed: each byte is reported three times.
+    if (watch != nullptr) {
+      watch->SetTotal(
+          3 * static_cast<uint64_t>(std::max<int64_t>(0, ReadDirectoryEntry(t.FileName).size)));
+      if (!watch->GoOn()) return kept(stopped);
+    }
     FileReadDetails details;
     ByteBuffer bytes;
-    FileResult read = ReadFileBytes(t.FileName, bytes, &details);
+    FileResult read = ReadFileBytes(t.FileName, bytes, &details, watch);
+    if (details.stopped) return kept(stopped);
     if (!read.ok && details.outOfMemory) return kept(OutOfMemory(details.neededBytes));
     if (!read.ok) {
       MakeFileEmptyTable(t, 1);
@@ -642,7 +696,8 @@ LoadResult LoadFile(Table& t) {
       t.Dirty = 0;
       return {read};
     }
-    const ParseResult parsed = ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName));
+    const ParseResult parsed =
+        ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName), watch);
     if (!parsed.ok) return kept(parsed);
     t.FileStamp = details.stamp;
     t.Dirty = 0;

@@ -6,6 +6,7 @@
 
 #include "byte_buffer.h"
 #include "file_result.h"
+#include "work_watch.h"
 
 namespace table {
 
@@ -19,15 +20,20 @@ struct Table;
 // asked for) and returns "not enough memory to load <file>: it needs about N MB" or the
 // limit, with tableKept set. Nothing in a readable file is dropped: long fields, NUL bytes
 // and records with more fields than titles all end up in the table. Never throws.
+//
+// With a `watch`, the load reports how far it got every few MB and stops when the watch asks
+// it to: t is then as it was, with tableKept and stopped set.
 struct LoadResult : FileResult {
   // The load failed before anything of t changed.
   bool tableKept = false;
+  // The watch stopped it.
+  bool stopped = false;
 };
-[[nodiscard]] LoadResult LoadFile(Table& t);
+[[nodiscard]] LoadResult LoadFile(Table& t, WorkWatch* watch = nullptr);
 
 // Why parsing failed, and the figure the message gives.
 struct ParseResult {
-  enum class Problem { None, OutOfMemory, TooManyRows, TooManyColumns };
+  enum class Problem { None, OutOfMemory, TooManyRows, TooManyColumns, Stopped };
   bool ok = true;
   Problem problem = Problem::None;
   uint64_t figure = 0;  // bytes needed, or rows or columns held
@@ -38,8 +44,10 @@ struct ParseResult {
 
 // Parses the bytes of a whole file into t as LoadFile does, with `delimiter`, or with the
 // delimiter the title line shows most often when none is given. Leaves FileName,
-// FileStamp and Dirty alone. On failure t is as it was. Never throws.
-[[nodiscard]] ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter);
+// FileStamp and Dirty alone. On failure t is as it was. Never throws. A `watch` hears the
+// bytes scanned and parsed, and may stop the parse (Problem::Stopped).
+[[nodiscard]] ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
+                                     WorkWatch* watch = nullptr);
 
 // Whether a table of `rows` x `cols` can exist: both counts at most 2^31 - 2, so that the
 // 32-bit counts and the row order's index 0 ... RowCount fit.

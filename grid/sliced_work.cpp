@@ -4,6 +4,10 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QTimer>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 #include "window_texts.h"
 
@@ -72,6 +76,54 @@ WorkOutcome RunSliced(const std::function<WorkSlice()>& slice,
   qApp->removeEventFilter(&hold);
   if (shown) progress(-1);
   return outcome;
+}
+
+void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop,
+                     const std::function<double()>& fraction,
+                     const std::function<void(int percent)>& progress,
+                     std::chrono::milliseconds showAfter) {
+  QElapsedTimer clock;
+  clock.start();
+  InputHold hold;
+  qApp->installEventFilter(&hold);
+  std::atomic<bool> finished{false};
+  QEventLoop loop;
+  std::thread worker;
+  try {
+    worker = std::thread([&] {
+      work();
+      finished = true;
+      QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+  } catch (const std::system_error&) {
+    qApp->removeEventFilter(&hold);
+    work();
+    return;
+  }
+  // Checks the finish too, in case the quit came before the loop ran.
+  QTimer tick;
+  bool shown = false;
+  bool stopAsked = false;
+  QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+    if (finished) {
+      loop.quit();
+      return;
+    }
+    if (hold.stop && !stopAsked) {
+      stopAsked = true;
+      stop();
+    }
+    if (clock.elapsed() >= showAfter.count()) {
+      shown = true;
+      progress(static_cast<int>(std::clamp(fraction(), 0.0, 1.0) * 100));
+    }
+  });
+  tick.start(30);
+  if (!finished) loop.exec();
+  tick.stop();
+  worker.join();
+  qApp->removeEventFilter(&hold);
+  if (shown) progress(-1);
 }
 
 QString SearchProgressText(int percent) {

@@ -25,6 +25,16 @@ WorkOutcome RunSliced(const std::function<WorkSlice()>& slice,
                       const std::function<void(int percent)>& progress,
                       std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 
+// Runs `work` on a thread of its own while this (the GUI) thread keeps the windows painting
+// and holds back the user's input as RunSliced does; ESC calls `stop`, which the work should
+// heed. From `showAfter` on, `progress` hears the percentage `fraction` gives, every few
+// tens of milliseconds, and once more with -1 when the work ends. Returns once the work has
+// ended. Where no thread can be started, the work runs here, unwatched by the window.
+void RunInBackground(const std::function<void()>& work, const std::function<void()>& stop,
+                     const std::function<double()>& fraction,
+                     const std::function<void(int percent)>& progress,
+                     std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
+
 // The status-line text of a running search: "  Searching ... 42%  (ESC stops)".
 QString SearchProgressText(int percent);
 

@@ -1,6 +1,11 @@
 #include "window_document_host.h"
 
+#include <QProgressBar>
+#include <memory>
+
 #include "dialog_helpers.h"
+#include "sliced_work.h"
+#include "window_texts.h"
 
 namespace table {
 
@@ -44,6 +49,38 @@ void WindowDocumentHost::ShowError(const std::string& text, const std::string& c
 
 void WindowDocumentHost::SetTitle(const std::string& title) {
   window_.setWindowTitle(QString::fromStdString(title));
+}
+
+LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load) {
+  WorkWatch watch;
+  LoadResult result;
+  std::unique_ptr<QProgressBar> bar;
+  const auto show = [&](int percent) {
+    if (percent < 0) {
+      bar.reset();
+      return;
+    }
+    if (!bar) {
+      QWidget* place = ProgressPlace();
+      QWidget* parent =
+          place != nullptr && place->parentWidget() != nullptr ? place->parentWidget() : &window_;
+      bar = std::make_unique<QProgressBar>(parent);
+      bar->setObjectName(kProgressBarName);
+      bar->setRange(0, 100);
+      bar->setFormat(QString::fromUtf8(window_texts::kLoadingFormat));
+      bar->setTextVisible(true);
+      const int height = window_.fontMetrics().height() + 6;
+      bar->setGeometry(place != nullptr && place->parentWidget() != nullptr
+                           ? place->geometry()
+                           : QRect(0, window_.height() - height, window_.width(), height));
+      bar->show();
+      bar->raise();
+    }
+    bar->setValue(percent);
+  };
+  RunInBackground([&] { result = load(watch); }, [&] { watch.Stop(); },
+                  [&] { return watch.Fraction(); }, show);
+  return result;
 }
 
 }  // namespace table

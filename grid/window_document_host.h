@@ -22,8 +22,18 @@ class WindowDocumentHost : public DocumentHost {
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   void SetTitle(const std::string& title) override;
+  // On a thread of its own while the window keeps painting; a load that runs longer than
+  // half a second shows a progress bar over ProgressPlace, and ESC stops it.
+  LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load) override;
+
+  // The progress bar's name, for finding it among the window's children.
+  static constexpr const char* kProgressBarName = "loadProgress";
 
  protected:
+  // Where the progress bar goes: over this widget (a part of the status line), or along the
+  // window's bottom when null.
+  virtual QWidget* ProgressPlace() { return nullptr; }
+
   UiServices& ui_;
   QWidget& window_;
 };

@@ -34,6 +34,8 @@ inline constexpr const char* kNotFoundToBeginning =
 // A long search shows "  Searching ... 42%  (ESC stops)" while it runs.
 inline constexpr const char* kSearching = "  Searching ... ";
 inline constexpr const char* kEscStops = "%  (ESC stops)";
+// The status line's progress bar while a file loads; %p is the percentage.
+inline constexpr const char* kLoadingFormat = "  Loading ... %p%  (ESC stops)";
 inline constexpr const char* kSearchStopped = "  Search stopped";
 // A replacement the cell store could not take: the cell keeps what it had.
 inline constexpr const char* kReplaceNotStored =

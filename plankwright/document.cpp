@@ -64,6 +64,10 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
 
   const table::DocumentRules rules;
 
+ protected:
+  // The sort part, the widest of the status line.
+  QWidget* ProgressPlace() override { return w_.statusParts_[2]; }
+
  private:
   MainWindow& w_;
 };
@@ -225,16 +229,24 @@ void MainWindow::ReloadCommand() {
   ReloadAndReSort();
 }
 
-void MainWindow::ReloadAndReSort() {
+bool MainWindow::ReloadAndReSort() {
   // The table shown so far hands its widths on to the one loaded.
   CaptureColumnWidths();
-  table::ReloadFile(*document_, state_.table, document_->rules);
+  if (!table::ReloadFile(*document_, state_.table, document_->rules)) {
+    // Stopped: the table that stays gets its sort back, and keeps its changes.
+    const int32_t dirty = state_.table.Dirty;
+    ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
+    state_.table.Dirty = dirty;
+    RefreshCellStatus();
+    return false;
+  }
   ApplyColumnWidths();
   ResizeWindow();
   SetMenus();
   table::MarkClean(state_.table);
   ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   RefreshCellStatus();
+  return true;
 }
 
 void MainWindow::OpenRecent(int command) {
@@ -253,11 +265,21 @@ void MainWindow::OpenRecent(int command) {
   }
   table::SaveSortSpec(state_.sort);
   table::UnSort(state_.table, state_.sort, *grid_);
+  // A load the user stops leaves the table, its name and the list as they were.
+  const std::string previousName = state_.table.FileName;
+  const std::string previousWidths = state_.ColWidths;
+  const auto previousFiles = state_.settings.RF;
+  const auto previousFileWidths = state_.settings.RW;
   state_.table.FileName = name;
   state_.ColWidths = state_.settings.RW[index];
   AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
   CreateRecentMenu();
-  ReloadAndReSort();
+  if (ReloadAndReSort()) return;
+  state_.table.FileName = previousName;
+  state_.ColWidths = previousWidths;
+  state_.settings.RF = previousFiles;
+  state_.settings.RW = previousFileWidths;
+  CreateRecentMenu();
 }
 
 void MainWindow::ClearRecent() {

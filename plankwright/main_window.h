@@ -86,7 +86,8 @@ class MainWindow : public QWidget {
   void ReloadCommand();
   void OpenRecent(int command);
   // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
-  void ReloadAndReSort();
+  // False when the user stopped the load: the table stays, sorted again.
+  bool ReloadAndReSort();
   void ClearRecent();
   // Whether the window may close: the close question while the table has edits.
   bool ConfirmClose();

@@ -63,6 +63,12 @@ class FakeHost : public DocumentHost {
   void TableReencoded(AnsiCodePage from) override {
     log.push_back(std::string("re-encoded from ") + CodePageName(from));
   }
+  // With stopLoads, the user stops every load at its first report.
+  LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load) override {
+    WorkWatch watch;
+    if (stopLoads) watch.Stop();
+    return load(watch);
+  }
 
   Log log;
   std::vector<std::string> errors;
@@ -72,6 +78,7 @@ class FakeHost : public DocumentHost {
   std::deque<std::optional<std::string>> files;
   std::deque<std::optional<AnsiCodePage>> codePages;
   bool monitors = true;
+  bool stopLoads = false;
 
  private:
   template <typename T>
@@ -194,10 +201,11 @@ TEST_F(DocumentTest, OpenReplacesTheTableOnlyOnceAFileIsChosenAndTheEditsAreSafe
     bool opened;
     Log log;
   };
-  // The old table is let go of before the load, the new one shown after it.
+  // The old table stays shown while the file is read; it is let go of once the load has
+  // ended, just before it changes, and the new one is shown after it.
   const std::string title = Title(second);
-  const Log opensClean = {"open?", "release old", "watch off", title, "watch on", "replaced new"};
-  const Log opensEdited = {"open?", "save? Save File", "release edited", "watch off",
+  const Log opensClean = {"open?", "watch off", "release old", title, "watch on", "replaced new"};
+  const Log opensEdited = {"open?", "save? Save File", "watch off",   "release edited",
                            title,   "watch on",        "replaced new"};
   const Case cases[] = {
       {"dialog cancelled", true, false, No, false, {"open?"}},
@@ -269,6 +277,52 @@ TEST_F(DocumentTest, AFileThatDoesNotFitKeepsTheOldTableUnderItsOwnName) {
 
 // A chosen pipe, folder or device is refused by name before anything is read (a pipe would
 // block the read), and the table goes on under its own name.
+// A load the user stops changes nothing: the table keeps its cells, name, stamp and edits,
+// the host is told of no replaced table and shows no error.
+TEST_F(DocumentTest, AStoppedLoadKeepsTheTableItsNameAndItsEdits) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string second = File("second.csv", "b\r\nnew\r\n");
+  enum class How { Open, Dropped, Reload };
+  for (const How how : {How::Open, How::Dropped, How::Reload}) {
+    SCOPED_TRACE(static_cast<int>(how));
+    Load(first, /*dirty=*/true);
+    const DirectoryEntry stamp = t_.FileStamp;
+    host_ = FakeHost(t_);
+    host_.stopLoads = true;
+    host_.files = {second};
+    host_.saveAnswers = {SaveAnswer::No};
+    switch (how) {
+      case How::Open:
+        EXPECT_FALSE(OpenExistingFile(host_, t_, rules_, OpenOption::All));
+        break;
+      case How::Dropped:
+        EXPECT_FALSE(OpenNamedFile(host_, t_, rules_, second));
+        break;
+      case How::Reload:
+        EXPECT_FALSE(ReloadFile(host_, t_, rules_));
+        break;
+    }
+    EXPECT_TRUE(host_.errors.empty());
+    EXPECT_EQ(t_.FileName, first);
+    EXPECT_EQ(t_.FileStamp.modifiedNs, stamp.modifiedNs);
+    ASSERT_EQ(t_.RowCount, 1);
+    EXPECT_EQ(t_.D.Cell(1, 1), "edited");
+    EXPECT_EQ(t_.Dirty, 1);
+    for (const std::string& entry : host_.log) {
+      EXPECT_EQ(entry.find("release"), std::string::npos) << entry;
+      EXPECT_EQ(entry.find("replaced"), std::string::npos) << entry;
+      EXPECT_EQ(entry.find("title"), std::string::npos) << entry;
+    }
+  }
+  // At start-up the sample stands in, under no name to save over.
+  host_ = FakeHost(t_);
+  host_.stopLoads = true;
+  Table started;
+  StartUpDocument(host_, started, rules_, second);
+  EXPECT_EQ(started.ColCount, 9);
+  EXPECT_EQ(started.FileName, "");
+}
+
 TEST_F(DocumentTest, AChosenNameThatIsNotAFileIsRefusedByName) {
   const std::string first = File("first.csv", "a\r\nold\r\n");
   const std::string pipe = folder_.File("p.csv");
@@ -326,7 +380,7 @@ TEST_F(DocumentTest, ReloadReadsTheFileAgainOrShowsTheSampleAndWaitsForTheFile) 
     host_ = FakeHost(t_);
     host_.monitors = monitors;
     ReloadFile(host_, t_, rules_);
-    EXPECT_EQ(host_.log, (Log{"release edited", "watch off", Title(file),
+    EXPECT_EQ(host_.log, (Log{"watch off", "release edited", Title(file),
                               monitors ? "watch on" : "watch off", "replaced new"}));
     ASSERT_EQ(t_.RowCount, 2);
     EXPECT_EQ(t_.Dirty, 0);
@@ -513,7 +567,7 @@ TEST_F(DocumentTest, OutsideChangesAreAskedAboutOnceWithTheWatchStopped) {
   t_.Dirty = 1;
   host_.reloadAnswers = {true};
   EXPECT_TRUE(CheckFileChange(host_, t_, rules_));
-  EXPECT_EQ(host_.log, (Log{"watch off", "reload?", "release 1", "watch off", Title(file),
+  EXPECT_EQ(host_.log, (Log{"watch off", "reload?", "watch off", "release 1", Title(file),
                             "watch on", "replaced x", "watch on"}));
   EXPECT_EQ(t_.RowCount, 3);
   EXPECT_EQ(t_.Dirty, 0);

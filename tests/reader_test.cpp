@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -567,6 +568,60 @@ TEST(LoadFile, ParallelReadMatchesTheOnePassReference) {
     }
     EXPECT_EQ(t.D.HasShortRows(), v.titles > 1000);
   }
+}
+
+// A load stopped at any of its reports, in the read, the scan or the parse, leaves the table
+// exactly as it was; an unstopped watched load reads what an unwatched one does.
+TEST(LoadFile, AStoppedLoadLeavesTheTableAsItWas) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("t.csv");
+  std::string bytes = "a,b\r\n";
+  for (int i = 0; i < 2000; ++i) bytes += "\"x" + std::to_string(i) + "\",y\r\n";
+  testing::WriteBytes(path, bytes);
+  SetChunkBytesForTesting(4096);
+  Table reference;
+  reference.FileName = path;
+  ASSERT_TRUE(LoadFile(reference).ok);
+
+  bool completed = false;
+  for (int stopAt = 1; stopAt < 1000 && !completed; ++stopAt) {
+    SCOPED_TRACE(stopAt);
+    Table t;
+    t.FileName = path;
+    ASSERT_TRUE(t.D.Reset(1, 1));
+    ASSERT_TRUE(t.D.SetCell(1, 1, "old"));
+    t.HeaderTitles = {"", "title"};
+    t.RowCount = 1;
+    t.ColCount = 1;
+    ResetRowOrder(t);
+    t.Dirty = 1;
+    WorkWatch watch;
+    std::atomic<int> reports{0};
+    SetWorkStepHookForTesting([&](const WorkWatch&) {
+      if (++reports == stopAt) watch.Stop();
+    });
+    const LoadResult loaded = LoadFile(t, &watch);
+    SetWorkStepHookForTesting(nullptr);
+    if (!watch.Stopped()) {
+      completed = true;
+      ASSERT_TRUE(loaded.ok) << loaded.error;
+      // Only the title line is read once and not scanned or parsed.
+      EXPECT_NEAR(watch.Fraction(), 1.0, 0.01);
+      ASSERT_EQ(t.RowCount, reference.RowCount);
+      EXPECT_EQ(CellsOf(t), CellsOf(reference));
+      continue;
+    }
+    EXPECT_FALSE(loaded.ok);
+    EXPECT_TRUE(loaded.stopped);
+    EXPECT_TRUE(loaded.tableKept);
+    ASSERT_EQ(t.RowCount, 1);
+    EXPECT_EQ(t.ColCount, 1);
+    EXPECT_EQ(t.D.Cell(1, 1), "old");
+    EXPECT_EQ(t.HeaderTitles[1], "title");
+    EXPECT_EQ(t.Dirty, 1);
+  }
+  SetChunkBytesForTesting(0);
+  EXPECT_TRUE(completed);
 }
 
 TEST(DelimiterForFileName, UsesTheLastThreeCharactersLowerCased) {

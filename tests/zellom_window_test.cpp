@@ -10,18 +10,23 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTest>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
 #include <memory>
 #include <set>
 
 #include "core/ini_file.h"
 #include "core/messages.h"
+#include "core/work_watch.h"
 #include "file_drops.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
+#include "grid/window_document_host.h"
 #include "grid/window_texts.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
@@ -118,6 +123,87 @@ TEST_F(ZellomWindowTest, OpenAsksBeforeDroppingEdits) {
     window_.reset();
     ui_.shown.clear();
   }
+}
+
+// The reader is held at its first report until the user's ESC has stopped it: the table that
+// was open stays, with its name, its edits and its title.
+TEST_F(ZellomWindowTest, EscStopsALoadAndKeepsTheTableThatWasOpen) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string second = File("second.csv", "b\r\nnew\r\n");
+  MainWindow& w = Start("FileName=" + first + "\n");
+  const QString title = w.windowTitle();
+  ASSERT_TRUE(w.State().table.D.SetCell(1, 1, "edited"));
+  w.State().table.Dirty = 1;
+  std::atomic<bool> escPosted{false};
+  bool stopSeen = false;
+  table::SetWorkStepHookForTesting([&](const table::WorkWatch& watch) {
+    if (escPosted.exchange(true)) return;
+    QCoreApplication::postEvent(&w,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    for (int i = 0; i < 1000 && !watch.Stopped(); ++i) QThread::msleep(10);
+    stopSeen = watch.Stopped();
+  });
+  ui_.fileAnswers.push_back(QString::fromStdString(second));
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  table::SetWorkStepHookForTesting(nullptr);
+  EXPECT_TRUE(stopSeen);
+  EXPECT_EQ(w.State().table.FileName, first);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "edited");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.windowTitle(), title);
+  EXPECT_EQ(w.Grid()->BoundTable(), &w.State().table);
+  // Only the save question was shown: a stop is no error.
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  // Reload, stopped the same way, keeps the edits too.
+  escPosted = false;
+  table::SetWorkStepHookForTesting([&](const table::WorkWatch& watch) {
+    if (escPosted.exchange(true)) return;
+    QCoreApplication::postEvent(&w,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    for (int i = 0; i < 1000 && !watch.Stopped(); ++i) QThread::msleep(10);
+  });
+  w.Dispatch(kCmdReload);
+  table::SetWorkStepHookForTesting(nullptr);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "edited");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+}
+
+// A load held past half a second shows its progress bar in the status line while the window
+// goes on answering and showing the old table; the bar goes once the new table is in.
+TEST_F(ZellomWindowTest, ALongLoadShowsItsProgressAndKeepsTheWindowAnswering) {
+  const std::string first = File("first.csv", "a\r\nold\r\n");
+  const std::string second = File("second.csv", "b\r\nnew\r\n");
+  MainWindow& w = Start("FileName=" + first + "\n");
+  std::atomic<bool> held{false};
+  bool barShown = false;
+  bool oldTableShown = false;
+  table::SetWorkStepHookForTesting([&](const table::WorkWatch&) {
+    if (held.exchange(true)) return;
+    for (int i = 0; i < 500 && !barShown; ++i) {
+      QMetaObject::invokeMethod(
+          &w,
+          [&] {
+            const auto* bar =
+                w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName);
+            barShown = bar != nullptr && bar->isVisible() &&
+                       w.StatusPart(3)->geometry().intersects(bar->geometry());
+            oldTableShown = w.Grid()->BoundTable() != nullptr &&
+                            w.Grid()->DisplayText(0, 0) == QStringLiteral("old");
+          },
+          Qt::BlockingQueuedConnection);
+      QThread::msleep(10);
+    }
+  });
+  ui_.fileAnswers.push_back(QString::fromStdString(second));
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  table::SetWorkStepHookForTesting(nullptr);
+  EXPECT_TRUE(barShown);
+  EXPECT_TRUE(oldTableShown);
+  EXPECT_EQ(w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName), nullptr);
+  EXPECT_EQ(w.State().table.FileName, second);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "new");
 }
 
 TEST_F(ZellomWindowTest, AFailedSaveStopsTheOpenAndKeepsTheEdits) {

@@ -71,6 +71,10 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
 
   const table::DocumentRules rules;
 
+ protected:
+  // The sort part, the widest of the status line.
+  QWidget* ProgressPlace() override { return w_.statusParts_[2]; }
+
  private:
   MainWindow& w_;
 };
@@ -128,7 +132,8 @@ bool MainWindow::SaveFileAs() {
 void MainWindow::ReloadCommand() {
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
     return;
-  table::ReloadFile(*document_, state_.table, document_->rules);
+  // A stopped load changed nothing, not even whether the table has changes.
+  if (!table::ReloadFile(*document_, state_.table, document_->rules)) return;
   ManageFixedEditor();
   ResizeWindow();
   SetMenus();

@@ -1,0 +1,39 @@
+#pragma once
+
+// How far a long piece of work (a load) got, and a way to stop it from another thread. The
+// work's threads report the bytes they have done every few MB; the thread that waits reads
+// the fraction and may ask it to stop. Everything is atomic: any thread may call anything.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace table {
+
+class WorkWatch {
+ public:
+  // The work will report `total` bytes in all.
+  void SetTotal(uint64_t total) { total_ = total; }
+  // `bytes` more are done. False once Stop was asked: the work then ends as soon as it can,
+  // changing nothing.
+  [[nodiscard]] bool Advance(uint64_t bytes);
+  // A check between steps, with nothing more done.
+  [[nodiscard]] bool GoOn() { return Advance(0); }
+
+  void Stop() { stop_ = true; }
+  bool Stopped() const { return stop_; }
+  // 0 ... 1.
+  double Fraction() const;
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::atomic<uint64_t> done_{0};
+  std::atomic<uint64_t> total_{0};
+};
+
+// Runs `hook` with the watch on the work's thread at every report of every watch, before the
+// stop is looked at, so that tests can slow the work down or act while it runs. Null turns it off.
+// Set it only while no work runs.
+void SetWorkStepHookForTesting(std::function<void(const WorkWatch&)> hook);
+
+}  // namespace table
