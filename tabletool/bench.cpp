@@ -96,6 +96,19 @@ int Bench(const Args& args) {
   std::printf("peak_mb_after_load %.1f\npeak_mb %.1f\nbaseline_mb %.1f\n", loadPeak,
               PeakMegabytes(), baseline);
   std::printf("memory_budget_mb %.1f\n", budget);
+
+  // The load the windows run: the same, reporting to a watch every few MB.
+  const std::string loadedName = path;
+  t = table::Table();
+  t.FileName = loadedName;
+  table::WorkWatch watch;
+  start = std::chrono::steady_clock::now();
+  const table::FileResult watched = table::LoadFile(t, &watch);
+  std::printf("load_watched_seconds %.3f\n", SecondsSince(start));
+  if (!watched.ok) {
+    std::fprintf(stderr, "tabletool: %s\n", watched.error.c_str());
+    return 1;
+  }
   return 0;
 }
 
