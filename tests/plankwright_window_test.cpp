@@ -16,6 +16,7 @@
 #include "plankwright/window_texts.h"
 #include "plankwright_fixture.h"
 #include "record_dialog_watch.h"
+#include "stopped_load.h"
 
 namespace plankwright {
 namespace {
@@ -243,6 +244,44 @@ TEST_F(PlankwrightWindowTest, OpenPutsTheFileFirstAndFitsItsColumns) {
                                                       "1001 " + folder_.File("t.csv")}));
   EXPECT_FALSE(w.State().ColWidths.empty());
   EXPECT_GT(w.Grid()->ColumnWidth(0), table::kDefaultColumnWidth);
+}
+
+// ESC during the load of a recent file, of a chosen one or of Reload keeps the table that was
+// open with its sort, its name, its edits and the recent list as they were.
+TEST_F(PlankwrightWindowTest, AStoppedLoadKeepsTheTableAndTheRecentList) {
+  MainWindow& w = StartOn("t.csv", "N,L\r\n1,c\r\n2,b\r\n3,a\r\n");
+  ui_.fileAnswers = {QString::fromStdString(File("b.csv", "B\r\n1\r\n"))};
+  Key(w, Qt::Key_O);
+  ui_.fileAnswers = {QString::fromStdString(folder_.File("t.csv"))};
+  Key(w, Qt::Key_O);
+  ASSERT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+  QWidget* header = w.Grid()->HeaderWidget();
+  const QPoint overL(w.Grid()->CellRect(0, 1).center().x(), header->height() / 2);
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, overL);
+  ASSERT_EQ(w.State().sort.Spec.size(), 1u);
+  MakeChange(w);
+  const std::vector<std::string> recent = RecentItems(w);
+  const auto cells = CellsOf(w.State().table);
+  const std::vector<int32_t> order = w.State().table.DX;
+  const std::string widths = w.State().ColWidths;
+  for (const int command : {kCmdRecentFirst + 1, kCmdOpen, kCmdReload}) {
+    SCOPED_TRACE(command);
+    // Open asks before its dialog and again before the load.
+    ui_.messageAnswers = {MessageAnswer::No, MessageAnswer::No};
+    ui_.fileAnswers = {QString::fromStdString(folder_.File("b.csv"))};
+    {
+      const table::testing::EscStopsNextLoad esc(w);
+      Choose(w, command);
+      EXPECT_TRUE(esc.Stopped());
+    }
+    EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+    EXPECT_EQ(w.State().table.Dirty, 1);
+    EXPECT_EQ(RecentItems(w), recent);
+    EXPECT_EQ(w.State().ColWidths, widths);
+    EXPECT_EQ(CellsOf(w.State().table), cells);
+    EXPECT_EQ(w.State().table.DX, order);
+    EXPECT_EQ(w.Grid()->HeaderSortImage(2), table::SortDirection::Ascending);
+  }
 }
 
 TEST_F(PlankwrightWindowTest, ReloadCarriesTheSortOverAndDropsMissingColumns) {

@@ -29,6 +29,7 @@
 #include "grid/window_document_host.h"
 #include "grid/window_texts.h"
 #include "platform/scripted_ui_services.h"
+#include "stopped_load.h"
 #include "test_support.h"
 #include "zellom/command_table.h"
 #include "zellom/commands.h"
@@ -134,20 +135,13 @@ TEST_F(ZellomWindowTest, EscStopsALoadAndKeepsTheTableThatWasOpen) {
   const QString title = w.windowTitle();
   ASSERT_TRUE(w.State().table.D.SetCell(1, 1, "edited"));
   w.State().table.Dirty = 1;
-  std::atomic<bool> escPosted{false};
-  bool stopSeen = false;
-  table::SetWorkStepHookForTesting([&](const table::WorkWatch& watch) {
-    if (escPosted.exchange(true)) return;
-    QCoreApplication::postEvent(&w,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    for (int i = 0; i < 1000 && !watch.Stopped(); ++i) QThread::msleep(10);
-    stopSeen = watch.Stopped();
-  });
   ui_.fileAnswers.push_back(QString::fromStdString(second));
   ui_.messageAnswers.push_back(MessageAnswer::No);
-  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-  table::SetWorkStepHookForTesting(nullptr);
-  EXPECT_TRUE(stopSeen);
+  {
+    const table::testing::EscStopsNextLoad esc(w);
+    QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(esc.Stopped());
+  }
   EXPECT_EQ(w.State().table.FileName, first);
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "edited");
   EXPECT_EQ(w.State().table.Dirty, 1);
@@ -155,17 +149,14 @@ TEST_F(ZellomWindowTest, EscStopsALoadAndKeepsTheTableThatWasOpen) {
   EXPECT_EQ(w.Grid()->BoundTable(), &w.State().table);
   // Only the save question was shown: a stop is no error.
   EXPECT_EQ(ui_.Messages().size(), 1u);
-  ui_.messageAnswers.push_back(MessageAnswer::No);
+
   // Reload, stopped the same way, keeps the edits too.
-  escPosted = false;
-  table::SetWorkStepHookForTesting([&](const table::WorkWatch& watch) {
-    if (escPosted.exchange(true)) return;
-    QCoreApplication::postEvent(&w,
-                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    for (int i = 0; i < 1000 && !watch.Stopped(); ++i) QThread::msleep(10);
-  });
-  w.Dispatch(kCmdReload);
-  table::SetWorkStepHookForTesting(nullptr);
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  {
+    const table::testing::EscStopsNextLoad esc(w);
+    w.Dispatch(kCmdReload);
+    EXPECT_TRUE(esc.Stopped());
+  }
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "edited");
   EXPECT_EQ(w.State().table.Dirty, 1);
 }
