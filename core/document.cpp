@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -83,8 +84,10 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   // What a file that cannot be read keeps of the table before it.
   incoming.Delimiter = t.Delimiter;
   incoming.CodePage = t.CodePage;
+  const uint64_t bytes =
+      static_cast<uint64_t>(std::max<int64_t>(0, ReadDirectoryEntry(t.FileName).size));
   const LoadResult loaded =
-      host.RunLoad([&incoming](WorkWatch& watch) { return LoadFile(incoming, &watch); });
+      host.RunLoad([&incoming](WorkWatch& watch) { return LoadFile(incoming, &watch); }, bytes);
   if (loaded.stopped) {
     t.FileName = keptName;
     WatchIfMonitoring(host);
@@ -207,7 +210,16 @@ bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {
-  const FileResult saved = SaveFile(t);
+  DirectoryEntry stamp;
+  // About what a cell costs to write, as its handle costs to keep.
+  const uint64_t bytes = static_cast<uint64_t>(std::max(0, t.RowCount)) *
+                         static_cast<uint64_t>(std::max(0, t.ColCount)) * 8;
+  const FileResult saved =
+      host.RunSave([&](WorkWatch& watch) { return WriteTableFile(t, stamp, &watch); }, bytes);
+  if (saved.ok) {
+    t.FileStamp = stamp;
+    MarkClean(t);
+  }
   if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
   return saved.ok;
 }

@@ -60,9 +60,18 @@ class DocumentHost {
   // Runs `load` to its end and returns what it returned. `load` fills a table of its own and
   // touches nothing the host shows, so a window may run it on another thread while it keeps
   // painting, show how far it got through the watch, and stop it there (ESC).
-  virtual LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load) {
+  // `bytes` is about how much the work reads or writes.
+  virtual LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load, uint64_t bytes) {
+    (void)bytes;
     WorkWatch watch;
     return load(watch);
+  }
+  // Runs `save` to its end as RunLoad runs a load; `save` only reads the table, which stays
+  // unchanged meanwhile. A save cannot be stopped: the watch only tells how far it got.
+  virtual FileResult RunSave(const std::function<FileResult(WorkWatch&)>& save, uint64_t bytes) {
+    (void)bytes;
+    WorkWatch watch;
+    return save(watch);
   }
 
   // Save As has given the table a new name, before it is written: where a program that keeps

@@ -99,7 +99,7 @@ class LineFormatter {
 char DelimiterFor(const Table& t) { return DelimiterForFileName(t.FileName).value_or(t.Delimiter); }
 
 // Formats the rows in batches on several threads and writes the batches in order.
-bool WriteRows(int fd, const Table& t, const LineFormatter& format) {
+bool WriteRows(int fd, const Table& t, const LineFormatter& format, WorkWatch* watch) {
   const int64_t cols = std::max(1, t.ColCount);
   const int32_t batchRows =
       static_cast<int32_t>(std::clamp<int64_t>((int64_t{1} << 16) / cols, 16, 1 << 16));
@@ -111,6 +111,7 @@ bool WriteRows(int fd, const Table& t, const LineFormatter& format) {
     const int32_t first = static_cast<int32_t>(b * batchRows + 1);
     const int32_t last = std::min(t.RowCount, first + batchRows - 1);
     for (int32_t r = first; r <= last; ++r) format.AppendRow(out, t, r);
+    if (watch != nullptr) (void)watch->Advance(static_cast<uint64_t>(last - first + 1));
   });
 }
 
@@ -124,15 +125,23 @@ std::string FormatTable(const Table& t, char delimiter) {
   return std::string(out.View());
 }
 
-FileResult SaveFile(Table& t) {
+FileResult WriteTableFile(const Table& t, DirectoryEntry& stamp, WorkWatch* watch) {
   const LineFormatter format(DelimiterFor(t), t.LineEnd);
+  if (watch != nullptr) watch->SetTotal(static_cast<uint64_t>(std::max(0, t.RowCount)));
   FileResult result = ReplaceFile(t.FileName, [&](int fd) {
     TextBuffer titles;
     format.AppendTitles(titles, t);
-    return WriteAll(fd, titles.View()) && WriteRows(fd, t, format);
+    return WriteAll(fd, titles.View()) && WriteRows(fd, t, format, watch);
   });
+  if (result.ok) stamp = ReadDirectoryEntry(t.FileName);
+  return result;
+}
+
+FileResult SaveFile(Table& t) {
+  DirectoryEntry stamp;
+  FileResult result = WriteTableFile(t, stamp);
   if (!result.ok) return result;
-  t.FileStamp = ReadDirectoryEntry(t.FileName);
+  t.FileStamp = stamp;
   MarkClean(t);
   return result;
 }

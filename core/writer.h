@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "directory_entry.h"
 #include "file_result.h"
+#include "work_watch.h"
 
 namespace table {
 
@@ -18,6 +20,12 @@ struct Table;
 // success FileStamp describes the new file and Dirty is 0; on failure both are unchanged and
 // the error names the file.
 [[nodiscard]] FileResult SaveFile(Table& t);
+
+// Writes t to t.FileName as SaveFile does, but changes nothing in t, so that another thread
+// may read t meanwhile: on success `stamp` describes the new file. A `watch` hears the rows
+// as they are formatted (its total is RowCount); the write does not stop for it.
+[[nodiscard]] FileResult WriteTableFile(const Table& t, DirectoryEntry& stamp,
+                                        WorkWatch* watch = nullptr);
 
 // The bytes SaveFile writes for t with `delimiter`.
 std::string FormatTable(const Table& t, char delimiter);

@@ -1,6 +1,7 @@
 #include "window_document_host.h"
 
 #include <QProgressBar>
+#include <atomic>
 #include <memory>
 
 #include "dialog_helpers.h"
@@ -51,9 +52,9 @@ void WindowDocumentHost::SetTitle(const std::string& title) {
   window_.setWindowTitle(QString::fromStdString(title));
 }
 
-LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load) {
+void WindowDocumentHost::RunWatched(const std::function<void(WorkWatch&)>& work, const char* format,
+                                    bool escStops) {
   WorkWatch watch;
-  LoadResult result;
   std::unique_ptr<QProgressBar> bar;
   const auto show = [&](int percent) {
     if (percent < 0) {
@@ -62,24 +63,52 @@ LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&
     }
     if (!bar) {
       QWidget* place = ProgressPlace();
-      QWidget* parent =
-          place != nullptr && place->parentWidget() != nullptr ? place->parentWidget() : &window_;
-      bar = std::make_unique<QProgressBar>(parent);
+      const bool inPlace = place != nullptr && place->parentWidget() != nullptr;
+      bar = std::make_unique<QProgressBar>(inPlace ? place->parentWidget() : &window_);
       bar->setObjectName(kProgressBarName);
       bar->setRange(0, 100);
-      bar->setFormat(QString::fromUtf8(window_texts::kLoadingFormat));
+      bar->setFormat(QString::fromUtf8(format));
       bar->setTextVisible(true);
       const int height = window_.fontMetrics().height() + 6;
-      bar->setGeometry(place != nullptr && place->parentWidget() != nullptr
-                           ? place->geometry()
-                           : QRect(0, window_.height() - height, window_.width(), height));
+      bar->setGeometry(inPlace ? place->geometry()
+                               : QRect(0, window_.height() - height, window_.width(), height));
       bar->show();
       bar->raise();
     }
     bar->setValue(percent);
   };
-  RunInBackground([&] { result = load(watch); }, [&] { watch.Stop(); },
+  QTimer* timer = FileWatchTimer();
+  const bool watching = timer != nullptr && timer->isActive();
+  if (watching) timer->stop();
+  RunInBackground([&] { work(watch); },
+                  [&] {
+                    if (escStops) watch.Stop();
+                  },
                   [&] { return watch.Fraction(); }, show);
+  if (watching) timer->start();
+}
+
+namespace {
+
+std::atomic<uint64_t> backgroundBytes{WindowDocumentHost::kBackgroundBytes};
+
+}  // namespace
+
+void WindowDocumentHost::SetBackgroundBytesForTesting(uint64_t bytes) { backgroundBytes = bytes; }
+
+LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load,
+                                       uint64_t bytes) {
+  if (bytes < backgroundBytes) return DocumentHost::RunLoad(load, bytes);
+  LoadResult result;
+  RunWatched([&](WorkWatch& watch) { result = load(watch); }, window_texts::kLoadingFormat, true);
+  return result;
+}
+
+FileResult WindowDocumentHost::RunSave(const std::function<FileResult(WorkWatch&)>& save,
+                                       uint64_t bytes) {
+  if (bytes < backgroundBytes) return DocumentHost::RunSave(save, bytes);
+  FileResult result;
+  RunWatched([&](WorkWatch& watch) { result = save(watch); }, window_texts::kSavingFormat, false);
   return result;
 }
 

@@ -4,6 +4,7 @@
 // its questions, file dialogs, error boxes and title, through the UI services. A program's
 // host adds the file watch and what its views do when the table is replaced.
 
+#include <QTimer>
 #include <QWidget>
 
 #include "core/document.h"
@@ -23,17 +24,31 @@ class WindowDocumentHost : public DocumentHost {
   void ShowError(const std::string& text, const std::string& caption) override;
   void SetTitle(const std::string& title) override;
   // On a thread of its own while the window keeps painting; a load that runs longer than
-  // half a second shows a progress bar over ProgressPlace, and ESC stops it.
-  LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load) override;
+  // half a second shows a progress bar over ProgressPlace, and ESC stops it. Work of fewer
+  // than BackgroundBytes runs here: it ends long before any progress would show.
+  LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load, uint64_t bytes) override;
+  // The same for a save, which ESC does not stop; the file watch waits meanwhile, so that it
+  // never sees the new file before the table knows its stamp.
+  FileResult RunSave(const std::function<FileResult(WorkWatch&)>& save, uint64_t bytes) override;
 
   // The progress bar's name, for finding it among the window's children.
-  static constexpr const char* kProgressBarName = "loadProgress";
+  static constexpr const char* kProgressBarName = "workProgress";
+  static constexpr uint64_t kBackgroundBytes = uint64_t{4} << 20;
+  // Tests run small work in the background too, with 0. Set it while no work runs.
+  static void SetBackgroundBytesForTesting(uint64_t bytes);
 
  protected:
   // Where the progress bar goes: over this widget (a part of the status line), or along the
   // window's bottom when null.
   virtual QWidget* ProgressPlace() { return nullptr; }
+  // The timer of the file watch, when the window has one.
+  virtual QTimer* FileWatchTimer() { return nullptr; }
 
+ private:
+  // Runs `work` in the background with a progress bar showing `format` after half a second.
+  void RunWatched(const std::function<void(WorkWatch&)>& work, const char* format, bool escStops);
+
+ protected:
   UiServices& ui_;
   QWidget& window_;
 };

@@ -67,6 +67,7 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
  protected:
   // The sort part, the widest of the status line.
   QWidget* ProgressPlace() override { return w_.statusParts_[2]; }
+  QTimer* FileWatchTimer() override { return &w_.fileCheck_; }
 
  private:
   MainWindow& w_;

@@ -64,7 +64,7 @@ class FakeHost : public DocumentHost {
     log.push_back(std::string("re-encoded from ") + CodePageName(from));
   }
   // With stopLoads, the user stops every load at its first report.
-  LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load) override {
+  LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load, uint64_t) override {
     WorkWatch watch;
     if (stopLoads) watch.Stop();
     return load(watch);

@@ -1,7 +1,7 @@
 #pragma once
 
-// A slowed reader for window tests: the next load is held at its first report until the ESC
-// it posts to a window has stopped it.
+// A slowed reader for window tests: the next load, small as it is, runs as a long one does and
+// is held at its first report until the ESC it posts to a window has stopped it.
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "core/work_watch.h"
+#include "grid/window_document_host.h"
 
 namespace table::testing {
 
 class EscStopsNextLoad {
  public:
   explicit EscStopsNextLoad(QWidget& window) : state_(std::make_shared<State>()) {
+    WindowDocumentHost::SetBackgroundBytesForTesting(0);
     std::shared_ptr<State> state = state_;
     SetWorkStepHookForTesting([state, &window](const WorkWatch& watch) {
       if (state->posted.exchange(true)) return;
@@ -26,7 +28,10 @@ class EscStopsNextLoad {
       state->stopped = watch.Stopped();
     });
   }
-  ~EscStopsNextLoad() { SetWorkStepHookForTesting(nullptr); }
+  ~EscStopsNextLoad() {
+    SetWorkStepHookForTesting(nullptr);
+    WindowDocumentHost::SetBackgroundBytesForTesting(WindowDocumentHost::kBackgroundBytes);
+  }
   EscStopsNextLoad(const EscStopsNextLoad&) = delete;
   EscStopsNextLoad& operator=(const EscStopsNextLoad&) = delete;
 

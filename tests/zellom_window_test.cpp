@@ -161,40 +161,73 @@ TEST_F(ZellomWindowTest, EscStopsALoadAndKeepsTheTableThatWasOpen) {
   EXPECT_EQ(w.State().table.Dirty, 1);
 }
 
-// A load held past half a second shows its progress bar in the status line while the window
-// goes on answering and showing the old table; the bar goes once the new table is in.
-TEST_F(ZellomWindowTest, ALongLoadShowsItsProgressAndKeepsTheWindowAnswering) {
+// A load or a save held past half a second shows its progress bar in the status line while
+// the window goes on answering and showing the table it has; the bar goes once the work is
+// done. The file watch waits during the save, so that it never reports the program's own
+// write.
+TEST_F(ZellomWindowTest, LongWorkShowsItsProgressAndKeepsTheWindowAnswering) {
   const std::string first = File("first.csv", "a\r\nold\r\n");
   const std::string second = File("second.csv", "b\r\nnew\r\n");
-  MainWindow& w = Start("FileName=" + first + "\n");
-  std::atomic<bool> held{false};
-  bool barShown = false;
-  bool oldTableShown = false;
-  table::SetWorkStepHookForTesting([&](const table::WorkWatch&) {
-    if (held.exchange(true)) return;
-    for (int i = 0; i < 500 && !barShown; ++i) {
-      QMetaObject::invokeMethod(
-          &w,
-          [&] {
-            const auto* bar =
-                w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName);
-            barShown = bar != nullptr && bar->isVisible() &&
-                       w.StatusPart(3)->geometry().intersects(bar->geometry());
-            oldTableShown = w.Grid()->BoundTable() != nullptr &&
-                            w.Grid()->DisplayText(0, 0) == QStringLiteral("old");
-          },
-          Qt::BlockingQueuedConnection);
-      QThread::msleep(10);
-    }
-  });
+  MainWindow& w = Start("FileName=" + first + "\nMonitorFile=1\n");
+  table::WindowDocumentHost::SetBackgroundBytesForTesting(0);
+  struct Seen {
+    QString barText;
+    bool inStatusLine = false;
+    QString cell;
+    bool watching = true;
+  };
+  // Holds the work at its first report until the bar shows, and notes what the window shows.
+  const auto holdUntilTheBarShows = [&w](Seen& seen) {
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    table::SetWorkStepHookForTesting([&w, &seen, held](const table::WorkWatch&) {
+      if (held->exchange(true)) return;
+      for (int i = 0; i < 500 && seen.barText.isEmpty(); ++i) {
+        QMetaObject::invokeMethod(
+            &w,
+            [&] {
+              const auto* bar =
+                  w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName);
+              if (bar == nullptr || !bar->isVisible()) return;
+              seen.barText = bar->text();
+              seen.inStatusLine = w.StatusPart(3)->geometry().intersects(bar->geometry());
+              seen.cell = w.Grid()->BoundTable() != nullptr ? w.Grid()->DisplayText(0, 0) : "";
+              seen.watching = w.FileCheckRunning();
+            },
+            Qt::BlockingQueuedConnection);
+        QThread::msleep(10);
+      }
+    });
+  };
+
+  Seen load;
+  holdUntilTheBarShows(load);
   ui_.fileAnswers.push_back(QString::fromStdString(second));
   QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
-  table::SetWorkStepHookForTesting(nullptr);
-  EXPECT_TRUE(barShown);
-  EXPECT_TRUE(oldTableShown);
+  EXPECT_TRUE(load.barText.startsWith(QStringLiteral("  Loading ... ")))
+      << load.barText.toStdString();
+  EXPECT_TRUE(load.inStatusLine);
+  EXPECT_EQ(load.cell, QStringLiteral("old"));
   EXPECT_EQ(w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName), nullptr);
   EXPECT_EQ(w.State().table.FileName, second);
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "new");
+  ASSERT_TRUE(w.FileCheckRunning());
+
+  Seen save;
+  holdUntilTheBarShows(save);
+  const std::string saved = folder_.File("saved.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(saved));
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  table::SetWorkStepHookForTesting(nullptr);
+  table::WindowDocumentHost::SetBackgroundBytesForTesting(
+      table::WindowDocumentHost::kBackgroundBytes);
+  EXPECT_TRUE(save.barText.startsWith(QStringLiteral("  Saving ... ")))
+      << save.barText.toStdString();
+  EXPECT_EQ(save.cell, QStringLiteral("new"));
+  EXPECT_FALSE(save.watching);
+  EXPECT_TRUE(w.FileCheckRunning());
+  EXPECT_EQ(ReadBytes(saved), "b\r\nnew\r\n");
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName), nullptr);
 }
 
 TEST_F(ZellomWindowTest, AFailedSaveStopsTheOpenAndKeepsTheEdits) {
