@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 
 #include "core/table.h"
 #include "grid/sliced_work.h"
@@ -158,6 +160,53 @@ TEST(RunSliced, EscStopsTheWorkAndOtherInputIsHeldBack) {
     EXPECT_EQ(clicks, 0);
   }
   EXPECT_EQ(SearchProgressText(42), QStringLiteral("  Searching ... 42%  (ESC stops)"));
+}
+
+// Work on another thread: the window thread goes on with its events meanwhile, but the user's
+// clicks and keys are held back, and ESC asks the work to stop.
+TEST(RunInBackground, TheWindowAnswersWhileClicksWaitAndEscAsksToStop) {
+  QPushButton button;
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "ESC" : "no ESC");
+    std::atomic<bool> stopAsked{false};
+    bool answered = false;
+    std::vector<int> shown;
+    std::atomic<int> progressCalls{0};
+    RunInBackground(
+        [&] {
+          const QPoint at = button.rect().center();
+          for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QCoreApplication::postEvent(
+                &button, new QMouseEvent(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                                         Qt::LeftButton, Qt::NoModifier));
+          }
+          if (esc) {
+            QCoreApplication::postEvent(
+                &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+          }
+          // Runs on the window thread after the events posted before it.
+          QMetaObject::invokeMethod(
+              &button, [&] { answered = true; }, Qt::BlockingQueuedConnection);
+          for (int i = 0; i < 500 && esc && !stopAsked; ++i) QThread::msleep(10);
+          for (int i = 0; i < 500 && progressCalls == 0; ++i) QThread::msleep(10);
+        },
+        [&] { stopAsked = true; }, [] { return 0.25; },
+        [&](int percent) {
+          shown.push_back(percent);
+          ++progressCalls;
+        },
+        std::chrono::milliseconds(0));
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(stopAsked, esc);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), 25);
+    EXPECT_EQ(shown.back(), -1);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+  }
 }
 
 }  // namespace
