@@ -177,16 +177,22 @@ TEST(RunInBackground, TheWindowAnswersWhileClicksWaitAndEscAsksToStop) {
     std::atomic<int> progressCalls{0};
     RunInBackground(
         [&] {
-          const QPoint at = button.rect().center();
-          for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QCoreApplication::postEvent(
-                &button, new QMouseEvent(type, at, button.mapToGlobal(at), Qt::LeftButton,
-                                         Qt::LeftButton, Qt::NoModifier));
-          }
-          if (esc) {
-            QCoreApplication::postEvent(
-                &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-          }
+          // The events are made on the window thread, as Qt's input devices belong there.
+          QMetaObject::invokeMethod(
+              &button,
+              [&] {
+                const QPoint at = button.rect().center();
+                for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                  QCoreApplication::postEvent(
+                      &button, new QMouseEvent(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                                               Qt::LeftButton, Qt::NoModifier));
+                }
+                if (esc) {
+                  QCoreApplication::postEvent(
+                      &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+                }
+              },
+              Qt::BlockingQueuedConnection);
           // Runs on the window thread after the events posted before it.
           QMetaObject::invokeMethod(
               &button, [&] { answered = true; }, Qt::BlockingQueuedConnection);

@@ -22,8 +22,11 @@ class EscStopsNextLoad {
     std::shared_ptr<State> state = state_;
     SetWorkStepHookForTesting([state, &window](const WorkWatch& watch) {
       if (state->posted.exchange(true)) return;
-      QCoreApplication::postEvent(&window,
-                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      // Made on the window thread, as Qt's input devices belong there.
+      QMetaObject::invokeMethod(&window, [&window] {
+        QCoreApplication::postEvent(
+            &window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+      });
       for (int i = 0; i < 1000 && !watch.Stopped(); ++i) QThread::msleep(10);
       state->stopped = watch.Stopped();
     });
