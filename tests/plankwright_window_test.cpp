@@ -443,7 +443,7 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
     SCOPED_TRACE(way.name);
     bool opened = false;
     std::string firstValue;
-    table::testing::WhenRecordDialogOpens(
+    const QPointer<QTimer> watch = table::testing::WhenRecordDialogOpens(
         [&](table::RecordDialog& d) {
           firstValue = d.ValueBox()->toPlainText().toStdString();
           d.reject();
@@ -452,16 +452,18 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
     way.open();
     EXPECT_TRUE(opened);
     EXPECT_EQ(firstValue, "2");
-    if (!opened) QTest::qWait(2100);  // let the watch give up before the next way
+    // The watch is gone before the next way.
+    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 10000));
   }
   // With no row selected it beeps and opens nothing.
   Key(w, Qt::Key_U);
   const int beeps = ui_.beeps;
   bool opened = true;
-  table::testing::WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &opened);
+  const QPointer<QTimer> watch =
+      table::testing::WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &opened);
   Key(w, Qt::Key_R);
   EXPECT_EQ(ui_.beeps, beeps + 1);
-  QTest::qWait(2100);
+  EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 10000));
   EXPECT_FALSE(opened);
 }
 
