@@ -30,6 +30,12 @@ inline constexpr const char* kOutOfMemory = "not enough memory";
 inline constexpr const char* kNotEnoughMemoryToLoad = "not enough memory to load";
 // "<file> changed while it was being read"
 inline constexpr const char* kChangedWhileRead = "changed while it was being read";
+// Why a settings file is not read, and what happens instead.
+inline constexpr const char* kCannotReadSettings = "Cannot read settings file";
+inline constexpr const char* kSettingsTooLarge = "it is larger than 16 MB";
+inline constexpr const char* kSettingsBinary = "it is not a text file";
+inline constexpr const char* kSettingsDefaultsUsed =
+    "The default settings are used; the file will be kept as";
 inline constexpr const char* kTooLarge = "the table has more rows or columns than a table can hold";
 
 }  // namespace table::messages

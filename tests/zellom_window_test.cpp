@@ -72,6 +72,18 @@ TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {
   }
 }
 
+TEST_F(ZellomWindowTest, AnUnreadableSettingsFileIsNamedAndKeptAsBackup) {
+  const std::string binary = std::string("[All]\nLeft=5\n\0\0\x7F", 16);
+  WriteBytes(paths_.settingsFile, binary);
+  MainWindow& w = Start();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(ui_.Messages()[0].text.indexOf(QString::fromStdString(paths_.settingsFile)), -1);
+  EXPECT_EQ(w.State().table.ColCount, 9);  // the defaults: no file, the sample
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(ReadBytes(paths_.settingsFile + ".bak") == binary);
+  EXPECT_TRUE(SavedSettings().Get("All", "Left").has_value());
+}
+
 TEST_F(ZellomWindowTest, OutOfRangePlacementIsBroughtOnScreen) {
   MainWindow& w =
       Start("Left=-90000\nTop=70000\nWidth=-5\nHeight=99999999\nOnColor=-1\nFontName=NoSuchFont\n");
