@@ -71,6 +71,21 @@ bool LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   return !loaded.tableKept;
 }
 
+bool WriteCurrentFile(DocumentHost& host, Table& t) {
+  const FileResult saved = SaveFile(t);
+  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
+  return saved.ok;
+}
+
+// Whether FileName is a file that was loaded or saved and has been written since. A file
+// that is gone has nothing to lose.
+bool ChangedOnDisk(const Table& t) {
+  if (!t.FileStamp.exists) return false;
+  const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
+  return now.exists && !now.isDirectory &&
+         (now.modifiedNs != t.FileStamp.modifiedNs || now.size != t.FileStamp.size);
+}
+
 }  // namespace
 
 std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
@@ -157,9 +172,11 @@ void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {
-  const FileResult saved = SaveFile(t);
-  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
-  return saved.ok;
+  if (ChangedOnDisk(t) && !host.AskOverwriteChanged(t.FileName + document_texts::kOverwriteChanged,
+                                                    document_texts::kFileChangedCaption)) {
+    return false;
+  }
+  return WriteCurrentFile(host, t);
 }
 
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -172,10 +189,12 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;
+  // Only the file the table came from is measured against FileStamp.
+  const bool sameFile = *chosen == t.FileName;
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);
-  return SaveCurrentFile(host, t);
+  return sameFile ? SaveCurrentFile(host, t) : WriteCurrentFile(host, t);
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {

@@ -49,6 +49,9 @@ inline constexpr const char* kSaveChanges = "File has changed. Save changes?";
 inline constexpr const char* kSaveFileCaption = "Save File";
 inline constexpr const char* kReload = "File has changed. Reload?";
 inline constexpr const char* kFileChangedCaption = "File Changed";
+// "<file> has changed on disk since it was loaded. Overwrite it?"
+inline constexpr const char* kOverwriteChanged =
+    " has changed on disk since it was loaded. Overwrite it?";
 inline constexpr const char* kFileErrorCaption = "File Error";
 inline constexpr const char* kSaveFileAsCaption = "Save File As";
 inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";

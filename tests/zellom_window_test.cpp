@@ -237,6 +237,37 @@ TEST_F(ZellomWindowTest, OutsideChangesAreReportedOnce) {
   EXPECT_EQ(w.State().table.RowCount, 3);
 }
 
+TEST_F(ZellomWindowTest, SavingOverAFileChangedOnDiskAsksFirst) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  const std::string other = File("other.csv", "b\r\n2\r\n");
+  MainWindow& w = Start("FileName=" + file + "\n");
+  QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+  QTest::keyClicks(QApplication::focusWidget(), "9");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(w.State().table.Dirty, 1);
+  WriteBytes(file, "a\r\n1\r\n3\r\n");
+
+  // Opening another file: Yes to the save question, No to the overwrite.
+  ui_.fileAnswers.push_back(QString::fromStdString(other));
+  ui_.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+  w.Dispatch(kCmdOpen);
+  ASSERT_EQ(ui_.Messages().size(), 2u);
+  EXPECT_EQ(ui_.Messages()[1].text.toStdString(),
+            file + " has changed on disk since it was loaded. Overwrite it?");
+  EXPECT_EQ(ui_.Messages()[1].caption, table::document_texts::kFileChangedCaption);
+  EXPECT_EQ(ReadBytes(file), "a\r\n1\r\n3\r\n");
+  EXPECT_EQ(w.State().table.FileName, file);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "9");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  // Closing: Yes, the same name in Save As, then Yes overwrites.
+  ui_.fileAnswers.push_back(QString::fromStdString(file));
+  ui_.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(ui_.Messages().size(), 4u);
+  EXPECT_EQ(ReadBytes(file), "a\r\n9\r\n");
+}
+
 TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
   const std::string file = File("t.csv", "a\r\n1\r\n");
   MainWindow& w = Start("FileName=" + file + "\n");

@@ -50,6 +50,13 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     return w_.ui_.ShowMessage(nullptr, box) == table::MessageAnswer::Yes;
   }
 
+  bool AskOverwriteChanged(const std::string& text, const std::string& caption) override {
+    // Asked in the middle of a save the user started, so over the window like its question.
+    return table::CenteredMessageBox(w_.ui_, &w_, QString::fromStdString(text),
+                                     table::kYesNo | table::kIconExclamation | table::kTaskModal,
+                                     QString::fromStdString(caption)) == table::MessageAnswer::Yes;
+  }
+
   std::optional<std::string> ChooseFile(const table::FileChoice& choice) override {
     table::FileDialogRequest request;
     request.caption = QString::fromStdString(choice.caption);
