@@ -26,8 +26,9 @@ inline constexpr const char* kBackupKeptIn = "the old content is kept in";
 // "\"<file>\" is read-only"
 inline constexpr const char* kIsReadOnly = "is read-only";
 inline constexpr const char* kOutOfMemory = "not enough memory";
-// "not enough memory to load <file>: it needs about <N> MB"
+// "not enough memory to load <file>: it needs about <N> MB, and about <M> MB is free"
 inline constexpr const char* kNotEnoughMemoryToLoad = "not enough memory to load";
+inline constexpr const char* kIsFree = "is free";
 // "<file> changed while it was being read"
 inline constexpr const char* kChangedWhileRead = "changed while it was being read";
 // Why a settings file is not read, and what happens instead.

@@ -374,6 +374,29 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
   EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
 }
 
+// The need is weighed before a byte is read, and the message says what is free beside it.
+TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
+  std::string bytes = "a,b,c,d\r\n";
+  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";  // 2 MB, 800,000 cells
+  testing::TempFolder folder;
+  Table t = testing::MakeTable({"old"}, {{"kept"}});
+  t.FileName = folder.File("cells.csv");
+  testing::WriteBytes(t.FileName, bytes);
+  int reads = 0;
+  SetReadHookForTesting([&reads] { ++reads; });
+  SetMemoryLimitForTesting(5 << 20);  // the bytes fit, their 6 MB of handles do not
+  const testing::OnScopeExit restore([] {
+    SetMemoryLimitForTesting(0);
+    SetReadHookForTesting(nullptr);
+  });
+  const FileResult result = LoadFile(t);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(result.error, std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName +
+                              ": it needs about 9 MB, and about 5 MB is free");
+  EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
+}
+
 TEST(LoadFile, RowAndColumnLimitsAreNamed) {
   EXPECT_TRUE(CheckTableSize(2147483646, 2147483646).ok);
   const struct {
@@ -424,6 +447,31 @@ TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
                                                                                               : 1);
       },
       ::testing::ExitedWithCode(0), messages::kNotEnoughMemoryToLoad);
+}
+
+// Under an address-space limit (ulimit -v) that leaves room for the file's bytes but not for
+// its cells, the load is refused up front with both figures, and the old table stays.
+TEST(LoadFileDeathTest, AnAddressSpaceLimitIsWeighedBeforeTheLoad) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("cells.csv");
+  std::string bytes = "a,b,c,d,e,f,g,h\r\n";
+  while (bytes.size() < (size_t{16} << 20)) bytes += "1,2,3,4,5,6,7,8\r\n";  // 64 MB of handles
+  testing::WriteBytes(path, bytes);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + (size_t{48} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        Table t = testing::MakeTable({"old"}, {{"kept"}});
+        t.FileName = path;
+        const FileResult result = LoadFile(t);
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        const bool refused =
+            !result.ok && result.error.find(messages::kIsFree) != std::string::npos;
+        std::_Exit(refused && t.D.Cell(1, 1) == "kept" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "it needs about 8[0-9] MB, and about 4[0-9] MB is free");
 }
 #endif
 
