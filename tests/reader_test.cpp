@@ -236,6 +236,70 @@ TEST(LoadFile, FileChangedWhileReadIsReadAgain) {
   }
 }
 
+// Whatever happens to the file between its size being taken and its bytes being read, or
+// between the read and the check after it, the table is the old file or the new one, whole.
+TEST(LoadFile, AFileShrunkReplacedOrDeletedDuringTheLoadGivesTheOldOrTheNewTable) {
+  const std::string old = "a,b\r\n1,2\r\n3,4\r\n5,6\r\n";
+  enum Change { kShrunk, kEmptied, kReplaced, kDeleted };
+  struct Case {
+    const char* name;
+    Change change;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"shrunk in place", kShrunk, {{"7", "8"}}},
+      {"emptied in place", kEmptied, {{messages::kFileEmpty}}},
+      {"replaced by a rename", kReplaced, {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+      {"deleted", kDeleted, {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+  };
+  for (const bool beforeRead : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (beforeRead ? ", before the read" : ", after it"));
+      testing::TempFolder folder;
+      const std::string path = folder.File("t.csv");
+      testing::WriteBytes(path, old);
+      bool changed = false;
+      const auto change = [&] {
+        if (changed) return;
+        changed = true;
+        switch (c.change) {
+          case kShrunk:
+          case kEmptied: {
+            std::FILE* f = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(ftruncate(fileno(f), 0), 0);
+            if (c.change == kShrunk) std::fputs("a,b\r\n7,8\r\n", f);
+            std::fclose(f);
+            break;
+          }
+          case kReplaced:
+            testing::WriteBytes(folder.File("new.csv"), "x\r\n9\r\n");
+            ASSERT_EQ(std::rename(folder.File("new.csv").c_str(), path.c_str()), 0);
+            break;
+          case kDeleted:
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            break;
+        }
+      };
+      if (beforeRead) {
+        SetBeforeReadHookForTesting(change);
+      } else {
+        SetReadHookForTesting(change);
+      }
+      const testing::OnScopeExit restore([] {
+        SetBeforeReadHookForTesting(nullptr);
+        SetReadHookForTesting(nullptr);
+      });
+      Table t;
+      t.FileName = path;
+      const FileResult result = LoadFile(t);
+      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(CellsOf(t), c.rows);
+    }
+  }
+}
+
 TEST(LoadFile, BinaryBytesLoadWithoutLoss) {
   std::string bytes = "a,b\r\n";
   std::mt19937 random(7);
