@@ -30,6 +30,8 @@ struct SortReport {
   // Date cells that did not convert, and the first of them.
   int64_t invalidDates = 0;
   std::string firstInvalidDate;
+  // The keys did not fit in memory: the rows are in storage order.
+  bool outOfMemory = false;
 };
 
 // The message for a sort's invalid dates: "invalid date " and the first cell's text, then a

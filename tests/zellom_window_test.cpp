@@ -392,6 +392,25 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   EXPECT_EQ(w.StatusText(3), "");
 }
 
+TEST_F(ZellomWindowTest, ASortWithoutMemoryIsRefusedWithAMessage) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "Name,Age\r\nb,2\r\na,1\r\na,3\r\n") + "\n");
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  table::ByteBuffer::FailAllocationForTesting(0);
+  const table::testing::OnScopeExit restore(
+      [] { table::ByteBuffer::FailAllocationForTesting(-1); });
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(grid->CellRect(0, 0).center().x(), header->height() / 2));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, table::window_texts::kSortOutOfMemory);
+  EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::None);
+  EXPECT_TRUE(w.State().sort.Spec.empty());
+  EXPECT_EQ(w.State().table.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "b");
+}
+
 TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   std::string bytes = "a,b,c,d,e\r\n";
   for (int i = 0; i < 10; ++i) bytes += "1,2,3,4,5\r\n";

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <cmath>
 #include <limits>
+#include <new>
 
 #include "command_table.h"
 #include "commands.h"
@@ -214,6 +215,11 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
   const table::SortReport report = SortByHeaderClick(state_, column, shift, *grid_);
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   RefreshAfterCommand(kRefreshGrid);
+  if (report.outOfMemory) {
+    ui_.ShowMessage(nullptr,
+                    {QString::fromUtf8(table::window_texts::kSortOutOfMemory), QString(),
+                     table::kOk | table::kIconExclamation | table::kTaskModal, std::nullopt});
+  }
   if (report.invalidDates != 0) {
     ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(
                                   table::InvalidDateMessage(report), state_.table.CodePage)),
@@ -315,12 +321,20 @@ void MainWindow::Dispatch(int command) {
     SyncEditorsWithCell();
     return;
   }
-  if (entry->onState != nullptr) {
-    entry->onState({state_, *grid_, command});
-  } else if (entry->onWindow != nullptr) {
-    entry->onWindow(*this, command);
-  } else {
-    ui_.Beep();
+  // Memory that runs out inside a command must not end the program with the edits in it:
+  // the command stops here and says so, and the window shows the table as it now is.
+  try {
+    if (entry->onState != nullptr) {
+      entry->onState({state_, *grid_, command});
+    } else if (entry->onWindow != nullptr) {
+      entry->onWindow(*this, command);
+    } else {
+      ui_.Beep();
+    }
+  } catch (const std::bad_alloc&) {
+    ui_.ShowMessage(nullptr,
+                    {QString::fromUtf8(window_texts::kCommandOutOfMemory), QString(),
+                     table::kOk | table::kIconExclamation | table::kTaskModal, std::nullopt});
   }
   RefreshAfterCommand(entry->refresh);
 }
