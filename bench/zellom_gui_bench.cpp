@@ -5,9 +5,12 @@
 //   zellom_gui_bench --long-cell-keys N [FILE]
 //   zellom_gui_bench [--check-fit] --mixed ROWS     a generated table of mixed scripts
 //   zellom_gui_bench --wide COLUMNS                 a generated table of many columns
+//   zellom_gui_bench --row-column FILE              the row and column commands only
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
-// into a cell of 100,000 bytes and reports how much the edit store grew. Run it headless with
+// into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
+// "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
+// the commands, unsorted and sorted, with the peak memory each adds. Run it headless with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
@@ -30,6 +33,7 @@
 #include "platform/scripted_ui_services.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
+#include "zellom/selection.h"
 
 namespace {
 
@@ -81,6 +85,71 @@ std::string MixedTable(int rows) {
   return out;
 }
 
+// A figure of /proc/self/status in MB ("VmRSS", "VmHWM"); 0 where there is none.
+double StatusMegabytes(const std::string& key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
+  }
+  return 0;
+}
+
+// The peak resident memory starts again from what is resident now.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// Runs one command on the last block `block` as the user would, after the grid was painted,
+// and reports its time with the grid painted again, and the memory it held at its peak beyond
+// what was resident before.
+void TimeCommand(zellom::MainWindow& window, const char* name, int command,
+                 const zellom::BlockRect& block) {
+  table::Table& t = window.State().table;
+  zellom::Selection& s = window.State().selection;
+  s.Blocks = {{}, block};
+  s.ActiveBlock = 1;
+  t.CurrentRow = block.FromRow;
+  t.CurrentCol = block.FromCol;
+  window.Grid()->viewport()->repaint();
+  ResetPeakMemory();
+  const double before = StatusMegabytes("VmRSS");
+  QElapsedTimer clock;
+  clock.start();
+  window.Dispatch(command);
+  window.Grid()->viewport()->repaint();
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  std::printf("%-34s %7.3f s   peak +%6.0f MB   (%d rows x %d columns after)\n", name, seconds,
+              StatusMegabytes("VmHWM") - before, t.RowCount, t.ColCount);
+}
+
+void RowColumnBench(zellom::MainWindow& window) {
+  table::Table& t = window.State().table;
+  std::printf("cell handles %.0f MB\n", t.D.HandleBytes() / 1048576.0);
+  QElapsedTimer clock;
+  clock.start();
+  (void)table::ClassifyColumns(t, table::Variant::Zellom);
+  std::printf("%-34s %7.3f s   (part of a column delete that sorts again)\n", "typing the columns",
+              clock.nsecsElapsed() / 1e9);
+  const zellom::BlockRect row5{0, 4, 0, 4};
+  const zellom::BlockRect column5{4, 0, 4, 0};
+  const auto commands = [&](const char* order) {
+    const std::string prefix = std::string(order) + ": ";
+    TimeCommand(window, (prefix + "Rows > Insert at row 5").c_str(), zellom::kCmdInsertRows, row5);
+    TimeCommand(window, (prefix + "Rows > Delete at row 5").c_str(), zellom::kCmdDeleteRows, row5);
+    TimeCommand(window, (prefix + "Columns > Insert at 5").c_str(), zellom::kCmdInsertColumns,
+                column5);
+    TimeCommand(window, (prefix + "Columns > Delete at 5").c_str(), zellom::kCmdDeleteColumns,
+                column5);
+  };
+  commands("unsorted");
+  // Sorted by two columns: deleting the second key sorts again by the first.
+  clock.restart();
+  emit window.Grid()->ColumnClicked(0, Qt::NoModifier);
+  emit window.Grid()->ColumnClicked(1, Qt::ShiftModifier);
+  std::printf("%-34s %7.3f s\n", "sort by columns 1 and 2", clock.nsecsElapsed() / 1e9);
+  commands("sorted");
+  TimeCommand(window, "sorted: delete the second key", zellom::kCmdDeleteColumns, {1, 0, 1, 0});
+}
+
 // COLUMNS short columns and a few rows.
 std::string WideTable(int columns) {
   std::string out;
@@ -105,6 +174,7 @@ int main(int argc, char** argv) {
   int longCellKeys = 0;
   int mixedRows = 0;
   int wideColumns = 0;
+  bool rowColumn = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check-fit") {
@@ -115,6 +185,8 @@ int main(int argc, char** argv) {
       mixedRows = std::atoi(argv[++i]);
     } else if (arg == "--wide" && i + 1 < argc) {
       wideColumns = std::atoi(argv[++i]);
+    } else if (arg == "--row-column") {
+      rowColumn = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -149,6 +221,11 @@ int main(int argc, char** argv) {
   table::Table& t = window.State().table;
   std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
   std::printf("startup_seconds %.3f   (load, bind, typing)\n", startSeconds);
+  if (rowColumn) {
+    RowColumnBench(window);
+    window.State().table.Dirty = 0;
+    return 0;
+  }
 
   // Binding alone: release and bind the loaded table again.
   table::GridView* grid = window.Grid();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ class CellStore {
   CellHandle* RowHandles(int32_t row) {
     if (shortRows_) WidenRow(row, cols_);
     return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
+  }
+
+  // How many of a row's cells may be non-empty: Cols() in the dense layout, the row's width
+  // in short rows (the cells past it are empty).
+  int32_t RowWidth(int32_t row) const {
+    if (!shortRows_) return cols_;
+    return static_cast<int32_t>(
+        std::min<uint64_t>(rowIndex()[row - 1] >> kWidthShift, static_cast<uint64_t>(cols_)));
   }
 
   // The byte length of a cell, without looking at its bytes (for sampling).

@@ -10,6 +10,10 @@ namespace table {
 // stay bytes; the code page only matters where text meets the user interface.
 enum class AnsiCodePage { Utf8, Windows1252 };
 
+// The byte-order mark a UTF-8 file may start with. The reader keeps it as the start of the
+// first title, so it is written back with the titles.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates, nothing above
 // U+10FFFF, no sequence cut at the end).
 bool IsValidUtf8(std::string_view bytes);

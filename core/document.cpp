@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "code_page_conversion.h"
 #include "file_bytes.h"
 #include "program_folder.h"
 
@@ -86,6 +87,24 @@ bool ChangedOnDisk(const Table& t) {
          (now.modifiedNs != t.FileStamp.modifiedNs || now.size != t.FileStamp.size);
 }
 
+// True unless FileName changed on disk and the user would rather not write over it.
+bool ConfirmOverwrite(DocumentHost& host, const Table& t) {
+  return !ChangedOnDisk(t) ||
+         host.AskOverwriteChanged(t.FileName + document_texts::kOverwriteChanged,
+                                  document_texts::kFileChangedCaption);
+}
+
+// Loads FileName in place of the table; `previousName` is the name it goes on under when the
+// file cannot be taken in.
+bool ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                     const std::string& previousName) {
+  host.ReleaseTable();
+  const bool replaced = LoadNamedFile(host, t, rules, previousName);
+  host.TableReplaced();
+  if (replaced) MarkClean(t);
+  return replaced;
+}
+
 }  // namespace
 
 std::string DocumentTitle(const DocumentRules& rules, const Table& t) {
@@ -150,11 +169,19 @@ bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, 
     }
     return false;
   }
-  host.ReleaseTable();
-  const bool replaced = LoadNamedFile(host, t, rules, previousName);
-  host.TableReplaced();
-  if (replaced) MarkClean(t);
-  return replaced;
+  return ReplaceWithFile(host, t, rules, previousName);
+}
+
+bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                   const std::string& path) {
+  if (!IsExistingFile(path)) {
+    ShowWhyNotAFile(host, path);
+    return false;
+  }
+  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
+  const std::string previousName = t.FileName;
+  t.FileName = path;
+  return ReplaceWithFile(host, t, rules, previousName);
 }
 
 void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -172,11 +199,7 @@ void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {
-  if (ChangedOnDisk(t) && !host.AskOverwriteChanged(t.FileName + document_texts::kOverwriteChanged,
-                                                    document_texts::kFileChangedCaption)) {
-    return false;
-  }
-  return WriteCurrentFile(host, t);
+  return ConfirmOverwrite(host, t) && WriteCurrentFile(host, t);
 }
 
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -189,12 +212,25 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;
-  // Only the file the table came from is measured against FileStamp.
-  const bool sameFile = *chosen == t.FileName;
+  // Only the file the table came from is measured against FileStamp; the question comes
+  // before anything of the table changes.
+  if (*chosen == t.FileName && !ConfirmOverwrite(host, t)) return false;
+  if (t.CodePage != AnsiCodePage::Utf8) {
+    const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
+    if (!page) return false;
+    if (*page == AnsiCodePage::Utf8) {
+      const AnsiCodePage from = t.CodePage;
+      if (!ConvertToUtf8(t)) {
+        host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
+        return false;
+      }
+      host.TableReencoded(from);
+    }
+  }
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);
-  return sameFile ? SaveCurrentFile(host, t) : WriteCurrentFile(host, t);
+  return WriteCurrentFile(host, t);
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {

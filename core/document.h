@@ -63,6 +63,14 @@ class DocumentHost {
   // Save As has given the table a new name, before it is written: where a program that keeps
   // recent files adds it.
   virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
+
+  // Save As, once the name is chosen, for a table whose code page is `own` (not UTF-8): the
+  // code page the file is written in, `own` (the default) or UTF-8; nothing cancels the
+  // Save As. UTF-8 re-encodes the table, so only the user's explicit choice gives it.
+  virtual std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) { return own; }
+  // The table's cells were re-encoded from `from` into its new code page: where the host keeps
+  // cell bytes of its own (an edit's original text), it re-encodes them too.
+  virtual void TableReencoded(AnsiCodePage from) { (void)from; }
 };
 
 // What makes one program's document differ from the other's.
@@ -133,6 +141,12 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 // Dirty stay as they were.
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option);
 
+// Opens `path` (a file dropped on the window) in place of the table, as Open does with a
+// chosen file: a name that is not an existing file is refused by name first; then the save
+// question before load. False, with the table and FileName unchanged, when nothing was loaded.
+bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
+                   const std::string& path);
+
 // Loads FileName again, or shows the sample table when it no longer exists (the file watch
 // then keeps running when monitoring, to notice the file coming back). Asks nothing.
 void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
@@ -142,9 +156,11 @@ void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 // the last save), first asks whether to overwrite it; No returns false and writes nothing.
 bool SaveCurrentFile(DocumentHost& host, Table& t);
 
-// Asks for a name, names the file in the title and writes it there (asking first, as
-// SaveCurrentFile does, when the name is FileName's and the file changed on disk). False when
-// the dialog was cancelled (nothing changes), the overwrite was refused, or the write failed
+// Asks for a name (and, for a table that is not UTF-8, the code page to write it in), names
+// the file in the title and writes it there, asking first, as SaveCurrentFile does, when the
+// name is FileName's and the file changed on disk. Written as UTF-8, the table becomes a UTF-8
+// table (ConvertToUtf8). False when a dialog was cancelled or the conversion ran out of
+// memory (nothing changes), when the overwrite was refused, or when the write failed
 // (FileName is the new name, Dirty kept).
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 

@@ -31,6 +31,8 @@ inline constexpr const char* kNotEnoughMemoryToLoad = "not enough memory to load
 inline constexpr const char* kIsFree = "is free";
 // "<file> changed while it was being read"
 inline constexpr const char* kChangedWhileRead = "changed while it was being read";
+inline constexpr const char* kNotEnoughMemoryToConvert =
+    "not enough memory to convert the table to UTF-8";
 // Why a settings file is not read, and what happens instead.
 inline constexpr const char* kCannotReadSettings = "Cannot read settings file";
 inline constexpr const char* kSettingsTooLarge = "it is larger than 16 MB";

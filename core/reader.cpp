@@ -29,7 +29,8 @@
 //
 // Line ends. Outside quotes CR LF, CR and LF each end a record, in every file: a file
 // written with CR LF and appended to by a tool that writes LF reads as the records it
-// shows. Files written here end lines with CR LF.
+// shows. The first line end says how the file is written back: LF when it is a lone LF,
+// CR LF otherwise.
 //
 // The table has one row per record after the title line: a quoted line break adds none,
 // and an empty line is a record (a row of empty cells). A title line alone gives its
@@ -423,6 +424,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const Layout layout = FindLayout(all);
   const std::string_view titleLine = all.substr(0, layout.titleEnd);
   t.Delimiter = delimiter ? *delimiter : SniffDelimiter(titleLine);
+  t.LineEnd = DetectLineEnds(all.substr(0, layout.contentStart));
 
   const char* data = bytes.data();
   const size_t size = bytes.size();
@@ -628,6 +630,7 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
     t.ColCount = fresh.ColCount;
     t.Delimiter = fresh.Delimiter;
     t.CodePage = fresh.CodePage;
+    t.LineEnd = fresh.LineEnd;
     return ParseResult::Ok();
   } catch (...) {
     // Titles, row order and the edit arena are standard containers: their growth throws.
@@ -658,6 +661,7 @@ LoadResult LoadFile(Table& t) {
     if (!read.ok && details.outOfMemory) return kept(OutOfMemory(details.neededBytes));
     if (!read.ok) {
       MakeFileEmptyTable(t, 1);
+      t.LineEnd = LineEnds::CrLf;
       t.FileStamp = ReadDirectoryEntry(t.FileName);
       t.Dirty = 0;
       return {read};

@@ -34,6 +34,7 @@ void MakeSampleShape(Table& t) {
   t.ColCount = kSampleCols;
   t.Delimiter = ',';
   t.CodePage = AnsiCodePage::Utf8;
+  t.LineEnd = LineEnds::CrLf;
   ResetRowOrder(t);
 }
 

@@ -11,6 +11,7 @@
 #include "cell_store.h"
 #include "code_page.h"
 #include "directory_entry.h"
+#include "line_ends.h"
 
 namespace table {
 
@@ -37,6 +38,8 @@ struct Table {
   char Delimiter = ',';
   // How the cells' bytes are shown and typed.
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
+  // How the file's lines ended when it was read, and so how they end when it is written.
+  LineEnds LineEnd = LineEnds::CrLf;
 };
 
 // Sets Dirty to 0 and nothing else.

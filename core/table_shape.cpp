@@ -14,6 +14,15 @@ bool RangeInside(int32_t first, int32_t count, int32_t limit) {
   return count >= 1 && first >= 1 && int64_t{first} + count - 1 <= limit;
 }
 
+// A byte-order mark is read as the start of the first title, but it belongs to the file: when
+// another title becomes the first, the mark moves to it, so the file still starts with it.
+// Throws std::bad_alloc when the title cannot grow.
+void MoveByteOrderMark(std::string& from, std::string& to) {
+  if (!from.starts_with(kUtf8ByteOrderMark) || to.starts_with(kUtf8ByteOrderMark)) return;
+  to.insert(0, kUtf8ByteOrderMark);
+  from.erase(0, kUtf8ByteOrderMark.size());
+}
+
 }  // namespace
 
 ShapeResult InsertRows(Table& t, int32_t displayRow, int32_t count) {
@@ -88,6 +97,7 @@ ShapeResult InsertColumns(Table& t, int32_t col, int32_t count, std::string_view
     titles.reserve(t.HeaderTitles.size() + static_cast<size_t>(count));
     titles = t.HeaderTitles;
     titles.insert(titles.begin() + col, static_cast<size_t>(count), std::string(title));
+    if (col == 1) MoveByteOrderMark(titles[static_cast<size_t>(count) + 1], titles[1]);
   } catch (const std::bad_alloc&) {
     return ShapeResult::OutOfMemory;
   }
@@ -100,6 +110,13 @@ ShapeResult InsertColumns(Table& t, int32_t col, int32_t count, std::string_view
 
 ShapeResult DeleteColumns(Table& t, int32_t col, int32_t count) {
   if (!RangeInside(col, count, t.ColCount) || count >= t.ColCount) return ShapeResult::BadRange;
+  if (col == 1) {
+    try {
+      MoveByteOrderMark(t.HeaderTitles[1], t.HeaderTitles[static_cast<size_t>(count) + 1]);
+    } catch (const std::bad_alloc&) {
+      return ShapeResult::OutOfMemory;
+    }
+  }
   t.D.DeleteColumns(col, count);
   t.HeaderTitles.erase(t.HeaderTitles.begin() + col, t.HeaderTitles.begin() + col + count);
   t.ColCount -= count;

@@ -54,13 +54,14 @@ struct ShapeChange {
 [[nodiscard]] ShapeResult DeleteRows(Table& t, int32_t displayRow, int32_t count);
 
 // `count` empty columns titled `title` that become columns `col` ... `col` + count - 1
-// (`col` in 1 ... ColCount + 1); the columns from `col` on move right. DX is unchanged.
-// Sets Dirty.
+// (`col` in 1 ... ColCount + 1); the columns from `col` on move right. DX is unchanged. A
+// byte-order mark at the start of the first title moves to the new first title. Sets Dirty.
 [[nodiscard]] ShapeResult InsertColumns(Table& t, int32_t col, int32_t count,
                                         std::string_view title);
 
-// Removes columns `col` ... `col` + count - 1 and their titles. At least one column stays.
-// Sets Dirty.
+// Removes columns `col` ... `col` + count - 1 and their titles. At least one column stays. A
+// byte-order mark at the start of a deleted first title moves to the title that becomes the
+// first. Sets Dirty.
 [[nodiscard]] ShapeResult DeleteColumns(Table& t, int32_t col, int32_t count);
 
 // The cells shown at display row `from` are shown at display row `to`; the rows shown

@@ -22,7 +22,8 @@ inline bool HasByte(uint64_t word, uint64_t pattern) {
 
 class LineFormatter {
  public:
-  explicit LineFormatter(char delimiter) : delimiter_(delimiter) {
+  LineFormatter(char delimiter, LineEnds ends)
+      : delimiter_(delimiter), lineEnd_(LineEndBytes(ends)) {
     needsQuotes_.fill(false);
     for (char c : {'"', '\r', '\n', delimiter}) needsQuotes_[static_cast<unsigned char>(c)] = true;
   }
@@ -41,9 +42,8 @@ class LineFormatter {
         *w++ = '"';
         *w++ = '"';
       } else if (c == '\r') {
-        // A line break inside quotes is written as LF, keeping the record on one line for
-        // the reader's line count (a CR would add an empty row); the reader turns it back
-        // into CR LF, as it does a lone CR.
+        // A line break inside quotes is written as LF, whatever the table's line ends: the
+        // reader turns it back into CR LF, as it does a lone CR.
         *w++ = '\n';
         if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
       } else {
@@ -59,7 +59,7 @@ class LineFormatter {
       if (c > 1) out.Append(delimiter_);
       AppendCell(out, t.D.Cell(c, row));
     }
-    out.Append("\r\n");
+    out.Append(lineEnd_);
   }
 
   void AppendTitles(TextBuffer& out, const Table& t) const {
@@ -67,7 +67,7 @@ class LineFormatter {
       if (c > 1) out.Append(delimiter_);
       out.Append(t.HeaderTitles[static_cast<size_t>(c)]);
     }
-    out.Append("\r\n");
+    out.Append(lineEnd_);
   }
 
  private:
@@ -92,6 +92,7 @@ class LineFormatter {
   static constexpr uint64_t kLFs = 0x0101010101010101ull * '\n';
 
   char delimiter_;
+  std::string_view lineEnd_;
   std::array<bool, 256> needsQuotes_;
 };
 
@@ -116,7 +117,7 @@ bool WriteRows(int fd, const Table& t, const LineFormatter& format) {
 }  // namespace
 
 std::string FormatTable(const Table& t, char delimiter) {
-  const LineFormatter format(delimiter);
+  const LineFormatter format(delimiter, t.LineEnd);
   TextBuffer out;
   format.AppendTitles(out, t);
   for (int32_t r = 1; r <= t.RowCount; ++r) format.AppendRow(out, t, r);
@@ -124,7 +125,7 @@ std::string FormatTable(const Table& t, char delimiter) {
 }
 
 FileResult SaveFile(Table& t) {
-  const LineFormatter format(DelimiterFor(t));
+  const LineFormatter format(DelimiterFor(t), t.LineEnd);
   FileResult result = ReplaceFile(t.FileName, [&](int fd) {
     TextBuffer titles;
     format.AppendTitles(titles, t);

@@ -54,6 +54,7 @@ bool AdjustSortForShapeChange(SortState& s, const ShapeChange& change, Variant v
   AdjustSpec(s.SavedSortSpec, change);
   const auto first = static_cast<size_t>(change.first);
   const auto count = static_cast<size_t>(change.count);
+  s.TypesStale = true;
   if (first < 1 || first > s.Types.size()) return dropped;
   if (change.kind == ShapeChange::Kind::InsertColumns) {
     s.Types.insert(s.Types.begin() + static_cast<std::ptrdiff_t>(first), count,

@@ -22,9 +22,9 @@ void AdjustColumnWidths(std::vector<int>& widths, const ShapeChange& change, int
 
 // Moves every SortSpec and SavedSortSpec entry with its column and drops the entries of
 // deleted columns, keeping the order of the rest; Types (once the columns were typed)
-// gains the type an empty column is given, or loses the deleted columns' entries, so it
-// equals a fresh ClassifyColumns. Returns true when an entry of Spec was dropped: the rows
-// then need sorting again by what is left (when anything is).
+// gains the type an empty column is given, or loses the deleted columns' entries, and is
+// marked stale, so that the next sort types the columns again. Returns true when an entry of Spec
+// was dropped: the rows then need sorting again by what is left (when anything is).
 bool AdjustSortForShapeChange(SortState& s, const ShapeChange& change, Variant variant);
 
 }  // namespace table

@@ -4,6 +4,9 @@
 #include <QWidget>
 #include <cmath>
 
+#include "core/messages.h"
+#include "window_texts.h"
+
 namespace table {
 
 QPoint CenteredBoxPosition(const QRect& mainWindow) {
@@ -26,6 +29,19 @@ std::optional<QString> CompactInputBox(UiServices& ui, QWidget* mainWindow, cons
                                        const QString& initial) {
   const QPoint at = mainWindow != nullptr ? mainWindow->frameGeometry().topLeft() : QPoint();
   return ui.InputBox(mainWindow, caption, initial, QRect(at + QPoint(100, 100), QSize(200, 100)));
+}
+
+std::optional<AnsiCodePage> ChooseSaveCodePage(UiServices& ui, QWidget* mainWindow,
+                                               AnsiCodePage own) {
+  const QStringList items = {
+      QString::fromUtf8(CodePageName(own)) + QString::fromUtf8(window_texts::kOwnCodePage),
+      QString::fromUtf8(CodePageName(AnsiCodePage::Utf8)) +
+          QString::fromUtf8(window_texts::kUtf8CodePage)};
+  const std::optional<int> chosen =
+      ui.ChooseItem(mainWindow, QString::fromUtf8(document_texts::kSaveFileAsCaption),
+                    QString::fromUtf8(window_texts::kSaveCodePageLabel), items);
+  if (!chosen) return std::nullopt;
+  return *chosen == 1 ? AnsiCodePage::Utf8 : own;
 }
 
 QFont MakeGridFont(const FontChoice& choice) {

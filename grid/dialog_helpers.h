@@ -7,6 +7,7 @@
 #include <array>
 #include <optional>
 
+#include "core/code_page.h"
 #include "platform/ui_services.h"
 
 namespace table {
@@ -23,6 +24,11 @@ MessageAnswer CenteredMessageBox(UiServices& ui, QWidget* mainWindow, const QStr
 // the caption carries the question. Nothing after Cancel.
 std::optional<QString> CompactInputBox(UiServices& ui, QWidget* mainWindow, const QString& caption,
                                        const QString& initial);
+
+// Save As's choice of the code page to write a table in whose own code page is `own`: `own`
+// (the default) or UTF-8. Nothing when cancelled.
+std::optional<AnsiCodePage> ChooseSaveCodePage(UiServices& ui, QWidget* mainWindow,
+                                               AnsiCodePage own);
 
 // The grid font from the settings: style bits 1 bold, 2 italic, 4 underline, 8 strike-out;
 // size 0 means 8 points. A family the system lacks falls back to the default family.

@@ -373,7 +373,17 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   }
 }
 
+void TypeColumns(const Table& t, SortState& s, Variant variant) {
+  s.Types = ClassifyColumns(t, variant);
+  s.TypesStale = false;
+}
+
 namespace {
+
+SortReport SortByState(Table& t, SortState& s, Variant variant) {
+  if (s.TypesStale) TypeColumns(t, s, variant);
+  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+}
 
 // A sort that did not fit leaves nothing sorted: no spec and no arrows either.
 SortReport ForgetFailedSort(SortReport report, SortState& s, SortHeader& header) {
@@ -409,7 +419,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
-  return ForgetFailedSort(SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant), s, header);
+  return ForgetFailedSort(SortByState(t, s, variant), s, header);
 }
 
 void UnSort(Table& t, SortState& s, SortHeader& header) {
@@ -444,7 +454,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) return {};
-  return ForgetFailedSort(SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant), s, header);
+  return ForgetFailedSort(SortByState(t, s, variant), s, header);
 }
 
 std::string BuildSortOrderSetting(const SortSpec& spec) {

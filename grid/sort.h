@@ -52,7 +52,14 @@ struct SortState {
   ColumnTypes Types;
   int32_t CaseSensitive = 0;
   SortSpec SavedSortSpec;  // Plankwright's ReSort
+  // A column command changed the columns since they were typed. Typing every cell costs more
+  // than the command itself on a big table, so it waits for the next sort, which reads the
+  // cells as they are then, as if the command had typed them.
+  bool TypesStale = false;
 };
+
+// Types every column of `t` into `s.Types` and clears `s.TypesStale`.
+void TypeColumns(const Table& t, SortState& s, Variant variant);
 
 // Rewrites DX so that display order follows `spec` over the typed columns: keys are compared
 // column by column, equal rows keep storage order in both directions. Text keys compare the

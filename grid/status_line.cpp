@@ -33,8 +33,9 @@ std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCou
 std::string SummaryReportText(const Table& t) {
   const int64_t dxRows = t.DX.empty() ? 0 : static_cast<int64_t>(t.DX.size()) - 1;
   return "D() (col:row): \t" + NumberToText(t.ColCount) + NumberToText(t.RowCount) + "\r\n" +
-         "DX() (rows): \t" + NumberToText(static_cast<double>(dxRows)) + "\r\n\r\n" + "File " +
-         (t.Dirty ? "Dirty" : "Not Dirty");
+         "DX() (rows): \t" + NumberToText(static_cast<double>(dxRows)) + "\r\n" + "Line ends: \t" +
+         LineEndsName(t.LineEnd) + "\r\n" + "Code page: \t" + CodePageName(t.CodePage) +
+         "\r\n\r\n" + "File " + (t.Dirty ? "Dirty" : "Not Dirty");
 }
 
 }  // namespace table

@@ -18,7 +18,8 @@ std::string RowPositionStatus(const Table& t);
 // The third status field after a header click: the sort description, the line count and the time it
 // took.
 std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount, double seconds);
-// The "Summary Report" box text: the sizes of D and DX and whether the table changed.
+// The "Summary Report" box text: the sizes of D and DX, how the file's lines end and its code
+// page, and whether the table changed.
 std::string SummaryReportText(const Table& t);
 
 }  // namespace table

@@ -20,6 +20,11 @@ inline constexpr const char* kNotTyped = "  Not typed: ";
 inline constexpr const char* kCellTextNotStored =
     "  Not typed: not enough memory to store the cell's text";
 
+// Save As's choice of code page: "<own code page>" + kOwnCodePage, "UTF-8" + kUtf8CodePage.
+inline constexpr const char* kSaveCodePageLabel = "Code page of the saved file:";
+inline constexpr const char* kOwnCodePage = " (the table's own)";
+inline constexpr const char* kUtf8CodePage = " (holds every character)";
+
 // The Edit Record dialog.
 inline constexpr const char* kEditRecordCaption = "Edit Record";
 inline constexpr const char* kRecordChangedCaption = "Save File";

@@ -8,11 +8,15 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "ui_services.h"
@@ -145,6 +149,15 @@ class QtServices final : public UiServices {
     return dialog.selectedColor();
   }
 
+  std::optional<int> ChooseItem(QWidget* owner, const QString& caption, const QString& label,
+                                const QStringList& items) override {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(owner, caption, label, items, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    const int index = static_cast<int>(items.indexOf(chosen));
+    return index >= 0 ? std::optional<int>(index) : std::nullopt;
+  }
+
   bool PrintDialog(QWidget* owner, QPrinter& printer) override {
     QPrintDialog dialog(&printer, owner);
     // A PDF file stands in for a printer on the many machines that have none.
@@ -159,9 +172,36 @@ class QtServices final : public UiServices {
   void SetClipboardText(const QString& text) override {
     QGuiApplication::clipboard()->setText(text);
   }
+  void SetClipboardTexts(const QString& text, const QString& html) override {
+    auto* data = new QMimeData;
+    data->setText(text);
+    data->setHtml(html);
+    QGuiApplication::clipboard()->setMimeData(data);  // the clipboard owns it
+  }
   void Beep() override { QApplication::beep(); }
   bool OpenUrl(const QString& url) override {
-    return QDesktopServices::openUrl(QUrl::fromUserInput(url));
+    const QUrl target = QUrl::fromUserInput(url);
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) return QDesktopServices::openUrl(target);
+    // Run directly (no shell), so that its answer is seen: it fails at once when the desktop
+    // has no handler for the address. One still running after a moment has handed the address
+    // to a program that stays open, and is left to it.
+    auto* process = new QProcess(qApp);
+    // What a browser it starts writes is not collected here for as long as it runs.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    process->start(opener, {target.toString()});
+    if (!process->waitForStarted(2000)) {
+      delete process;
+      return false;
+    }
+    if (process->waitForFinished(1000)) {
+      const bool opened = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+      process->deleteLater();
+      return opened;
+    }
+    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+    return true;
   }
   std::chrono::system_clock::time_point Now() override { return std::chrono::system_clock::now(); }
 };

@@ -33,8 +33,8 @@ MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest&
 }
 
 std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption,
-                                                    const QString&, const QRect& geometry) {
-  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}});
+                                                    const QString& initial, const QRect& geometry) {
+  shown.push_back({Shown::Input, {}, {}, caption, geometry, {}, initial});
   return Next(inputAnswers, std::optional<QString>());
 }
 
@@ -60,6 +60,13 @@ std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&,
                                                       std::array<int32_t, 16>&, const QPoint&) {
   shown.push_back({Shown::Color, {}, {}, {}, {}, {}});
   return Next(colorAnswers, std::optional<QColor>());
+}
+
+std::optional<int> ScriptedUiServices::ChooseItem(QWidget*, const QString& caption, const QString&,
+                                                  const QStringList& items) {
+  shown.push_back({Shown::Item, {}, {}, caption, {}, {}});
+  offeredItems.push_back(items);
+  return Next(itemAnswers, std::optional<int>(0));
 }
 
 bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter& printer) {

@@ -13,12 +13,13 @@ namespace table {
 class ScriptedUiServices final : public UiServices {
  public:
   struct Shown {
-    enum Kind { Message, Input, Open, Save, Font, Color, Print } kind;
+    enum Kind { Message, Input, Open, Save, Font, Color, Print, Item } kind;
     MessageBoxRequest message;  // Message
     FileDialogRequest file;     // Open, Save
-    QString caption;            // Input; Print: the job's name
+    QString caption;            // Input, Item; Print: the job's name
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
+    QString initial = {};       // Input: the text it started with
   };
 
   std::deque<MessageAnswer> messageAnswers;
@@ -27,14 +28,21 @@ class ScriptedUiServices final : public UiServices {
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<bool> printAnswers;
+  // An empty queue takes the first item, the default.
+  std::deque<std::optional<int>> itemAnswers;
+  // The items of each ChooseItem, in order.
+  std::vector<QStringList> offeredItems;
   // Where an accepted print dialog sends the job, as a PDF file; empty leaves the printer as
   // the program set it up.
   QString printFile;
 
   std::vector<Shown> shown;
   QString clipboard;
+  QString clipboardHtml;  // the text/html form; empty when only plain text was put there
   int beeps = 0;
   std::vector<QString> openedUrls;
+  // What OpenUrl answers: false stands for a desktop with nothing to open addresses with.
+  bool openUrlWorks = true;
   std::chrono::system_clock::time_point now{};
 
   // The messages shown so far.
@@ -50,13 +58,22 @@ class ScriptedUiServices final : public UiServices {
   std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
                                     std::array<int32_t, 16>& customColors,
                                     const QPoint& position) override;
+  std::optional<int> ChooseItem(QWidget* owner, const QString& caption, const QString& label,
+                                const QStringList& items) override;
   bool PrintDialog(QWidget* owner, QPrinter& printer) override;
   QString ClipboardText() override { return clipboard; }
-  void SetClipboardText(const QString& text) override { clipboard = text; }
+  void SetClipboardText(const QString& text) override {
+    clipboard = text;
+    clipboardHtml.clear();
+  }
+  void SetClipboardTexts(const QString& text, const QString& html) override {
+    clipboard = text;
+    clipboardHtml = html;
+  }
   void Beep() override { ++beeps; }
   bool OpenUrl(const QString& url) override {
     openedUrls.push_back(url);
-    return true;
+    return openUrlWorks;
   }
   std::chrono::system_clock::time_point Now() override { return now; }
 };

@@ -75,10 +75,16 @@ class UiServices {
   virtual std::optional<QColor> ColorDialog(QWidget* owner, const QColor& current,
                                             std::array<int32_t, 16>& customColors,
                                             const QPoint& position) = 0;
+  // One of `items` (the first is the default), as its index, or nothing when cancelled.
+  virtual std::optional<int> ChooseItem(QWidget* owner, const QString& caption,
+                                        const QString& label, const QStringList& items) = 0;
   // Lets the user choose a printer (or a PDF file) for `printer`; false when cancelled.
   virtual bool PrintDialog(QWidget* owner, QPrinter& printer) = 0;
   virtual QString ClipboardText() = 0;
   virtual void SetClipboardText(const QString& text) = 0;
+  // Replaces what the clipboard holds with `text` as plain text and `html` as text/html, so
+  // that a spreadsheet pastes cells.
+  virtual void SetClipboardTexts(const QString& text, const QString& html) = 0;
   virtual void Beep() = 0;
   // False when nothing could open it.
   virtual bool OpenUrl(const QString& url) = 0;

@@ -60,7 +60,8 @@ int Dump(const Args& args) {
   }
   out += "], \"rowCount\": " + std::to_string(t.RowCount) +
          ", \"colCount\": " + std::to_string(t.ColCount) + ", \"codePage\": \"" +
-         table::CodePageName(t.CodePage) + "\"}\n";
+         table::CodePageName(t.CodePage) + "\", \"lineEnds\": \"" + table::LineEndsName(t.LineEnd) +
+         "\"}\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }

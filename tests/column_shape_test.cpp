@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/column_types.h"
+#include "grid/sort.h"
 #include "test_support.h"
 
 namespace table {
@@ -78,6 +79,29 @@ TEST(ColumnShape, SortAndTypesFollowTheColumns) {
         EXPECT_EQ(s.Types[i].blank, fresh[i].blank);
       }
     }
+  }
+}
+
+class NoArrows : public SortHeader {
+ public:
+  void ClearHeaderSortImages() override {}
+  void SetHeaderSortImage(int32_t, SortDirection) override {}
+};
+
+// Column commands type the columns again, as of the cells at the time: the next sort reads
+// an edit made before the command, however the typing is put off.
+TEST(ColumnShape, TheSortAfterAColumnChangeReadsTheEditedCells) {
+  for (const Variant variant : {Variant::Zellom, Variant::Plankwright}) {
+    Table t = testing::MakeTable({"Name", "N"}, {{"b", "12"}, {"a", "7"}, {"c", "100"}});
+    SortState s;
+    s.Types = ClassifyColumns(t, variant);
+    ASSERT_TRUE(t.D.SetCell(2, 2, "7x"));  // N holds text now
+    const ShapeChange insert{ShapeChange::Kind::InsertColumns, 1, 1};
+    ASSERT_EQ(ApplyShapeChange(t, insert), ShapeResult::Done);
+    AdjustSortForShapeChange(s, insert, variant);
+    NoArrows header;
+    OnColumnHeaderClick(t, s, 3, false, variant, header);
+    EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 1, 2}));  // "100" < "12" < "7x" as texts
   }
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 
@@ -62,6 +63,13 @@ class FakeHost : public DocumentHost {
   void NamedForSave(const std::string& fileName) override {
     log.push_back(IsExistingFile(fileName) ? "named existing" : "named new");
   }
+  std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) override {
+    log.push_back(std::string("code page? ") + CodePageName(own));
+    return Next(codePages, std::optional<AnsiCodePage>(own));
+  }
+  void TableReencoded(AnsiCodePage from) override {
+    log.push_back(std::string("re-encoded from ") + CodePageName(from));
+  }
 
   Log log;
   std::vector<std::string> errors;
@@ -70,6 +78,7 @@ class FakeHost : public DocumentHost {
   std::deque<bool> reloadAnswers;
   std::deque<bool> overwriteAnswers;
   std::deque<std::optional<std::string>> files;
+  std::deque<std::optional<AnsiCodePage>> codePages;
   bool monitors = true;
 
  private:
@@ -442,6 +451,71 @@ TEST_F(DocumentTest, ASaveOverAFileChangedOnDiskAsksFirst) {
     EXPECT_EQ(t_.Dirty, c.saved ? 0 : 1);
     EXPECT_EQ(ReadBytes(file), c.saved ? "a\r\nedited\r\n" : before);
     EXPECT_TRUE(host_.errors.empty());
+  }
+}
+
+// Save As asks a table that is not UTF-8 which code page to write; UTF-8 re-encodes the table
+// before it is written, and cancelling the question cancels the Save As.
+TEST_F(DocumentTest, SaveAsOffersUtf8ForATableInAnotherCodePage) {
+  const std::string ansi = File("ansi.csv", "caf\xE9\r\n\x80\r\n");
+  const std::string utf8 = File("utf8.csv", "caf\xC3\xA9\r\n1\r\n");
+  const std::string copy = folder_.File("copy.csv");
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<AnsiCodePage> answer;
+    bool saved;
+    Log log;
+    std::string written;  // empty: nothing written
+    AnsiCodePage page;
+  };
+  const Case cases[] = {
+      {"own code page",
+       ansi,
+       AnsiCodePage::Windows1252,
+       true,
+       {"save as?", "code page? Windows-1252", Title(copy), "named new"},
+       "caf\xE9\r\n\x80\r\n",
+       AnsiCodePage::Windows1252},
+      {"utf-8",
+       ansi,
+       AnsiCodePage::Utf8,
+       true,
+       {"save as?", "code page? Windows-1252", "re-encoded from Windows-1252", Title(copy),
+        "named new"},
+       "caf\xC3\xA9\r\n\xE2\x82\xAC\r\n",
+       AnsiCodePage::Utf8},
+      {"cancelled",
+       ansi,
+       std::nullopt,
+       false,
+       {"save as?", "code page? Windows-1252"},
+       "",
+       AnsiCodePage::Windows1252},
+      {"a utf-8 table is not asked",
+       utf8,
+       std::nullopt,
+       true,
+       {"save as?", Title(copy), "named new"},
+       "caf\xC3\xA9\r\n1\r\n",
+       AnsiCodePage::Utf8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(copy.c_str());
+    Load(c.file, false);
+    host_ = FakeHost(t_);
+    host_.files = {copy};
+    host_.codePages = {c.answer};
+    EXPECT_EQ(SaveFileAs(host_, t_, rules_), c.saved);
+    EXPECT_EQ(host_.log, c.log);
+    EXPECT_EQ(t_.CodePage, c.page);
+    EXPECT_EQ(t_.FileName, c.saved ? copy : c.file);
+    EXPECT_EQ(t_.Dirty, 0);
+    EXPECT_EQ(IsExistingFile(copy), !c.written.empty());
+    if (!c.written.empty()) {
+      EXPECT_EQ(ReadBytes(copy), c.written);
+    }
   }
 }
 

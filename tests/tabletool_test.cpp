@@ -39,14 +39,15 @@ TEST(Tabletool, DumpWritesEveryByteAsOneCodePoint) {
   EXPECT_EQ(run.out,
             "{\"titles\": [\"a\", \"\\\"b\\\"\"], \"rows\": [[\"caf\\u00e9\", "
             "\"x\\\"\\\\\\u000d\\u000a\"]], "
-            "\"rowCount\": 1, \"colCount\": 2, \"codePage\": \"Windows-1252\"}\n");
+            "\"rowCount\": 1, \"colCount\": 2, \"codePage\": \"Windows-1252\", "
+            "\"lineEnds\": \"CR LF\"}\n");
 }
 
 TEST(Tabletool, ResaveReportsFailureWithAnExitCode) {
   TempFolder folder;
   WriteBytes(folder.File("in.psv"), "a|b\n1|2,3\n");
   EXPECT_EQ(Tool("resave " + folder.File("in.psv") + " " + folder.File("out.csv")).status, 0);
-  EXPECT_EQ(ReadBytes(folder.File("out.csv")), "a,b\r\n1,\"2,3\"\r\n");
+  EXPECT_EQ(ReadBytes(folder.File("out.csv")), "a,b\n1,\"2,3\"\n");
   EXPECT_NE(Tool("resave " + folder.File("in.psv") + " " + folder.File("no/out.csv")).status, 0);
   EXPECT_NE(Tool("resave " + folder.File("missing.csv") + " " + folder.File("out.csv")).status, 0);
   EXPECT_NE(Tool("resave").status, 0);

@@ -32,6 +32,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {window_texts::kLocalHelpCaption, "Local Help"},
       {window_texts::kInvalidDate, "invalid date "},
       {zellom::window_texts::kCaption, "Zellom   v3.02"},
+      {zellom::window_texts::kHeaderTitleCaption, "Enter Header Title:"},
+      {zellom::window_texts::kGoToCellCaption, "Enter Col,Row:"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(c.text), c.documented);
 }

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "core/table.h"
+#include "core/table_shape.h"
 #include "test_support.h"
 
 namespace table {
@@ -117,6 +120,81 @@ TEST(SaveFile, WritesStorageOrderAndLeavesTheViewAlone) {
   EXPECT_EQ(t.CurrentRow, 2);
   EXPECT_EQ(t.Dirty, 0);
   EXPECT_EQ(t.FileStamp, ReadDirectoryEntry(t.FileName));
+}
+
+// A file read with LF line ends is written back with LF, line breaks in cells included; every
+// other table is written with CR LF.
+TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
+  struct Case {
+    const char* name;
+    std::string read;
+    std::string written;
+    LineEnds ends;
+  };
+  const Case cases[] = {
+      {"lf", "a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4\n", LineEnds::Lf},
+      {"lf, a line break in a cell", "a,b\n\"x\ny\",1\n2,3\n", "a,b\n\"x\ny\",1\n2,3\n",
+       LineEnds::Lf},
+      {"lf, last line without an end", "a\n1", "a\n1\n", LineEnds::Lf},
+      {"lf, titles only", "a,b\n", "a,b\n,\n", LineEnds::Lf},
+      {"lf first, crlf later", "a\n1\r\n2\n", "a\n1\n2\n", LineEnds::Lf},
+      {"crlf", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\n\"x\ny\",1\r\n", LineEnds::CrLf},
+      {"crlf with lf lines appended", "a\r\n1\r\n2\n", "a\r\n1\r\n2\r\n", LineEnds::CrLf},
+      {"lone cr", "a\r1\r", "a\r\n1\r\n", LineEnds::CrLf},
+      {"no line end", "a,b", "a,b\r\n,\r\n", LineEnds::CrLf},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = testing::LoadBytes(c.read);
+    EXPECT_EQ(t.LineEnd, c.ends);
+    t.FileName = folder.File("saved.csv");
+    ASSERT_TRUE(SaveFile(t).ok);
+    EXPECT_EQ(ReadBytes(t.FileName), c.written);
+  }
+  // The sample table replacing a LF file is written with CR LF.
+  Table t = testing::LoadBytes("a\n1\n");
+  ASSERT_TRUE(FillSampleData(t, std::vector<std::string>{"w"}, 1));
+  EXPECT_EQ(t.LineEnd, LineEnds::CrLf);
+  const std::string sample = FormatTable(t, ',');
+  EXPECT_EQ(std::count(sample.begin(), sample.end(), '\n'), 1001);
+  EXPECT_EQ(std::count(sample.begin(), sample.end(), '\r'), 1001);
+}
+
+// A byte-order mark is read as part of the first title and written back with it; it stays
+// at the start of the file when the first column is deleted or a column is put before it.
+TEST(SaveFile, KeepsAByteOrderMarkAtTheStartOfTheFile) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string read;
+    std::function<bool(Table&)> change;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"a cell edited, crlf", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return t.D.SetCell(1, 1, "x"); }, bom + "a,b\r\nx,2\r\n"},
+      {"a cell edited, lf", bom + "a,b\n1,2\n", [](Table& t) { return t.D.SetCell(2, 1, "y"); },
+       bom + "a,b\n1,y\n"},
+      {"a column before the first", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return InsertColumns(t, 1, 1, "New") == ShapeResult::Done; },
+       bom + "New,a,b\r\n,1,2\r\n"},
+      {"the first column deleted", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return DeleteColumns(t, 1, 1) == ShapeResult::Done; }, bom + "b\r\n2\r\n"},
+      {"a column inserted elsewhere", bom + "a,b\r\n1,2\r\n",
+       [](Table& t) { return InsertColumns(t, 2, 1, "New") == ShapeResult::Done; },
+       bom + "a,New,b\r\n1,,2\r\n"},
+  };
+  TempFolder folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = testing::LoadBytes(c.read);
+    ASSERT_EQ(t.HeaderTitles[1], bom + "a");
+    ASSERT_TRUE(c.change(t));
+    t.FileName = folder.File("saved.csv");
+    ASSERT_TRUE(SaveFile(t).ok);
+    EXPECT_EQ(ReadBytes(t.FileName), c.written);
+  }
 }
 
 TEST(SaveFile, OtherEndingsUseTheTablesDelimiter) {

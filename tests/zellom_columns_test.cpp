@@ -98,7 +98,8 @@ TEST_F(ZellomWindowTest, AHeaderPressCancelsARunningEditFirst) {
   EXPECT_FALSE(w.InPlaceEditor()->hasFocus());
   EXPECT_LT(w.InPlaceEditor()->x(), 0);
   EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, table::SortDirection::Ascending}}));
-  QTest::keyClicks(QApplication::focusWidget(), "x");
+  // (X would cut the cell: any letter without a command shows that nothing types.)
+  QTest::keyClicks(QApplication::focusWidget(), "q");
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
   EXPECT_EQ(w.State().table.D.Cell(1, 2), "Al");
 }

@@ -274,13 +274,13 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheKeys) {
   Key(w, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
   EXPECT_EQ(w.State().table.CurrentRow, 0);
+  EXPECT_EQ(w.State().table.Dirty, 0);  // moving rewrites the editors but changes nothing
   for (int key : {Qt::Key_C, Qt::Key_X, Qt::Key_V}) {
     for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::ControlModifier}) {
       Key(w, key, m);
       EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
     }
   }
-  EXPECT_EQ(w.State().table.Dirty, 0);  // moving rewrites the editors but changes nothing
 }
 
 TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {
@@ -552,6 +552,73 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   EXPECT_EQ(Cell(w, 0, 1), "\x81xy");
   EXPECT_EQ(ui_.beeps, 2);
   Key(w, Qt::Key_Return);
+}
+
+// Save As in UTF-8 makes a Windows-1252 table a UTF-8 table: the file is written in UTF-8, the
+// cells show what they showed, and a character the table refused before goes in.
+TEST_F(ZellomEditingTest, SaveAsUtf8LetsAWindows1252TableTakeEveryCharacter) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
+  Key(w, Qt::Key_F2);
+  QLineEdit* editor = w.InPlaceEditor();
+  editor->end(false);
+  TypeText(editor, QString::fromUtf8("\u017B"));
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
+  EXPECT_EQ(ui_.beeps, 1);
+  Key(w, Qt::Key_Return);
+
+  const std::string copy = folder_.File("copy.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(copy));
+  ui_.itemAnswers.push_back(1);
+  Key(w, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(ui_.offeredItems.size(), 1u);
+  EXPECT_EQ(ui_.offeredItems[0], (QStringList{QString::fromUtf8("Windows-1252 (the table's own)"),
+                                              QString::fromUtf8("UTF-8 (holds every character)")}));
+  EXPECT_EQ(table::testing::ReadBytes(copy), "a,b\r\ncaf\xC3\xA9,x\r\n");
+  EXPECT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
+
+  Key(w, Qt::Key_F2);
+  editor->end(false);
+  TypeText(editor, QString::fromUtf8("\u017B"));
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9\xC5\xBB");
+  EXPECT_EQ(ui_.beeps, 1);
+  Key(w, Qt::Key_Return);
+  Key(w, Qt::Key_S, Qt::ControlModifier);
+  // A UTF-8 table has nothing to choose.
+  EXPECT_EQ(ui_.offeredItems.size(), 1u);
+}
+
+// A Save As in UTF-8 during an edit: ESC afterwards puts back the cell's text as it was, in
+// the table's new code page.
+TEST_F(ZellomEditingTest, EscapeAfterASaveAsUtf8RestoresTheCellInUtf8) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "new");
+  ASSERT_EQ(Cell(w, 0, 0), "new");
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("copy.csv")));
+  ui_.itemAnswers.push_back(1);
+  Key(w, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  Key(w, Qt::Key_Escape);
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9");
+  EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
+}
+
+// The undo record keeps the cells of a Windows-1252 table; after a Save As in UTF-8 an undo
+// writes them back as the same characters in UTF-8.
+TEST_F(ZellomEditingTest, UndoAfterASaveAsUtf8WritesTheCellsInUtf8) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
+  Key(w, Qt::Key_Delete);
+  ASSERT_EQ(Cell(w, 0, 0), "");
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("copy.csv")));
+  ui_.itemAnswers.push_back(1);
+  Key(w, Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+  Key(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9");
 }
 
 // A keystroke whose text the store cannot take for want of memory is refused like a character

@@ -8,8 +8,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <memory>
@@ -284,7 +286,7 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdCut, kCmdCopy, kCmdPaste, kCmdDelete, kCmdUndo, kCmdSearch}) {
+  for (int command : {kCmdSearch}) {
     EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
   }
   for (int command :
@@ -292,12 +294,11 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
         kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
   }
-  for (int command :
-       {kCmdCellCut, kCmdFormatNumber, kCmdFillRowDown, kCmdInsertRows, kCmdSumCells}) {
+  for (int command : {kCmdFormatNumber, kCmdFillRowDown, kCmdSumCells}) {
     ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
     EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
   }
-  EXPECT_FALSE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
+  EXPECT_TRUE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
   EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
   w.Grid()->setFocus();
   struct Press {
@@ -305,10 +306,10 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
     Qt::KeyboardModifiers modifiers;
     int beeps;
   };
-  const Press presses[] = {
-      {Qt::Key_X, Qt::ControlModifier, 1}, {Qt::Key_Delete, {}, 2},
-      {Qt::Key_Z, Qt::ControlModifier, 3}, {Qt::Key_G, Qt::ControlModifier, 4},
-      {Qt::Key_W, Qt::ControlModifier, 4}, {Qt::Key_D, Qt::ControlModifier, 4}};
+  const Press presses[] = {{Qt::Key_F, Qt::ControlModifier, 1},
+                           {Qt::Key_G, Qt::ControlModifier, 1},
+                           {Qt::Key_W, Qt::ControlModifier, 1},
+                           {Qt::Key_D, Qt::ControlModifier, 1}};
   for (const Press& p : presses) {
     QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
     EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();
@@ -421,11 +422,21 @@ TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   w.Toolbar()->findChild<QToolButton*>(QStringLiteral("settingsButton"))->click();
   const auto messages = ui_.Messages();
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_EQ(messages[0].text, "D() (col:row): \t 5 10\r\nDX() (rows): \t 10\r\n\r\nFile Not Dirty");
+  EXPECT_EQ(messages[0].text,
+            "D() (col:row): \t 5 10\r\nDX() (rows): \t 10\r\nLine ends: \tCR LF\r\n"
+            "Code page: \tUTF-8\r\n\r\nFile Not Dirty");
   EXPECT_TRUE(messages[1].text.endsWith("File Dirty"));
   EXPECT_EQ(messages[0].caption, table::window_texts::kSummaryReportCaption);
   EXPECT_EQ(messages[0].style, table::kIconInformation | table::kTaskModal);
   EXPECT_EQ(messages[0].position, table::CenteredBoxPosition(w.frameGeometry()));
+  window_.reset();
+
+  // A LF file that is not UTF-8.
+  MainWindow& other = Start("FileName=" + File("lf.csv", "a\ncaf\xE9\n") + "\n");
+  other.Dispatch(kCmdSummaryReport);
+  EXPECT_EQ(ui_.Messages().back().text,
+            "D() (col:row): \t 1 1\r\nDX() (rows): \t 1\r\nLine ends: \tLF\r\n"
+            "Code page: \tWindows-1252\r\n\r\nFile Not Dirty");
 }
 
 TEST_F(ZellomWindowTest, ColumnWidthsAreFittedAndStored) {
@@ -494,6 +505,25 @@ TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
   ASSERT_EQ(ui_.openedUrls.size(), 2u);
   EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/index.html"));
   EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
+  EXPECT_EQ(w.findChild<QTextBrowser*>(), nullptr);
+}
+
+// Where the desktop has nothing to open the help pages with, they show in a window of the
+// program's own, one window for every page.
+TEST_F(ZellomWindowTest, HelpPagesShowInTheProgramsOwnWindowWithoutALauncher) {
+  MainWindow& w = Start();
+  ui_.openUrlWorks = false;
+  QTest::keyClick(&w, Qt::Key_F1);
+  ASSERT_EQ(ui_.openedUrls.size(), 1u);
+  auto* browser = w.findChild<QTextBrowser*>();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->window()->isVisible());
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/index.html"));
+  EXPECT_FALSE(browser->toPlainText().trimmed().isEmpty());
+  w.Dispatch(kCmdTutorial3);
+  EXPECT_EQ(w.findChildren<QTextBrowser*>().size(), 1);
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/tutorial3.html"));
+  EXPECT_TRUE(browser->window()->isVisible());
 }
 
 TEST_F(ZellomWindowTest, TheOpenFileIsOpenedAgainNextTime) {
@@ -688,6 +718,86 @@ TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
   EXPECT_EQ(w.StatusText(2), "  b    1 : 1");
   EXPECT_EQ(w.StatusPart(1)->width(), 150);
   EXPECT_EQ(w.StatusPart(2)->width(), 100);
+}
+
+// Drops `files` (local file URLs) on `target` as a file manager would; true when the drag was
+// accepted.
+bool DropFiles(QWidget* target, const std::vector<std::string>& files) {
+  QMimeData mime;
+  QList<QUrl> urls;
+  for (const std::string& f : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+  mime.setUrls(urls);
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QApplication::processEvents();
+  return drop.isAccepted();
+}
+
+// A file dropped on the window opens in place of the table, after the save question.
+TEST_F(ZellomWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {
+  const std::string old = File("old.csv", "a\r\nold\r\n");
+  const std::string dropped = File("dropped.csv", "b\r\ndropped\r\n");
+  struct Case {
+    const char* name;
+    MessageAnswer answer;
+    bool onEditor;
+    std::string oldFileAfter;
+    std::string cellAfter;
+  };
+  const Case cases[] = {
+      {"yes saves first", MessageAnswer::Yes, false, "a\r\nedited\r\n", "dropped"},
+      {"no drops the edit", MessageAnswer::No, false, "a\r\nold\r\n", "dropped"},
+      {"cancel keeps the table", MessageAnswer::Cancel, false, "a\r\nold\r\n", "edited"},
+      {"dropped on the fixed editor", MessageAnswer::No, true, "a\r\nold\r\n", "dropped"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(old, "a\r\nold\r\n");
+    MainWindow& w = Start("FileName=" + old + "\n");
+    QTest::keyClick(w.Grid(), Qt::Key_F2);
+    QTest::keyClicks(w.InPlaceEditor(), "edited");
+    QTest::keyClick(w.InPlaceEditor(), Qt::Key_Return);
+    ASSERT_EQ(w.State().table.Dirty, 1);
+    const size_t before = ui_.Messages().size();
+    ui_.messageAnswers.push_back(c.answer);
+    EXPECT_TRUE(DropFiles(c.onEditor ? static_cast<QWidget*>(w.FixedEditor()) : &w, {dropped}));
+    ASSERT_EQ(ui_.Messages().size(), before + 1);
+    EXPECT_EQ(ui_.Messages().back().text, table::document_texts::kSaveChanges);
+    EXPECT_EQ(ReadBytes(old), c.oldFileAfter);
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), c.cellAfter);
+    const bool opened = c.cellAfter == "dropped";
+    EXPECT_EQ(w.State().table.FileName, opened ? dropped : old);
+    EXPECT_EQ(w.State().table.Dirty, opened ? 0 : 1);
+    if (opened) {
+      EXPECT_TRUE(w.windowTitle().endsWith(QString::fromStdString(dropped)));
+      EXPECT_EQ(w.FixedEditor()->text(), "dropped");
+    }
+    window_.reset();
+  }
+}
+
+// A dropped folder is refused by name before any question; text without a file is not taken.
+TEST_F(ZellomWindowTest, ADroppedFolderIsRefusedAndTextIsNotTaken) {
+  const std::string old = File("old.csv", "a\r\nold\r\n");
+  const std::string folder = folder_.File("folder.csv");
+  mkdir(folder.c_str(), 0755);
+  MainWindow& w = Start("FileName=" + old + "\n");
+  w.State().table.Dirty = 1;
+  EXPECT_TRUE(DropFiles(&w, {folder}));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(ui_.Messages()[0].text.indexOf(QString::fromStdString(folder)), -1);
+  EXPECT_EQ(w.State().table.FileName, old);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  QMimeData text;
+  text.setText(QStringLiteral("just text"));
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&w, &enter);
+  EXPECT_FALSE(enter.isAccepted());
 }
 
 TEST(CenteredBoxPosition, CentresAnAssumed370By170Box) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "clipboard_commands.h"
 #include "commands.h"
 #include "main_window.h"
 #include "print_job.h"
@@ -92,18 +93,36 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
       {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
 
-      // Still to come: the clipboard and undo, find, printing, the Edit Record dialog, the
-      // cell content commands and the row and column commands.
-      {kCmdCut},
-      {kCmdCopy},
-      {kCmdPaste},
-      {kCmdDelete},
-      {kCmdUndo},
+      // Rows and columns, and going to a cell.
+      {kCmdSelectRows, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectColumns, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdSelectHeaderColumn, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
+      {kCmdInsertRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdInsertHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdDeleteHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
+      {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
+      {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
+
+      // The clipboard and undo. Every one of them brings the Undo button up to date.
+      {kCmdCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdUndo, nullptr, [](W& w, int) { w.UndoCommand(); }, kRefreshMenus | kRefreshGrid},
+      {kCmdCellCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
+      {kCmdCellDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
+       kRefreshMenus | kRefreshGrid, true},
+      {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
+
+      // Still to come: find and the cell content commands.
       {kCmdSearch},
-      {kCmdCellCut},
-      {kCmdCellCopy},
-      {kCmdCellDelete},
-      {kCmdCellPaste},
       {kCmdInsertDate},
       {kCmdInsertTime},
       {kCmdFormatNumber},
@@ -112,17 +131,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdFillColumnRight},
       {kCmdFillRowDown},
       {kCmdFillCornerAll},
-      {kCmdInsertRows},
-      {kCmdSelectRows},
-      {kCmdDeleteRows},
-      {kCmdSelectColumns},
-      {kCmdInsertColumns},
-      {kCmdDeleteColumns},
-      {kCmdSelectHeaderColumn},
-      {kCmdDeleteHeaderColumn},
-      {kCmdInsertHeaderColumn},
-      {kCmdSetHeaderText},
-      {kCmdGoToCell},
   };
   return kCommands;
 }

@@ -3,10 +3,12 @@
 
 #include "core/document.h"
 
+#include <QDropEvent>
 #include <QTimer>
 
 #include "core/program_folder.h"
 #include "grid/dialog_helpers.h"
+#include "grid/file_drop.h"
 #include "main_window.h"
 
 namespace zellom {
@@ -90,6 +92,9 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     w_.CancelEdit();
     w_.ParkInPlaceEditor();  // also when the focus had left it
     w_.liveHandle_ = 0;
+    // The undo record outlives the table ("loading another file does not clear it"), but not
+    // the arenas its handles point into.
+    (void)w_.state_.undo.TakeTexts(w_.state_.table.D);
     w_.grid_->ReleaseTable();
   }
 
@@ -100,6 +105,18 @@ class MainWindow::WindowHost final : public table::DocumentHost {
     w_.grid_->ClearHeaderSortImages();
     w_.RefreshCellStatus();
     w_.grid_->setFocus();
+  }
+
+  std::optional<table::AnsiCodePage> ChooseSaveCodePage(table::AnsiCodePage own) override {
+    return table::ChooseSaveCodePage(w_.ui_, &w_, own);
+  }
+
+  // ESC during an edit puts the original text back into the re-encoded table. The undo
+  // record's handles still point at the old bytes: as texts of its own, in the code page it
+  // knows them in, it writes them back as the same characters.
+  void TableReencoded(table::AnsiCodePage from) override {
+    w_.originalText_ = table::ToUtf8(w_.originalText_, from);
+    (void)w_.state_.undo.TakeTexts(w_.state_.table.D);
   }
 
   const table::DocumentRules rules;
@@ -134,6 +151,36 @@ void MainWindow::StartUp() {
 bool MainWindow::OpenChosenFile() {
   return table::OpenExistingFile(*document_, state_.table, document_->rules,
                                  table::OpenOption::All);
+}
+
+bool MainWindow::TakeFileDrag(QDropEvent* event) {
+  const QString file = table::DroppedFile(event->mimeData());
+  if (file.isEmpty()) return false;
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+  if (event->type() == QEvent::Drop) {
+    // The save question and the load run once the drop has ended: a modal box inside the drop
+    // would keep the file manager waiting for it.
+    QTimer::singleShot(0, this, [this, file] { OpenDroppedFile(file); });
+  }
+  return true;
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragEnterEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragMoveEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dropEvent(event);
+}
+
+void MainWindow::OpenDroppedFile(const QString& path) {
+  table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString());
+  RefreshAfterCommand(kRefreshFixedEditor | kRefreshMenus | kRefreshLayout);
 }
 
 bool MainWindow::SaveFileAs() {

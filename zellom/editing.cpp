@@ -8,6 +8,7 @@
 // is, so that no symbol of its own is ever taken for a line break.
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QShortcut>
@@ -274,6 +275,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
     }
+  }
+  if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&
+      (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+       event->type() == QEvent::Drop) &&
+      TakeFileDrag(static_cast<QDropEvent*>(event))) {
+    // A file dropped on an editor opens like one dropped on the window; text drops stay the
+    // editor's own.
+    return true;
   }
   if (watched == fixedEditor_) {
     if (event->type() == QEvent::FocusIn) {

@@ -13,11 +13,14 @@
 #include <limits>
 #include <new>
 
+#include "busy_cursor.h"
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
+#include "grid/help_browser.h"
 #include "grid/status_line.h"
 #include "grid/window_texts.h"
 #include "settings_commands.h"
@@ -91,6 +94,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
   fileCheck_.setInterval(1000);
 
+  setAcceptDrops(true);
   BuildAcceleratorTable();
   StartUp();
 }
@@ -188,7 +192,7 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  state_.sort.Types = table::ClassifyColumns(state_.table, table::Variant::Zellom);
+  table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
 }
 
 void MainWindow::RefreshCellStatus() {
@@ -308,7 +312,10 @@ QString MainWindow::HelpPagePath(const QString& page) const {
 
 void MainWindow::OpenHelpPage(const QString& page) {
   const QString path = HelpPagePath(page);
-  if (!path.isEmpty()) ui_.OpenUrl(QUrl::fromLocalFile(path).toString());
+  if (path.isEmpty()) return;
+  // A desktop with no browser (or none for local files) still shows the pages.
+  if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
+    table::ShowHelpPageInOwnWindow(this, path);
 }
 
 void MainWindow::Dispatch(int command) {
@@ -321,6 +328,16 @@ void MainWindow::Dispatch(int command) {
     SyncEditorsWithCell();
     return;
   }
+  if (entry->recordsUndo && entry->Available()) {
+    EndEditForCommand();
+    const BusyCursor busy;
+    if (!RecordUndo(state_)) {
+      // Nothing changes that could not be undone.
+      RefuseBlockCommand(window_texts::kUndoNotRecorded);
+      RefreshAfterCommand(entry->refresh);
+      return;
+    }
+  }
   // Memory that runs out inside a command must not end the program with the edits in it:
   // the command stops here and says so, and the window shows the table as it now is.
   try {
@@ -332,9 +349,7 @@ void MainWindow::Dispatch(int command) {
       ui_.Beep();
     }
   } catch (const std::bad_alloc&) {
-    ui_.ShowMessage(nullptr,
-                    {QString::fromUtf8(window_texts::kCommandOutOfMemory), QString(),
-                     table::kOk | table::kIconExclamation | table::kTaskModal, std::nullopt});
+    RefuseBlockCommand(window_texts::kCommandOutOfMemory);
   }
   RefreshAfterCommand(entry->refresh);
 }

@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "clipboard_commands.h"
 #include "command_table.h"
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
@@ -73,6 +74,10 @@ class MainWindow : public QWidget {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // A file dropped anywhere on the window opens, after the save question (document.cpp).
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Start-up and the document's life (document.cpp): the window's side of the lifecycle both
@@ -86,6 +91,9 @@ class MainWindow : public QWidget {
   bool OpenChosenFile();
   bool SaveFileAs();
   void ReloadCommand();
+  // Takes a drag that carries a file (on the window or on an editor); false for other drags.
+  bool TakeFileDrag(QDropEvent* event);
+  void OpenDroppedFile(const QString& path);
   // Whether the window may close: the save question while the table has edits.
   bool ConfirmClose();
   std::unique_ptr<WindowHost, WindowHostDeleter> document_;
@@ -118,6 +126,19 @@ class MainWindow : public QWidget {
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
+
+  // The block commands and the clipboard (clipboard.cpp).
+  void CopyCommand(CopyAction action);
+  void PasteCommand();
+  void UndoCommand();
+  void RefuseBlockCommand(const char* why);
+
+  // The row and column commands and Ctrl+G (row_column_window.cpp).
+  void EndEditForCommand();
+  void RunSelectCommand(int command);
+  void RunShapeCommand(int command);
+  void SetHeaderTextCommand();
+  void GoToCellCommand();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();

@@ -180,8 +180,7 @@ void MainWindow::BuildAcceleratorTable() {
 void MainWindow::SetMenus() {
   for (const MenuCheck& check : MenuChecks(state_.settings))
     Action(check.command)->setChecked(check.checked);
-  // No undo record exists until block editing does.
-  Action(kCmdUndo)->setEnabled(false);
+  Action(kCmdUndo)->setEnabled(!state_.undo.Empty());
 }
 
 QAction* MainWindow::Action(int command) const {

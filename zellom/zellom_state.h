@@ -8,6 +8,7 @@
 #include "core/table.h"
 #include "grid/sort.h"
 #include "selection.h"
+#include "undo_record.h"
 
 namespace zellom {
 
@@ -16,6 +17,8 @@ struct ZellomState {
   Selection selection;
   table::SortState sort;
   table::ProgramSettings settings = table::DefaultSettings(table::Variant::Zellom);
+  // One level of undo for the block commands.
+  UndoRecord undo;
 };
 
 }  // namespace zellom

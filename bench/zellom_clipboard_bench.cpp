@@ -1,0 +1,126 @@
+// The block commands of the Zellom window on a large table, through its keys: Ctrl+A then
+// DELETE with its undo record, Undo of that, Copy of a block of a million cells, Paste of
+// that text, Cut and Undo of the same block, and the memory the undo record adds.
+//   zellom_clipboard_bench FILE [BLOCK_ROWS]
+// BLOCK_ROWS (default 100,000) rows of every column make the copied block. Run it headless
+// with QT_QPA_PLATFORM=offscreen.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "core/program_folder.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "platform/scripted_ui_services.h"
+#include "zellom/commands.h"
+#include "zellom/main_window.h"
+
+namespace {
+
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+  }
+  return 0;
+}
+
+// Starts a new peak: VmHWM falls back to the present VmRSS.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: zellom_clipboard_bench FILE [BLOCK_ROWS]\n");
+    return 2;
+  }
+  const std::string file = argv[1];
+  const int blockRows = argc > 2 ? std::atoi(argv[2]) : 100'000;
+
+  QTemporaryDir folder;
+  zellom::ProgramPaths paths;
+  paths.programFolder = folder.path().toStdString() + "/";
+  paths.settingsFile = paths.programFolder + "zellom.ini";
+  paths.dataFolder = table::ExecutableFolder();
+  table::ProgramSettings s = table::DefaultSettings(table::Variant::Zellom);
+  s.FileName = file;
+  s.Width = 1000;
+  s.Height = 600;
+  (void)table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths.settingsFile, s);
+
+  table::ScriptedUiServices ui;
+  QElapsedTimer clock;
+  clock.start();
+  zellom::MainWindow window(ui, paths);
+  window.show();
+  QApplication::processEvents();
+  std::printf("startup_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
+  table::Table& t = window.State().table;
+  table::GridView* grid = window.Grid();
+  std::printf("rows %d\ncols %d\nhandle_mb %.1f\n", t.RowCount, t.ColCount,
+              t.D.HandleBytes() / 1048576.0);
+  grid->setFocus();
+
+  // Each figure is one key handled and the grid painted, as the user sees it.
+  const auto timeKey = [&](const char* name, Qt::Key key, Qt::KeyboardModifiers m) {
+    clock.restart();
+    QTest::keyClick(grid, key, m);
+    grid->viewport()->repaint();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    std::printf("%s_seconds %.3f\n", name, seconds);
+  };
+
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+  const double rssBefore = StatusMb("VmRSS");
+  ResetPeak();
+  timeKey("delete_all", Qt::Key_Delete, Qt::NoModifier);
+  std::printf("delete_all_undo_record_mb %.1f\n", window.State().undo.MemoryBytes() / 1048576.0);
+  std::printf("delete_all_peak_added_mb %.1f   (peak RSS over RSS before)\n",
+              StatusMb("VmHWM") - rssBefore);
+  timeKey("undo_all", Qt::Key_Z, Qt::ControlModifier);
+  std::printf("after_undo_rss_added_mb %.1f\n", StatusMb("VmRSS") - rssBefore);
+  // Again, now that the memory the first record took has been given back once.
+  QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+  timeKey("delete_all_again", Qt::Key_Delete, Qt::NoModifier);
+  timeKey("undo_all_again", Qt::Key_Z, Qt::ControlModifier);
+
+  // A block of blockRows rows of every column from the top.
+  QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+  window.State().selection.Blocks.back() = {0, 0, t.ColCount - 1, blockRows - 1};
+  std::printf("block_cells %lld\n", static_cast<long long>(blockRows) * t.ColCount);
+  timeKey("copy_block", Qt::Key_C, Qt::NoModifier);
+  std::printf("copy_text_mb %.1f\ncopy_html_mb %.1f\n", ui.clipboard.size() * 2 / 1048576.0,
+              ui.clipboardHtml.size() * 2 / 1048576.0);
+
+  // Paste it lower down.
+  window.State().selection.Blocks.back() = {0, blockRows, 0, blockRows};
+  timeKey("paste_block", Qt::Key_V, Qt::NoModifier);
+  std::printf("pasted_block_rows %d\n", window.State().selection.Blocks.back().ToRow -
+                                            window.State().selection.Blocks.back().FromRow + 1);
+
+  timeKey("cut_block", Qt::Key_X, Qt::NoModifier);
+  timeKey("undo_block", Qt::Key_Z, Qt::ControlModifier);
+
+  // A text far wider and longer than the table's room: clipped while it is read.
+  std::string huge;
+  huge.reserve(110u << 20);
+  for (int i = 0; i < 1'000'000; ++i) huge += "field|";
+  huge += "\r\n";
+  while (huge.size() < (100u << 20)) huge += "abcdefghij|klmnopqrst|uvwxyz|\r\n";
+  ui.clipboard = QString::fromStdString(huge);
+  window.State().selection.Blocks.back() = {t.ColCount - 2, t.RowCount - 5, t.ColCount - 2,
+                                            t.RowCount - 5};
+  timeKey("paste_100mb_text_at_the_end", Qt::Key_V, Qt::NoModifier);
+  return 0;
+}

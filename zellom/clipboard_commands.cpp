@@ -1,0 +1,102 @@
+#include "clipboard_commands.h"
+
+#include <new>
+
+#include "block_text.h"
+#include "grid/held_characters.h"
+
+namespace zellom {
+namespace {
+
+BlockRect LastBlock(const ZellomState& state) {
+  return NormalizeBlock(state.selection.Blocks.back());
+}
+
+// The last block covers the written cells, from its own top-left corner.
+void CoverWritten(ZellomState& state, const BlockRect& corner, int32_t rows, int32_t cols) {
+  if (rows <= 0 || cols <= 0) return;
+  state.selection.Blocks.back() = {corner.FromCol, corner.FromRow, corner.FromCol + cols - 1,
+                                   corner.FromRow + rows - 1};
+}
+
+void EmptyBlock(table::Table& t, const BlockRect& b) {
+  for (int32_t r = b.FromRow; r <= b.ToRow; ++r) {
+    const int32_t storageRow = t.DX[static_cast<size_t>(r) + 1];
+    // The empty handle never needs a short row widened.
+    for (int32_t c = b.FromCol; c <= b.ToCol; ++c) t.D.SetHandle(c + 1, storageRow, 0);
+  }
+}
+
+// The first recorded character the table's code page has no byte for: only a record kept
+// from a table of another code page can hold one.
+std::optional<char32_t> FirstNotHeld(const UndoRecord& undo, table::AnsiCodePage page) {
+  if (!undo.OwnsTexts() || undo.CodePage() == page) return std::nullopt;
+  for (size_t i = 0; i < undo.CellCount(); ++i) {
+    if (const auto c =
+            table::FirstCharacterNotHeld(table::ToUtf8(undo.OwnedText(i), undo.CodePage()), page))
+      return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string BlockSeparator(const ZellomState& state) {
+  return CopySeparator(state.settings.CopySep, state.table.CodePage);
+}
+
+bool RecordUndo(ZellomState& state) {
+  const auto block = ClipBlock(LastBlock(state), state.table);
+  if (!block) {
+    state.undo.Clear();
+    return false;
+  }
+  return state.undo.Record(state.table, *block);
+}
+
+std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action) {
+  BlockCopy copy;
+  if (action != CopyAction::Delete) {
+    try {
+      copy.text = BlocksText(state.table, state.selection, BlockSeparator(state));
+      if (copy.text.size() <= kMaxHtmlTextBytes)
+        copy.html = BlocksHtml(state.table, state.selection);
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+  }
+  if (action == CopyAction::Copy) return copy;
+  state.table.Dirty = 1;
+  for (size_t slot = state.selection.Blocks.size() - 1; slot >= 1; --slot) {
+    if (const auto b = ClipBlock(NormalizeBlock(state.selection.Blocks[slot]), state.table))
+      EmptyBlock(state.table, *b);
+  }
+  return copy;
+}
+
+BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {
+  state.table.Dirty = 1;
+  if (text.empty()) return BlockOutcome::NothingToDo;
+  const BlockRect corner = LastBlock(state);
+  const PasteExtent written =
+      PasteText(state.table, corner.FromRow, corner.FromCol, text, BlockSeparator(state));
+  CoverWritten(state, corner, written.rows, written.cols);
+  return written.stored ? BlockOutcome::Done : BlockOutcome::OutOfMemory;
+}
+
+BlockOutcome UndoLast(ZellomState& state, char32_t* notHeld) {
+  if (state.undo.Empty()) return BlockOutcome::NothingToDo;
+  if (const auto c = FirstNotHeld(state.undo, state.table.CodePage)) {
+    if (notHeld != nullptr) *notHeld = *c;
+    return BlockOutcome::NotHeld;
+  }
+  state.table.Dirty = 1;
+  const BlockRect corner = LastBlock(state);
+  const UndoWrite written = state.undo.WriteAt(state.table, corner.FromRow, corner.FromCol);
+  CoverWritten(state, corner, written.rows, written.cols);
+  if (!written.stored) return BlockOutcome::OutOfMemory;
+  state.undo.Clear();
+  return BlockOutcome::Done;
+}
+
+}  // namespace zellom
