@@ -78,13 +78,13 @@ bool WriteCurrentFile(DocumentHost& host, Table& t) {
   return saved.ok;
 }
 
-// Whether FileName is a file that was loaded or saved and has been written since. A file
-// that is gone has nothing to lose.
+// Whether FileName names a file other than the one last loaded or saved there: written since,
+// or come into being where there was none. A file that is gone has nothing to lose.
 bool ChangedOnDisk(const Table& t) {
-  if (!t.FileStamp.exists) return false;
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
-  return now.exists && !now.isDirectory &&
-         (now.modifiedNs != t.FileStamp.modifiedNs || now.size != t.FileStamp.size);
+  if (!now.exists || now.isDirectory) return false;
+  return !t.FileStamp.exists || now.modifiedNs != t.FileStamp.modifiedNs ||
+         now.size != t.FileStamp.size;
 }
 
 // True unless FileName changed on disk and the user would rather not write over it.

@@ -454,6 +454,23 @@ TEST_F(DocumentTest, ASaveOverAFileChangedOnDiskAsksFirst) {
   }
 }
 
+// Started on a missing name, the sample goes on under it: a file that another program puts
+// there later is not written over unasked either.
+TEST_F(DocumentTest, ASaveOverAFileThatAppearedSinceStartUpAsksFirst) {
+  const std::string file = folder_.File("later.csv");
+  StartUpDocument(host_, t_, rules_, file);
+  ASSERT_EQ(t_.FileName, file);
+  WriteBytes(file, "theirs\r\n");
+  t_.Dirty = 1;
+  host_ = FakeHost(t_);
+  host_.overwriteAnswers = {false};
+  EXPECT_FALSE(SaveCurrentFile(host_, t_));
+  EXPECT_EQ(host_.log, (Log{"overwrite? " + file +
+                            " has changed on disk since it was loaded. Overwrite it?"}));
+  EXPECT_EQ(ReadBytes(file), "theirs\r\n");
+  EXPECT_EQ(t_.Dirty, 1);
+}
+
 // Save As asks a table that is not UTF-8 which code page to write; UTF-8 re-encodes the table
 // before it is written, and cancelling the question cancels the Save As.
 TEST_F(DocumentTest, SaveAsOffersUtf8ForATableInAnotherCodePage) {
