@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 
+#include "core/byte_buffer.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "grid/column_widths.h"
@@ -391,6 +392,24 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   w.Dispatch(kCmdOpen);
   EXPECT_TRUE(w.State().sort.Spec.empty());
   EXPECT_EQ(w.StatusText(3), "");
+}
+
+TEST_F(ZellomWindowTest, AFileThatCannotFitIsRefusedWithWhatItNeedsAndWhatIsFree) {
+  const std::string file = File("t.csv", "a\r\nold\r\n");
+  std::string big = "a,b,c,d\r\n";
+  for (int i = 0; i < 100000; ++i) big += "1,2,3,4\r\n";
+  const std::string bigFile = File("big.csv", big);
+  MainWindow& w = Start("FileName=" + file + "\n");
+  table::SetMemoryLimitForTesting(2 << 20);
+  const table::testing::OnScopeExit restore([] { table::SetMemoryLimitForTesting(0); });
+  ui_.fileAnswers.push_back(QString::fromStdString(bigFile));
+  w.Dispatch(kCmdOpen);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text.toStdString(),
+            std::string(table::messages::kNotEnoughMemoryToLoad) + " " + bigFile +
+                ": it needs about 5 MB, and about 2 MB is free");
+  EXPECT_EQ(w.State().table.FileName, file);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "old");
 }
 
 TEST_F(ZellomWindowTest, ASortWithoutMemoryIsRefusedWithAMessage) {
