@@ -190,7 +190,8 @@ TEST(Settings, CorruptFilesGiveDefaultsAndLoseNothingOnSave) {
 TEST(Settings, UnusableFilesGiveDefaultsAndAreKeptAsBackup) {
   struct Case {
     const char* name;
-    std::string bytes;  // empty: a folder stands where the file should be
+    std::string bytes;  // empty: a folder or a named pipe stands where the file should be
+    bool pipe = false;
   };
   const std::string keys = "[All]\nLeft=5\nFontName=Arial\n";
   const Case cases[] = {
@@ -198,12 +199,15 @@ TEST(Settings, UnusableFilesGiveDefaultsAndAreKeptAsBackup) {
       {"utf16", std::string("\xFF\xFE[\0A\0l\0l\0]\0\n\0", 14)},
       {"huge", keys + std::string((size_t{17} << 20), ';') + "\n"},
       {"folder", ""},
+      {"named pipe, never waited on", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     const std::string path = folder.File("z.ini");
-    if (c.bytes.empty()) {
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else if (c.bytes.empty()) {
       ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
     } else {
       WriteBytes(path, c.bytes);
@@ -219,7 +223,7 @@ TEST(Settings, UnusableFilesGiveDefaultsAndAreKeptAsBackup) {
     if (c.bytes.empty()) {
       struct stat st;
       ASSERT_EQ(stat((path + ".bak").c_str(), &st), 0);
-      EXPECT_TRUE(S_ISDIR(st.st_mode));
+      EXPECT_TRUE(c.pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
     } else {
       EXPECT_TRUE(ReadBytes(path + ".bak") == c.bytes);
     }
