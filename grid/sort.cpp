@@ -374,6 +374,7 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
 }
 
 void TypeColumns(const Table& t, SortState& s, Variant variant) {
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   s.Types = ClassifyColumns(t, variant);
   s.TypesStale = false;
 }
@@ -381,7 +382,17 @@ void TypeColumns(const Table& t, SortState& s, Variant variant) {
 namespace {
 
 SortReport SortByState(Table& t, SortState& s, Variant variant) {
-  if (s.TypesStale) TypeColumns(t, s, variant);
+  if (s.TypesStale) {
+    try {
+      TypeColumns(t, s, variant);
+    } catch (const std::bad_alloc&) {
+      // The old types stay, still stale: the next sort types the columns again.
+      ResetRowOrder(t);
+      SortReport report;
+      report.outOfMemory = true;
+      return report;
+    }
+  }
   return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
 }
 

@@ -58,7 +58,8 @@ struct SortState {
   bool TypesStale = false;
 };
 
-// Types every column of `t` into `s.Types` and clears `s.TypesStale`.
+// Types every column of `t` into `s.Types` and clears `s.TypesStale`. Throws std::bad_alloc
+// (s unchanged) when memory runs out; the sorts below catch it.
 void TypeColumns(const Table& t, SortState& s, Variant variant);
 
 // Rewrites DX so that display order follows `spec` over the typed columns: keys are compared

@@ -364,6 +364,26 @@ TEST(OnColumnHeaderClick, ASortWithoutMemoryShowsStorageOrderWithoutArrows) {
   }
 }
 
+// Typing the columns anew before a sort can run out of memory as well: the sort is refused
+// the same way, and the types are typed again at the next sort.
+TEST(OnColumnHeaderClick, TypingWithoutMemoryRefusesTheSortAndTriesAgainNextTime) {
+  Table t = MakeTable({"n"}, {{"3"}, {"1"}, {"2"}});
+  SortState s;
+  s.TypesStale = true;
+  RecordingHeader header;
+  ByteBuffer::FailAllocationForTesting(0);
+  const SortReport failed = OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  ByteBuffer::FailAllocationForTesting(-1);
+  EXPECT_TRUE(failed.outOfMemory);
+  EXPECT_TRUE(s.Spec.empty());
+  EXPECT_TRUE(header.images.empty());
+  EXPECT_TRUE(s.TypesStale);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_FALSE(OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header).outOfMemory);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
+  EXPECT_FALSE(s.TypesStale);
+}
+
 TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {
   Table t = MakeTable({"n"}, {{"3"}, {"1"}, {"2"}});
   SortState s;

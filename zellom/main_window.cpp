@@ -192,7 +192,12 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
+  try {
+    table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
+  } catch (const std::bad_alloc&) {
+    // The table is shown all the same; the first sort types the columns.
+    state_.sort.TypesStale = true;
+  }
 }
 
 void MainWindow::RefreshCellStatus() {
