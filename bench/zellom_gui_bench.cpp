@@ -5,6 +5,9 @@
 //   zellom_gui_bench --long-cell-keys N [FILE]
 //   zellom_gui_bench [--check-fit] --mixed ROWS     a generated table of mixed scripts
 //   zellom_gui_bench --wide COLUMNS                 a generated table of many columns
+//   zellom_gui_bench --content [FILE]               also the cell content commands on Ctrl+A
+//   zellom_gui_bench --find TEXT [--stop-after MS] FILE
+//                                                   a search from the first cell in the dialog
 //   zellom_gui_bench --row-column FILE              the row and column commands only
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
@@ -16,10 +19,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -174,6 +181,9 @@ int main(int argc, char** argv) {
   int longCellKeys = 0;
   int mixedRows = 0;
   int wideColumns = 0;
+  bool content = false;
+  QString findText;
+  int stopAfterMs = 0;
   bool rowColumn = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -185,6 +195,12 @@ int main(int argc, char** argv) {
       mixedRows = std::atoi(argv[++i]);
     } else if (arg == "--wide" && i + 1 < argc) {
       wideColumns = std::atoi(argv[++i]);
+    } else if (arg == "--content") {
+      content = true;
+    } else if (arg == "--find" && i + 1 < argc) {
+      findText = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--stop-after" && i + 1 < argc) {
+      stopAfterMs = std::atoi(argv[++i]);
     } else if (arg == "--row-column") {
       rowColumn = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -356,6 +372,83 @@ int main(int argc, char** argv) {
                 t.D.ArenaSize() - before, longCellKeys,
                 table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
     QTest::keyClick(editor, Qt::Key_Escape);
+  }
+
+  if (content) {
+    // The cell content commands over the whole table, as the cell menu runs them.
+    const struct {
+      const char* name;
+      int command;
+    } commands[] = {{"sum_selected_cells", zellom::kCmdSumCells},
+                    {"fill_column_right", zellom::kCmdFillColumnRight},
+                    {"fill_row_down", zellom::kCmdFillRowDown},
+                    {"fill_corner_all", zellom::kCmdFillCornerAll},
+                    {"insert_date", zellom::kCmdInsertDate},
+                    {"format_as_number", zellom::kCmdFormatNumber},
+                    {"format_as_currency", zellom::kCmdFormatCurrency}};
+    for (const auto& c : commands) {
+      if (c.command == zellom::kCmdFormatNumber || c.command == zellom::kCmdFormatCurrency) {
+        // The file's own texts again, not the fills' or the last format's.
+        t.Dirty = 0;
+        window.Dispatch(zellom::kCmdReload);
+      }
+      QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
+      const size_t arena = t.D.ArenaSize();
+      QElapsedTimer each;
+      each.start();
+      window.Dispatch(c.command);
+      grid->viewport()->repaint();
+      std::printf("ctrl_a_%s_seconds %.3f   (edit store +%zu bytes)\n", c.name,
+                  each.nsecsElapsed() / 1e9, t.D.ArenaSize() - arena);
+    }
+  }
+
+  if (!findText.isEmpty()) {
+    // The search runs in the dialog from the first cell, as a user's would. A timer samples the
+    // window meanwhile: how often it got its events, and the progress the status line showed.
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    int ticks = 0;
+    qint64 longestGap = 0;
+    QString progress;
+    QElapsedTimer gap;
+    QTimer sampler;
+    sampler.setInterval(20);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+      ++ticks;
+      longestGap = std::max(longestGap, gap.restart());
+      if (window.StatusText(3).contains(QStringLiteral("Searching")))
+        progress = window.StatusText(3);
+    });
+    QTimer::singleShot(0, &window, [&] {
+      table::FindDialog* dialog = window.FindDialogWidget();
+      if (dialog == nullptr) return;
+      dialog->FindBox()->setText(findText);
+      if (stopAfterMs > 0) {
+        QTimer::singleShot(stopAfterMs, dialog, [dialog] {
+          QCoreApplication::postEvent(
+              dialog->FindBox(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+      }
+      const size_t messages = ui.Messages().size();
+      gap.start();
+      sampler.start();
+      QElapsedTimer search;
+      search.start();
+      QTest::mouseClick(dialog->NextButton(), Qt::LeftButton);
+      const double seconds = search.nsecsElapsed() / 1e9;
+      sampler.stop();
+      std::printf("find_seconds %.3f   (in the dialog, from the first cell)\n", seconds);
+      std::printf("find_result %s, current cell %d : %d\n",
+                  ui.Messages().size() > messages                            ? "not found"
+                  : window.StatusText(3).contains(QStringLiteral("stopped")) ? "stopped"
+                                                                             : "found",
+                  t.CurrentRow + 1, t.CurrentCol + 1);
+      std::printf("find_event_ticks %d longest_gap_ms %lld\n", ticks,
+                  static_cast<long long>(longestGap));
+      std::printf("find_progress_shown \"%s\"\n", progress.toUtf8().constData());
+      dialog->reject();
+    });
+    window.Dispatch(zellom::kCmdSearch);
   }
 
   if (!screenshot.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,22 @@ class CellStore {
     const uint64_t length = (h >> kLengthShift) & kLongLength;
     return length == kLongLength ? Text(h).size() : length;
   }
+
+  // The handles of storage row `row` as they are kept: Cols() of them in the dense layout, the
+  // row's width in short rows (the cells after those are empty). For scans over many cells.
+  std::span<const CellHandle> StoredRow(int32_t row) const {
+    if (shortRows_) [[unlikely]] {
+      const uint64_t entry = rowIndex()[row - 1];
+      return {handles() + (entry & kStartMask), static_cast<size_t>(entry >> kWidthShift)};
+    }
+    return {handles() + Index(1, row), static_cast<size_t>(cols_)};
+  }
+  // Whether a handle's bytes lie in the content arena, and where: scans read them in place,
+  // in file order, many cells at a time. Empty cells are in neither arena.
+  static bool InContent(CellHandle h) { return h != 0 && (h & kArenaBit) == 0; }
+  static uint64_t ContentOffset(CellHandle h) { return h & kOffsetMask; }
+  static uint64_t ContentLength(CellHandle h) { return (h >> kLengthShift) & kLongLength; }
+  const char* Content() const { return content_.data(); }
 
   // The text a handle stands for. Valid until the next AddText or Reset.
   std::string_view Text(CellHandle h) const;

@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include <cstdio>
 #include <filesystem>
 
 namespace table {
@@ -41,6 +42,19 @@ std::string UsageText(std::string_view program) {
       "  --help     show this text\n"
       "  --version  show the program's version\n";
   return text;
+}
+
+bool AnswerWithoutWindow(const CommandLine& line, std::string_view program,
+                         std::string_view versionLine) {
+  if (line.action == CommandLine::Action::ShowHelp) {
+    std::fputs(UsageText(program).c_str(), stdout);
+    return true;
+  }
+  if (line.action == CommandLine::Action::ShowVersion) {
+    std::printf("%.*s\n", static_cast<int>(versionLine.size()), versionLine.data());
+    return true;
+  }
+  return false;
 }
 
 }  // namespace table

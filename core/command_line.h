@@ -24,4 +24,9 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args, const std::str
 // "usage: PROGRAM [FILE]" and what the options do, ending with a line break.
 std::string UsageText(std::string_view program);
 
+// --help and --version need no display: prints the usage or `versionLine` to standard
+// output and returns true. False for any other action, with nothing printed.
+bool AnswerWithoutWindow(const CommandLine& line, std::string_view program,
+                         std::string_view versionLine);
+
 }  // namespace table

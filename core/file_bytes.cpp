@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "messages.h"
 #include "parallel.h"
@@ -88,24 +89,40 @@ int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete) {
   return error;
 }
 
-}  // namespace
-
-FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDetails* details) {
+// Opens the regular file at `path` for reading into `fd`, with its stat record in `st`.
+FileResult OpenRegularFile(const std::string& path, std::unique_ptr<Descriptor>& fd,
+                           struct stat& st) {
   // The kind of file is checked before it is opened: opening a named pipe for reading
   // waits for a writer, and a socket cannot be opened at all.
-  struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
   }
   if (!S_ISREG(st.st_mode)) return NotAFile(path, st.st_mode);
   // Non-blocking in case it was swapped for a pipe since: the check after the open sees it.
-  Descriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-  if (fd.get() < 0)
+  fd = std::make_unique<Descriptor>(
+      open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+  if (fd->get() < 0)
     return FileResult::Failed(FileError(messages::kCannotOpen, path, std::strerror(errno)));
-  if (fstat(fd.get(), &st) != 0) {
+  if (fstat(fd->get(), &st) != 0) {
     return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(errno)));
   }
   if (!S_ISREG(st.st_mode)) return NotAFile(path, st.st_mode);
+  return {};
+}
+
+}  // namespace
+
+FileResult CheckReadableFile(const std::string& path) {
+  std::unique_ptr<Descriptor> fd;
+  struct stat st;
+  return OpenRegularFile(path, fd, st);
+}
+
+FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDetails* details) {
+  std::unique_ptr<Descriptor> descriptor;
+  struct stat st;
+  if (FileResult opened = OpenRegularFile(path, descriptor, st); !opened.ok) return opened;
+  const Descriptor& fd = *descriptor;
 
   for (int read = 0; read <= kRereads; ++read) {
     const size_t size = static_cast<size_t>(st.st_size);

@@ -28,6 +28,10 @@ struct FileReadDetails {
 [[nodiscard]] FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes,
                                        FileReadDetails* details = nullptr);
 
+// Whether `path` is a regular file that can be opened for reading, without reading it (and
+// without opening a pipe): what ReadFileBytes would refuse it for, or Ok.
+[[nodiscard]] FileResult CheckReadableFile(const std::string& path);
+
 // Runs `hook` after each read of the bytes and before they are checked against the file,
 // so tests can change the file at that moment. Null turns it off.
 void SetReadHookForTesting(std::function<void()> hook);

@@ -85,4 +85,12 @@ std::string FindWordList(const std::string& programFolder, const std::string& da
   return {};
 }
 
+ProgramPaths DefaultProgramPaths(std::string_view program, const std::string& compiledInData) {
+  ProgramPaths paths;
+  paths.programFolder = ProgramFolder(program);
+  paths.settingsFile = paths.programFolder + std::string(program) + ".ini";
+  paths.dataFolder = DataFolder(program, compiledInData);
+  return paths;
+}
+
 }  // namespace table

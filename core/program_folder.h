@@ -26,6 +26,16 @@ std::string ProgramFolder(std::string_view program);
 // ProgramFolder(program) + program + ".ini".
 std::string SettingsFilePath(std::string_view program);
 
+// Where a program keeps and finds its files.
+struct ProgramPaths {
+  std::string settingsFile;   // <program>.ini
+  std::string programFolder;  // with a trailing '/': holds "data" (and Plankwright's "files")
+  std::string dataFolder;     // installed data: word list and help pages
+};
+
+// ProgramFolder, SettingsFilePath and DataFolder for `program`.
+ProgramPaths DefaultProgramPaths(std::string_view program, const std::string& compiledInData);
+
 // The sample word list "files/wordlist.txt": in the current folder, then in
 // `programFolder`, then in `dataFolder`. Empty when none exists.
 std::string FindWordList(const std::string& programFolder, const std::string& dataFolder);

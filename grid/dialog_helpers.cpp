@@ -1,6 +1,7 @@
 #include "dialog_helpers.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QWidget>
 #include <cmath>
 
@@ -59,6 +60,42 @@ int GridFontPointSize(int stored) { return stored > 0 && stored <= 400 ? stored 
 
 std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current) {
   return ui.FontDialog(host, current, QPoint(100, 100));
+}
+
+bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, ProgramSettings& s) {
+  const QFontInfo info(shown);
+  const FontChoice current{info.family(), info.pointSize(),
+                           (info.bold() ? 1 : 0) | (info.italic() ? 2 : 0) |
+                               (info.underline() ? 4 : 0) | (info.strikeOut() ? 8 : 0)};
+  const std::optional<FontChoice> font = ChooseGridFont(ui, host, current);
+  if (!font) return false;
+  if (font->name != info.family()) s.FontName = font->name.left(259).toStdString();
+  s.FontSize = font->pointSize;
+  s.FontAttr = font->attributes;
+  return true;
+}
+
+void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage page) {
+  if (report.invalidDates == 0) return;
+  ui.ShowMessage(nullptr, {QString::fromStdString(ToUtf8(InvalidDateMessage(report), page)),
+                           QString(), kOk | kTaskModal, std::nullopt});
+}
+
+void ShowSortOutOfMemory(UiServices& ui, const SortReport& report) {
+  if (!report.outOfMemory) return;
+  ui.ShowMessage(nullptr, {QString::fromUtf8(window_texts::kSortOutOfMemory), QString(),
+                           kOk | kIconExclamation | kTaskModal, std::nullopt});
+}
+
+QWidget* CreateStatusBar(QWidget* window, QLabel* (&parts)[3]) {
+  auto* bar = new QWidget(window);
+  bar->setObjectName(QStringLiteral("status501"));
+  for (QLabel*& part : parts) {
+    part = new QLabel(bar);
+    part->setFrameShape(QFrame::StyledPanel);
+    part->setTextFormat(Qt::PlainText);
+  }
+  return bar;
 }
 
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,

@@ -3,12 +3,15 @@
 // The standard boxes and dialogs, placed and shaped the same way in both programs.
 
 #include <QFont>
+#include <QLabel>
 #include <QRect>
 #include <array>
 #include <optional>
 
 #include "core/code_page.h"
+#include "core/settings.h"
 #include "platform/ui_services.h"
+#include "sort.h"
 
 namespace table {
 
@@ -38,6 +41,22 @@ int GridFontPointSize(int stored);
 
 // The font dialog at (100, 100); nothing when cancelled.
 std::optional<FontChoice> ChooseGridFont(UiServices& ui, QWidget* host, const FontChoice& current);
+
+// The font dialog on the font the grid shows (`shown`: another family than FontName when
+// that one is not installed). On OK stores the choice in FontName (only when another family
+// was chosen), FontSize and FontAttr and returns true; false when cancelled.
+bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, ProgramSettings& s);
+
+// The box that tells of a sort's invalid dates (a plain, uncentred one); nothing when there
+// were none.
+void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage page);
+
+// The box that tells that a sort ran out of memory and shows the rows unsorted (a plain,
+// uncentred one); nothing for a sort that fitted.
+void ShowSortOutOfMemory(UiServices& ui, const SortReport& report);
+
+// The status bar 501 of a main window with its three framed, plain-text parts.
+QWidget* CreateStatusBar(QWidget* window, QLabel* (&parts)[3]);
 
 // The colour dialog at (200, 200) with the 16 custom colours; the current colour when cancelled.
 int32_t ChooseColorValue(UiServices& ui, QWidget* host, int32_t current,

@@ -3,8 +3,11 @@
 // Files dragged onto a window from a file manager.
 
 #include <QString>
+#include <functional>
 
+class QDropEvent;
 class QMimeData;
+class QObject;
 
 namespace table {
 
@@ -12,5 +15,11 @@ namespace table {
 // carries none (plain text, remote addresses), so that such a drag is left to the widget under
 // it.
 QString DroppedFile(const QMimeData* mime);
+
+// Takes a drag that carries a local file: accepts it, and on the drop itself runs `open` with
+// the file once the drop has ended (a modal box inside the drop would keep the file manager
+// waiting for it). False, with the event untouched, for a drag that carries none.
+bool TakeFileDrag(QDropEvent* event, QObject* context,
+                  const std::function<void(const QString&)>& open);
 
 }  // namespace table

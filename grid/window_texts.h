@@ -9,6 +9,9 @@ namespace table::window_texts {
 inline constexpr const char* kSummaryReportCaption = "Summary Report";
 inline constexpr const char* kLocalHelpCaption = "Local Help";
 // "invalid date <cell>", then "\n<N> more cells hold invalid dates" when there were more.
+// A command that ran out of memory before it finished.
+inline constexpr const char* kCommandOutOfMemory =
+    "  Not finished: not enough memory for the command";
 // A sort whose keys did not fit in memory.
 inline constexpr const char* kSortOutOfMemory =
     "Not enough memory to sort the rows. They are shown unsorted.";
@@ -20,6 +23,27 @@ inline constexpr const char* kNotTyped = "  Not typed: ";
 inline constexpr const char* kCellTextNotStored =
     "  Not typed: not enough memory to store the cell's text";
 
+// The find dialog of each program, and what a search reports.
+inline constexpr const char* kFindReplaceCaption = "Find & Replace";
+inline constexpr const char* kFindCaption = "Find";
+inline constexpr const char* kFindThisLabel = "Find This:";
+inline constexpr const char* kReplaceWithLabel = "Replace With:";
+inline constexpr const char* kFindNextButton = "Find Next";
+inline constexpr const char* kFindPrevButton = "Find Prev";
+inline constexpr const char* kReplaceButton = "Replace";
+inline constexpr const char* kCaseSensitiveBox = "Case Sensitive";
+inline constexpr const char* kFindTextCaption = "Find Text";
+inline constexpr const char* kNotFoundToEnd =
+    "Match not found between current position and end of document!";
+inline constexpr const char* kNotFoundToBeginning =
+    "Match not found between current position and beginning of document!";
+// A long search shows "  Searching ... 42%  (ESC stops)" while it runs.
+inline constexpr const char* kSearching = "  Searching ... ";
+inline constexpr const char* kEscStops = "%  (ESC stops)";
+inline constexpr const char* kSearchStopped = "  Search stopped";
+// A replacement the cell store could not take: the cell keeps what it had.
+inline constexpr const char* kReplaceNotStored =
+    "  Not replaced: not enough memory to store the cell's text";
 // Save As's choice of code page: "<own code page>" + kOwnCodePage, "UTF-8" + kUtf8CodePage.
 inline constexpr const char* kSaveCodePageLabel = "Code page of the saved file:";
 inline constexpr const char* kOwnCodePage = " (the table's own)";
@@ -33,5 +57,13 @@ inline constexpr const char* kSelectImageCaption = "Open File";
 inline constexpr const char* kSelectImageFilter = "Images (*.bmp *.jpg *.gif *.png)";
 // Shown in the picture area instead of a picture that needs more memory than decoding may take.
 inline constexpr const char* kPictureTooLarge = "Picture too large to show";
+
+// A refused "Set Header Text" answer: "<start><the separator><end>", the separator in quotes
+// (TAB for a tab).
+inline constexpr const char* kSetHeaderTextCaption = "Set Header Text";
+inline constexpr const char* kTitleRefused =
+    "The title was not changed: a column title cannot hold the separator ";
+inline constexpr const char* kTitleRefusedEnd =
+    " or a line break, since the file would no longer read back with its columns.";
 
 }  // namespace table::window_texts

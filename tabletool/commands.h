@@ -19,6 +19,7 @@ int Generate(const Args& args);
 int Bench(const Args& args);
 int Classify(const Args& args);
 int Sort(const Args& args);
+int Find(const Args& args);
 
 // Prints "tabletool: <message>" to stderr and returns 2.
 int Usage(const std::string& message);

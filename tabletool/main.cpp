@@ -29,7 +29,9 @@ constexpr const char* kHelp =
     "  classify FILE [--plankwright]\n"
     "                       each column's type code, key width and blank flag\n"
     "  sort FILE ORDER [--plankwright] [--case-sensitive]\n"
-    "                       the row order for ORDER (column|direction|...), one row a line\n";
+    "                       the row order for ORDER (column|direction|...), one row a line\n"
+    "  find FILE TEXT [--case-sensitive] [--time]\n"
+    "                       ROW COLUMN of the first cell holding TEXT; exit 1 when none\n";
 
 }  // namespace
 
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
   if (command == "bench") return tabletool::Bench(args);
   if (command == "classify") return tabletool::Classify(args);
   if (command == "sort") return tabletool::Sort(args);
+  if (command == "find") return tabletool::Find(args);
   std::fputs(kHelp, stderr);
   return tabletool::Usage("unknown command " + command);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -56,6 +57,26 @@ class InstallTest : public ::testing::Test {
 
   std::string Installed(const std::string& relative) const { return prefix_ + "/" + relative; }
 
+  // Starts the installed `program` headless from a folder that holds nothing of it, with its
+  // own home and `config` as its configuration folder, and reads its start-up report.
+  void RunInstalled(const std::string& program, const std::string& config,
+                    std::map<std::string, std::string>& found) {
+    const std::string elsewhere = temp_.File("elsewhere");
+    const std::string home = temp_.File("home");
+    const std::string report = temp_.File("report.txt");
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    std::string variable = program + "_STARTUP_REPORT";
+    for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string command =
+        "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
+        " XDG_CONFIG_HOME=" + Quoted(config) + " QT_QPA_PLATFORM=offscreen " +
+        "ASAN_OPTIONS=detect_leaks=0 " + variable + "=" + Quoted(report) + " timeout 60 " +
+        Quoted(Installed("bin/" + program)) + " >" + Quoted(temp_.File("run.log")) + " 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
+    found = ReadReport(report);
+  }
+
   TempFolder temp_;
   std::string prefix_;
 };
@@ -65,7 +86,9 @@ TEST_F(InstallTest, InstallsProgramsDataAndDesktopFiles) {
        {"bin/zellom", "bin/tabletool", "share/zellom/help/index.html",
         "share/zellom/help/tutorial1.html", "share/zellom/files/wordlist.txt",
         "share/applications/zellom.desktop", "share/icons/hicolor/scalable/apps/zellom.svg",
-        "share/mime/packages/text-x-psv.xml"}) {
+        "share/mime/packages/text-x-psv.xml", "bin/plankwright",
+        "share/plankwright/files/wordlist.txt", "share/applications/plankwright.desktop",
+        "share/icons/hicolor/scalable/apps/plankwright.svg"}) {
     EXPECT_TRUE(Exists(Installed(relative))) << relative;
   }
   const std::string desktop = ReadBytes(Installed("share/applications/zellom.desktop"));
@@ -80,12 +103,14 @@ TEST_F(InstallTest, DesktopEntryAndMimeTypeAreValid) {
     GTEST_SKIP() << "desktop-file-validate or xmllint is not installed";
   }
   const std::string log = temp_.File("validate.log");
-  EXPECT_EQ(std::system(("desktop-file-validate " +
-                         Quoted(Installed("share/applications/zellom.desktop")) + " >" +
-                         Quoted(log) + " 2>&1")
-                            .c_str()),
-            0)
-      << ReadBytes(log);
+  for (const char* entry : {"zellom.desktop", "plankwright.desktop"}) {
+    EXPECT_EQ(std::system(("desktop-file-validate " +
+                           Quoted(Installed(std::string("share/applications/") + entry)) + " >" +
+                           Quoted(log) + " 2>&1")
+                              .c_str()),
+              0)
+        << entry << ": " << ReadBytes(log);
+  }
   EXPECT_EQ(
       std::system(("xmllint --noout " + Quoted(Installed("share/mime/packages/text-x-psv.xml")) +
                    " >" + Quoted(log) + " 2>&1")
@@ -98,21 +123,9 @@ TEST_F(InstallTest, DesktopEntryAndMimeTypeAreValid) {
 // word list (the sample table is filled) and help pages in the prefix, and keep its settings
 // in the user's configuration folder although the prefix is writable.
 TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
-  const std::string elsewhere = temp_.File("elsewhere");
-  const std::string home = temp_.File("home");
   const std::string config = temp_.File("config");
-  const std::string report = temp_.File("report.txt");
-  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
-  const std::string command =
-      "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
-      " XDG_CONFIG_HOME=" + Quoted(config) +
-      " QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ZELLOM_STARTUP_REPORT=" +
-      Quoted(report) + " timeout 60 " + Quoted(Installed("bin/zellom")) + " >" +
-      Quoted(temp_.File("run.log")) + " 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
-
-  std::map<std::string, std::string> found = ReadReport(report);
+  std::map<std::string, std::string> found;
+  ASSERT_NO_FATAL_FAILURE(RunInstalled("zellom", config, found));
   EXPECT_EQ(found["settings"], config + "/zellom/zellom.ini");
   EXPECT_EQ(Canonical(found["help"]), Canonical(Installed("share/zellom/help/index.html")));
   EXPECT_EQ(found["file"], "");
@@ -124,6 +137,22 @@ TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
   EXPECT_TRUE(Exists(config + "/zellom/zellom.ini"));
   EXPECT_FALSE(Exists(Installed("bin/zellom.ini")));
   EXPECT_FALSE(Exists(Installed("bin/data")));
+}
+
+// The installed Plankwright, started from elsewhere with no settings, shows the sample from
+// the installed word list, keeps its settings per user and makes its "data" folder there.
+TEST_F(InstallTest, InstalledPlankwrightFindsItsWordListAndKeepsSettingsPerUser) {
+  const std::string config = temp_.File("config");
+  std::map<std::string, std::string> found;
+  ASSERT_NO_FATAL_FAILURE(RunInstalled("plankwright", config, found));
+  EXPECT_EQ(found["settings"], config + "/plankwright/plankwright.ini");
+  EXPECT_EQ(found["columns"], "9");
+  ASSERT_FALSE(found["cell"].empty()) << "the sample table has no words";
+  EXPECT_NE(ReadBytes(Installed("share/plankwright/files/wordlist.txt")).find(found["cell"]),
+            std::string::npos);
+  EXPECT_TRUE(Exists(config + "/plankwright/plankwright.ini"));
+  EXPECT_TRUE(Exists(config + "/plankwright/data"));
+  EXPECT_FALSE(Exists(Installed("bin/plankwright.ini")));
 }
 
 }  // namespace

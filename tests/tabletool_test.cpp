@@ -59,6 +59,34 @@ TEST(Tabletool, NumberCommandsPrintOneResultPerLine) {
   EXPECT_EQ(Tool("mask '$###,###,##0.00' 2.125 -1234.5").out, "$2.12\n$-1,234.50\n");
 }
 
+TEST(Tabletool, FindPrintsTheFirstCellInRowMajorOrder) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  WriteBytes(file, "a,b\r\nx,Key\r\nkey,y\r\n");
+  struct Case {
+    const char* name;
+    std::string args;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"folded", "key", 0, "1 2\n"},
+      {"case-sensitive", "key --case-sensitive", 0, "2 1\n"},
+      {"the first cell counts", "x", 0, "1 1\n"},
+      {"titles are not searched", "b --case-sensitive", 1, ""},
+      {"nothing", "zz", 1, ""},
+      {"timed", "y --time", 0, "1 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Tool("find " + file + " " + c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+  }
+  EXPECT_EQ(Tool("find " + folder.File("missing.csv") + " x").status, 2);
+  EXPECT_EQ(Tool("find " + file).status, 2);
+}
+
 TEST(Tabletool, GenerateIsReproducibleAndLoadsAsTenColumns) {
   TempFolder folder;
   ASSERT_EQ(Tool("generate 3000 " + folder.File("a.csv")).status, 0);

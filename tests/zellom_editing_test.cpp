@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 #include <QWheelEvent>
 #include <functional>
 
@@ -708,9 +709,15 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       if (a.command == kCmdEditRecord) {
         WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); });
       }
+      // The find dialog waits until it is closed; it is closed as soon as it shows.
+      if (a.command == kCmdSearch) {
+        QTimer::singleShot(0, &w, [&w] {
+          if (table::FindDialog* d = w.FindDialogWidget()) d->reject();
+        });
+      }
       Key(w, a.key, a.modifiers);
       // The window is active again once the dialog has gone.
-      if (a.command == kCmdEditRecord) {
+      if (a.command == kCmdEditRecord || a.command == kCmdSearch) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
       }
       EXPECT_EQ(w.DispatchCount(), before + 1);

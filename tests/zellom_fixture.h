@@ -14,36 +14,16 @@
 #include "core/ini_file.h"
 #include "grid/record_dialog.h"
 #include "platform/scripted_ui_services.h"
+#include "record_dialog_watch.h"
 #include "test_support.h"
+#include "window_fixture.h"
 #include "zellom/main_window.h"
 
 namespace zellom {
 
-class ZellomWindowTest : public ::testing::Test {
+class ZellomWindowTest : public table::testing::WindowFixture<MainWindow> {
  protected:
-  ZellomWindowTest() {
-    paths_.programFolder = folder_.path() + "/";
-    paths_.settingsFile = folder_.File("zellom.ini");
-    paths_.dataFolder = WORDLIST_DIR;
-  }
-
-  // Settings lines for the "All" section, then a window on them.
-  MainWindow& Start(const std::string& settings = "") {
-    if (!settings.empty()) table::testing::WriteBytes(paths_.settingsFile, "[All]\n" + settings);
-    window_ = std::make_unique<MainWindow>(ui_, paths_);
-    window_->show();
-    // Shortcuts reach only the active window.
-    window_->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-    QApplication::processEvents();
-    return *window_;
-  }
-
-  std::string File(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_.File(name);
-    table::testing::WriteBytes(path, bytes);
-    return path;
-  }
+  ZellomWindowTest() : WindowFixture("zellom.ini") {}
 
   // The item of `menu` or of one of its submenus that runs `command`.
   static QAction* MenuAction(QMenu* menu, int command) {
@@ -61,29 +41,8 @@ class ZellomWindowTest : public ::testing::Test {
   // close it. `opened` (when given) hears whether it opened within two seconds.
   static void WhenRecordDialogOpens(std::function<void(table::RecordDialog&)> act,
                                     bool* opened = nullptr) {
-    if (opened != nullptr) *opened = false;
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act, opened] {
-      auto* dialog = qobject_cast<table::RecordDialog*>(QApplication::activeModalWidget());
-      if (dialog == nullptr && ++*tries < 200) return;
-      poll->stop();
-      poll->deleteLater();
-      if (dialog == nullptr) return;
-      if (opened != nullptr) *opened = true;
-      act(*dialog);
-    });
-    poll->start(10);
+    table::testing::WhenRecordDialogOpens(std::move(act), opened);
   }
-
-  table::IniFile SavedSettings() {
-    return table::IniFile(table::testing::ReadBytes(paths_.settingsFile));
-  }
-
-  table::testing::TempFolder folder_;
-  ProgramPaths paths_;
-  table::ScriptedUiServices ui_;
-  std::unique_ptr<MainWindow> window_;
 };
 
 }  // namespace zellom

@@ -20,6 +20,7 @@
 #include "core/byte_buffer.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
+#include "file_drops.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/window_texts.h"
@@ -287,17 +288,10 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   for (const CommandEntry& e : MainWindow::Commands())
     EXPECT_TRUE(seen.insert(e.command).second) << e.command;
   MainWindow& w = Start();
-  for (int command : {kCmdSearch}) {
-    EXPECT_FALSE(w.Action(command)->isEnabled()) << command;
-  }
-  for (int command :
-       {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport, kCmdOnlineHelp,
-        kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData, kCmdLocalHelp, kCmdTutorial4}) {
+  for (int command : {kCmdOpen, kCmdSaveAs, kCmdReload, kCmdUnSort, kCmdFont, kCmdSummaryReport,
+                      kCmdOnlineHelp, kCmdEditFixed, kCmdMonitorFile, kCmdSortOriginalData,
+                      kCmdLocalHelp, kCmdTutorial4, kCmdSearch}) {
     EXPECT_TRUE(w.Action(command)->isEnabled()) << command;
-  }
-  for (int command : {kCmdFormatNumber, kCmdFillRowDown, kCmdSumCells}) {
-    ASSERT_NE(MenuAction(w.CellMenu(), command), nullptr) << command;
-    EXPECT_FALSE(MenuAction(w.CellMenu(), command)->isEnabled()) << command;
   }
   EXPECT_TRUE(MenuAction(w.HeaderMenu(), kCmdSetHeaderText)->isEnabled());
   EXPECT_TRUE(MenuAction(w.EditorMenu(), kCmdEditorPaste)->isEnabled());
@@ -307,10 +301,9 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
     Qt::KeyboardModifiers modifiers;
     int beeps;
   };
-  const Press presses[] = {{Qt::Key_F, Qt::ControlModifier, 1},
-                           {Qt::Key_G, Qt::ControlModifier, 1},
-                           {Qt::Key_W, Qt::ControlModifier, 1},
-                           {Qt::Key_D, Qt::ControlModifier, 1}};
+  const Press presses[] = {{Qt::Key_G, Qt::ControlModifier, 0},
+                           {Qt::Key_W, Qt::ControlModifier, 0},
+                           {Qt::Key_D, Qt::ControlModifier, 0}};
   for (const Press& p : presses) {
     QTest::keyClick(QApplication::focusWidget(), p.key, p.modifiers);
     EXPECT_EQ(ui_.beeps, p.beeps) << QKeySequence(p.modifiers | p.key).toString().toStdString();
@@ -739,22 +732,7 @@ TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
   EXPECT_EQ(w.StatusPart(2)->width(), 100);
 }
 
-// Drops `files` (local file URLs) on `target` as a file manager would; true when the drag was
-// accepted.
-bool DropFiles(QWidget* target, const std::vector<std::string>& files) {
-  QMimeData mime;
-  QList<QUrl> urls;
-  for (const std::string& f : files) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
-  mime.setUrls(urls);
-  const QPoint at = target->rect().center();
-  QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  QApplication::processEvents();
-  return drop.isAccepted();
-}
+using table::testing::DropFiles;
 
 // A file dropped on the window opens in place of the table, after the save question.
 TEST_F(ZellomWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {

@@ -1,10 +1,10 @@
 #include "command_table.h"
 
 #include <QString>
-#include <algorithm>
 
 #include "clipboard_commands.h"
 #include "commands.h"
+#include "grid/command_lookup.h"
 #include "main_window.h"
 #include "print_job.h"
 #include "settings_commands.h"
@@ -13,21 +13,18 @@
 namespace zellom {
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
-  const auto found =
-      std::find_if(commands.begin(), commands.end(),
-                   [command](const CommandEntry& e) { return e.command == command; });
-  return found == commands.end() ? nullptr : &*found;
+  return table::FindCommandEntry(commands, command);
 }
 
 bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
-  const CommandEntry* entry = FindCommand(commands, command);
-  return entry != nullptr && entry->Available();
+  return table::CommandEntryAvailable(commands, command);
 }
 
 // Defined as a member so that the window's entries reach its private actions.
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   using C = const CommandContext&;
+  static constexpr auto kContent = [](W& w, int command) { w.RunCellContentCommand(command); };
   static const CommandEntry kCommands[] = {
       {kCmdOk, nullptr, [](W& w, int) { w.HandleEnter(); }},
       {kCmdCancel, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
@@ -49,6 +46,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
       {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
       {kCmdSummaryReport, nullptr, [](W& w, int) { w.ShowSummaryReport(); }},
+      {kCmdSearch, nullptr, [](W& w, int) { w.ShowFindDialog(); }},
 
       // Settings.
       {kCmdEditInPlace, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
@@ -121,16 +119,15 @@ std::span<const CommandEntry> MainWindow::Commands() {
        kRefreshMenus | kRefreshGrid, true},
       {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
 
-      // Still to come: find and the cell content commands.
-      {kCmdSearch},
-      {kCmdInsertDate},
-      {kCmdInsertTime},
-      {kCmdFormatNumber},
-      {kCmdFormatCurrency},
-      {kCmdSumCells},
-      {kCmdFillColumnRight},
-      {kCmdFillRowDown},
-      {kCmdFillCornerAll},
+      // The cell content commands; all but the sum record the last block for undo.
+      {kCmdInsertDate, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdInsertTime, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFormatNumber, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFormatCurrency, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdSumCells, nullptr, kContent, kRefreshMenus | kRefreshGrid},
+      {kCmdFillColumnRight, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFillRowDown, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {kCmdFillCornerAll, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
   };
   return kCommands;
 }

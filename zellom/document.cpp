@@ -9,6 +9,7 @@
 #include "core/program_folder.h"
 #include "grid/dialog_helpers.h"
 #include "grid/file_drop.h"
+#include "grid/window_document_host.h"
 #include "main_window.h"
 
 namespace zellom {
@@ -26,61 +27,10 @@ table::DocumentRules ZellomDocumentRules(const ProgramPaths& paths) {
 
 }  // namespace
 
-class MainWindow::WindowHost final : public table::DocumentHost {
+class MainWindow::WindowHost final : public table::WindowDocumentHost {
  public:
-  explicit WindowHost(MainWindow& w) : rules(ZellomDocumentRules(w.paths_)), w_(w) {}
-
-  table::SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override {
-    switch (
-        table::CenteredMessageBox(w_.ui_, &w_, QString::fromStdString(text),
-                                  table::kYesNoCancel | table::kIconQuestion | table::kTaskModal,
-                                  QString::fromStdString(caption))) {
-      case table::MessageAnswer::Yes:
-        return table::SaveAnswer::Yes;
-      case table::MessageAnswer::No:
-        return table::SaveAnswer::No;
-      default:
-        return table::SaveAnswer::Cancel;
-    }
-  }
-
-  bool AskReload(const std::string& text, const std::string& caption) override {
-    // A plain box owned by no window, not the centred one of the save question.
-    const table::MessageBoxRequest box{
-        QString::fromStdString(text), QString::fromStdString(caption),
-        table::kYesNo | table::kIconExclamation | table::kTaskModal, std::nullopt};
-    return w_.ui_.ShowMessage(nullptr, box) == table::MessageAnswer::Yes;
-  }
-
-  bool AskOverwriteChanged(const std::string& text, const std::string& caption) override {
-    // Asked in the middle of a save the user started, so over the window like its question.
-    return table::CenteredMessageBox(w_.ui_, &w_, QString::fromStdString(text),
-                                     table::kYesNo | table::kIconExclamation | table::kTaskModal,
-                                     QString::fromStdString(caption)) == table::MessageAnswer::Yes;
-  }
-
-  std::optional<std::string> ChooseFile(const table::FileChoice& choice) override {
-    table::FileDialogRequest request;
-    request.caption = QString::fromStdString(choice.caption);
-    request.filter = QString::fromStdString(choice.filter);
-    request.initialFile = QString::fromStdString(choice.initialFile);
-    request.initialFolder = QString::fromStdString(choice.initialFolder);
-    request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
-    const std::optional<QString> chosen = choice.kind == table::FileChoice::Kind::Save
-                                              ? w_.ui_.SaveFileDialog(&w_, request)
-                                              : w_.ui_.OpenFileDialog(&w_, request);
-    if (!chosen) return std::nullopt;
-    return chosen->toStdString();
-  }
-
-  void ShowError(const std::string& text, const std::string& caption) override {
-    w_.ui_.ShowMessage(&w_, {QString::fromStdString(text), QString::fromStdString(caption),
-                             table::kOk | table::kIconExclamation, std::nullopt});
-  }
-
-  void SetTitle(const std::string& title) override {
-    w_.setWindowTitle(QString::fromStdString(title));
-  }
+  explicit WindowHost(MainWindow& w)
+      : table::WindowDocumentHost(w.ui_, w), rules(ZellomDocumentRules(w.paths_)), w_(w) {}
 
   bool MonitorsFile() override { return w_.state_.settings.MonitorFile != 0; }
   void StartFileWatch() override { w_.fileCheck_.start(); }
@@ -154,16 +104,7 @@ bool MainWindow::OpenChosenFile() {
 }
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
-  const QString file = table::DroppedFile(event->mimeData());
-  if (file.isEmpty()) return false;
-  event->setDropAction(Qt::CopyAction);
-  event->accept();
-  if (event->type() == QEvent::Drop) {
-    // The save question and the load run once the drop has ended: a modal box inside the drop
-    // would keep the file manager waiting for it.
-    QTimer::singleShot(0, this, [this, file] { OpenDroppedFile(file); });
-  }
-  return true;
+  return table::TakeFileDrag(event, this, [this](const QString& file) { OpenDroppedFile(file); });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

@@ -18,8 +18,9 @@
 
 #include "commands.h"
 #include "core/code_page.h"
+#include "grid/grid_record_dialog.h"
 #include "grid/held_characters.h"
-#include "grid/record_dialog.h"
+#include "grid/text_box_actions.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
 
@@ -149,13 +150,22 @@ void MainWindow::SyncEditorsWithCell() {
 
 // The editor menu's commands act on the editor that has the focus.
 void MainWindow::RunEditorCommand(int command) {
-  auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-  if (editor == nullptr) return;
-  if (command == kCmdEditorCut) editor->cut();
-  if (command == kCmdEditorCopy) editor->copy();
-  if (command == kCmdEditorPaste) editor->paste();
-  // Like a clear, it takes the selection only: without one it deletes nothing.
-  if (command == kCmdEditorDelete && editor->hasSelectedText()) editor->del();
+  switch (command) {
+    case kCmdEditorCut:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Cut);
+      break;
+    case kCmdEditorCopy:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Copy);
+      break;
+    case kCmdEditorPaste:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Paste);
+      break;
+    case kCmdEditorDelete:
+      table::RunOnFocusedTextBox(table::TextBoxAction::Delete);
+      break;
+    default:
+      break;
+  }
 }
 
 bool MainWindow::EditorHasFocus() const {
@@ -201,22 +211,13 @@ void MainWindow::BeginEdit(bool forceInPlace) {
 }
 
 void MainWindow::OpenEditRecordDialog() {
-  table::RecordDialogOptions options;
-  options.variant = table::Variant::Zellom;
-  options.gridFont = grid_->font();
-  options.gridRowHeight = grid_->RowHeight();
-  options.programFolder = paths_.programFolder;
   const table::RecordEditOutcome outcome =
-      table::EditRecord(this, state_.table, state_.settings, ui_, options);
+      table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
+                                table::Variant::Zellom, paths_.programFolder);
   if (!outcome.opened) return;
   if (!outcome.allStored) {
     statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
   }
-  // The keyboard comes back to the grid, also where the platform does not activate the owner of
-  // a closed dialog again by itself.
-  activateWindow();
-  grid_->setFocus();
-  grid_->RedrawAll();
   RefreshEditors();
 }
 

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "commands.h"
+#include "grid/menu_items.h"
 #include "main_window.h"
 
 namespace zellom {
@@ -143,22 +144,11 @@ bool MainWindow::GridKey(QKeyEvent* event) {
 }
 
 void MainWindow::BuildContextMenus() {
-  struct Item {
-    const char* text;  // "-" for a separator
-    int command;
-  };
+  using Item = table::MenuItemSpec;
   const auto add = [this](QMenu* menu, std::initializer_list<Item> items) {
-    for (const Item& item : items) {
-      if (std::string_view(item.text) == "-") {
-        menu->addSeparator();
-        continue;
-      }
-      const int command = item.command;
-      QAction* action = menu->addAction(QString::fromUtf8(item.text));
-      action->setData(command);
-      action->setEnabled(CommandAvailable(Commands(), command));
-      connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
-    }
+    table::AddMenuItems(
+        menu, items, this, [](int command) { return CommandAvailable(Commands(), command); },
+        [this](int command) { Dispatch(command); });
   };
   delete cellMenu_;
   delete headerMenu_;

@@ -4,48 +4,20 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/command_line.h"
+#include "grid/startup_report.h"
 #include "main_window.h"
 #include "window_texts.h"
 
 namespace {
 
-// Help and the version need no display: they are answered before Qt starts.
 bool AnsweredWithoutWindow(const table::CommandLine& line) {
-  if (line.action == table::CommandLine::Action::ShowHelp) {
-    std::fputs(table::UsageText("zellom").c_str(), stdout);
-    return true;
-  }
-  if (line.action == table::CommandLine::Action::ShowVersion) {
-    std::printf("%s\n", zellom::window_texts::kCaption);
-    return true;
-  }
-  return false;
-}
-
-// With ZELLOM_STARTUP_REPORT=FILE the program writes what it found at start-up to FILE and
-// closes as the user would, so that an installed copy can be checked without a display.
-void ReportStartUpAndClose(zellom::MainWindow& window, const char* reportFile) {
-  QTimer::singleShot(0, &window, [&window, reportFile] {
-    const table::Table& t = window.State().table;
-    std::ofstream report(reportFile, std::ios::binary | std::ios::trunc);
-    report << "settings=" << window.Paths().settingsFile << "\n"
-           << "data=" << window.Paths().dataFolder << "\n"
-           << "help=" << window.HelpPagePath(QStringLiteral("index.html")).toStdString() << "\n"
-           << "file=" << t.FileName << "\n"
-           << "rows=" << t.RowCount << "\n"
-           << "columns=" << t.ColCount << "\n"
-           << "cell=" << (t.RowCount > 0 && t.ColCount > 0 ? t.D.Cell(1, 1) : "") << "\n";
-    report.close();
-    window.close();
-  });
+  return table::AnswerWithoutWindow(line, "zellom", zellom::window_texts::kCaption);
 }
 
 }  // namespace
@@ -70,7 +42,11 @@ int main(int argc, char** argv) {
   window.show();
   if (const char* reportFile = std::getenv("ZELLOM_STARTUP_REPORT");
       reportFile != nullptr && reportFile[0] != '\0') {
-    ReportStartUpAndClose(window, reportFile);
+    // The program writes what it found at start-up and closes as the user would.
+    table::ReportStartUpAndClose(window, reportFile,
+                                 {window.Paths().settingsFile, window.Paths().dataFolder,
+                                  window.HelpPagePath(QStringLiteral("index.html")).toStdString()},
+                                 window.State().table);
   }
   return QApplication::exec();
 }

@@ -2,14 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFontInfo>
-#include <QPlainTextEdit>
-#include <QScreen>
 #include <QUrl>
-#include <cmath>
 #include <limits>
 #include <new>
 
@@ -19,9 +13,13 @@
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
+#include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/header_click.h"
 #include "grid/help_browser.h"
+#include "grid/local_help.h"
 #include "grid/status_line.h"
+#include "grid/window_placement.h"
 #include "grid/window_texts.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
@@ -37,15 +35,11 @@ QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
 }  // namespace
 
 ProgramPaths DefaultPaths() {
-  ProgramPaths paths;
-  paths.programFolder = table::ProgramFolder("zellom");
-  paths.settingsFile = paths.programFolder + "zellom.ini";
 #ifdef ZELLOM_DATA_DIR
-  paths.dataFolder = table::DataFolder("zellom", ZELLOM_DATA_DIR);
+  return table::DefaultProgramPaths("zellom", ZELLOM_DATA_DIR);
 #else
-  paths.dataFolder = table::DataFolder("zellom", "");
+  return table::DefaultProgramPaths("zellom", "");
 #endif
-  return paths;
 }
 
 QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption); }
@@ -75,13 +69,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
     editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
 
-  statusBar_ = new QWidget(this);
-  statusBar_->setObjectName(QStringLiteral("status501"));
-  for (QLabel*& part : statusParts_) {
-    part = new QLabel(statusBar_);
-    part->setFrameShape(QFrame::StyledPanel);
-    part->setTextFormat(Qt::PlainText);
-  }
+  statusBar_ = table::CreateStatusBar(this, statusParts_);
 
   // A press on the header ends a running edit as a press on a cell does, before the header
   // sorts or resizes anything under the editor.
@@ -100,24 +88,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
 }
 
 void MainWindow::PlaceFromSettings() {
-  // Stored values from another screen layout or a damaged file must still give a window the
-  // user can see and reach.
-  QRect wanted(state_.settings.Left, state_.settings.Top, state_.settings.Width,
-               state_.settings.Height);
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-  if (wanted.width() < 300 || wanted.width() > 32767) wanted.setWidth(1000);
-  if (wanted.height() < 200 || wanted.height() > 32767) wanted.setHeight(500);
-  wanted.setWidth(std::min(wanted.width(), std::max(300, available.width())));
-  wanted.setHeight(std::min(wanted.height(), std::max(200, available.height())));
-  bool onScreen = false;
-  for (const QScreen* s : QGuiApplication::screens()) {
-    if (s->availableGeometry().intersected(wanted).width() >= 50 &&
-        s->availableGeometry().intersected(wanted).height() >= 50) {
-      onScreen = true;
-    }
-  }
-  if (!onScreen) wanted.moveTo(available.topLeft() + QPoint(200, 200));
+  const QRect wanted = table::StoredWindowPlacement(state_.settings);
   move(wanted.topLeft());
   resize(wanted.size());
 }
@@ -219,25 +190,12 @@ void MainWindow::ReleaseGrid() {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  QElapsedTimer clock;
-  clock.start();
-  const table::SortReport report = SortByHeaderClick(state_, column, shift, *grid_);
-  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  const table::HeaderClickResult click = table::TimedHeaderClick(
+      state_.table, state_.sort, column + 1, shift, table::Variant::Zellom, *grid_);
   RefreshAfterCommand(kRefreshGrid);
-  if (report.outOfMemory) {
-    ui_.ShowMessage(nullptr,
-                    {QString::fromUtf8(table::window_texts::kSortOutOfMemory), QString(),
-                     table::kOk | table::kIconExclamation | table::kTaskModal, std::nullopt});
-  }
-  if (report.invalidDates != 0) {
-    ui_.ShowMessage(nullptr, {QString::fromStdString(table::ToUtf8(
-                                  table::InvalidDateMessage(report), state_.table.CodePage)),
-                              QString(), table::kOk | table::kTaskModal, std::nullopt});
-  }
-  statusParts_[2]->setText(
-      FromBytes(table::HeaderClickStatus(table::SortDescription(state_.table, state_.sort.Spec),
-                                         state_.table.RowCount, seconds),
-                state_.table.CodePage));
+  table::ShowSortOutOfMemory(ui_, click.report);
+  table::ShowInvalidDates(ui_, click.report, state_.table.CodePage);
+  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
 }
 
 void MainWindow::ChooseColor(int32_t& value) {
@@ -282,28 +240,10 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctl-W ...  Resize Columns to Fit Content",
       "  Ctl-Z ...  Undo",
   };
-  QString text;
-  for (const char* line : kLines) text += QString::fromUtf8(line) + QStringLiteral("\r\n");
-
+  QStringList lines;
+  for (const char* line : kLines) lines << QString::fromUtf8(line);
   delete helpWindow_;
-  auto* window = new QDialog(this);
-  helpWindow_ = window;
-  window->setWindowTitle(QString::fromUtf8(table::window_texts::kLocalHelpCaption));
-  window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  const int width = static_cast<int>(
-      std::lround(table::GridFontPointSize(state_.settings.FontSize) / 10.0 * 430));
-  window->setFixedSize(width, 350);
-  window->move(mapToGlobal(QPoint(25, 25)));
-  auto* box = new QPlainTextEdit(window);
-  box->setObjectName(QStringLiteral("help502"));
-  box->setReadOnly(true);
-  box->setLineWrapMode(QPlainTextEdit::NoWrap);
-  box->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
-                                    state_.settings.FontSize, state_.settings.FontAttr}));
-  box->setPlainText(text);
-  box->setGeometry(10, 10, width - 20, 330);
-  window->setWindowModality(Qt::WindowModal);
-  window->show();
+  helpWindow_ = table::ShowLocalHelp(this, lines, state_.settings, 350);
 }
 
 QString MainWindow::HelpPagePath(const QString& page) const {
@@ -346,15 +286,14 @@ void MainWindow::Dispatch(int command) {
   // Memory that runs out inside a command must not end the program with the edits in it:
   // the command stops here and says so, and the window shows the table as it now is.
   try {
-    if (entry->onState != nullptr) {
-      entry->onState({state_, *grid_, command});
-    } else if (entry->onWindow != nullptr) {
-      entry->onWindow(*this, command);
-    } else {
-      ui_.Beep();
-    }
+    table::RunCommandEntry(
+        *entry, *this, command,
+        [&](auto onState) {
+          onState({state_, *grid_, command});
+        },
+        [this] { ui_.Beep(); });
   } catch (const std::bad_alloc&) {
-    RefuseBlockCommand(window_texts::kCommandOutOfMemory);
+    RefuseBlockCommand(table::window_texts::kCommandOutOfMemory);
   }
   RefreshAfterCommand(entry->refresh);
 }
@@ -370,17 +309,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::ChooseFont() {
-  // The dialog starts on the font the grid really shows, which is another family than
-  // FontName when that one is not installed; the stored name stays unless another family is
-  // chosen.
-  const QFontInfo shown(grid_->font());
-  const table::FontChoice current{shown.family(), shown.pointSize(),
-                                  (shown.bold() ? 1 : 0) | (shown.italic() ? 2 : 0) |
-                                      (shown.underline() ? 4 : 0) | (shown.strikeOut() ? 8 : 0)};
-  if (const auto font = table::ChooseGridFont(ui_, this, current)) {
-    if (font->name != shown.family()) state_.settings.FontName = font->name.left(259).toStdString();
-    state_.settings.FontSize = font->pointSize;
-    state_.settings.FontAttr = font->attributes;
+  if (table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) {
     ApplyGridFont();
     grid_->FitColumnWidths();
   }
@@ -404,19 +333,12 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     return;
   }
   fileCheck_.stop();
+  // An open find dialog would keep the program running without its window.
+  if (table::FindDialog* find = FindDialogWidget()) find->reject();
   ReleaseGrid();
   state_.settings.FileName = state_.table.FileName;
-  const bool keepPlacement = isMaximized() || isMinimized();
-  // Stored as they are restored: the position of the frame and the size inside it. A frame
-  // size restored as the inner size would grow the window by its decorations on every run.
-  state_.settings.Left = pos().x();
-  state_.settings.Top = pos().y();
-  state_.settings.Width = width();
-  state_.settings.Height = height();
-  const table::FileResult saved =
-      table::Settings(table::SettingsMode::Save, table::Variant::Zellom, paths_.settingsFile,
-                      state_.settings, keepPlacement);
-  if (!saved.ok) std::fprintf(stderr, "zellom: %s\n", saved.error.c_str());
+  table::SaveSettingsWithPlacement(*this, table::Variant::Zellom, paths_.settingsFile,
+                                   state_.settings, "zellom");
   event->accept();
 }
 

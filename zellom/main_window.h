@@ -13,18 +13,15 @@
 
 #include "clipboard_commands.h"
 #include "command_table.h"
+#include "core/program_folder.h"
+#include "grid/find_dialog.h"
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
 namespace zellom {
 
-// Where the program keeps and finds its files.
-struct ProgramPaths {
-  std::string settingsFile;   // zellom.ini
-  std::string programFolder;  // with a trailing '/': holds "data"
-  std::string dataFolder;     // installed data: word list and help pages
-};
+using ProgramPaths = table::ProgramPaths;
 ProgramPaths DefaultPaths();
 
 // Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
@@ -67,6 +64,8 @@ class MainWindow : public QWidget {
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
+  // The open find dialog; nullptr when there is none.
+  table::FindDialog* FindDialogWidget() const;
   // The outside-change check the timer runs each second.
   void CheckFileChange();
   static QString Caption();
@@ -120,6 +119,10 @@ class MainWindow : public QWidget {
   void RefuseStoring();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
+  // Find and replace (find_command.cpp).
+  class FindWindowHost;
+  void ShowFindDialog();
+
   // The grid's keys, mouse and context menus (grid_input.cpp).
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
@@ -162,6 +165,8 @@ class MainWindow : public QWidget {
   void ShowSummaryReport();
   void OpenTutorial(int command);
   void RunEditorCommand(int command);
+  // The Format, Fill and Sum commands of the cell menu (cell_content_window.cpp).
+  void RunCellContentCommand(int command);
   void PlaceFromSettings();
 
   table::UiServices& ui_;

@@ -7,6 +7,7 @@
 #include "core/delimiter.h"
 #include "core/numbers.h"
 #include "grid/column_shape.h"
+#include "grid/column_title.h"
 #include "grid/column_types.h"
 #include "grid/held_characters.h"
 #include "selection.h"
@@ -222,24 +223,17 @@ std::string HeaderTitle(const ZellomState& state) {
 
 HeaderTextOutcome SetHeaderText(ZellomState& state, std::string_view answerUtf8) {
   if (!HasHeaderColumn(state)) return HeaderTextOutcome::NoColumn;
-  table::Table& t = state.table;
-  t.Dirty = 1;
-  const std::string cut = CutToUtf16Units(answerUtf8, kHeaderTitleUnits);
-  if (cut.empty()) return HeaderTextOutcome::Unchanged;
-  if (table::FirstCharacterNotHeld(cut, t.CodePage)) return HeaderTextOutcome::NotHeld;
-  std::string title = table::FromUtf8(cut, t.CodePage);
-  const char delimiter = table::DelimiterForFileName(t.FileName).value_or(t.Delimiter);
-  if (title.find_first_of(std::string{delimiter, '\r', '\n'}) != std::string::npos)
-    return HeaderTextOutcome::Refused;
-  std::string& stored = t.HeaderTitles[static_cast<size_t>(state.selection.HeaderColumn) + 1];
-  // The file's byte-order mark is read as the start of the first title: a title typed over it
-  // keeps it, so the file still starts with it.
-  if (state.selection.HeaderColumn == 0 && stored.starts_with(table::kUtf8ByteOrderMark) &&
-      !title.starts_with(table::kUtf8ByteOrderMark)) {
-    title.insert(0, table::kUtf8ByteOrderMark);
+  switch (table::SetColumnTitle(state.table, state.selection.HeaderColumn + 1, answerUtf8)) {
+    case table::TitleOutcome::Set:
+      return HeaderTextOutcome::Set;
+    case table::TitleOutcome::Unchanged:
+      return HeaderTextOutcome::Unchanged;
+    case table::TitleOutcome::Refused:
+      return HeaderTextOutcome::Refused;
+    case table::TitleOutcome::NotHeld:
+      break;
   }
-  stored = std::move(title);
-  return HeaderTextOutcome::Set;
+  return HeaderTextOutcome::NotHeld;
 }
 
 void CancelHeaderText(ZellomState& state) {
@@ -247,16 +241,10 @@ void CancelHeaderText(ZellomState& state) {
 }
 
 std::string HeaderTextNotHeld(const ZellomState& state, std::string_view answerUtf8) {
-  const table::AnsiCodePage page = state.table.CodePage;
-  const auto c = table::FirstCharacterNotHeld(CutToUtf16Units(answerUtf8, kHeaderTitleUnits), page);
-  return c ? table::CharacterNotHeldText(*c, page) : std::string();
+  return table::TitleNotHeldText(state.table, answerUtf8);
 }
 
-std::string HeaderTextRefusal(const table::Table& t) {
-  const char delimiter = table::DelimiterForFileName(t.FileName).value_or(t.Delimiter);
-  const std::string shown = delimiter == '\t' ? "TAB" : "\"" + std::string(1, delimiter) + "\"";
-  return window_texts::kTitleRefused + shown + window_texts::kTitleRefusedEnd;
-}
+std::string HeaderTextRefusal(const table::Table& t) { return table::TitleRefusalText(t); }
 
 std::string GoToCellDefault(const table::Table& t) {
   return table::NumberToText(t.CurrentCol + 1) + "," + table::NumberToText(t.CurrentRow + 1);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/table_shape.h"
+#include "grid/column_title.h"
 #include "grid/sort.h"
 #include "zellom_state.h"
 
@@ -27,7 +28,7 @@ inline constexpr int kInsertedColumnWidth = 100;
 // The title such a column gets.
 inline constexpr const char* kInsertedColumnTitle = "New";
 // How many UTF-16 units of a "Set Header Text" answer survive.
-inline constexpr size_t kHeaderTitleUnits = 29;
+using table::kHeaderTitleUnits;
 
 struct ShapeCommandResult {
   enum class Outcome {

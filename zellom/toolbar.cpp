@@ -5,6 +5,7 @@
 #include <QShortcut>
 
 #include "commands.h"
+#include "grid/menu_items.h"
 #include "main_window.h"
 #include "settings_commands.h"
 
@@ -75,11 +76,6 @@ const MenuItem kHelpItems[] = {
     {"Video Tutorial #4 - Single Cell Editing", kCmdTutorial4, false},
 };
 
-struct Accelerator {
-  QKeySequence key;
-  int command;
-};
-
 }  // namespace
 
 void MainWindow::CreateToolbar() {
@@ -147,7 +143,7 @@ void MainWindow::CreateToolbar() {
 }
 
 void MainWindow::BuildAcceleratorTable() {
-  const Accelerator keys[] = {
+  const std::initializer_list<table::ShortcutSpec> keys = {
       {QKeySequence(Qt::CTRL | Qt::Key_D), kCmdEnterDown},
       {QKeySequence(Qt::CTRL | Qt::Key_E), kCmdBeginEdit},
       {QKeySequence(Qt::CTRL | Qt::Key_F), kCmdSearch},
@@ -169,12 +165,7 @@ void MainWindow::BuildAcceleratorTable() {
       {QKeySequence(Qt::Key_Enter), kCmdOk},
       {QKeySequence(Qt::Key_Escape), kCmdCancel},
   };
-  for (const Accelerator& a : keys) {
-    auto* shortcut = new QShortcut(a.key, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    const int command = a.command;
-    connect(shortcut, &QShortcut::activated, this, [this, command] { Dispatch(command); });
-  }
+  table::AddShortcuts(this, keys, [this](int command) { Dispatch(command); });
 }
 
 void MainWindow::SetMenus() {
@@ -183,9 +174,6 @@ void MainWindow::SetMenus() {
   Action(kCmdUndo)->setEnabled(!state_.undo.Empty());
 }
 
-QAction* MainWindow::Action(int command) const {
-  const auto found = actions_.find(command);
-  return found == actions_.end() ? nullptr : found->second;
-}
+QAction* MainWindow::Action(int command) const { return table::ActionFor(actions_, command); }
 
 }  // namespace zellom

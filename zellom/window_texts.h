@@ -3,15 +3,18 @@
 // Texts only Zellom's window shows. The texts both programs show are in grid/window_texts.h,
 // the core's in core/messages.h.
 
+#include "grid/window_texts.h"
+
 namespace zellom::window_texts {
 
 // The title without a file; a file's name follows after table::document_texts::kTitleGap.
 inline constexpr const char* kCaption = "Zellom   v3.02";
 
-// A command that ran out of memory before it finished.
-inline constexpr const char* kCommandOutOfMemory =
-    "  Not finished: not enough memory for the command";
-
+// Status part 3 after "Sum Selected Cells"; the sum in the number-to-text form follows.
+inline constexpr const char* kSumPrefix = "Sum: ";
+// A format or fill that the cell store could not finish: the cells not reached keep their texts.
+inline constexpr const char* kCellsNotStored =
+    "  Not done: not enough memory to store the cells' new texts";
 // Block commands refused or cut short for want of memory.
 inline constexpr const char* kUndoNotRecorded =
     "  Not done: not enough memory to keep the cells for undo";
@@ -22,13 +25,10 @@ inline constexpr const char* kPasteNotStored =
 // The captions of the row and column commands' input boxes, which carry their question.
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";
-// A refused "Set Header Text" answer: "<start><the separator><end>", the separator in quotes
-// (TAB for a tab).
-inline constexpr const char* kSetHeaderTextCaption = "Set Header Text";
-inline constexpr const char* kTitleRefused =
-    "The title was not changed: a column title cannot hold the separator ";
-inline constexpr const char* kTitleRefusedEnd =
-    " or a line break, since the file would no longer read back with its columns.";
+// A refused "Set Header Text" answer (both programs' text).
+using table::window_texts::kSetHeaderTextCaption;
+using table::window_texts::kTitleRefused;
+using table::window_texts::kTitleRefusedEnd;
 // A row or column change the table had no memory for: the table stays as it was.
 inline constexpr const char* kShapeNotChanged =
     "  Not changed: not enough memory for the rows or columns";

@@ -1,0 +1,116 @@
+// cell_content_bench [ROWS [COLS]]: how long the cell content commands take over the whole
+// table (Ctrl+A) of ROWS x COLS cells (default 10,000,000 x 10), and how much each grows the
+// edit store.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/table.h"
+#include "zellom/cell_content.h"
+
+namespace {
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Every cell holds one of a hundred texts: numbers, amounts with "$" and ",", and words.
+bool Fill(table::Table& t, int32_t rows, int32_t cols) {
+  if (!t.D.Reset(cols, rows)) return false;
+  table::CellHandle texts[100];
+  for (int i = 0; i < 100; ++i) {
+    std::string text;
+    switch (i % 4) {
+      case 0:
+        text = std::to_string(i * 1234.5);
+        break;
+      case 1:
+        text = "$" + std::to_string(i) + ",234.56";
+        break;
+      case 2:
+        text = "-" + std::to_string(i);
+        break;
+      default:
+        text = "word " + std::to_string(i);
+    }
+    texts[i] = t.D.AddText(text);
+  }
+  for (int32_t r = 1; r <= rows; ++r) {
+    table::CellHandle* row = t.D.RowHandles(r);
+    for (int32_t c = 0; c < cols; ++c) row[c] = texts[(r + c) % 100];
+  }
+  t.RowCount = rows;
+  t.ColCount = cols;
+  t.HeaderTitles.assign(static_cast<size_t>(cols) + 1, "T");
+  table::ResetRowOrder(t);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int32_t rows = argc > 1 ? std::atoi(argv[1]) : 10'000'000;
+  const int32_t cols = argc > 2 ? std::atoi(argv[2]) : 10;
+  if (rows < 1 || cols < 1) {
+    std::fprintf(stderr, "usage: cell_content_bench [ROWS >= 1 [COLS >= 1]]\n");
+    return 2;
+  }
+  table::Table t;
+  const auto start = std::chrono::steady_clock::now();
+  if (!Fill(t, rows, cols)) {
+    std::fprintf(stderr, "cell_content_bench: out of memory\n");
+    return 1;
+  }
+  std::printf("%d rows x %d columns (filled in %.3f s)\n", rows, cols, SecondsSince(start));
+  zellom::Selection all;
+  zellom::SelectAll(all, t);
+
+  const auto now = std::chrono::system_clock::now();
+  const struct {
+    const char* name;
+    bool (*run)(table::Table&, const zellom::Selection&, std::chrono::system_clock::time_point);
+  } steps[] = {
+      {"sum",
+       [](table::Table& t, const zellom::Selection& s, std::chrono::system_clock::time_point) {
+         return !zellom::SumSelectedCells(t, s).empty();
+       }},
+      {"fill column right",
+       [](table::Table& t, const zellom::Selection& s, std::chrono::system_clock::time_point) {
+         return zellom::FillColumnRight(t, s);
+       }},
+      {"fill row down",
+       [](table::Table& t, const zellom::Selection& s, std::chrono::system_clock::time_point) {
+         return zellom::FillRowDown(t, s);
+       }},
+      {"fill corner all",
+       [](table::Table& t, const zellom::Selection& s, std::chrono::system_clock::time_point) {
+         return zellom::FillCornerAll(t, s);
+       }},
+      {"insert date",
+       [](table::Table& t, const zellom::Selection& s, std::chrono::system_clock::time_point now) {
+         return zellom::FormatCells(t, s, zellom::FormatKind::Date, now);
+       }},
+  };
+  for (const auto& step : steps) {
+    const size_t arena = t.D.ArenaSize();
+    const auto begin = std::chrono::steady_clock::now();
+    const bool ok = step.run(t, all, now);
+    std::printf("  %-28s %8.3f s  store +%zu bytes%s\n", step.name, SecondsSince(begin),
+                t.D.ArenaSize() - arena, ok ? "" : "  FAILED");
+  }
+  // The formats on the mixed texts again: the fills and the date above replaced them.
+  t = table::Table();
+  for (const auto kind : {zellom::FormatKind::Number, zellom::FormatKind::Currency}) {
+    table::Table fresh;
+    if (!Fill(fresh, rows, cols)) return 1;
+    const size_t arena = fresh.D.ArenaSize();
+    const auto begin = std::chrono::steady_clock::now();
+    const bool ok = zellom::FormatCells(fresh, all, kind, now);
+    std::printf("  %-28s %8.3f s  store +%zu bytes%s\n",
+                kind == zellom::FormatKind::Number ? "format as number" : "format as currency",
+                SecondsSince(begin), fresh.D.ArenaSize() - arena, ok ? "" : "  FAILED");
+  }
+  return 0;
+}

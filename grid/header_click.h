@@ -1,0 +1,21 @@
+#pragma once
+
+// A click on a column header, timed for the status line.
+
+#include <string>
+
+#include "sort.h"
+
+namespace table {
+
+struct HeaderClickResult {
+  SortReport report;
+  // The third status part: the sort, the line count and the seconds the click took.
+  std::string status;
+};
+
+// OnColumnHeaderClick on `column` (from 1), timed with a steady clock.
+HeaderClickResult TimedHeaderClick(Table& t, SortState& s, int32_t column, bool shift,
+                                   Variant variant, SortHeader& header);
+
+}  // namespace table

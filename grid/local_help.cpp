@@ -1,0 +1,34 @@
+#include "local_help.h"
+
+#include <QIcon>
+#include <QPlainTextEdit>
+#include <cmath>
+
+#include "dialog_helpers.h"
+#include "window_texts.h"
+
+namespace table {
+
+QDialog* ShowLocalHelp(QWidget* owner, const QStringList& lines, const ProgramSettings& s,
+                       int height) {
+  QString text;
+  for (const QString& line : lines) text += line + QStringLiteral("\r\n");
+  auto* window = new QDialog(owner);
+  window->setWindowTitle(QString::fromUtf8(window_texts::kLocalHelpCaption));
+  window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  const int width = static_cast<int>(std::lround(GridFontPointSize(s.FontSize) / 10.0 * 430));
+  window->setFixedSize(width, height);
+  window->move(owner->mapToGlobal(QPoint(25, 25)));
+  auto* box = new QPlainTextEdit(window);
+  box->setObjectName(QStringLiteral("help502"));
+  box->setReadOnly(true);
+  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  box->setFont(MakeGridFont({QString::fromStdString(s.FontName), s.FontSize, s.FontAttr}));
+  box->setPlainText(text);
+  box->setGeometry(10, 10, width - 20, height - 20);
+  window->setWindowModality(Qt::WindowModal);
+  window->show();
+  return window;
+}
+
+}  // namespace table

@@ -1,0 +1,33 @@
+#pragma once
+
+// The part of a document host (core/document.h) that is the same in every program's window:
+// its questions, file dialogs, error boxes and title, through the UI services. A program's
+// host adds the file watch and what its views do when the table is replaced.
+
+#include <QWidget>
+
+#include "core/document.h"
+#include "platform/ui_services.h"
+
+namespace table {
+
+class WindowDocumentHost : public DocumentHost {
+ public:
+  WindowDocumentHost(UiServices& ui, QWidget& window) : ui_(ui), window_(window) {}
+
+  // The centred box of the save question.
+  SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
+  // A plain box owned by no window, not the centred one of the save question.
+  bool AskReload(const std::string& text, const std::string& caption) override;
+  // The centred box too: it comes in the middle of a save the user started.
+  bool AskOverwriteChanged(const std::string& text, const std::string& caption) override;
+  std::optional<std::string> ChooseFile(const FileChoice& choice) override;
+  void ShowError(const std::string& text, const std::string& caption) override;
+  void SetTitle(const std::string& title) override;
+
+ protected:
+  UiServices& ui_;
+  QWidget& window_;
+};
+
+}  // namespace table

@@ -1,0 +1,285 @@
+// Start-up and the window's side of the document's life: the file commands with their save
+// questions, the recent files, and the views the shared lifecycle (core/document.h) asks for.
+
+#include "core/document.h"
+
+#include <QDropEvent>
+#include <QEvent>
+#include <QTimer>
+
+#include "commands.h"
+#include "core/file_bytes.h"
+#include "core/program_folder.h"
+#include "grid/dialog_helpers.h"
+#include "grid/file_drop.h"
+#include "grid/window_document_host.h"
+#include "grid/window_placement.h"
+#include "main_window.h"
+#include "new_file.h"
+#include "recent_files.h"
+#include "window_texts.h"
+
+namespace plankwright {
+namespace {
+
+table::DocumentRules PlankwrightDocumentRules(const ProgramPaths& paths) {
+  table::DocumentRules rules;
+  rules.caption = window_texts::kCaption;
+  rules.programFolder = paths.programFolder;
+  rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
+  rules.saveAsFilter = window_texts::kSaveAsFilter;
+  return rules;
+}
+
+// Before New and Open: Yes saves under the file's name, Cancel stops the command.
+constexpr table::SaveQuestion kSaveBeforeNewOrOpen{window_texts::kOpenFileCaption, false, true};
+
+}  // namespace
+
+class MainWindow::WindowHost final : public table::WindowDocumentHost {
+ public:
+  explicit WindowHost(MainWindow& w)
+      : table::WindowDocumentHost(w.ui_, w), rules(PlankwrightDocumentRules(w.paths_)), w_(w) {}
+
+  bool MonitorsFile() override { return true; }
+  void StartFileWatch() override { w_.fileCheck_.start(); }
+  void StopFileWatch() override { w_.fileCheck_.stop(); }
+
+  void ReleaseTable() override { w_.grid_->ReleaseTable(); }
+
+  void TableReplaced() override {
+    w_.BindGridToTable();
+    // A table opened anew starts unsorted; Reload and the recent entries sort it again.
+    w_.state_.sort.Spec.clear();
+    w_.grid_->ClearHeaderSortImages();
+    w_.RefreshCellStatus();
+    w_.grid_->setFocus();
+  }
+
+  // Save As names the file first in the recent list before it is written.
+  void NamedForSave(const std::string& fileName) override {
+    AddFileName(w_.state_.settings.RF, w_.state_.settings.RW, fileName, w_.state_.ColWidths);
+    w_.CreateRecentMenu();
+  }
+
+  const table::DocumentRules rules;
+
+ private:
+  MainWindow& w_;
+};
+
+void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete host; }
+
+void MainWindow::StartUp() {
+  document_.reset(new WindowHost(*this));
+  table::EnsureFolder(paths_.programFolder + "data");
+  state_.settings.RF.fill({});
+  state_.settings.RW.fill({});
+  if (const table::FileResult read =
+          table::Settings(table::SettingsMode::Get, table::Variant::Plankwright,
+                          paths_.settingsFile, state_.settings);
+      !read.ok) {
+    document_->ShowError(read.error, table::document_texts::kFileErrorCaption);
+  }
+  const QRect placed = table::StoredWindowPlacement(state_.settings);
+  move(placed.topLeft());
+  resize(placed.size());
+  state_.sort.CaseSensitive = state_.settings.CaseSensitive != 0 ? 1 : 0;
+  state_.table.CurrentRow = state_.settings.CurrentRow;
+  CreateMainMenu();
+  // A file named on the command line stands in for the most recent one, with no widths known.
+  const std::string startFile = table::StartFileFor(*document_, startFile_, state_.settings.RF[0]);
+  state_.ColWidths = startFile == state_.settings.RF[0] ? state_.settings.RW[0] : std::string();
+  table::StartUpDocument(*document_, state_.table, document_->rules, startFile);
+  // A file named on the command line goes first in the recent list, so that closing keeps
+  // the most recent one as the second entry instead of writing over it.
+  if (startFile != state_.settings.RF[0]) {
+    AddFileName(state_.settings.RF, state_.settings.RW, startFile, state_.ColWidths);
+    CreateRecentMenu();
+  }
+  if (table::IsExistingFile(state_.table.FileName)) {
+    document_->SetTitle(table::DocumentTitle(document_->rules, state_.table));
+  }
+  // The watch runs always, also to notice a missing file coming back.
+  fileCheck_.start();
+  BindGridToTable();
+  if (!state_.settings.SortOrder.empty()) {
+    table::ParseSortOrderSetting(state_.sort, state_.settings.SortOrder, state_.table.ColCount);
+    ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
+  }
+  SetMenus();
+  ResizeWindow();
+  grid_->setFocus();
+  // Widths are fitted once the rows are on screen: measuring a large table's columns takes a
+  // while. A window that is never painted (started minimised) finishes after a second.
+  startUpPending_ = true;
+  grid_->viewport()->installEventFilter(this);
+  QTimer::singleShot(1000, this, [this] { FinishStartUp(); });
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (startUpPending_ && watched == grid_->viewport() && event->type() == QEvent::Paint) {
+    grid_->viewport()->removeEventFilter(this);
+    QTimer::singleShot(0, this, [this] { FinishStartUp(); });
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::FinishStartUp() {
+  if (!startUpPending_) return;
+  startUpPending_ = false;
+  if (grid_->BoundTable() == nullptr) return;
+  ApplyWidthsAfterLoad();
+  RefreshCellStatus();
+  grid_->EnsureCellVisible(state_.table.CurrentRow, 0);
+}
+
+void MainWindow::ApplyWidthsAfterLoad() {
+  if (state_.ColWidths.empty()) FitColumnWidths();
+  ApplyColumnWidths();
+}
+
+void MainWindow::NewCommand() {
+  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, kSaveBeforeNewOrOpen))
+    return;
+  const std::string name =
+      FreeNewFileName(paths_.programFolder, NewFileExtension(state_.table.FileName));
+  const table::FileResult made = name.empty()
+                                     ? table::FileResult::Failed(table::FileError(
+                                           table::messages::kCannotWrite,
+                                           paths_.programFolder + "files/default", "no free name"))
+                                     : CreateEmptyFile(name);
+  if (!made.ok) {
+    document_->ShowError(made.error, table::document_texts::kFileErrorCaption);
+    return;
+  }
+  const std::string previousName = state_.table.FileName;
+  state_.table.FileName = name;
+  if (!table::OpenExistingFile(*document_, state_.table, document_->rules,
+                               table::OpenOption::NoSelect)) {
+    state_.table.FileName = previousName;
+    return;
+  }
+  ApplyWidthsAfterLoad();
+  ResizeWindow();
+  SetMenus();
+  table::MarkClean(state_.table);
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  CreateRecentMenu();
+}
+
+void MainWindow::OpenCommand() {
+  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, kSaveBeforeNewOrOpen))
+    return;
+  OpenReplacing([this] {
+    return table::OpenExistingFile(*document_, state_.table, document_->rules,
+                                   table::OpenOption::All);
+  });
+}
+
+void MainWindow::OpenReplacing(const std::function<bool()>& load) {
+  // A cancelled dialog (or a refused choice) changes nothing: the edits stay marked and the
+  // recent list stays as it was.
+  const std::string previousWidths = state_.ColWidths;
+  state_.ColWidths.clear();
+  if (!load()) {
+    state_.ColWidths = previousWidths;
+    return;
+  }
+  ApplyWidthsAfterLoad();
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  CreateRecentMenu();
+  ResizeWindow();
+  SetMenus();
+  table::MarkClean(state_.table);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragEnterEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dragMoveEvent(event);
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+  if (!TakeFileDrag(event)) QWidget::dropEvent(event);
+}
+
+bool MainWindow::TakeFileDrag(QDropEvent* event) {
+  // A dropped file opens as a chosen one does, after the save question.
+  return table::TakeFileDrag(event, this, [this](const QString& file) {
+    OpenReplacing([this, file] {
+      return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
+    });
+  });
+}
+
+void MainWindow::SaveCommand() { (void)table::SaveCurrentFile(*document_, state_.table); }
+
+void MainWindow::SaveAsCommand() {
+  (void)table::SaveFileAs(*document_, state_.table, document_->rules);
+}
+
+void MainWindow::ReloadCommand() {
+  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
+    return;
+  table::SaveSortSpec(state_.sort);
+  table::UnSort(state_.table, state_.sort, *grid_);
+  ReloadAndReSort();
+}
+
+void MainWindow::ReloadAndReSort() {
+  // The table shown so far hands its widths on to the one loaded.
+  CaptureColumnWidths();
+  table::ReloadFile(*document_, state_.table, document_->rules);
+  ApplyColumnWidths();
+  ResizeWindow();
+  SetMenus();
+  table::MarkClean(state_.table);
+  ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
+  RefreshCellStatus();
+}
+
+void MainWindow::OpenRecent(int command) {
+  const auto index = static_cast<size_t>(command - kCmdRecentFirst);
+  if (index >= state_.settings.RF.size() || state_.settings.RF[index].empty()) return;
+  if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
+    return;
+  const std::string name = state_.settings.RF[index];
+  // A folder or a file that cannot be read is refused by name, and the table stays; a file
+  // deleted since shows the sample.
+  if (table::ReadDirectoryEntry(name).exists) {
+    if (const table::FileResult readable = table::CheckReadableFile(name); !readable.ok) {
+      document_->ShowError(readable.error, table::document_texts::kFileErrorCaption);
+      return;
+    }
+  }
+  table::SaveSortSpec(state_.sort);
+  table::UnSort(state_.table, state_.sort, *grid_);
+  state_.table.FileName = name;
+  state_.ColWidths = state_.settings.RW[index];
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  CreateRecentMenu();
+  ReloadAndReSort();
+}
+
+void MainWindow::ClearRecent() {
+  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  CreateRecentMenu();
+}
+
+bool MainWindow::ConfirmClose() {
+  return table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeClose);
+}
+
+void MainWindow::CheckFileChange() {
+  // A reload keeps the widths the user sees now.
+  if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
+  if (table::CheckFileChange(*document_, state_.table, document_->rules)) {
+    ApplyColumnWidths();
+    RefreshCellStatus();
+  }
+}
+
+}  // namespace plankwright

@@ -1,0 +1,47 @@
+// Plankwright: the record editor for delimited text tables.
+//   plankwright [FILE]   opens FILE, or the most recent file
+//   plankwright --help | --version
+
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/command_line.h"
+#include "grid/startup_report.h"
+#include "main_window.h"
+#include "window_texts.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> rawArgs(argv + 1, argv + argc);
+  if (table::AnswerWithoutWindow(table::ReadCommandLine(rawArgs, "/"), "plankwright",
+                                 plankwright::window_texts::kVersionLine)) {
+    return 0;
+  }
+
+  QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the list
+  QApplication::setApplicationName(QStringLiteral("Plankwright"));
+  std::vector<std::string> args;
+  for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
+  const table::CommandLine line = table::ReadCommandLine(args, QDir::currentPath().toStdString());
+  if (table::AnswerWithoutWindow(line, "plankwright", plankwright::window_texts::kVersionLine))
+    return 0;
+  if (line.action == table::CommandLine::Action::Refuse) {
+    std::fprintf(stderr, "plankwright: %s\n%s", line.error.c_str(),
+                 table::UsageText("plankwright").c_str());
+    return 2;
+  }
+  QApplication::setFont(QFont(QStringLiteral("Tahoma"), 10));
+  plankwright::MainWindow window(table::QtUiServices(), plankwright::DefaultPaths(), line.file);
+  window.show();
+  if (const char* reportFile = std::getenv("PLANKWRIGHT_STARTUP_REPORT");
+      reportFile != nullptr && reportFile[0] != '\0') {
+    // The program writes what it found at start-up and closes as the user would.
+    table::ReportStartUpAndClose(window, reportFile,
+                                 {window.Paths().settingsFile, window.Paths().dataFolder, ""},
+                                 window.State().table);
+  }
+  return QApplication::exec();
+}

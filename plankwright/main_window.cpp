@@ -1,0 +1,219 @@
+#include "main_window.h"
+
+#include <QCloseEvent>
+
+#include "commands.h"
+#include "core/program_folder.h"
+#include "grid/column_shape.h"
+#include "grid/column_widths.h"
+#include "grid/command_lookup.h"
+#include "grid/dialog_helpers.h"
+#include "grid/header_click.h"
+#include "grid/local_help.h"
+#include "grid/status_line.h"
+#include "grid/window_placement.h"
+#include "window_texts.h"
+
+namespace plankwright {
+namespace {
+
+QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
+  return QString::fromStdString(table::ToUtf8(bytes, page));
+}
+
+// The status line's parts end at 150 and 250 pixels; the third takes the rest.
+constexpr int kStatusRightEdges[2] = {150, 250};
+constexpr int kStatusHeight = 23;
+
+}  // namespace
+
+ProgramPaths DefaultPaths() {
+#ifdef PLANKWRIGHT_DATA_DIR
+  return table::DefaultProgramPaths("plankwright", PLANKWRIGHT_DATA_DIR);
+#else
+  return table::DefaultProgramPaths("plankwright", "");
+#endif
+}
+
+const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
+  return table::FindCommandEntry(commands, command);
+}
+
+bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
+  return table::CommandEntryAvailable(commands, command);
+}
+
+MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
+                       QWidget* parent)
+    : QWidget(parent), ui_(ui), paths_(std::move(paths)), startFile_(std::move(startFile)) {
+  setWindowTitle(QString::fromUtf8(window_texts::kStartCaption));
+  setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  move(300, 100);
+  resize(580, 800);
+
+  menuBar_ = new QMenuBar(this);
+  grid_ = new table::GridView(table::Variant::Plankwright, this);
+  grid_->setObjectName(QStringLiteral("grid20000"));
+  statusBar_ = table::CreateStatusBar(this, statusParts_);
+  connect(grid_, &table::GridView::ColumnClicked, this,
+          [this](int column, Qt::KeyboardModifiers modifiers) {
+            HeaderClickSort(column, modifiers & Qt::ShiftModifier);
+          });
+  ConnectGridInput();
+  connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
+  fileCheck_.setInterval(1000);
+
+  setAcceptDrops(true);
+  BuildAcceleratorTable();
+  StartUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::ResizeWindow() {
+  const int w = width();
+  const int h = height();
+  const int menuHeight = menuBar_->sizeHint().height();
+  menuBar_->setGeometry(0, 0, w, menuHeight);
+  grid_->setGeometry(0, menuHeight, w, std::max(0, h - kStatusHeight - menuHeight));
+  statusBar_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
+  statusParts_[0]->setGeometry(0, 0, kStatusRightEdges[0], kStatusHeight);
+  statusParts_[1]->setGeometry(kStatusRightEdges[0], 0, kStatusRightEdges[1] - kStatusRightEdges[0],
+                               kStatusHeight);
+  statusParts_[2]->setGeometry(kStatusRightEdges[1], 0, std::max(0, w - kStatusRightEdges[1]),
+                               kStatusHeight);
+  statusBar_->update();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ResizeWindow();
+}
+
+void MainWindow::ApplyGridFont() {
+  grid_->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
+                                      state_.settings.FontSize, state_.settings.FontAttr}));
+}
+
+void MainWindow::BindGridToTable() {
+  table::ResetRowOrder(state_.table);
+  ClampCurrentRow(state_.table);
+  BuildContextMenus();
+  ApplyGridFont();
+  // Every column starts at the default width; the widths text is applied afterwards.
+  grid_->BindTable(&state_.table, std::vector<int>(static_cast<size_t>(state_.table.ColCount),
+                                                   table::kDefaultColumnWidth));
+  // Typed at the first sort: a large table shows without waiting for a pass over every cell.
+  state_.sort.Types.clear();
+  state_.sort.TypesStale = true;
+}
+
+void MainWindow::ApplyColumnWidths() {
+  grid_->SetColumnWidths(table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount));
+}
+
+void MainWindow::FitColumnWidths() {
+  grid_->FitColumnWidths();
+  CaptureColumnWidths();
+}
+
+void MainWindow::CaptureColumnWidths() {
+  state_.ColWidths = table::ColumnWidthsText(grid_->ColumnWidths());
+}
+
+void MainWindow::RefreshCellStatus() {
+  const table::Table& t = state_.table;
+  statusParts_[0]->setText(FromBytes(table::RowPositionStatus(t), t.CodePage));
+  statusParts_[2]->setText(FromBytes(table::SortDescription(t, state_.sort.Spec), t.CodePage));
+}
+
+QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
+
+void MainWindow::ShowInvalidDates(const table::SortReport& report) {
+  table::ShowSortOutOfMemory(ui_, report);
+  table::ShowInvalidDates(ui_, report, state_.table.CodePage);
+}
+
+void MainWindow::HeaderClickSort(int column, bool shift) {
+  const table::HeaderClickResult click = table::TimedHeaderClick(
+      state_.table, state_.sort, column + 1, shift, table::Variant::Plankwright, *grid_);
+  grid_->RedrawAll();
+  ShowInvalidDates(click.report);
+  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
+}
+
+void MainWindow::DisplayLocalHelp() {
+  static const char* const kLines[] = {
+      "  Plankwright  v1.4",
+      "  ---",
+      "  F2, Ctrl-E, Dbl-Click and ENTER initiate editing at default location",
+      "  Ctrl-R open Edit Record dialog",
+      "  ENTER may alternately be used for navigation",
+      "  ---",
+      "  ENTER ends editing",
+      "  ESC, Ctrl-K, click outside cell, CancelEdit (Toolbar) cancel editing",
+      "  ---",
+      "  F1    ...  Help",
+      "  F2    ...  Enter Edit Mode",
+      "  F3    ...  Find Dialog",
+      "  Ctrl-D ...  Toggle ENTER behavior",
+      "  Ctrl-E ...  Enter Edit Mode",
+      "  Ctrl-F ...  Find & Replace Dialog",
+      "  Ctrl-G ...  GoTo Row",
+      "  Ctrl-O ...  Open File",
+      "  Ctrl-R ...  Open Edit Record Dialog",
+      "  Ctrl-S ...  Save As",
+      "  Ctrl-W ...  Resize Columns to Fit Content",
+  };
+  QStringList lines;
+  for (const char* line : kLines) lines << QString::fromUtf8(line);
+  delete helpWindow_;
+  helpWindow_ = table::ShowLocalHelp(this, lines, state_.settings, 380);
+}
+
+void MainWindow::ChooseFont() {
+  if (!table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) return;
+  ApplyGridFont();
+  FitColumnWidths();
+}
+
+void MainWindow::Dispatch(int command) {
+  const CommandEntry* entry = FindCommand(Commands(), command);
+  if (entry == nullptr) return;
+  table::RunCommandEntry(
+      *entry, *this, command, [this](auto onState) { onState(state_, *grid_); },
+      [this] { ui_.Beep(); });
+  RefreshAfterCommand(entry->refresh);
+}
+
+void MainWindow::RefreshAfterCommand(uint32_t what) {
+  if (what & kRefreshMenus) SetMenus();
+  if (what & kRefreshStatus) RefreshCellStatus();
+  if (what & kRefreshGrid) grid_->RedrawAll();
+}
+
+void MainWindow::SaveSettings() {
+  fileCheck_.stop();
+  state_.settings.SortOrder = table::BuildSortOrderSetting(state_.sort.Spec);
+  state_.settings.CurrentRow = state_.table.CurrentRow;
+  CaptureColumnWidths();
+  grid_->ReleaseTable();
+  state_.settings.RF[0] = state_.table.FileName;
+  state_.settings.RW[0] = state_.ColWidths;
+  state_.settings.CaseSensitive = state_.sort.CaseSensitive;
+  table::SaveSettingsWithPlacement(*this, table::Variant::Plankwright, paths_.settingsFile,
+                                   state_.settings, "plankwright");
+  settingsSaved_ = true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // The window closes only once the edits are safely written or dropped.
+  if (!ConfirmClose()) {
+    event->ignore();
+    return;
+  }
+  if (!settingsSaved_) SaveSettings();
+  event->accept();
+}
+
+}  // namespace plankwright

@@ -1,0 +1,164 @@
+// The find dialog in Plankwright's variant, on a host of its own, and the sliced running of long
+// work that a search uses.
+
+#include "grid/find_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/table.h"
+#include "grid/sliced_work.h"
+#include "grid/window_texts.h"
+#include "platform/scripted_ui_services.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+class RecordHost : public FindHost {
+ public:
+  Table& FindTable() override { return table; }
+  int32_t SelectedRow() override { return selected; }
+  void ShowFound(int32_t row, int32_t col) override {
+    selected = row;
+    table.CurrentRow = row;
+    found.push_back({row, col});
+  }
+  void ShowSearchStatus(const QString& text) override { status.push_back(text); }
+
+  Table table;
+  int32_t selected = -1;
+  std::vector<std::pair<int32_t, int32_t>> found;
+  std::vector<QString> status;
+};
+
+class PlankwrightFindTest : public ::testing::Test {
+ protected:
+  PlankwrightFindTest() {
+    host_.table = testing::LoadBytes("id,name,city\r\n1,Ann,Oslo\r\n2,Bob,Rome\r\n3,Cy,Bern\r\n");
+  }
+
+  std::vector<QString> MessageTexts() const {
+    std::vector<QString> texts;
+    for (const MessageBoxRequest& m : ui_.Messages()) {
+      EXPECT_EQ(m.caption, QStringLiteral("Find Text"));
+      texts.push_back(m.text);
+    }
+    return texts;
+  }
+
+  RecordHost host_;
+  ScriptedUiServices ui_;
+  std::string findThis_ = "o";
+  std::string replaceWith_;
+  int32_t caseSensitive_ = 0;
+  FindDialog dialog_{
+      Variant::Plankwright, ui_, host_, {findThis_, replaceWith_, caseSensitive_}, nullptr};
+};
+
+TEST_F(PlankwrightFindTest, HasNoReplaceAndKeepsTheTexts) {
+  EXPECT_EQ(dialog_.windowTitle(), QStringLiteral("Find"));
+  EXPECT_EQ(dialog_.ReplaceBox(), nullptr);
+  EXPECT_EQ(dialog_.ReplaceButton(), nullptr);
+  EXPECT_EQ(dialog_.FindBox()->objectName(), QStringLiteral("find5001"));
+  EXPECT_EQ(dialog_.FindBox()->text(), QStringLiteral("o"));
+  QTest::keyClicks(dialog_.FindBox(), "slo");
+  EXPECT_EQ(findThis_, "oslo");
+  QTest::mouseClick(dialog_.CaseBox(), Qt::LeftButton);
+  EXPECT_EQ(caseSensitive_, 1);
+  // The text box takes at most 259 characters.
+  dialog_.FindBox()->setText(QString(300, QChar('x')));
+  EXPECT_EQ(findThis_, std::string(259, 'x'));
+}
+
+TEST_F(PlankwrightFindTest, RowsMatchThroughAnyColumnWithoutWrapping) {
+  // No row selected: forward from the first row, which "Oslo" matches in its third column.
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.found, (std::vector<std::pair<int32_t, int32_t>>{{0, 0}, {1, 0}}));
+  // From the last row, forward and then backward past the first row.
+  host_.selected = 2;
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  host_.selected = 0;
+  QTest::mouseClick(dialog_.PrevButton(), Qt::LeftButton);
+  EXPECT_EQ(MessageTexts(),
+            (std::vector<QString>{QString::fromUtf8(window_texts::kNotFoundToEnd),
+                                  QString::fromUtf8(window_texts::kNotFoundToBeginning)}));
+  EXPECT_EQ(host_.found.size(), 2u);
+}
+
+// A search cut into many slices shows its progress and stops at ESC, where it got to; it reports
+// neither a match nor the not-found message.
+TEST_F(PlankwrightFindTest, LongSearchShowsProgressAndStopsAtEsc) {
+  std::string rows = "a,b\r\n";
+  for (int r = 0; r < 200; ++r) rows += "x,y\r\n";
+  host_.table = testing::LoadBytes(rows + "x,needle\r\n");
+  findThis_ = "needle";
+  dialog_.SetSlicing({1, std::chrono::milliseconds(0), std::chrono::milliseconds(0)});
+  dialog_.show();
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.found, (std::vector<std::pair<int32_t, int32_t>>{{200, 0}}));
+  ASSERT_GE(host_.status.size(), 3u);
+  EXPECT_EQ(host_.status[0], SearchProgressText(0));
+  EXPECT_EQ(host_.status.back(), QString());
+
+  host_.status.clear();
+  host_.selected = -1;
+  QCoreApplication::postEvent(dialog_.FindBox(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  QTest::mouseClick(dialog_.NextButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.found.size(), 1u);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_EQ(host_.status, (std::vector<QString>{SearchProgressText(0), QString(),
+                                                QString::fromUtf8(window_texts::kSearchStopped)}));
+  // ESC stopped the search only: the dialog stays open.
+  EXPECT_TRUE(dialog_.isVisible());
+}
+
+TEST(RunSliced, EscStopsTheWorkAndOtherInputIsHeldBack) {
+  QPushButton button;
+  button.show();
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+  for (bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "ESC" : "no ESC");
+    int slices = 0;
+    std::vector<int> shown;
+    const WorkOutcome outcome = RunSliced(
+        [&] {
+          if (++slices == 2) {
+            const QPoint at = button.rect().center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+              QCoreApplication::postEvent(
+                  &button, new QMouseEvent(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                                           Qt::LeftButton, Qt::NoModifier));
+            }
+            QCoreApplication::postEvent(
+                &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier,
+                                       QStringLiteral(" ")));
+            if (esc) {
+              QCoreApplication::postEvent(
+                  &button, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+            }
+          }
+          return WorkSlice{slices == 4, slices / 4.0};
+        },
+        [&](int percent) { shown.push_back(percent); }, std::chrono::milliseconds(0));
+    EXPECT_EQ(outcome, esc ? WorkOutcome::Stopped : WorkOutcome::Done);
+    EXPECT_EQ(slices, esc ? 2 : 4);
+    EXPECT_EQ(shown, esc ? (std::vector<int>{25, 50, -1}) : (std::vector<int>{25, 50, 75, -1}));
+    QApplication::processEvents();
+    EXPECT_EQ(clicks, 0);
+  }
+  EXPECT_EQ(SearchProgressText(42), QStringLiteral("  Searching ... 42%  (ESC stops)"));
+}
+
+}  // namespace
+}  // namespace table

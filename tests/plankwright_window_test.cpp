@@ -1,0 +1,569 @@
+// Plankwright's window, headless: start-up, the save questions with their answers, New,
+// Open, Reload, Exit, the recent files, the row and column commands through the menus and
+// keys, GoTo Row and the settings file after a close.
+
+#include <sys/stat.h>
+
+#include <QContextMenuEvent>
+#include <QPlainTextEdit>
+#include <functional>
+#include <sstream>
+
+#include "file_drops.h"
+#include "grid/column_shape.h"
+#include "grid/window_texts.h"
+#include "plankwright/commands.h"
+#include "plankwright/window_texts.h"
+#include "plankwright_fixture.h"
+#include "record_dialog_watch.h"
+
+namespace plankwright {
+namespace {
+
+using table::MessageAnswer;
+using table::testing::CellsOf;
+using table::testing::ReadBytes;
+
+constexpr const char* kTable = "N,L\r\n1,c\r\n2,b\r\n3,a\r\n";
+
+// Marks the table changed the way a user can: a blank row from the Record menu.
+void MakeChange(MainWindow& w) {
+  Choose(w, kCmdInsertRow);
+  ASSERT_EQ(w.State().table.Dirty, 1);
+}
+
+// Right-clicks the header over column `col` (from 0).
+void RightClickHeader(MainWindow& w, int col) {
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->HeaderWidget();
+  const QPoint at(grid->CellRect(0, col).center().x(), header->height() / 2);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->mapToGlobal(at));
+  QApplication::sendEvent(header, &event);
+  ASSERT_EQ(w.LastContextMenu(), w.HeaderMenu());
+  w.LastContextMenu()->close();
+}
+
+// Chooses `command` from a context menu.
+void FromMenu(QMenu* menu, int command) {
+  for (QAction* a : menu->actions()) {
+    if (!a->isSeparator() && a->data().toInt() == command) a->trigger();
+  }
+  QApplication::processEvents();
+}
+
+// Right-clicks display row `row` and chooses `command` from the row menu.
+void FromRowMenu(MainWindow& w, int row, int command) {
+  table::GridView* grid = w.Grid();
+  const QPoint at = grid->CellRect(row, 0).center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(grid->viewport(), &event);
+  ASSERT_EQ(w.LastContextMenu(), w.RowMenu());
+  w.LastContextMenu()->close();
+  FromMenu(w.RowMenu(), command);
+}
+
+std::vector<std::string> RecentItems(MainWindow& w) {
+  std::vector<std::string> items;
+  for (QAction* a : w.RecentMenu()->actions()) {
+    const int command = a->data().toInt();
+    if (command >= kCmdRecentFirst && command <= kCmdRecentLast)
+      items.push_back(std::to_string(command) + " " + a->text().toStdString());
+  }
+  return items;
+}
+
+TEST_F(PlankwrightWindowTest, StartUpOpensTheMostRecentFileWithItsRowClamped) {
+  MainWindow& w = StartOn("t.csv", kTable, "CurrentRow=99\n");
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  EXPECT_EQ(w.State().table.CurrentRow, 2);
+  EXPECT_EQ(w.windowTitle().toStdString(),
+            std::string(window_texts::kCaption) + "     " + folder_.File("t.csv"));
+  EXPECT_EQ(w.StatusText(1), QStringLiteral("  Row: 3 of 3"));
+  EXPECT_TRUE(w.FileCheckRunning());
+  EXPECT_TRUE(table::IsExistingFile(folder_.File("data")) ||
+              table::ReadDirectoryEntry(folder_.File("data")).isDirectory);
+  window_.reset();
+
+  // No recent file: the sample.
+  std::remove(paths_.settingsFile.c_str());
+  MainWindow& sample = Start();
+  EXPECT_EQ(sample.State().table.ColCount, 9);
+  EXPECT_EQ(sample.windowTitle(), QString::fromUtf8(window_texts::kStartCaption));
+}
+
+TEST_F(PlankwrightWindowTest, AnUnreadableSettingsFileIsNamedAndKeptAsBackup) {
+  const std::string binary = std::string("[All]\nRF0=x.csv\n\0\x01", 20);
+  table::testing::WriteBytes(paths_.settingsFile, binary);
+  MainWindow& w = Start();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(ui_.Messages()[0].text.indexOf(QString::fromStdString(paths_.settingsFile)), -1);
+  EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(ReadBytes(paths_.settingsFile + ".bak") == binary);
+}
+
+// What each answer of the save question does before each command.
+TEST_F(PlankwrightWindowTest, SaveQuestionAnswers) {
+  struct Case {
+    const char* name;
+    int command;
+    std::vector<MessageAnswer> answers;
+    const char* caption;
+    bool stays;  // the command did not go on (the window stays open, the table too)
+    bool saved;  // the edit reached t.csv
+  };
+  const Case cases[] = {
+      {"close, Yes, Save As cancelled: stays open",
+       kCmdExit,
+       {MessageAnswer::Yes},
+       "Save File",
+       true,
+       false},
+      {"close, No: closes", kCmdExit, {MessageAnswer::No}, "Save File", false, false},
+      {"close, Cancel: stays open", kCmdExit, {MessageAnswer::Cancel}, "Save File", true, false},
+      {"New, Yes: saves, goes on", kCmdNew, {MessageAnswer::Yes}, "Open File", false, true},
+      {"New, No: goes on", kCmdNew, {MessageAnswer::No}, "Open File", false, false},
+      {"New, Cancel: stops", kCmdNew, {MessageAnswer::Cancel}, "Open File", true, false},
+      {"Open, Cancel: stops before the dialog",
+       kCmdOpen,
+       {MessageAnswer::Cancel},
+       "Open File",
+       true,
+       false},
+      {"Reload, Yes: saves, reloads", kCmdReload, {MessageAnswer::Yes}, "Save File", false, true},
+      {"Reload, No: reloads", kCmdReload, {MessageAnswer::No}, "Save File", false, false},
+      {"Reload, Cancel: stops", kCmdReload, {MessageAnswer::Cancel}, "Save File", true, false},
+      {"recent entry, Cancel: stops",
+       kCmdRecentFirst + 1,
+       {MessageAnswer::Cancel},
+       "Save File",
+       true,
+       false},
+      {"recent entry, No: opens it",
+       kCmdRecentFirst + 1,
+       {MessageAnswer::No},
+       "Save File",
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    File("other.csv", "O\r\nx\r\n");
+    MainWindow& w =
+        Start("RF0=" + File("t.csv", kTable) + "\nRF1=" + folder_.File("other.csv") + "\n");
+    MakeChange(w);
+    ui_.shown.clear();
+    ui_.messageAnswers.assign(c.answers.begin(), c.answers.end());
+    w.Dispatch(c.command);
+    QApplication::processEvents();
+    const std::vector<table::MessageBoxRequest> boxes = ui_.Messages();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0].text, QStringLiteral("File has changed. Save changes?"));
+    EXPECT_EQ(boxes[0].caption, QString::fromUtf8(c.caption));
+    EXPECT_EQ(boxes[0].style, 0x2023u);
+    EXPECT_EQ(w.isVisible(), c.command != kCmdExit || c.stays);
+    if (c.stays) {
+      EXPECT_EQ(w.State().table.Dirty, 1);
+      EXPECT_EQ(w.State().table.RowCount, 4);
+      EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+    } else if (c.command != kCmdExit) {
+      EXPECT_EQ(w.State().table.Dirty, 0);
+    }
+    EXPECT_EQ(ReadBytes(folder_.File("t.csv")) != kTable, c.saved);
+    window_.reset();
+    std::remove(paths_.settingsFile.c_str());
+  }
+}
+
+TEST_F(PlankwrightWindowTest, CleanTableAsksNothing) {
+  MainWindow& w = StartOn("t.csv", kTable, "RF1=" + File("o.csv", "O\r\n1\r\n") + "\n");
+  for (int command : {kCmdReload, kCmdRecentFirst + 1, kCmdNew}) w.Dispatch(command);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(ui_.Messages().empty());
+}
+
+TEST_F(PlankwrightWindowTest, NewMakesAFreeDefaultFile) {
+  struct Case {
+    const char* name;
+    const char* openFile;  // "" for none that exists
+    const char* existing;  // a files/ entry made first, with data
+    const char* expected;  // the new FileName below the program folder
+  };
+  const Case cases[] = {
+      {"a .tsv table gives default.tsv", "t.tsv", nullptr, "files/default.tsv"},
+      {"no file gives default.csv", "", nullptr, "files/default.csv"},
+      {"a default that holds data is kept", "t.csv", "files/default.csv", "files/default-2.csv"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table::testing::TempFolder program;
+    paths_.programFolder = program.path() + "/";
+    if (c.existing != nullptr) {
+      mkdir(program.File("files").c_str(), 0755);
+      table::testing::WriteBytes(program.File(c.existing), "keep\r\n");
+    }
+    MainWindow& w = std::string(c.openFile).empty()
+                        ? Start("RF0=" + folder_.File("missing.csv") + "\n")
+                        : StartOn(c.openFile, "a\tb\r\n1\t2\r\n");
+    Key(w, Qt::Key_N);
+    EXPECT_EQ(w.State().table.FileName, program.File(c.expected));
+    EXPECT_TRUE(table::IsExistingFile(program.File(c.expected)));
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), "File Empty");
+    EXPECT_EQ(w.State().settings.RF[0], program.File(c.expected));
+    if (c.existing != nullptr) {
+      EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
+    }
+    EXPECT_TRUE(ui_.Messages().empty());
+    window_.reset();
+    std::remove(paths_.settingsFile.c_str());
+  }
+}
+
+TEST_F(PlankwrightWindowTest, NewThatCannotMakeItsFileSaysWhyAndKeepsTheTable) {
+  table::testing::WriteBytes(folder_.File("files"), "not a folder");
+  MainWindow& w = StartOn("t.csv", kTable);
+  Key(w, Qt::Key_N);
+  const std::vector<table::MessageBoxRequest> boxes = ui_.Messages();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0].text.contains(QString::fromStdString(folder_.File("files"))))
+      << boxes[0].text.toStdString();
+  EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+  EXPECT_EQ(w.State().table.RowCount, 3);
+}
+
+TEST_F(PlankwrightWindowTest, CancelledOpenChangesNothing) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  MakeChange(w);
+  const std::array<std::string, 10> recent = w.State().settings.RF;
+  ui_.messageAnswers = {MessageAnswer::No};
+  ui_.fileAnswers = {std::nullopt};
+  Key(w, Qt::Key_O);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+  EXPECT_EQ(w.State().settings.RF, recent);
+  EXPECT_EQ(w.State().table.RowCount, 4);
+}
+
+TEST_F(PlankwrightWindowTest, OpenPutsTheFileFirstAndFitsItsColumns) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  ui_.fileAnswers = {QString::fromStdString(File("b.csv", "Long title here,x\r\n1,2\r\n"))};
+  Key(w, Qt::Key_O);
+  EXPECT_EQ(w.State().table.FileName, folder_.File("b.csv"));
+  EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + folder_.File("b.csv"),
+                                                      "1001 " + folder_.File("t.csv")}));
+  EXPECT_FALSE(w.State().ColWidths.empty());
+  EXPECT_GT(w.Grid()->ColumnWidth(0), table::kDefaultColumnWidth);
+}
+
+TEST_F(PlankwrightWindowTest, ReloadCarriesTheSortOverAndDropsMissingColumns) {
+  MainWindow& w = StartOn("t.csv", "N,L,M\r\n1,c,z\r\n2,b,y\r\n3,a,x\r\n");
+  // Sorted by L with a click on its header.
+  QWidget* header = w.Grid()->HeaderWidget();
+  const QPoint overL(w.Grid()->CellRect(0, 1).center().x(), header->height() / 2);
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier, overL);
+  ASSERT_EQ(w.State().sort.Spec.size(), 1u);
+  File("t.csv", "N,L,M\r\n1,c,z\r\n2,b,y\r\n3,a,x\r\n4,d,w\r\n");
+  Choose(w, kCmdReload);
+  ASSERT_EQ(w.State().table.RowCount, 4);
+  EXPECT_EQ(CellsOf(w.State().table)[0][1], "a");
+  EXPECT_EQ(w.Grid()->HeaderSortImage(2), table::SortDirection::Ascending);
+
+  // Sorted by M, which the file then loses, on its last row, which goes too.
+  w.State().sort.Spec = {{3, table::SortDirection::Descending}};
+  w.State().table.CurrentRow = 3;
+  File("t.csv", "N,L\r\n1,c\r\n2,b\r\n");
+  Choose(w, kCmdReload);
+  ASSERT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.State().table.CurrentRow, 1);
+  EXPECT_TRUE(w.State().sort.Spec.empty());
+  EXPECT_EQ(CellsOf(w.State().table)[0][0], "1");
+}
+
+TEST_F(PlankwrightWindowTest, RecentMenuClearGapsAndSaveAs) {
+  const std::string a = File("a.csv", "A\r\n1\r\n"), b = File("b.csv", "B\r\n1\r\n");
+  MainWindow& w = Start("RF0=" + a + "\nRW0= 90|\nRF3=" + b + "\nRW3= 60|\n");
+  // An empty entry between used ones is not shown; entry 3 keeps its command.
+  EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + a, "1003 " + b}));
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 90);
+
+  // Entry 3 moves to the front with the widths of the table shown before.
+  Choose(w, kCmdRecentFirst + 3);
+  EXPECT_EQ(w.State().table.FileName, b);
+  EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + b, "1001 " + a}));
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 90);
+
+  // Save As names the file first before it is written, even when the write fails.
+  ui_.fileAnswers = {QString::fromStdString(folder_.File("no-such-folder/c.csv"))};
+  Choose(w, kCmdSaveAs);
+  EXPECT_EQ(w.State().settings.RF[0], folder_.File("no-such-folder/c.csv"));
+
+  Choose(w, kCmdClearRecent);
+  EXPECT_EQ(RecentItems(w).size(), 1u);
+  EXPECT_EQ(w.State().settings.RF[1], "");
+}
+
+// A stored name longer than the 259 units a recent entry once held, in a script of several
+// bytes a character, names its file whole; widths that are no numbers give width 0.
+TEST_F(PlankwrightWindowTest, LongRecentNamesAndMalformedWidthsAreReadAsStored) {
+  std::string folder = folder_.path();
+  for (int i = 0; i < 5; ++i) {
+    folder += "/" + std::string(50, 'x') + "\xC3\xA9\xE6\xBC\xA2\xF0\x9F\x98\x80";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  }
+  const std::string name = folder + "/table.csv";
+  ASSERT_GT(QString::fromStdString(name).size(), 259);
+  table::testing::WriteBytes(name, "A,B\r\n1,2\r\n");
+  MainWindow& w = Start("RF0=" + name + "\nRW0=abc| 120|\xC3\xA9|\n");
+  EXPECT_EQ(w.State().table.FileName, name);
+  EXPECT_EQ(w.State().table.RowCount, 1);
+  ASSERT_EQ(w.Grid()->ColumnWidths().size(), 2u);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 0);
+  EXPECT_EQ(w.Grid()->ColumnWidth(1), 120);
+  EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + name}));
+}
+
+TEST_F(PlankwrightWindowTest, RecentEntriesThatAreGoneOrNoFile) {
+  const std::string gone = File("gone.csv", "G\r\n1\r\n");
+  mkdir(folder_.File("folder.csv").c_str(), 0755);
+  MainWindow& w = Start("RF0=" + File("t.csv", kTable) + "\nRF1=" + folder_.File("folder.csv") +
+                        "\nRF2=" + gone + "\n");
+  // A folder: a box names it, the table stays.
+  Choose(w, kCmdRecentFirst + 1);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(ui_.Messages()[0].text.contains(QStringLiteral("folder.csv")));
+  EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  // A deleted file: the sample, under that name.
+  std::remove(gone.c_str());
+  Choose(w, kCmdRecentFirst + 2);
+  EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_EQ(w.State().settings.RF[0], gone);
+}
+
+TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
+  MainWindow& w = StartOn("t.csv", "A,B,C,D\r\n1,a,x,p\r\n2,b,y,q\r\n3,c,z,r\r\n");
+  FromRowMenu(w, 1, kCmdInsertRow);
+  ASSERT_EQ(w.State().table.RowCount, 4);
+  EXPECT_EQ(CellsOf(w.State().table)[1][0], "");
+  EXPECT_EQ(w.StatusText(1), QStringLiteral("  Row: 2 of 4"));
+  FromRowMenu(w, 1, kCmdDeleteRow);
+  ASSERT_EQ(w.State().table.RowCount, 3);
+  FromRowMenu(w, 0, kCmdMoveRowDown);
+  EXPECT_EQ(CellsOf(w.State().table)[1][0], "1");
+  EXPECT_EQ(w.State().table.CurrentRow, 1);
+
+  RightClickHeader(w, 1);
+  EXPECT_EQ(w.State().ContextColumn, 2);
+  FromMenu(w.HeaderMenu(), kCmdInsertColumn);
+  ASSERT_EQ(w.State().table.ColCount, 5);
+  EXPECT_EQ(w.State().table.HeaderTitles[2], "New");
+  ASSERT_EQ(w.Grid()->ColumnWidths().size(), 5u);
+  EXPECT_EQ(w.Grid()->ColumnWidth(1), 100);
+
+  ui_.inputAnswers = {QStringLiteral("Renamed")};
+  FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
+  EXPECT_EQ(ui_.shown.back().caption, QStringLiteral("Enter Header Title:"));
+  EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
+  // A title holding the separator would shift the columns in the file: refused with a box.
+  ui_.inputAnswers = {QStringLiteral("a,b")};
+  FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
+  EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
+  ASSERT_FALSE(ui_.Messages().empty());
+  EXPECT_TRUE(
+      ui_.Messages().back().text.startsWith(QString::fromUtf8(table::window_texts::kTitleRefused)));
+  FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
+  ASSERT_EQ(w.State().table.ColCount, 4);
+  EXPECT_EQ(w.Grid()->ColumnWidths().size(), 4u);
+
+  // After Ctrl+U no row is selected: the row commands beep and change nothing.
+  Key(w, Qt::Key_U);
+  EXPECT_EQ(w.State().table.CurrentRow, -1);
+  const int beeps = ui_.beeps;
+  Choose(w, kCmdInsertRow);
+  Choose(w, kCmdDeleteRow);
+  EXPECT_EQ(ui_.beeps, beeps + 2);
+  EXPECT_EQ(w.State().table.RowCount, 3);
+
+  // A right-click beside every header item leaves no column for the header menu.
+  w.State().ContextColumn = 0;
+  FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
+  EXPECT_EQ(w.State().table.ColCount, 4);
+}
+
+TEST_F(PlankwrightWindowTest, MoveRowMarksTheTableChangedSoCloseAsks) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  FromRowMenu(w, 0, kCmdMoveRowDown);
+  ui_.messageAnswers = {MessageAnswer::Cancel};
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+}
+
+TEST_F(PlankwrightWindowTest, GoToRowAnswers) {
+  struct Case {
+    const char* answer;
+    int32_t row;  // from 0
+  };
+  const Case cases[] = {{"2", 1}, {"0", 0}, {"-4", 0}, {"text", 0}, {"99", 2}, {"3", 2}, {"", 1}};
+  MainWindow& w = StartOn("t.csv", kTable, "CurrentRow=1\n");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    w.State().table.CurrentRow = 1;
+    ui_.inputAnswers = {QString::fromUtf8(c.answer)};
+    Key(w, Qt::Key_G);
+    EXPECT_EQ(ui_.shown.back().caption, QStringLiteral("GoTo Row:"));
+    EXPECT_EQ(w.State().table.CurrentRow, c.row);
+  }
+}
+
+TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    w.Grid()->CellRect(1, 0).center());
+  ASSERT_EQ(w.State().table.CurrentRow, 1);
+  struct Way {
+    const char* name;
+    std::function<void()> open;
+  };
+  const Way ways[] = {
+      {"Ctrl+R", [&] { Key(w, Qt::Key_R); }},
+      {"ENTER on the grid", [&] { Key(w, Qt::Key_Return, Qt::NoModifier); }},
+      {"Record menu Edit", [&] { Choose(w, kCmdEditRecord); }},
+      {"double-click",
+       [&] {
+         QTest::mouseDClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                            w.Grid()->CellRect(1, 0).center());
+       }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    bool opened = false;
+    std::string firstValue;
+    table::testing::WhenRecordDialogOpens(
+        [&](table::RecordDialog& d) {
+          firstValue = d.ValueBox()->toPlainText().toStdString();
+          d.reject();
+        },
+        &opened);
+    way.open();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(firstValue, "2");
+    if (!opened) QTest::qWait(2100);  // let the watch give up before the next way
+  }
+  // With no row selected it beeps and opens nothing.
+  Key(w, Qt::Key_U);
+  const int beeps = ui_.beeps;
+  bool opened = true;
+  table::testing::WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &opened);
+  Key(w, Qt::Key_R);
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  QTest::qWait(2100);
+  EXPECT_FALSE(opened);
+}
+
+TEST_F(PlankwrightWindowTest, CommandsStillToComeBeepAndCtrlXDoesNothing) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  const int beeps = ui_.beeps;
+  Key(w, Qt::Key_F);
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_FALSE(w.Action(kCmdFind)->isEnabled());
+  Key(w, Qt::Key_X);
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isCheckable());
+  Choose(w, kCmdCaseSensitive);
+  EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isChecked());
+}
+
+TEST_F(PlankwrightWindowTest, AFileNamedAtStartGoesFirstAndKeepsTheMostRecentOne) {
+  const std::string last = File("last.csv", kTable);
+  const std::string named = File("named.csv", "X\r\n1\r\n");
+  table::testing::WriteBytes(paths_.settingsFile, "[All]\nRF0=" + last + "\nRW0= 90|\n");
+  window_ = std::make_unique<MainWindow>(ui_, paths_, named);
+  EXPECT_EQ(window_->State().table.FileName, named);
+  EXPECT_EQ(RecentItems(*window_), (std::vector<std::string>{"1000 " + named, "1001 " + last}));
+  EXPECT_TRUE(window_->close());
+  EXPECT_EQ(SavedSettings().Get("All", "RF1"), last);
+  EXPECT_EQ(SavedSettings().Get("All", "RW1"), "90|");
+}
+
+TEST_F(PlankwrightWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  const std::string dropped = File("dropped.csv", "D\r\n1\r\n2\r\n");
+  MakeChange(w);
+  ui_.messageAnswers = {MessageAnswer::Cancel};
+  EXPECT_TRUE(table::testing::DropFiles(w.Grid()->viewport(), {dropped}));
+  EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  ui_.messageAnswers = {MessageAnswer::No};
+  EXPECT_TRUE(table::testing::DropFiles(&w, {dropped}));
+  EXPECT_EQ(w.State().table.FileName, dropped);
+  EXPECT_EQ(w.State().table.RowCount, 2);
+  EXPECT_EQ(w.State().settings.RF[0], dropped);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+
+  mkdir(folder_.File("folder.csv").c_str(), 0755);
+  EXPECT_TRUE(table::testing::DropFiles(&w, {folder_.File("folder.csv")}));
+  EXPECT_EQ(w.State().table.FileName, dropped);
+  EXPECT_TRUE(ui_.Messages().back().text.contains(QStringLiteral("folder.csv")));
+}
+
+TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {
+  for (const auto& [fontSize, width] : {std::pair{9, 387}, {10, 430}}) {
+    SCOPED_TRACE(fontSize);
+    MainWindow& w = Start("FontSize=" + std::to_string(fontSize) + "\n");
+    Key(w, Qt::Key_F1, Qt::NoModifier);
+    ASSERT_NE(w.HelpWindow(), nullptr);
+    EXPECT_EQ(w.HelpWindow()->size(), QSize(width, 380));
+    auto* text = w.HelpWindow()->findChild<QPlainTextEdit*>(QStringLiteral("help502"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("  Plankwright  v1.4")));
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("  Ctrl-G ...  GoTo Row")));
+    window_.reset();
+  }
+}
+
+TEST_F(PlankwrightWindowTest, SettingsAfterCloseHoldEveryKeyInOrder) {
+  // A first start, then a file opened, sorted by its second column, and row 2 chosen.
+  MainWindow& w = Start();
+  ui_.fileAnswers = {QString::fromStdString(File("t.csv", kTable))};
+  Key(w, Qt::Key_O);
+  QWidget* header = w.Grid()->HeaderWidget();
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(w.Grid()->CellRect(0, 1).center().x(), header->height() / 2));
+  QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    w.Grid()->CellRect(1, 0).center());
+  ASSERT_EQ(w.State().sort.Spec.size(), 1u);
+  EXPECT_TRUE(w.close());
+  std::vector<std::string> keys;
+  std::istringstream lines(ReadBytes(paths_.settingsFile));
+  for (std::string line; std::getline(lines, line);) {
+    const size_t equals = line.find('=');
+    if (equals != std::string::npos) keys.push_back(line.substr(0, equals));
+  }
+  std::vector<std::string> expected = {"Left",     "Top",      "Width",    "Height",
+                                       "FontName", "FindThis", "SortOrder"};
+  for (int i = 0; i < 10; ++i) {
+    expected.push_back("RF" + std::to_string(i));
+    expected.push_back("RW" + std::to_string(i));
+  }
+  for (const char* key : {"FontSize", "FontAttr", "CurrentRow", "TrueImageSize", "CaseSensitive",
+                          "ELeft", "ETop", "EWidth", "EHeight", "ETopTB"}) {
+    expected.push_back(key);
+  }
+  for (int i = 0; i < 16; ++i)
+    expected.push_back(
+        QStringLiteral("CustomColorC%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+  EXPECT_EQ(keys, expected);
+  const table::IniFile ini = SavedSettings();
+  EXPECT_EQ(ini.Get("All", "RF0"), folder_.File("t.csv"));
+  EXPECT_EQ(ini.Get("All", "SortOrder"), " 2| 0");
+  EXPECT_EQ(ini.Get("All", "CurrentRow"), "1");
+  EXPECT_EQ(ini.Get("All", "FontName"), "Courier New");
+  const std::string widths = ini.Get("All", "RW0").value_or("");
+  EXPECT_EQ(std::count(widths.begin(), widths.end(), '|'), 2) << widths;
+}
+
+}  // namespace
+}  // namespace plankwright
