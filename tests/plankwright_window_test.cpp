@@ -92,7 +92,8 @@ TEST_F(PlankwrightWindowTest, StartUpOpensTheMostRecentFileWithItsRowClamped) {
 }
 
 TEST_F(PlankwrightWindowTest, AnUnreadableSettingsFileIsNamedAndKeptAsBackup) {
-  const std::string binary = std::string("[All]\nRF0=x.csv\n\0\x01", 20);
+  const char bytes[] = "[All]\nRF0=x.csv\n\0\x01";
+  const std::string binary(bytes, sizeof bytes - 1);
   table::testing::WriteBytes(paths_.settingsFile, binary);
   MainWindow& w = Start();
   ASSERT_EQ(ui_.Messages().size(), 1u);
