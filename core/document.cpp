@@ -72,6 +72,28 @@ bool LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   return !loaded.tableKept;
 }
 
+bool WriteCurrentFile(DocumentHost& host, Table& t) {
+  const FileResult saved = SaveFile(t);
+  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
+  return saved.ok;
+}
+
+// Whether FileName names a file other than the one last loaded or saved there: written since,
+// or come into being where there was none. A file that is gone has nothing to lose.
+bool ChangedOnDisk(const Table& t) {
+  const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
+  if (!now.exists || now.isDirectory) return false;
+  return !t.FileStamp.exists || now.modifiedNs != t.FileStamp.modifiedNs ||
+         now.size != t.FileStamp.size;
+}
+
+// True unless FileName changed on disk and the user would rather not write over it.
+bool ConfirmOverwrite(DocumentHost& host, const Table& t) {
+  return !ChangedOnDisk(t) ||
+         host.AskOverwriteChanged(t.FileName + document_texts::kOverwriteChanged,
+                                  document_texts::kFileChangedCaption);
+}
+
 // Loads FileName in place of the table; `previousName` is the name it goes on under when the
 // file cannot be taken in.
 bool ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
@@ -177,9 +199,7 @@ void ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {
-  const FileResult saved = SaveFile(t);
-  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
-  return saved.ok;
+  return ConfirmOverwrite(host, t) && WriteCurrentFile(host, t);
 }
 
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -192,6 +212,9 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;
+  // Only the file the table came from is measured against FileStamp; the question comes
+  // before anything of the table changes.
+  if (*chosen == t.FileName && !ConfirmOverwrite(host, t)) return false;
   if (t.CodePage != AnsiCodePage::Utf8) {
     const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
     if (!page) return false;
@@ -207,7 +230,7 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);
-  return SaveCurrentFile(host, t);
+  return WriteCurrentFile(host, t);
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {

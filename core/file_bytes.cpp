@@ -20,6 +20,7 @@ namespace {
 constexpr int kRereads = 3;
 
 std::function<void()> readHookForTesting;
+std::function<void()> beforeReadHookForTesting;
 
 class Descriptor {
  public:
@@ -129,6 +130,7 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
     ByteBuffer buffer(size);
     if (!buffer.Valid()) return OutOfMemory(path, size, details);
     bool complete = false;
+    if (beforeReadHookForTesting) beforeReadHookForTesting();
     if (const int error = ReadAll(fd.get(), buffer, size, complete); error != 0) {
       return FileResult::Failed(FileError(messages::kCannotRead, path, std::strerror(error)));
     }
@@ -151,5 +153,9 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
 }
 
 void SetReadHookForTesting(std::function<void()> hook) { readHookForTesting = std::move(hook); }
+
+void SetBeforeReadHookForTesting(std::function<void()> hook) {
+  beforeReadHookForTesting = std::move(hook);
+}
 
 }  // namespace table

@@ -19,6 +19,8 @@ class WindowDocumentHost : public DocumentHost {
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
   // A plain box owned by no window, not the centred one of the save question.
   bool AskReload(const std::string& text, const std::string& caption) override;
+  // The centred box too: it comes in the middle of a save the user started.
+  bool AskOverwriteChanged(const std::string& text, const std::string& caption) override;
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   void SetTitle(const std::string& title) override;

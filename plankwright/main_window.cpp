@@ -130,6 +130,7 @@ void MainWindow::RefreshCellStatus() {
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
 
 void MainWindow::ShowInvalidDates(const table::SortReport& report) {
+  table::ShowSortOutOfMemory(ui_, report);
   table::ShowInvalidDates(ui_, report, state_.table.CodePage);
 }
 

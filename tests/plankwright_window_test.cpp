@@ -91,6 +91,18 @@ TEST_F(PlankwrightWindowTest, StartUpOpensTheMostRecentFileWithItsRowClamped) {
   EXPECT_EQ(sample.windowTitle(), QString::fromUtf8(window_texts::kStartCaption));
 }
 
+TEST_F(PlankwrightWindowTest, AnUnreadableSettingsFileIsNamedAndKeptAsBackup) {
+  const char bytes[] = "[All]\nRF0=x.csv\n\0\x01";
+  const std::string binary(bytes, sizeof bytes - 1);
+  table::testing::WriteBytes(paths_.settingsFile, binary);
+  MainWindow& w = Start();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(ui_.Messages()[0].text.indexOf(QString::fromStdString(paths_.settingsFile)), -1);
+  EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(ReadBytes(paths_.settingsFile + ".bak") == binary);
+}
+
 // What each answer of the save question does before each command.
 TEST_F(PlankwrightWindowTest, SaveQuestionAnswers) {
   struct Case {

@@ -76,8 +76,11 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   table::EnsureFolder(paths_.programFolder + "data");
-  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile,
-                        state_.settings);
+  if (const table::FileResult read = table::Settings(
+          table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, state_.settings);
+      !read.ok) {
+    document_->ShowError(read.error, table::document_texts::kFileErrorCaption);
+  }
   PlaceFromSettings();
   table::StartUpDocument(*document_, state_.table, document_->rules,
                          table::StartFileFor(*document_, startFile_, state_.settings.FileName));
