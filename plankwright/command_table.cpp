@@ -98,9 +98,9 @@ std::span<const CommandEntry> MainWindow::Commands() {
        [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Delete); }},
 
       {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
+      {kCmdFind, nullptr, [](W& w, int) { w.ShowFindDialog(); }},
 
-      // Still to come: find. Select Image runs in the record dialog, from its own menu.
-      {kCmdFind},
+      // Select Image runs in the record dialog, from its own menu.
       {kCmdSelectImage},
   };
   return kCommands;
