@@ -98,7 +98,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
        [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Delete); }},
 
       {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
-      {kCmdFind, nullptr, [](W& w, int) { w.ShowFindDialog(); }},
+      // The dialog's case box may have changed the flag "&Case Sensitive Sort" shows.
+      {kCmdFind, nullptr, [](W& w, int) { w.ShowFindDialog(); }, kRefreshMenus},
 
       // Select Image runs in the record dialog, from its own menu.
       {kCmdSelectImage},

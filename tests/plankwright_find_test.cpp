@@ -148,6 +148,34 @@ TEST_F(PlankwrightFindTest, FindSelectsTheMatchingRecordInDisplayedOrder) {
   EXPECT_TRUE(w.Grid()->hasFocus());
 }
 
+// One flag makes both the sort and the search case-sensitive: the dialog's box and the check
+// mark of "&Case Sensitive Sort" show it whichever of them changed it last.
+TEST_F(PlankwrightFindTest, TheCaseBoxAndTheMenuCheckShowTheSameFlag) {
+  MainWindow& w = StartOn("t.csv", "N\r\n1\r\n");
+  QMenu* actions = nullptr;
+  for (QAction* a : w.MenuBar()->actions()) {
+    if (a->text() == QStringLiteral("&Actions")) actions = a->menu();
+  }
+  ASSERT_NE(actions, nullptr);
+  QAction* caseItem = w.Action(kCmdCaseSensitive);
+  WithDialog(w, [&](table::FindDialog& d) {
+    QTest::mouseClick(d.CaseBox(), Qt::LeftButton);
+    ASSERT_EQ(w.State().sort.CaseSensitive, 1);
+    actions->popup(w.mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(caseItem->isChecked());
+    actions->close();
+    // The menu item turns it off again; back in the dialog, the box agrees.
+    Choose(w, kCmdCaseSensitive);
+    ASSERT_EQ(w.State().sort.CaseSensitive, 0);
+    d.activateWindow();
+    WaitUntilActive(&d);
+    EXPECT_FALSE(d.CaseBox()->isChecked());
+    QTest::mouseClick(d.CaseBox(), Qt::LeftButton);
+  });
+  EXPECT_EQ(w.State().sort.CaseSensitive, 1);
+  EXPECT_TRUE(caseItem->isChecked());
+}
+
 // After Ctrl+U no row is selected: forward tests the first row too, backward finds nothing.
 TEST_F(PlankwrightFindTest, WithNoRowSelectedForwardStartsAtTheFirstRow) {
   MainWindow& w = StartOn("t.csv", "N\r\nab\r\ncd\r\n");
