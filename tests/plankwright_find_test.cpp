@@ -240,9 +240,16 @@ TEST_F(PlankwrightFindTest, EscStopsARunningSearchAndClicksWait) {
   });
 }
 
+// A close that the save question stops leaves the dialog open.
 TEST_F(PlankwrightFindTest, ClosingTheWindowClosesTheDialog) {
   MainWindow& w = StartOn("t.csv", "N\r\n1\r\n");
+  Choose(w, kCmdInsertRow);
+  ASSERT_EQ(w.State().table.Dirty, 1);
   WithDialog(w, [&](table::FindDialog& d) {
+    ui_.messageAnswers = {table::MessageAnswer::Cancel};
+    EXPECT_FALSE(w.close());
+    EXPECT_TRUE(d.isVisible());
+    ui_.messageAnswers = {table::MessageAnswer::No};
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(d.isVisible());
   });
