@@ -46,4 +46,8 @@ void WindowDocumentHost::SetTitle(const std::string& title) {
   window_.setWindowTitle(QString::fromStdString(title));
 }
 
+std::optional<AnsiCodePage> WindowDocumentHost::ChooseSaveCodePage(AnsiCodePage own) {
+  return table::ChooseSaveCodePage(ui_, &window_, own);
+}
+
 }  // namespace table

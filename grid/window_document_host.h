@@ -22,6 +22,8 @@ class WindowDocumentHost : public DocumentHost {
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   void SetTitle(const std::string& title) override;
+  // Save As offers a table that is not UTF-8 the choice of writing UTF-8.
+  std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) override;
 
  protected:
   UiServices& ui_;

@@ -57,10 +57,6 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
     w_.grid_->setFocus();
   }
 
-  std::optional<table::AnsiCodePage> ChooseSaveCodePage(table::AnsiCodePage own) override {
-    return table::ChooseSaveCodePage(w_.ui_, &w_, own);
-  }
-
   // ESC during an edit puts the original text back into the re-encoded table. The undo
   // record's handles still point at the old bytes: as texts of its own, in the code page it
   // knows them in, it writes them back as the same characters.
