@@ -8,6 +8,7 @@
 #include "grid/column_widths.h"
 #include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/find_window.h"
 #include "grid/header_click.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
@@ -212,6 +213,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  table::CloseFindDialog(*this);
   if (!settingsSaved_) SaveSettings();
   event->accept();
 }

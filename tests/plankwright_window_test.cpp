@@ -479,14 +479,11 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
   EXPECT_FALSE(opened);
 }
 
-TEST_F(PlankwrightWindowTest, CommandsStillToComeBeepAndCtrlXDoesNothing) {
+TEST_F(PlankwrightWindowTest, CtrlXDoesNothing) {
   MainWindow& w = StartOn("t.csv", kTable);
   const int beeps = ui_.beeps;
-  Key(w, Qt::Key_F);
-  EXPECT_EQ(ui_.beeps, beeps + 1);
-  EXPECT_FALSE(w.Action(kCmdFind)->isEnabled());
   Key(w, Qt::Key_X);
-  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_EQ(ui_.beeps, beeps);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isCheckable());
   Choose(w, kCmdCaseSensitive);

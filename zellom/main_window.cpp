@@ -15,6 +15,7 @@
 #include "grid/column_widths.h"
 #include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/find_window.h"
 #include "grid/header_click.h"
 #include "grid/help_browser.h"
 #include "grid/local_help.h"
@@ -334,7 +335,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   fileCheck_.stop();
   // An open find dialog would keep the program running without its window.
-  if (table::FindDialog* find = FindDialogWidget()) find->reject();
+  table::CloseFindDialog(*this);
   ReleaseGrid();
   state_.settings.FileName = state_.table.FileName;
   table::SaveSettingsWithPlacement(*this, table::Variant::Zellom, paths_.settingsFile,
