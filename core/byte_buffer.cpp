@@ -2,13 +2,17 @@
 
 #include <sys/mman.h>
 #include <sys/resource.h>
-#include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "free_memory.h"
 
 namespace table {
 namespace {
@@ -125,15 +129,26 @@ bool ByteBuffer::AllocationFailurePendingForTesting() { return successesBeforeFa
 
 uint64_t MemoryForTables() {
   if (const uint64_t testing = memoryLimitForTesting.load(); testing != 0) return testing;
-  uint64_t bytes = UINT64_MAX;
-  struct sysinfo info;
-  if (sysinfo(&info) == 0) {
-    bytes = (static_cast<uint64_t>(info.totalram) + info.totalswap) * info.mem_unit;
+  uint64_t bytes = SystemMemoryFree();
+  // The process's own limits count what it holds already: /proc/self/statm gives its
+  // address space and its data in pages.
+  uint64_t pages[6] = {};
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    for (uint64_t& p : pages) {
+      if (std::fscanf(statm, "%" SCNu64, &p) != 1) break;
+    }
+    std::fclose(statm);
   }
-  for (const int resource : {RLIMIT_AS, RLIMIT_DATA}) {
+  const auto pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+  const struct {
+    int resource;
+    uint64_t used;
+  } limits[] = {{RLIMIT_AS, pages[0] * pageSize}, {RLIMIT_DATA, pages[5] * pageSize}};
+  for (const auto& l : limits) {
     struct rlimit limit;
-    if (getrlimit(resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-      bytes = std::min<uint64_t>(bytes, limit.rlim_cur);
+    if (getrlimit(l.resource, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+      const uint64_t cap = limit.rlim_cur;
+      bytes = std::min<uint64_t>(bytes, cap > l.used ? cap - l.used : 0);
     }
   }
   return bytes;

@@ -56,8 +56,9 @@ class ByteBuffer {
   bool failed_ = false;
 };
 
-// The most memory a table may plan on: the machine's memory and swap, or the process's
-// address-space or data limit when that is lower.
+// The most memory a load may plan on now: what the machine and the process's control group
+// have free (SystemMemoryFree), or what the process's address-space or data limit leaves
+// beside what it holds, when that is less.
 uint64_t MemoryForTables();
 
 // Makes MemoryForTables() return `bytes` (0 restores the real figure).

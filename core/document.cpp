@@ -105,6 +105,37 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   return loaded.tableKept ? Loaded::Kept : Loaded::Replaced;
 }
 
+bool WriteCurrentFile(DocumentHost& host, Table& t) {
+  DirectoryEntry stamp;
+  // About what a cell costs to write, as its handle costs to keep.
+  const uint64_t bytes = static_cast<uint64_t>(std::max(0, t.RowCount)) *
+                         static_cast<uint64_t>(std::max(0, t.ColCount)) * 8;
+  const FileResult saved =
+      host.RunSave([&](WorkWatch& watch) { return WriteTableFile(t, stamp, &watch); }, bytes);
+  if (saved.ok) {
+    t.FileStamp = stamp;
+    MarkClean(t);
+  }
+  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
+  return saved.ok;
+}
+
+// Whether FileName names a file other than the one last loaded or saved there: written since,
+// or come into being where there was none. A file that is gone has nothing to lose.
+bool ChangedOnDisk(const Table& t) {
+  const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
+  if (!now.exists || now.isDirectory) return false;
+  return !t.FileStamp.exists || now.modifiedNs != t.FileStamp.modifiedNs ||
+         now.size != t.FileStamp.size;
+}
+
+// True unless FileName changed on disk and the user would rather not write over it.
+bool ConfirmOverwrite(DocumentHost& host, const Table& t) {
+  return !ChangedOnDisk(t) ||
+         host.AskOverwriteChanged(t.FileName + document_texts::kOverwriteChanged,
+                                  document_texts::kFileChangedCaption);
+}
+
 // Loads FileName in place of the table; `previousName` is the name it goes on under when the
 // file cannot be taken in.
 Loaded ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
@@ -210,18 +241,7 @@ bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {
-  DirectoryEntry stamp;
-  // About what a cell costs to write, as its handle costs to keep.
-  const uint64_t bytes = static_cast<uint64_t>(std::max(0, t.RowCount)) *
-                         static_cast<uint64_t>(std::max(0, t.ColCount)) * 8;
-  const FileResult saved =
-      host.RunSave([&](WorkWatch& watch) { return WriteTableFile(t, stamp, &watch); }, bytes);
-  if (saved.ok) {
-    t.FileStamp = stamp;
-    MarkClean(t);
-  }
-  if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
-  return saved.ok;
+  return ConfirmOverwrite(host, t) && WriteCurrentFile(host, t);
 }
 
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -234,6 +254,9 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;
+  // Only the file the table came from is measured against FileStamp; the question comes
+  // before anything of the table changes.
+  if (*chosen == t.FileName && !ConfirmOverwrite(host, t)) return false;
   if (t.CodePage != AnsiCodePage::Utf8) {
     const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
     if (!page) return false;
@@ -249,7 +272,7 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);
-  return SaveCurrentFile(host, t);
+  return WriteCurrentFile(host, t);
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {

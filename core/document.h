@@ -41,6 +41,11 @@ class DocumentHost {
   // The outside-change question (Yes, No): true for Yes.
   virtual bool AskReload(const std::string& text, const std::string& caption) = 0;
   // The full name the user chose, or nothing when the dialog was cancelled.
+  // The question before a save writes over a file another program changed (Yes, No): true
+  // for Yes. A host without a box of its own asks it as it asks the outside-change question.
+  virtual bool AskOverwriteChanged(const std::string& text, const std::string& caption) {
+    return AskReload(text, caption);
+  }
   virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
   virtual void ShowError(const std::string& text, const std::string& caption) = 0;
   virtual void SetTitle(const std::string& title) = 0;
@@ -166,13 +171,17 @@ bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
 // when the user stopped the load: the table, FileName and Dirty are then as they were.
 bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 
-// Writes t to FileName; on failure shows why and returns false, with Dirty kept.
+// Writes t to FileName; on failure shows why and returns false, with Dirty kept. When the
+// file's size or last write differ from FileStamp (another program wrote it since the load or
+// the last save), first asks whether to overwrite it; No returns false and writes nothing.
 bool SaveCurrentFile(DocumentHost& host, Table& t);
 
 // Asks for a name (and, for a table that is not UTF-8, the code page to write it in), names
-// the file in the title and writes it there. Written as UTF-8, the table becomes a UTF-8
+// the file in the title and writes it there, asking first, as SaveCurrentFile does, when the
+// name is FileName's and the file changed on disk. Written as UTF-8, the table becomes a UTF-8
 // table (ConvertToUtf8). False when a dialog was cancelled or the conversion ran out of
-// memory (nothing changes), or when the write failed (FileName is the new name, Dirty kept).
+// memory (nothing changes), when the overwrite was refused, or when the write failed
+// (FileName is the new name, Dirty kept).
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // The watch's tick: when FileName's last write or size differ from FileStamp, asks whether

@@ -20,6 +20,7 @@ namespace {
 constexpr int kRereads = 3;
 
 std::function<void()> readHookForTesting;
+std::function<void()> beforeReadHookForTesting;
 
 class Descriptor {
  public:
@@ -158,6 +159,7 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
     if (!buffer.Valid()) return OutOfMemory(path, size, details);
     bool complete = false;
     bool stopped = false;
+    if (beforeReadHookForTesting) beforeReadHookForTesting();
     const int error = ReadAll(fd.get(), buffer, size, complete, watch, stopped);
     if (stopped) {
       if (details != nullptr) details->stopped = true;
@@ -185,5 +187,9 @@ FileResult ReadFileBytes(const std::string& path, ByteBuffer& bytes, FileReadDet
 }
 
 void SetReadHookForTesting(std::function<void()> hook) { readHookForTesting = std::move(hook); }
+
+void SetBeforeReadHookForTesting(std::function<void()> hook) {
+  beforeReadHookForTesting = std::move(hook);
+}
 
 }  // namespace table

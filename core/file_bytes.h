@@ -41,4 +41,8 @@ struct FileReadDetails {
 // so tests can change the file at that moment. Null turns it off.
 void SetReadHookForTesting(std::function<void()> hook);
 
+// Runs `hook` after the file's size is taken and before its bytes are read, each time. Null
+// turns it off.
+void SetBeforeReadHookForTesting(std::function<void()> hook);
+
 }  // namespace table

@@ -26,14 +26,21 @@ inline constexpr const char* kBackupKeptIn = "the old content is kept in";
 // "\"<file>\" is read-only"
 inline constexpr const char* kIsReadOnly = "is read-only";
 inline constexpr const char* kOutOfMemory = "not enough memory";
-// "not enough memory to load <file>: it needs about <N> MB"
+// "not enough memory to load <file>: it needs about <N> MB, and about <M> MB is free"
 inline constexpr const char* kNotEnoughMemoryToLoad = "not enough memory to load";
+inline constexpr const char* kIsFree = "is free";
 // "<file> changed while it was being read"
 inline constexpr const char* kChangedWhileRead = "changed while it was being read";
 // A load the user stopped: "cannot read <file>: stopped"
 inline constexpr const char* kStopped = "stopped";
 inline constexpr const char* kNotEnoughMemoryToConvert =
     "not enough memory to convert the table to UTF-8";
+// Why a settings file is not read, and what happens instead.
+inline constexpr const char* kCannotReadSettings = "Cannot read settings file";
+inline constexpr const char* kSettingsTooLarge = "it is larger than 16 MB";
+inline constexpr const char* kSettingsBinary = "it is not a text file";
+inline constexpr const char* kSettingsDefaultsUsed =
+    "The default settings are used; the file will be kept as";
 inline constexpr const char* kTooLarge = "the table has more rows or columns than a table can hold";
 
 }  // namespace table::messages
@@ -47,6 +54,9 @@ inline constexpr const char* kSaveChanges = "File has changed. Save changes?";
 inline constexpr const char* kSaveFileCaption = "Save File";
 inline constexpr const char* kReload = "File has changed. Reload?";
 inline constexpr const char* kFileChangedCaption = "File Changed";
+// "<file> has changed on disk since it was loaded. Overwrite it?"
+inline constexpr const char* kOverwriteChanged =
+    " has changed on disk since it was loaded. Overwrite it?";
 inline constexpr const char* kFileErrorCaption = "File Error";
 inline constexpr const char* kSaveFileAsCaption = "Save File As";
 inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";

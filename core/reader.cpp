@@ -1,5 +1,7 @@
 #include "reader.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "code_page.h"
 #include "delimiter.h"
 #include "file_bytes.h"
+#include "load_estimate.h"
 #include "messages.h"
 #include "parallel.h"
 #include "table.h"
@@ -419,6 +422,8 @@ bool OnlyLineEnds(std::string_view bytes) {
   return true;
 }
 
+uint64_t SaturatingAdd(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
+
 // Bytes for `handles` cell handles, saturating far above any memory.
 uint64_t HandleBytes(uint64_t handles) {
   return handles > UINT64_MAX / 16 ? UINT64_MAX / 2 : handles * sizeof(CellHandle);
@@ -426,6 +431,12 @@ uint64_t HandleBytes(uint64_t handles) {
 
 ParseResult OutOfMemory(uint64_t needed) {
   return ParseResult::Failed(ParseResult::Problem::OutOfMemory, needed);
+}
+
+ParseResult OutOfMemory(uint64_t needed, uint64_t free) {
+  ParseResult result = OutOfMemory(needed);
+  result.free = free;
+  return result;
 }
 
 // ParseTable into a fresh table. `needed` follows what the table is found to need, for the
@@ -485,7 +496,9 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
                          (shortRows ? urows * sizeof(uint64_t) : 0);
   // Short rows take only what the records hold; their growth is checked as it happens.
   needed = fixed + HandleBytes(shortRows ? fieldBound : dense);
-  if ((shortRows ? fixed : needed) > MemoryForTables()) return OutOfMemory(needed);
+  // The file's bytes are held already: what is free now comes on top of them.
+  const uint64_t room = SaturatingAdd(MemoryForTables(), size);
+  if ((shortRows ? fixed : needed) > room) return OutOfMemory(needed, room);
 
   t.HeaderTitles = SplitTitles(titleLine, t.Delimiter);
   ByteBuffer index;
@@ -633,7 +646,10 @@ std::string LoadErrorText(const ParseResult& result, const std::string& path) {
       return FileError(messages::kCannotRead, path, messages::kStopped);
     case ParseResult::Problem::OutOfMemory:
       return std::string(messages::kNotEnoughMemoryToLoad) + " " + path + ": it needs about " +
-             Grouped((result.figure + kMegabyte - 1) / kMegabyte) + " MB";
+             Grouped((result.figure + kMegabyte - 1) / kMegabyte) + " MB" +
+             (result.free
+                  ? ", and about " + Grouped(*result.free / kMegabyte) + " MB " + messages::kIsFree
+                  : std::string());
     case ParseResult::Problem::TooManyRows:
     case ParseResult::Problem::TooManyColumns:
       break;
@@ -678,16 +694,23 @@ LoadResult LoadFile(Table& t, WorkWatch* watch) {
   };
   const ParseResult stopped = ParseResult::Failed(ParseResult::Problem::Stopped, 0);
   try {
+    const DirectoryEntry entry = ReadDirectoryEntry(t.FileName);
+    if (entry.exists && S_ISREG(entry.mode)) {
+      const uint64_t need = EstimatedLoadNeed(t.FileName, static_cast<uint64_t>(entry.size),
+                                              DelimiterForFileName(t.FileName));
+      if (const uint64_t free = MemoryForTables(); need > free)
+        return kept(OutOfMemory(need, free));
+    }
     // Read, scanned, parsed: each byte is reported three times.
     if (watch != nullptr) {
-      watch->SetTotal(
-          3 * static_cast<uint64_t>(std::max<int64_t>(0, ReadDirectoryEntry(t.FileName).size)));
+      watch->SetTotal(3 * static_cast<uint64_t>(std::max<int64_t>(0, entry.size)));
       if (!watch->GoOn()) return kept(stopped);
     }
     FileReadDetails details;
     ByteBuffer bytes;
     FileResult read = ReadFileBytes(t.FileName, bytes, &details, watch);
     if (details.stopped) return kept(stopped);
+    // An allocation that failed says nothing about what is free.
     if (!read.ok && details.outOfMemory) return kept(OutOfMemory(details.neededBytes));
     if (!read.ok) {
       MakeFileEmptyTable(t, 1);

@@ -17,9 +17,11 @@ struct Table;
 // FileStamp and Dirty = 0. A file that cannot be opened or read leaves the one-cell table
 // "File Empty" and returns the reason. A file that does not fit in memory, or has more
 // rows or columns than a table can hold, leaves t as it was (FileName still names the file
-// asked for) and returns "not enough memory to load <file>: it needs about N MB" or the
-// limit, with tableKept set. Nothing in a readable file is dropped: long fields, NUL bytes
-// and records with more fields than titles all end up in the table. Never throws.
+// asked for) and returns "not enough memory to load <file>: it needs about N MB, and about M
+// MB is free" or the limit, with tableKept set. What the file needs is first estimated from its
+// size and a sample of its first bytes, so a file far too big is refused before it is read. Nothing
+// in a readable file is dropped: long fields, NUL bytes and records with more fields than titles
+// all end up in the table. Never throws.
 //
 // With a `watch`, the load reports how far it got every few MB and stops when the watch asks
 // it to: t is then as it was, with tableKept and stopped set.
@@ -37,9 +39,11 @@ struct ParseResult {
   bool ok = true;
   Problem problem = Problem::None;
   uint64_t figure = 0;  // bytes needed, or rows or columns held
+  // OutOfMemory: the bytes that were free for the load, when known.
+  std::optional<uint64_t> free;
 
   static ParseResult Ok() { return {}; }
-  static ParseResult Failed(Problem p, uint64_t figure) { return {false, p, figure}; }
+  static ParseResult Failed(Problem p, uint64_t figure) { return {false, p, figure, {}}; }
 };
 
 // Parses the bytes of a whole file into t as LoadFile does, with `delimiter`, or with the

@@ -1,10 +1,14 @@
 #include "settings.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "atomic_file.h"
+#include "directory_entry.h"
 #include "file_bytes.h"
 #include "ini_file.h"
+#include "messages.h"
 #include "numbers.h"
 
 namespace table {
@@ -100,13 +104,40 @@ struct Writer {
   }
 };
 
-IniFile ReadIni(const std::string& path) {
+// Larger than any settings file the programs write (a few column widths texts).
+constexpr int64_t kSettingsFileLimit = int64_t{16} << 20;
+
+// The settings file as read: the reason it cannot be used, if there is one, and nothing of it
+// then. A missing file is a first start, not a problem.
+struct SettingsRead {
+  IniFile ini;
+  std::string problem;
+};
+
+SettingsRead ReadIni(const std::string& path) {
+  const DirectoryEntry entry = ReadDirectoryEntry(path);
+  if (!entry.exists) return {};
+  if (entry.size > kSettingsFileLimit) return {IniFile(), messages::kSettingsTooLarge};
   ByteBuffer bytes;
-  if (!ReadFileBytes(path, bytes).ok) return IniFile();
-  return IniFile(std::string_view(bytes.data(), bytes.size()));
+  if (const FileResult read = ReadFileBytes(path, bytes); !read.ok) {
+    // The reader's message names the file already; only its reason is wanted here.
+    const size_t colon = read.error.rfind(": ");
+    return {IniFile(), colon == std::string::npos ? read.error : read.error.substr(colon + 2)};
+  }
+  const std::string_view text(bytes.data(), bytes.size());
+  if (static_cast<int64_t>(text.size()) > kSettingsFileLimit)
+    return {IniFile(), messages::kSettingsTooLarge};
+  // A text file holds no NUL byte; this is another kind of file, or UTF-16.
+  if (text.find('\0') != std::string_view::npos) return {IniFile(), messages::kSettingsBinary};
+  return {IniFile(text), {}};
 }
 
 }  // namespace
+
+std::string SettingsFileError(const std::string& path, const std::string& reason) {
+  return FileError(messages::kCannotReadSettings, path, reason) + ". " +
+         messages::kSettingsDefaultsUsed + " \"" + path + kSettingsBackupSuffix + "\".";
+}
 
 ProgramSettings DefaultSettings(Variant variant) {
   ProgramSettings s;
@@ -148,14 +179,21 @@ void CutToUtf16Units(std::string& text, size_t units) {
 
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
                     ProgramSettings& s, bool keepPlacement) {
+  SettingsRead read = ReadIni(settingsFile);
   if (mode == SettingsMode::Get) {
-    const IniFile ini = ReadIni(settingsFile);
-    ForEachKey(variant, s, Reader{ini});
+    if (!read.problem.empty())
+      return FileResult::Failed(SettingsFileError(settingsFile, read.problem));
+    ForEachKey(variant, s, Reader{read.ini});
     return FileResult::Ok();
   }
-  IniFile ini = ReadIni(settingsFile);
-  ForEachKey(variant, s, Writer{ini, keepPlacement});
-  const std::string text = ini.Text();
+  // What could not be read is not written over: it moves aside, whole, first.
+  if (!read.problem.empty()) {
+    const std::string backup = settingsFile + kSettingsBackupSuffix;
+    if (std::rename(settingsFile.c_str(), backup.c_str()) != 0)
+      return FileResult::Failed(FileError(messages::kCannotWrite, backup, std::strerror(errno)));
+  }
+  ForEachKey(variant, s, Writer{read.ini, keepPlacement});
+  const std::string text = read.ini.Text();
   return ReplaceFile(settingsFile, [&](int fd) { return WriteAll(fd, text); });
 }
 

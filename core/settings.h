@@ -70,14 +70,24 @@ inline constexpr size_t kSettingTextLimit = 259;
 // What Settings does with the file: the action words "get" and "save".
 enum class SettingsMode { Get, Save };
 
+// Added to the settings file's name for the copy of a file that could not be read.
+inline constexpr const char* kSettingsBackupSuffix = ".bak";
+
 // Get: reads every key of the variant's table from `settingsFile` into `s`; a missing key
-// keeps the default (set `s` = DefaultSettings first), a missing or unreadable file leaves
-// every value. Save: writes every key, keeping the file's other lines; with `keepPlacement`
-// (a maximised or minimised window) Left, Top, Width and Height keep their values in the file.
-// The file is replaced only once the new one is complete. Returns the reason when the file
-// cannot be written.
+// keeps the default (set `s` = DefaultSettings first), and so does every key when the file is
+// missing. A file that exists but cannot be settings (unreadable, not a file, larger than
+// 16 MB, holding NUL bytes) leaves every value and returns SettingsFileError, naming it.
+// Save: writes every key, keeping the file's other lines; with `keepPlacement` (a maximised
+// or minimised window) Left, Top, Width and Height keep their values in the file. A file that
+// Get could not read is first renamed to <file>.bak, so it is never replaced unseen. The file
+// is replaced only once the new one is complete. Returns the reason when the file cannot be
+// written.
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
                     ProgramSettings& s, bool keepPlacement = false);
+
+// "Cannot read settings file "<file>": <reason>. The default settings are used; the file
+// will be kept as "<file>.bak"."
+std::string SettingsFileError(const std::string& path, const std::string& reason);
 
 // Cuts UTF-8 `text` to at most `units` UTF-16 units, never inside a character.
 void CutToUtf16Units(std::string& text, size_t units);

@@ -139,13 +139,15 @@ ColumnTypes ClassifyColumns(const Table& t, Variant variant) {
   ColumnTypes types(static_cast<size_t>(t.ColCount) + 1);
   const int blocks = ThreadsFor(
       static_cast<size_t>(t.RowCount) * static_cast<size_t>(t.ColCount) * 8, size_t{4} << 20);
+  // Allocated here, so that running out of memory throws to the caller, not in a thread.
   std::vector<std::vector<BlockEffect>> effects(static_cast<size_t>(blocks));
+  for (auto& block : effects) block.resize(static_cast<size_t>(t.ColCount));
   RunParallel(blocks, [&](int b) {
     const int32_t first = static_cast<int32_t>(int64_t{t.RowCount} * b / blocks) + 1;
     const int32_t last = static_cast<int32_t>(int64_t{t.RowCount} * (b + 1) / blocks);
     auto& mine = effects[static_cast<size_t>(b)];
-    mine.reserve(static_cast<size_t>(t.ColCount));
-    for (int32_t c = 1; c <= t.ColCount; ++c) mine.push_back(TypeBlock(t, c, first, last, variant));
+    for (int32_t c = 1; c <= t.ColCount; ++c)
+      mine[static_cast<size_t>(c - 1)] = TypeBlock(t, c, first, last, variant);
   });
   for (int32_t c = 1; c <= t.ColCount; ++c) {
     ColumnTypeEntry& e = types[static_cast<size_t>(c)];

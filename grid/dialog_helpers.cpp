@@ -81,6 +81,12 @@ void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage pag
                            QString(), kOk | kTaskModal, std::nullopt});
 }
 
+void ShowSortOutOfMemory(UiServices& ui, const SortReport& report) {
+  if (!report.outOfMemory) return;
+  ui.ShowMessage(nullptr, {QString::fromUtf8(window_texts::kSortOutOfMemory), QString(),
+                           kOk | kIconExclamation | kTaskModal, std::nullopt});
+}
+
 QWidget* CreateStatusBar(QWidget* window, QLabel* (&parts)[3]) {
   auto* bar = new QWidget(window);
   bar->setObjectName(QStringLiteral("status501"));

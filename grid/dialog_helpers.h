@@ -51,6 +51,10 @@ bool ChooseGridFontSetting(UiServices& ui, QWidget* host, const QFont& shown, Pr
 // were none.
 void ShowInvalidDates(UiServices& ui, const SortReport& report, AnsiCodePage page);
 
+// The box that tells that a sort ran out of memory and shows the rows unsorted (a plain,
+// uncentred one); nothing for a sort that fitted.
+void ShowSortOutOfMemory(UiServices& ui, const SortReport& report);
+
 // The status bar 501 of a main window with its three framed, plain-text parts.
 QWidget* CreateStatusBar(QWidget* window, QLabel* (&parts)[3]);
 

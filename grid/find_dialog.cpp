@@ -134,6 +134,12 @@ void FindDialog::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+void FindDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange && isActiveWindow())
+    caseBox_->setChecked(texts_.caseSensitive != 0);
+  QDialog::changeEvent(event);
+}
+
 void FindDialog::FindText(FindDirection direction) {
   direction_ = direction;
   Table& t = host_.FindTable();

@@ -84,6 +84,9 @@ class FindDialog : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // The case flag can change in the window while the dialog waits (Plankwright's menu): the
+  // box shows it again whenever the dialog becomes active.
+  void changeEvent(QEvent* event) override;
 
  private:
   void Build();

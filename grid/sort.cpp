@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string_view>
 #include <thread>
 
+#include "core/byte_buffer.h"
 #include "core/case_fold.h"
 #include "core/date_serial.h"
 #include "core/numbers.h"
@@ -252,11 +254,14 @@ SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns) {
   return valid;
 }
 
-SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& types,
-                    bool caseSensitive, Variant variant) {
+namespace {
+
+// SortRows, which may throw std::bad_alloc before it writes DX.
+SortReport SortRowsOrThrow(Table& t, const SortSpec& requested, const ColumnTypes& types,
+                           bool caseSensitive, Variant variant) {
   SortReport report;
-  if (requested.empty()) return report;
   ResetRowOrder(t);
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   const SortSpec spec = ValidSortSpec(
       requested, std::min<int32_t>(t.ColCount, static_cast<int32_t>(types.size()) - 1));
   if (spec.empty() || t.RowCount < 2) return report;
@@ -352,7 +357,24 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   return report;
 }
 
+}  // namespace
+
+SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& types,
+                    bool caseSensitive, Variant variant) {
+  if (requested.empty()) return {};
+  try {
+    return SortRowsOrThrow(t, requested, types, caseSensitive, variant);
+  } catch (const std::bad_alloc&) {
+    // The keys and records are gone again; DX has room for the storage order.
+    ResetRowOrder(t);
+    SortReport report;
+    report.outOfMemory = true;
+    return report;
+  }
+}
+
 void TypeColumns(const Table& t, SortState& s, Variant variant) {
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   s.Types = ClassifyColumns(t, variant);
   s.TypesStale = false;
 }
@@ -360,8 +382,27 @@ void TypeColumns(const Table& t, SortState& s, Variant variant) {
 namespace {
 
 SortReport SortByState(Table& t, SortState& s, Variant variant) {
-  if (s.TypesStale) TypeColumns(t, s, variant);
+  if (s.TypesStale) {
+    try {
+      TypeColumns(t, s, variant);
+    } catch (const std::bad_alloc&) {
+      // The old types stay, still stale: the next sort types the columns again.
+      ResetRowOrder(t);
+      SortReport report;
+      report.outOfMemory = true;
+      return report;
+    }
+  }
   return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+}
+
+// A sort that did not fit leaves nothing sorted: no spec and no arrows either.
+SortReport ForgetFailedSort(SortReport report, SortState& s, SortHeader& header) {
+  if (report.outOfMemory) {
+    s.Spec.clear();
+    header.ClearHeaderSortImages();
+  }
+  return report;
 }
 
 }  // namespace
@@ -389,7 +430,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) return {};
-  return SortByState(t, s, variant);
+  return ForgetFailedSort(SortByState(t, s, variant), s, header);
 }
 
 void UnSort(Table& t, SortState& s, SortHeader& header) {
@@ -424,7 +465,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) return {};
-  return SortByState(t, s, variant);
+  return ForgetFailedSort(SortByState(t, s, variant), s, header);
 }
 
 std::string BuildSortOrderSetting(const SortSpec& spec) {

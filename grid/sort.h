@@ -30,6 +30,8 @@ struct SortReport {
   // Date cells that did not convert, and the first of them.
   int64_t invalidDates = 0;
   std::string firstInvalidDate;
+  // The keys did not fit in memory: the rows are in storage order.
+  bool outOfMemory = false;
 };
 
 // The message for a sort's invalid dates: "invalid date " and the first cell's text, then a
@@ -56,7 +58,8 @@ struct SortState {
   bool TypesStale = false;
 };
 
-// Types every column of `t` into `s.Types` and clears `s.TypesStale`.
+// Types every column of `t` into `s.Types` and clears `s.TypesStale`. Throws std::bad_alloc
+// (s unchanged) when memory runs out; the sorts below catch it.
 void TypeColumns(const Table& t, SortState& s, Variant variant);
 
 // Rewrites DX so that display order follows `spec` over the typed columns: keys are compared

@@ -29,6 +29,12 @@ bool WindowDocumentHost::AskReload(const std::string& text, const std::string& c
   return ui_.ShowMessage(nullptr, box) == MessageAnswer::Yes;
 }
 
+bool WindowDocumentHost::AskOverwriteChanged(const std::string& text, const std::string& caption) {
+  return CenteredMessageBox(ui_, &window_, QString::fromStdString(text),
+                            kYesNo | kIconExclamation | kTaskModal,
+                            QString::fromStdString(caption)) == MessageAnswer::Yes;
+}
+
 std::optional<std::string> WindowDocumentHost::ChooseFile(const FileChoice& choice) {
   FileDialogRequest request;
   request.caption = QString::fromStdString(choice.caption);
@@ -110,6 +116,10 @@ FileResult WindowDocumentHost::RunSave(const std::function<FileResult(WorkWatch&
   FileResult result;
   RunWatched([&](WorkWatch& watch) { result = save(watch); }, window_texts::kSavingFormat, false);
   return result;
+}
+
+std::optional<AnsiCodePage> WindowDocumentHost::ChooseSaveCodePage(AnsiCodePage own) {
+  return table::ChooseSaveCodePage(ui_, &window_, own);
 }
 
 }  // namespace table

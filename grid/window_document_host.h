@@ -20,9 +20,13 @@ class WindowDocumentHost : public DocumentHost {
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
   // A plain box owned by no window, not the centred one of the save question.
   bool AskReload(const std::string& text, const std::string& caption) override;
+  // The centred box too: it comes in the middle of a save the user started.
+  bool AskOverwriteChanged(const std::string& text, const std::string& caption) override;
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   void SetTitle(const std::string& title) override;
+  // Save As offers a table that is not UTF-8 the choice of writing UTF-8.
+  std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) override;
   // On a thread of its own while the window keeps painting; a load that runs longer than
   // half a second shows a progress bar over ProgressPlace, and ESC stops it. Work of fewer
   // than BackgroundBytes runs here: it ends long before any progress would show.

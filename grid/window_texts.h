@@ -9,6 +9,12 @@ namespace table::window_texts {
 inline constexpr const char* kSummaryReportCaption = "Summary Report";
 inline constexpr const char* kLocalHelpCaption = "Local Help";
 // "invalid date <cell>", then "\n<N> more cells hold invalid dates" when there were more.
+// A command that ran out of memory before it finished.
+inline constexpr const char* kCommandOutOfMemory =
+    "  Not finished: not enough memory for the command";
+// A sort whose keys did not fit in memory.
+inline constexpr const char* kSortOutOfMemory =
+    "Not enough memory to sort the rows. They are shown unsorted.";
 inline constexpr const char* kInvalidDate = "invalid date ";
 inline constexpr const char* kMoreInvalidDates = " more cells hold invalid dates";
 // "  Not typed: \"<character>\" (U+XXXX) cannot be stored in a <code page> file"

@@ -98,9 +98,10 @@ std::span<const CommandEntry> MainWindow::Commands() {
        [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Delete); }},
 
       {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
+      // The dialog's case box may have changed the flag "&Case Sensitive Sort" shows.
+      {kCmdFind, nullptr, [](W& w, int) { w.ShowFindDialog(); }, kRefreshMenus},
 
-      // Still to come: find. Select Image runs in the record dialog, from its own menu.
-      {kCmdFind},
+      // Select Image runs in the record dialog, from its own menu.
       {kCmdSelectImage},
   };
   return kCommands;

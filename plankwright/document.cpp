@@ -80,8 +80,12 @@ void MainWindow::StartUp() {
   table::EnsureFolder(paths_.programFolder + "data");
   state_.settings.RF.fill({});
   state_.settings.RW.fill({});
-  (void)table::Settings(table::SettingsMode::Get, table::Variant::Plankwright, paths_.settingsFile,
-                        state_.settings);
+  if (const table::FileResult read =
+          table::Settings(table::SettingsMode::Get, table::Variant::Plankwright,
+                          paths_.settingsFile, state_.settings);
+      !read.ok) {
+    document_->ShowError(read.error, table::document_texts::kFileErrorCaption);
+  }
   const QRect placed = table::StoredWindowPlacement(state_.settings);
   move(placed.topLeft());
   resize(placed.size());

@@ -8,6 +8,7 @@
 #include "grid/column_widths.h"
 #include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/find_window.h"
 #include "grid/header_click.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
@@ -130,6 +131,7 @@ void MainWindow::RefreshCellStatus() {
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
 
 void MainWindow::ShowInvalidDates(const table::SortReport& report) {
+  table::ShowSortOutOfMemory(ui_, report);
   table::ShowInvalidDates(ui_, report, state_.table.CodePage);
 }
 
@@ -211,6 +213,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  table::CloseFindDialog(*this);
   if (!settingsSaved_) SaveSettings();
   event->accept();
 }

@@ -18,6 +18,10 @@
 #include "platform/ui_services.h"
 #include "record_commands.h"
 
+namespace table {
+class FindDialog;
+}
+
 namespace plankwright {
 
 using ProgramPaths = table::ProgramPaths;
@@ -53,6 +57,8 @@ class MainWindow : public QWidget {
   QWidget* HelpWindow() { return helpWindow_; }
   const ProgramPaths& Paths() const { return paths_; }
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
+  // The find dialog while it is open; nullptr otherwise.
+  table::FindDialog* FindDialogWidget() const;
   void CheckFileChange();
 
  protected:
@@ -113,6 +119,10 @@ class MainWindow : public QWidget {
   void SetHeaderText();
   void GoToRow();
   void UnmarkRow();
+
+  // Find (find_command.cpp): one dialog at a time, over the window.
+  class FindWindowHost;
+  void ShowFindDialog();
 
   // The window's parts (main_window.cpp).
   void ResizeWindow();

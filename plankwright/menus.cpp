@@ -31,17 +31,20 @@ void MainWindow::CreateMainMenu() {
   add(recentMenu_, {{"&Clear", kCmdClearRecent}, {"-", kCmdMenuSeparator}});
   add(menuBar_->addMenu(QStringLiteral("&Record")),
       {{"&Add", kCmdInsertRow}, {"&Edit", kCmdEditRecord}, {"&Delete", kCmdDeleteRow}});
-  add(menuBar_->addMenu(QStringLiteral("&Actions")), {{"&Find", kCmdFind},
-                                                      {"-", kCmdMenuSeparator},
-                                                      {"Fon&t", kCmdFont},
-                                                      {"&Set Column Widths", kCmdSetColumnWidths},
-                                                      {"Sort &Original Data", kCmdSortOriginalData},
-                                                      {"-", kCmdMenuSeparator},
-                                                      {"&UnSort", kCmdUnSort},
-                                                      {"&ReSort", kCmdReSort},
-                                                      {"-", kCmdMenuSeparator},
-                                                      {"&True Image Size", kCmdTrueImageSize},
-                                                      {"&Case Sensitive Sort", kCmdCaseSensitive}});
+  QMenu* actions = menuBar_->addMenu(QStringLiteral("&Actions"));
+  // The find dialog, open beside the window, can change the case flag at any time.
+  connect(actions, &QMenu::aboutToShow, this, [this] { SetMenus(); });
+  add(actions, {{"&Find", kCmdFind},
+                {"-", kCmdMenuSeparator},
+                {"Fon&t", kCmdFont},
+                {"&Set Column Widths", kCmdSetColumnWidths},
+                {"Sort &Original Data", kCmdSortOriginalData},
+                {"-", kCmdMenuSeparator},
+                {"&UnSort", kCmdUnSort},
+                {"&ReSort", kCmdReSort},
+                {"-", kCmdMenuSeparator},
+                {"&True Image Size", kCmdTrueImageSize},
+                {"&Case Sensitive Sort", kCmdCaseSensitive}});
   for (int command : {kCmdTrueImageSize, kCmdCaseSensitive}) actions_[command]->setCheckable(true);
   add(menuBar_->addMenu(QStringLiteral("&Help")), {{"&About", kCmdAbout}});
   CreateRecentMenu();

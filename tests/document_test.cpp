@@ -3,10 +3,12 @@
 
 #include "core/document.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -46,6 +48,11 @@ class FakeHost : public DocumentHost {
     log.push_back("error");
     errors.push_back(text);
   }
+  bool AskOverwriteChanged(const std::string& text, const std::string& caption) override {
+    EXPECT_EQ(caption, document_texts::kFileChangedCaption);
+    log.push_back("overwrite? " + text);
+    return Next(overwriteAnswers, false);
+  }
   void SetTitle(const std::string& title) override { log.push_back("title " + title); }
   bool MonitorsFile() override { return monitors; }
   void StartFileWatch() override { log.push_back("watch on"); }
@@ -75,6 +82,7 @@ class FakeHost : public DocumentHost {
   std::vector<FileChoice> choices;
   std::deque<SaveAnswer> saveAnswers;
   std::deque<bool> reloadAnswers;
+  std::deque<bool> overwriteAnswers;
   std::deque<std::optional<std::string>> files;
   std::deque<std::optional<AnsiCodePage>> codePages;
   bool monitors = true;
@@ -442,6 +450,79 @@ TEST_F(DocumentTest, SaveAsNamesTheNewFileAndAFailedWriteKeepsTheEdits) {
     EXPECT_EQ(host_.choices[0].filter, "CSV/PSV (*.csv *.psv)");
     EXPECT_EQ(host_.choices[0].initialFile, file);
   }
+}
+
+// Another program wrote the file after the load (the watch off, or not yet run): a save over
+// it asks first, and No keeps both the edits and what the other program wrote.
+TEST_F(DocumentTest, ASaveOverAFileChangedOnDiskAsksFirst) {
+  const std::string loaded = "a\r\nold\r\n";
+  const std::string outside = "a\r\nnew\r\n";  // the same size
+  enum Change { kNone, kRewritten, kTouched, kDeleted };
+  struct Case {
+    const char* name;
+    Change change;
+    bool saveAs;  // through Save As, choosing the same name
+    std::deque<bool> answers;
+    bool saved;
+  };
+  const Case cases[] = {
+      {"unchanged", kNone, false, {}, true},
+      {"rewritten, no", kRewritten, false, {false}, false},
+      {"rewritten, yes", kRewritten, false, {true}, true},
+      {"only its time moved, no", kTouched, false, {false}, false},
+      {"deleted: nothing to overwrite", kDeleted, false, {}, true},
+      {"save as the same name, no", kRewritten, true, {false}, false},
+      {"save as the same name, yes", kRewritten, true, {true}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = File("t.csv", loaded);
+    Load(file, true);
+    switch (c.change) {
+      case kNone:
+        break;
+      case kRewritten:
+        WriteBytes(file, outside);
+        break;
+      case kTouched: {
+        const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        break;
+      }
+      case kDeleted:
+        ASSERT_EQ(unlink(file.c_str()), 0);
+        break;
+    }
+    const std::string before = c.change == kDeleted ? "" : ReadBytes(file);
+    host_ = FakeHost(t_);
+    host_.overwriteAnswers = c.answers;
+    if (c.saveAs) host_.files = {file};
+    EXPECT_EQ(c.saveAs ? SaveFileAs(host_, t_, rules_) : SaveCurrentFile(host_, t_), c.saved);
+    const std::string question =
+        "overwrite? " + file + " has changed on disk since it was loaded. Overwrite it?";
+    EXPECT_EQ(std::count(host_.log.begin(), host_.log.end(), question), c.answers.empty() ? 0 : 1);
+    EXPECT_EQ(t_.D.Cell(1, 1), "edited");
+    EXPECT_EQ(t_.Dirty, c.saved ? 0 : 1);
+    EXPECT_EQ(ReadBytes(file), c.saved ? "a\r\nedited\r\n" : before);
+    EXPECT_TRUE(host_.errors.empty());
+  }
+}
+
+// Started on a missing name, the sample goes on under it: a file that another program puts
+// there later is not written over unasked either.
+TEST_F(DocumentTest, ASaveOverAFileThatAppearedSinceStartUpAsksFirst) {
+  const std::string file = folder_.File("later.csv");
+  StartUpDocument(host_, t_, rules_, file);
+  ASSERT_EQ(t_.FileName, file);
+  WriteBytes(file, "theirs\r\n");
+  t_.Dirty = 1;
+  host_ = FakeHost(t_);
+  host_.overwriteAnswers = {false};
+  EXPECT_FALSE(SaveCurrentFile(host_, t_));
+  EXPECT_EQ(host_.log, (Log{"overwrite? " + file +
+                            " has changed on disk since it was loaded. Overwrite it?"}));
+  EXPECT_EQ(ReadBytes(file), "theirs\r\n");
+  EXPECT_EQ(t_.Dirty, 1);
 }
 
 // Save As asks a table that is not UTF-8 which code page to write; UTF-8 re-encodes the table

@@ -92,6 +92,18 @@ TEST_F(PlankwrightWindowTest, StartUpOpensTheMostRecentFileWithItsRowClamped) {
   EXPECT_EQ(sample.windowTitle(), QString::fromUtf8(window_texts::kStartCaption));
 }
 
+TEST_F(PlankwrightWindowTest, AnUnreadableSettingsFileIsNamedAndKeptAsBackup) {
+  const char bytes[] = "[All]\nRF0=x.csv\n\0\x01";
+  const std::string binary(bytes, sizeof bytes - 1);
+  table::testing::WriteBytes(paths_.settingsFile, binary);
+  MainWindow& w = Start();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(ui_.Messages()[0].text.indexOf(QString::fromStdString(paths_.settingsFile)), -1);
+  EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(ReadBytes(paths_.settingsFile + ".bak") == binary);
+}
+
 // What each answer of the save question does before each command.
 TEST_F(PlankwrightWindowTest, SaveQuestionAnswers) {
   struct Case {
@@ -331,6 +343,21 @@ TEST_F(PlankwrightWindowTest, RecentMenuClearGapsAndSaveAs) {
   EXPECT_EQ(w.State().settings.RF[1], "");
 }
 
+// Save As offers a Windows-1252 table the choice of UTF-8, as Zellom does; the file is then
+// written in UTF-8 and the table is a UTF-8 table.
+TEST_F(PlankwrightWindowTest, SaveAsOffersUtf8ForAWindows1252Table) {
+  const std::string a = File("a.csv", "A\r\ncaf\xE9\r\n");
+  MainWindow& w = Start("RF0=" + a + "\nRW0= 90|\n");
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
+  const std::string copy = folder_.File("copy.csv");
+  ui_.fileAnswers = {QString::fromStdString(copy)};
+  ui_.itemAnswers.push_back(1);
+  Choose(w, kCmdSaveAs);
+  EXPECT_EQ(ui_.offeredItems.size(), 1u);
+  EXPECT_EQ(table::testing::ReadBytes(copy), "A\r\ncaf\xC3\xA9\r\n");
+  EXPECT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+}
+
 // A stored name longer than the 259 units a recent entry once held, in a script of several
 // bytes a character, names its file whole; widths that are no numbers give width 0.
 TEST_F(PlankwrightWindowTest, LongRecentNamesAndMalformedWidthsAreReadAsStored) {
@@ -467,7 +494,7 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
     SCOPED_TRACE(way.name);
     bool opened = false;
     std::string firstValue;
-    table::testing::WhenRecordDialogOpens(
+    const QPointer<QTimer> watch = table::testing::WhenRecordDialogOpens(
         [&](table::RecordDialog& d) {
           firstValue = d.ValueBox()->toPlainText().toStdString();
           d.reject();
@@ -476,27 +503,26 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
     way.open();
     EXPECT_TRUE(opened);
     EXPECT_EQ(firstValue, "2");
-    if (!opened) QTest::qWait(2100);  // let the watch give up before the next way
+    // The watch is gone before the next way.
+    EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 10000));
   }
   // With no row selected it beeps and opens nothing.
   Key(w, Qt::Key_U);
   const int beeps = ui_.beeps;
   bool opened = true;
-  table::testing::WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &opened);
+  const QPointer<QTimer> watch =
+      table::testing::WhenRecordDialogOpens([](table::RecordDialog& d) { d.reject(); }, &opened);
   Key(w, Qt::Key_R);
   EXPECT_EQ(ui_.beeps, beeps + 1);
-  QTest::qWait(2100);
+  EXPECT_TRUE(QTest::qWaitFor([&watch] { return watch.isNull(); }, 10000));
   EXPECT_FALSE(opened);
 }
 
-TEST_F(PlankwrightWindowTest, CommandsStillToComeBeepAndCtrlXDoesNothing) {
+TEST_F(PlankwrightWindowTest, CtrlXDoesNothing) {
   MainWindow& w = StartOn("t.csv", kTable);
   const int beeps = ui_.beeps;
-  Key(w, Qt::Key_F);
-  EXPECT_EQ(ui_.beeps, beeps + 1);
-  EXPECT_FALSE(w.Action(kCmdFind)->isEnabled());
   Key(w, Qt::Key_X);
-  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_EQ(ui_.beeps, beeps);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isCheckable());
   Choose(w, kCmdCaseSensitive);

@@ -237,6 +237,70 @@ TEST(LoadFile, FileChangedWhileReadIsReadAgain) {
   }
 }
 
+// Whatever happens to the file between its size being taken and its bytes being read, or
+// between the read and the check after it, the table is the old file or the new one, whole.
+TEST(LoadFile, AFileShrunkReplacedOrDeletedDuringTheLoadGivesTheOldOrTheNewTable) {
+  const std::string old = "a,b\r\n1,2\r\n3,4\r\n5,6\r\n";
+  enum Change { kShrunk, kEmptied, kReplaced, kDeleted };
+  struct Case {
+    const char* name;
+    Change change;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"shrunk in place", kShrunk, {{"7", "8"}}},
+      {"emptied in place", kEmptied, {{messages::kFileEmpty}}},
+      {"replaced by a rename", kReplaced, {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+      {"deleted", kDeleted, {{"1", "2"}, {"3", "4"}, {"5", "6"}}},
+  };
+  for (const bool beforeRead : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (beforeRead ? ", before the read" : ", after it"));
+      testing::TempFolder folder;
+      const std::string path = folder.File("t.csv");
+      testing::WriteBytes(path, old);
+      bool changed = false;
+      const auto change = [&] {
+        if (changed) return;
+        changed = true;
+        switch (c.change) {
+          case kShrunk:
+          case kEmptied: {
+            std::FILE* f = std::fopen(path.c_str(), "r+b");
+            ASSERT_NE(f, nullptr);
+            ASSERT_EQ(ftruncate(fileno(f), 0), 0);
+            if (c.change == kShrunk) std::fputs("a,b\r\n7,8\r\n", f);
+            std::fclose(f);
+            break;
+          }
+          case kReplaced:
+            testing::WriteBytes(folder.File("new.csv"), "x\r\n9\r\n");
+            ASSERT_EQ(std::rename(folder.File("new.csv").c_str(), path.c_str()), 0);
+            break;
+          case kDeleted:
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            break;
+        }
+      };
+      if (beforeRead) {
+        SetBeforeReadHookForTesting(change);
+      } else {
+        SetReadHookForTesting(change);
+      }
+      const testing::OnScopeExit restore([] {
+        SetBeforeReadHookForTesting(nullptr);
+        SetReadHookForTesting(nullptr);
+      });
+      Table t;
+      t.FileName = path;
+      const FileResult result = LoadFile(t);
+      EXPECT_TRUE(result.ok) << result.error;
+      EXPECT_TRUE(changed);
+      EXPECT_EQ(CellsOf(t), c.rows);
+    }
+  }
+}
+
 TEST(LoadFile, BinaryBytesLoadWithoutLoss) {
   std::string bytes = "a,b\r\n";
   std::mt19937 random(7);
@@ -375,6 +439,29 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
   EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
 }
 
+// The need is weighed before a byte is read, and the message says what is free beside it.
+TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
+  std::string bytes = "a,b,c,d\r\n";
+  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";  // 2 MB, 800,000 cells
+  testing::TempFolder folder;
+  Table t = testing::MakeTable({"old"}, {{"kept"}});
+  t.FileName = folder.File("cells.csv");
+  testing::WriteBytes(t.FileName, bytes);
+  int reads = 0;
+  SetReadHookForTesting([&reads] { ++reads; });
+  SetMemoryLimitForTesting(5 << 20);  // the bytes fit, their 6 MB of handles do not
+  const testing::OnScopeExit restore([] {
+    SetMemoryLimitForTesting(0);
+    SetReadHookForTesting(nullptr);
+  });
+  const FileResult result = LoadFile(t);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(reads, 0);
+  EXPECT_EQ(result.error, std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName +
+                              ": it needs about 9 MB, and about 5 MB is free");
+  EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
+}
+
 TEST(LoadFile, RowAndColumnLimitsAreNamed) {
   EXPECT_TRUE(CheckTableSize(2147483646, 2147483646).ok);
   const struct {
@@ -425,6 +512,31 @@ TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
                                                                                               : 1);
       },
       ::testing::ExitedWithCode(0), messages::kNotEnoughMemoryToLoad);
+}
+
+// Under an address-space limit (ulimit -v) that leaves room for the file's bytes but not for
+// its cells, the load is refused up front with both figures, and the old table stays.
+TEST(LoadFileDeathTest, AnAddressSpaceLimitIsWeighedBeforeTheLoad) {
+  testing::TempFolder folder;
+  const std::string path = folder.File("cells.csv");
+  std::string bytes = "a,b,c,d,e,f,g,h\r\n";
+  while (bytes.size() < (size_t{16} << 20)) bytes += "1,2,3,4,5,6,7,8\r\n";  // 64 MB of handles
+  testing::WriteBytes(path, bytes);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + (size_t{48} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        Table t = testing::MakeTable({"old"}, {{"kept"}});
+        t.FileName = path;
+        const FileResult result = LoadFile(t);
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        const bool refused =
+            !result.ok && result.error.find(messages::kIsFree) != std::string::npos;
+        std::_Exit(refused && t.D.Cell(1, 1) == "kept" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "it needs about 8[0-9] MB, and about 4[0-9] MB is free");
 }
 #endif
 

@@ -1,6 +1,8 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/ini_file.h"
 #include "test_support.h"
@@ -164,7 +166,7 @@ TEST(Settings, CorruptFilesGiveDefaultsAndLoseNothingOnSave) {
       "[All]\nthis line has no equals\n==\n=5\n",  // lines without keys
       "[All]\nLeft=1\nLeft=2\n",                   // duplicate keys
       "[All]\nLeft=3",                             // truncated, no final line end
-      std::string("\0\xFF\xFE[All\n\x01=\x02\n", 12),
+      std::string("\xFF\xFE[All\n\x01=\x02\n", 11),
       "[All\nLeft=9\n",  // broken section header
   };
   for (const std::string& text : corrupt) {
@@ -181,6 +183,64 @@ TEST(Settings, CorruptFilesGiveDefaultsAndLoseNothingOnSave) {
     EXPECT_EQ(back.Left, s.Left);
     EXPECT_EQ(back.FontName, "Tahoma");
   }
+}
+
+// A file that cannot be settings at all is not read in part: the defaults stand, the message
+// names the file, and the first save keeps the old file beside the new one.
+TEST(Settings, UnusableFilesGiveDefaultsAndAreKeptAsBackup) {
+  struct Case {
+    const char* name;
+    std::string bytes;  // empty: a folder or a named pipe stands where the file should be
+    bool pipe = false;
+  };
+  const std::string keys = "[All]\nLeft=5\nFontName=Arial\n";
+  const Case cases[] = {
+      {"binary", keys + std::string("\0\0\x01\x02", 4) + "Top=7\n"},
+      {"utf16", std::string("\xFF\xFE[\0A\0l\0l\0]\0\n\0", 14)},
+      {"huge", keys + std::string((size_t{17} << 20), ';') + "\n"},
+      {"folder", ""},
+      {"named pipe, never waited on", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.File("z.ini");
+    if (c.pipe) {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    } else if (c.bytes.empty()) {
+      ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    } else {
+      WriteBytes(path, c.bytes);
+    }
+    ProgramSettings s = DefaultSettings(Variant::Zellom);
+    const FileResult read = Settings(SettingsMode::Get, Variant::Zellom, path, s);
+    EXPECT_FALSE(read.ok);
+    EXPECT_NE(read.error.find(path), std::string::npos) << read.error;
+    EXPECT_EQ(s.Left, 200);
+    EXPECT_EQ(s.FontName, "Tahoma");
+
+    ASSERT_TRUE(Settings(SettingsMode::Save, Variant::Zellom, path, s).ok);
+    if (c.bytes.empty()) {
+      struct stat st;
+      ASSERT_EQ(stat((path + ".bak").c_str(), &st), 0);
+      EXPECT_TRUE(c.pipe ? S_ISFIFO(st.st_mode) : S_ISDIR(st.st_mode));
+    } else {
+      EXPECT_TRUE(ReadBytes(path + ".bak") == c.bytes);
+    }
+    ProgramSettings back = DefaultSettings(Variant::Zellom);
+    ASSERT_TRUE(Settings(SettingsMode::Get, Variant::Zellom, path, back).ok);
+    EXPECT_EQ(back.Left, 200);
+  }
+}
+
+TEST(Settings, UsableFilesAreSavedWithoutBackup) {
+  TempFolder folder;
+  const std::string path = folder.File("z.ini");
+  WriteBytes(path, "[All]\nLeft=5\n");
+  ProgramSettings s = DefaultSettings(Variant::Zellom);
+  ASSERT_TRUE(Settings(SettingsMode::Get, Variant::Zellom, path, s).ok);
+  ASSERT_TRUE(Settings(SettingsMode::Save, Variant::Zellom, path, s).ok);
+  EXPECT_NE(access((path + ".bak").c_str(), F_OK), 0);
 }
 
 TEST(Settings, FailedWritesSayWhy) {

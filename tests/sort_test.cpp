@@ -340,6 +340,50 @@ TEST(OnColumnHeaderClick, CyclesPlainAndShiftClicks) {
   EXPECT_EQ(t.Dirty, 0);  // sorting alone never marks the table changed
 }
 
+// A sort that runs out of memory for its keys changes no cell: the rows show in storage
+// order without arrows, and the report says why, for every kind of key.
+TEST(OnColumnHeaderClick, ASortWithoutMemoryShowsStorageOrderWithoutArrows) {
+  Table t = MakeTable({"Name", "Age", "Born"},
+                      {{"b", "2", "1/2/2000"}, {"a", "1", "3/4/2001"}, {"a", "3", "5/6/1999"}});
+  for (const int32_t column : {1, 2, 3}) {
+    SCOPED_TRACE(column);
+    SortState s;
+    s.Types = ClassifyColumns(t, Variant::Zellom);
+    RecordingHeader header;
+    ASSERT_FALSE(
+        OnColumnHeaderClick(t, s, column % 3 + 1, false, Variant::Zellom, header).outOfMemory);
+    ByteBuffer::FailAllocationForTesting(0);
+    const SortReport report = OnColumnHeaderClick(t, s, column, true, Variant::Zellom, header);
+    ByteBuffer::FailAllocationForTesting(-1);
+    EXPECT_TRUE(report.outOfMemory);
+    EXPECT_TRUE(s.Spec.empty());
+    EXPECT_TRUE(header.images.empty());
+    EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_EQ(testing::CellsOf(t),
+              (Rows{{"b", "2", "1/2/2000"}, {"a", "1", "3/4/2001"}, {"a", "3", "5/6/1999"}}));
+  }
+}
+
+// Typing the columns anew before a sort can run out of memory as well: the sort is refused
+// the same way, and the types are typed again at the next sort.
+TEST(OnColumnHeaderClick, TypingWithoutMemoryRefusesTheSortAndTriesAgainNextTime) {
+  Table t = MakeTable({"n"}, {{"3"}, {"1"}, {"2"}});
+  SortState s;
+  s.TypesStale = true;
+  RecordingHeader header;
+  ByteBuffer::FailAllocationForTesting(0);
+  const SortReport failed = OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  ByteBuffer::FailAllocationForTesting(-1);
+  EXPECT_TRUE(failed.outOfMemory);
+  EXPECT_TRUE(s.Spec.empty());
+  EXPECT_TRUE(header.images.empty());
+  EXPECT_TRUE(s.TypesStale);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_FALSE(OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header).outOfMemory);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
+  EXPECT_FALSE(s.TypesStale);
+}
+
 TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {
   Table t = MakeTable({"n"}, {{"3"}, {"1"}, {"2"}});
   SortState s;

@@ -39,9 +39,9 @@ class ZellomWindowTest : public table::testing::WindowFixture<MainWindow> {
 
   // Runs `act` on the Edit Record dialog once it is open, from inside its modal loop; `act` must
   // close it. `opened` (when given) hears whether it opened within two seconds.
-  static void WhenRecordDialogOpens(std::function<void(table::RecordDialog&)> act,
-                                    bool* opened = nullptr) {
-    table::testing::WhenRecordDialogOpens(std::move(act), opened);
+  static QPointer<QTimer> WhenRecordDialogOpens(std::function<void(table::RecordDialog&)> act,
+                                                bool* opened = nullptr) {
+    return table::testing::WhenRecordDialogOpens(std::move(act), opened);
   }
 };
 

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 
+#include "core/byte_buffer.h"
 #include "core/ini_file.h"
 #include "core/messages.h"
 #include "core/work_watch.h"
@@ -79,6 +80,18 @@ TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {
     EXPECT_FALSE(w.FileCheckRunning());
     window_.reset();
   }
+}
+
+TEST_F(ZellomWindowTest, AnUnreadableSettingsFileIsNamedAndKeptAsBackup) {
+  const std::string binary = std::string("[All]\nLeft=5\n\0\0\x7F", 16);
+  WriteBytes(paths_.settingsFile, binary);
+  MainWindow& w = Start();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(ui_.Messages()[0].text.indexOf(QString::fromStdString(paths_.settingsFile)), -1);
+  EXPECT_EQ(w.State().table.ColCount, 9);  // the defaults: no file, the sample
+  EXPECT_TRUE(w.close());
+  EXPECT_TRUE(ReadBytes(paths_.settingsFile + ".bak") == binary);
+  EXPECT_TRUE(SavedSettings().Get("All", "Left").has_value());
 }
 
 TEST_F(ZellomWindowTest, OutOfRangePlacementIsBroughtOnScreen) {
@@ -338,6 +351,37 @@ TEST_F(ZellomWindowTest, OutsideChangesAreReportedOnce) {
   EXPECT_EQ(w.State().table.RowCount, 3);
 }
 
+TEST_F(ZellomWindowTest, SavingOverAFileChangedOnDiskAsksFirst) {
+  const std::string file = File("t.csv", "a\r\n1\r\n");
+  const std::string other = File("other.csv", "b\r\n2\r\n");
+  MainWindow& w = Start("FileName=" + file + "\n");
+  QTest::keyClick(w.focusWidget(), Qt::Key_F2);
+  QTest::keyClicks(QApplication::focusWidget(), "9");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_EQ(w.State().table.Dirty, 1);
+  WriteBytes(file, "a\r\n1\r\n3\r\n");
+
+  // Opening another file: Yes to the save question, No to the overwrite.
+  ui_.fileAnswers.push_back(QString::fromStdString(other));
+  ui_.messageAnswers = {MessageAnswer::Yes, MessageAnswer::No};
+  w.Dispatch(kCmdOpen);
+  ASSERT_EQ(ui_.Messages().size(), 2u);
+  EXPECT_EQ(ui_.Messages()[1].text.toStdString(),
+            file + " has changed on disk since it was loaded. Overwrite it?");
+  EXPECT_EQ(ui_.Messages()[1].caption, table::document_texts::kFileChangedCaption);
+  EXPECT_EQ(ReadBytes(file), "a\r\n1\r\n3\r\n");
+  EXPECT_EQ(w.State().table.FileName, file);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "9");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  // Closing: Yes, the same name in Save As, then Yes overwrites.
+  ui_.fileAnswers.push_back(QString::fromStdString(file));
+  ui_.messageAnswers = {MessageAnswer::Yes, MessageAnswer::Yes};
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(ui_.Messages().size(), 4u);
+  EXPECT_EQ(ReadBytes(file), "a\r\n9\r\n");
+}
+
 TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
   const std::string file = File("t.csv", "a\r\n1\r\n");
   MainWindow& w = Start("FileName=" + file + "\n");
@@ -451,6 +495,43 @@ TEST_F(ZellomWindowTest, HeaderClicksSortWithArrows) {
   w.Dispatch(kCmdOpen);
   EXPECT_TRUE(w.State().sort.Spec.empty());
   EXPECT_EQ(w.StatusText(3), "");
+}
+
+TEST_F(ZellomWindowTest, AFileThatCannotFitIsRefusedWithWhatItNeedsAndWhatIsFree) {
+  const std::string file = File("t.csv", "a\r\nold\r\n");
+  std::string big = "a,b,c,d\r\n";
+  for (int i = 0; i < 100000; ++i) big += "1,2,3,4\r\n";
+  const std::string bigFile = File("big.csv", big);
+  MainWindow& w = Start("FileName=" + file + "\n");
+  table::SetMemoryLimitForTesting(2 << 20);
+  const table::testing::OnScopeExit restore([] { table::SetMemoryLimitForTesting(0); });
+  ui_.fileAnswers.push_back(QString::fromStdString(bigFile));
+  w.Dispatch(kCmdOpen);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text.toStdString(),
+            std::string(table::messages::kNotEnoughMemoryToLoad) + " " + bigFile +
+                ": it needs about 5 MB, and about 2 MB is free");
+  EXPECT_EQ(w.State().table.FileName, file);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "old");
+}
+
+TEST_F(ZellomWindowTest, ASortWithoutMemoryIsRefusedWithAMessage) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "Name,Age\r\nb,2\r\na,1\r\na,3\r\n") + "\n");
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  table::ByteBuffer::FailAllocationForTesting(0);
+  const table::testing::OnScopeExit restore(
+      [] { table::ByteBuffer::FailAllocationForTesting(-1); });
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(grid->CellRect(0, 0).center().x(), header->height() / 2));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, table::window_texts::kSortOutOfMemory);
+  EXPECT_EQ(grid->HeaderSortImage(1), table::SortDirection::None);
+  EXPECT_TRUE(w.State().sort.Spec.empty());
+  EXPECT_EQ(w.State().table.DX, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "b");
 }
 
 TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {

@@ -57,10 +57,6 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
     w_.grid_->setFocus();
   }
 
-  std::optional<table::AnsiCodePage> ChooseSaveCodePage(table::AnsiCodePage own) override {
-    return table::ChooseSaveCodePage(w_.ui_, &w_, own);
-  }
-
   // ESC during an edit puts the original text back into the re-encoded table. The undo
   // record's handles still point at the old bytes: as texts of its own, in the code page it
   // knows them in, it writes them back as the same characters.
@@ -85,8 +81,11 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   table::EnsureFolder(paths_.programFolder + "data");
-  (void)table::Settings(table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile,
-                        state_.settings);
+  if (const table::FileResult read = table::Settings(
+          table::SettingsMode::Get, table::Variant::Zellom, paths_.settingsFile, state_.settings);
+      !read.ok) {
+    document_->ShowError(read.error, table::document_texts::kFileErrorCaption);
+  }
   PlaceFromSettings();
   table::StartUpDocument(*document_, state_.table, document_->rules,
                          table::StartFileFor(*document_, startFile_, state_.settings.FileName));

@@ -1,15 +1,14 @@
 // Zellom's "Find & Replace": the shared find dialog on the window's table, cell by cell.
 
+#include "grid/find_window.h"
 #include "grid/status_line.h"
 #include "main_window.h"
 
 namespace zellom {
 
-class MainWindow::FindWindowHost final : public table::FindHost {
+class MainWindow::FindWindowHost final : public table::WindowFindHost {
  public:
-  explicit FindWindowHost(MainWindow& w) : w_(w) {}
-
-  table::Table& FindTable() override { return w_.state_.table; }
+  explicit FindWindowHost(MainWindow& w) : WindowFindHost(w.state_.table, w.fileCheck_), w_(w) {}
 
   void ShowFound(int32_t row, int32_t col) override {
     // An in-place editor left over the old cell would seem to edit that one.
@@ -36,39 +35,21 @@ class MainWindow::FindWindowHost final : public table::FindHost {
     }
   }
 
-  // A reload by the outside-change check would replace the table under the search.
-  void SearchRunning(bool running) override {
-    if (running) {
-      checkWasRunning_ = w_.fileCheck_.isActive();
-      w_.fileCheck_.stop();
-    } else if (checkWasRunning_) {
-      w_.fileCheck_.start();
-    }
-  }
-
  private:
   MainWindow& w_;
-  bool checkWasRunning_ = false;
 };
 
-table::FindDialog* MainWindow::FindDialogWidget() const {
-  return findChild<table::FindDialog*>(QString(), Qt::FindDirectChildrenOnly);
-}
+table::FindDialog* MainWindow::FindDialogWidget() const { return table::OpenFindDialog(*this); }
 
 void MainWindow::ShowFindDialog() {
-  if (table::FindDialog* open = FindDialogWidget()) {
-    open->activateWindow();
-    open->raise();
-    return;
-  }
+  if (table::RaiseOpenFindDialog(*this)) return;
   // A running edit is kept, as ENTER keeps it: the search may move the current cell.
   if (EditorHasFocus()) HandleEnter();
   FindWindowHost host(*this);
-  table::FindDialog::ShowFindDialog(
+  table::RunFindDialog(
       table::Variant::Zellom, ui_, host,
-      {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive}, this);
-  activateWindow();
-  grid_->setFocus();
+      {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive}, *this,
+      *grid_);
 }
 
 }  // namespace zellom

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <limits>
+#include <new>
 
 #include "busy_cursor.h"
 #include "clipboard_commands.h"
@@ -14,6 +15,7 @@
 #include "grid/column_widths.h"
 #include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
+#include "grid/find_window.h"
 #include "grid/header_click.h"
 #include "grid/help_browser.h"
 #include "grid/local_help.h"
@@ -162,7 +164,12 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
+  try {
+    table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
+  } catch (const std::bad_alloc&) {
+    // The table is shown all the same; the first sort types the columns.
+    state_.sort.TypesStale = true;
+  }
 }
 
 void MainWindow::RefreshCellStatus() {
@@ -187,6 +194,7 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
   const table::HeaderClickResult click = table::TimedHeaderClick(
       state_.table, state_.sort, column + 1, shift, table::Variant::Zellom, *grid_);
   RefreshAfterCommand(kRefreshGrid);
+  table::ShowSortOutOfMemory(ui_, click.report);
   table::ShowInvalidDates(ui_, click.report, state_.table.CodePage);
   statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
 }
@@ -276,12 +284,18 @@ void MainWindow::Dispatch(int command) {
       return;
     }
   }
-  table::RunCommandEntry(
-      *entry, *this, command,
-      [&](auto onState) {
-        onState({state_, *grid_, command});
-      },
-      [this] { ui_.Beep(); });
+  // Memory that runs out inside a command must not end the program with the edits in it:
+  // the command stops here and says so, and the window shows the table as it now is.
+  try {
+    table::RunCommandEntry(
+        *entry, *this, command,
+        [&](auto onState) {
+          onState({state_, *grid_, command});
+        },
+        [this] { ui_.Beep(); });
+  } catch (const std::bad_alloc&) {
+    RefuseBlockCommand(table::window_texts::kCommandOutOfMemory);
+  }
   RefreshAfterCommand(entry->refresh);
 }
 
@@ -321,7 +335,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   }
   fileCheck_.stop();
   // An open find dialog would keep the program running without its window.
-  if (table::FindDialog* find = FindDialogWidget()) find->reject();
+  table::CloseFindDialog(*this);
   ReleaseGrid();
   state_.settings.FileName = state_.table.FileName;
   table::SaveSettingsWithPlacement(*this, table::Variant::Zellom, paths_.settingsFile,

@@ -13,8 +13,8 @@
 
 #include "clipboard_commands.h"
 #include "command_table.h"
-#include "grid/find_dialog.h"
 #include "core/program_folder.h"
+#include "grid/find_dialog.h"
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"

@@ -1,0 +1,37 @@
+#include "find_window.h"
+
+namespace table {
+
+void WindowFindHost::SearchRunning(bool running) {
+  if (running) {
+    checkWasRunning_ = fileCheck_.isActive();
+    fileCheck_.stop();
+  } else if (checkWasRunning_) {
+    fileCheck_.start();
+  }
+}
+
+FindDialog* OpenFindDialog(const QWidget& window) {
+  return window.findChild<FindDialog*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+bool RaiseOpenFindDialog(const QWidget& window) {
+  FindDialog* open = OpenFindDialog(window);
+  if (open == nullptr) return false;
+  open->activateWindow();
+  open->raise();
+  return true;
+}
+
+void CloseFindDialog(const QWidget& window) {
+  if (FindDialog* open = OpenFindDialog(window)) open->reject();
+}
+
+void RunFindDialog(Variant variant, UiServices& ui, FindHost& host, FindTexts texts,
+                   QWidget& window, QWidget& grid) {
+  FindDialog::ShowFindDialog(variant, ui, host, texts, &window);
+  window.activateWindow();
+  grid.setFocus();
+}
+
+}  // namespace table

@@ -1,0 +1,44 @@
+#pragma once
+
+// The find dialog in a program's window: one dialog at a time, brought to the front again by
+// its command, closed with the window; the window's outside-change check waits while a search
+// runs. The variant's own answers (what a found match selects, where the progress shows) stay
+// with the program.
+
+#include <QTimer>
+
+#include "find_dialog.h"
+
+namespace table {
+
+// A FindHost on a window's table whose outside-change check pauses during a search: a reload
+// would replace the table under it.
+class WindowFindHost : public FindHost {
+ public:
+  WindowFindHost(Table& table, QTimer& fileCheck) : table_(table), fileCheck_(fileCheck) {}
+
+  Table& FindTable() override { return table_; }
+  void SearchRunning(bool running) override;
+
+ private:
+  Table& table_;
+  QTimer& fileCheck_;
+  bool checkWasRunning_ = false;
+};
+
+// The find dialog open over `window`; nullptr when none is.
+FindDialog* OpenFindDialog(const QWidget& window);
+
+// Brings the open find dialog to the front; false when none is open.
+bool RaiseOpenFindDialog(const QWidget& window);
+
+// Closes the open find dialog, which would otherwise keep the program running without its
+// window.
+void CloseFindDialog(const QWidget& window);
+
+// Shows the find dialog over `window` and returns once it is closed; the window and `grid`
+// then get the keyboard focus back.
+void RunFindDialog(Variant variant, UiServices& ui, FindHost& host, FindTexts texts,
+                   QWidget& window, QWidget& grid);
+
+}  // namespace table

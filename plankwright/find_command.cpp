@@ -1,0 +1,39 @@
+// Plankwright's "Find": the shared find dialog on the window's table, record by record.
+
+#include "grid/find_window.h"
+#include "main_window.h"
+
+namespace plankwright {
+
+class MainWindow::FindWindowHost final : public table::WindowFindHost {
+ public:
+  explicit FindWindowHost(MainWindow& w) : WindowFindHost(w.state_.table, w.fileCheck_), w_(w) {}
+
+  int32_t SelectedRow() override { return w_.state_.table.CurrentRow; }
+
+  void ShowFound(int32_t row, int32_t) override { w_.SelectRow(row); }
+
+  void ShowSearchStatus(const QString& text) override {
+    if (text.isEmpty()) {
+      w_.RefreshCellStatus();
+    } else {
+      w_.statusParts_[2]->setText(text);
+    }
+  }
+
+ private:
+  MainWindow& w_;
+};
+
+table::FindDialog* MainWindow::FindDialogWidget() const { return table::OpenFindDialog(*this); }
+
+void MainWindow::ShowFindDialog() {
+  if (table::RaiseOpenFindDialog(*this)) return;
+  FindWindowHost host(*this);
+  table::RunFindDialog(
+      table::Variant::Plankwright, ui_, host,
+      {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive}, *this,
+      *grid_);
+}
+
+}  // namespace plankwright
