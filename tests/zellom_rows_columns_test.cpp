@@ -6,14 +6,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
-#include <QThread>
-#include <atomic>
-#include <memory>
 
 #include "core/numbers.h"
-#include "core/work_watch.h"
 #include "grid/window_document_host.h"
 #include "grid/window_texts.h"
+#include "held_work.h"
 #include "zellom/commands.h"
 #include "zellom/row_column_commands.h"
 #include "zellom/window_texts.h"
@@ -203,68 +200,56 @@ TEST_F(ZellomRowsColumnsTest, DeletingTheSecondSortKeySortsByTheFirstAgain) {
 TEST_F(ZellomRowsColumnsTest, LongSortsShowProgressWhileTheOldOrderPaints) {
   MainWindow& w = StartOn("City,Name,N\r\nx,d,4\r\ny,b,2\r\nx,a,1\r\ny,c,3\r\n");
   table::WindowDocumentHost::SetBackgroundRowsForTesting(0);
+  const auto shown = [&w](int col) {
+    w.Grid()->viewport()->repaint();
+    std::vector<std::string> cells;
+    for (int r = 0; r < 4; ++r) cells.push_back(w.Grid()->DisplayText(r, col).toStdString());
+    return cells;
+  };
   struct Seen {
     QString barText;
     bool inStatusLine = false;
-    std::vector<std::string> names;
+    std::vector<std::string> cells;
   };
-  const auto holdUntilTheBarShows = [&w](Seen& seen) {
-    auto held = std::make_shared<std::atomic<bool>>(false);
-    table::SetWorkStepHookForTesting([&w, &seen, held](const table::WorkWatch&) {
-      if (held->exchange(true)) return;
-      for (int i = 0; i < 500 && seen.barText.isEmpty(); ++i) {
-        QMetaObject::invokeMethod(
-            &w,
-            [&] {
-              const auto* bar =
-                  w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName);
-              if (bar == nullptr || !bar->isVisible()) return;
-              w.Grid()->viewport()->repaint();
-              seen.barText = bar->text();
-              seen.inStatusLine = w.StatusPart(3)->geometry().intersects(bar->geometry());
-              for (int r = 0; r < 4; ++r)
-                seen.names.push_back(w.Grid()->DisplayText(r, 1).toStdString());
-            },
-            Qt::BlockingQueuedConnection);
-        QThread::msleep(10);
-      }
-    });
-  };
-  const auto names = [&w] {
-    std::vector<std::string> shown;
-    for (int r = 0; r < 4; ++r) shown.push_back(w.Grid()->DisplayText(r, 1).toStdString());
-    return shown;
+  const auto look = [&](Seen& seen, int col) {
+    return [&seen, &w, shown, col](const QProgressBar& bar) {
+      seen.barText = bar.text();
+      seen.inStatusLine = w.StatusPart(3)->geometry().intersects(bar.geometry());
+      seen.cells = shown(col);
+    };
   };
   const auto noBar = [&w] {
     return w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName) == nullptr;
   };
 
   Seen click;
-  holdUntilTheBarShows(click);
-  ClickTitle(w, 1);
+  {
+    table::testing::HoldUntilTheBarShows hold(w, look(click, 1));
+    ClickTitle(w, 1);
+  }
   EXPECT_TRUE(click.barText.startsWith(QStringLiteral("  Sorting ... ")))
       << click.barText.toStdString();
   EXPECT_TRUE(click.inStatusLine);
-  EXPECT_EQ(click.names, (std::vector<std::string>{"d", "b", "a", "c"}));
-  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_EQ(click.cells, (std::vector<std::string>{"d", "b", "a", "c"}));
+  EXPECT_EQ(shown(1), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_TRUE(noBar());
 
   // Sorted by City, then Name descending; deleting Name sorts by City alone again.
-  table::SetWorkStepHookForTesting(nullptr);
   ClickTitle(w, 0);
   ClickTitle(w, 1, Qt::ShiftModifier);
   ClickTitle(w, 1, Qt::ShiftModifier);
-  ASSERT_EQ(names(), (std::vector<std::string>{"d", "a", "c", "b"}));
+  ASSERT_EQ(shown(1), (std::vector<std::string>{"d", "a", "c", "b"}));
   Seen resort;
-  holdUntilTheBarShows(resort);
-  ChooseOnTitle(w, 1, kCmdDeleteHeaderColumn);
-  table::SetWorkStepHookForTesting(nullptr);
+  {
+    table::testing::HoldUntilTheBarShows hold(w, look(resort, 1));
+    ChooseOnTitle(w, 1, kCmdDeleteHeaderColumn);
+  }
   table::WindowDocumentHost::SetBackgroundRowsForTesting(
       table::WindowDocumentHost::kBackgroundRows);
   EXPECT_TRUE(resort.barText.startsWith(QStringLiteral("  Sorting ... ")))
       << resort.barText.toStdString();
-  // The Name column is gone already; the N column paints in the old order.
-  EXPECT_EQ(resort.names, (std::vector<std::string>{"4", "1", "3", "2"}));
+  // The Name column has gone already; N paints in the old order.
+  EXPECT_EQ(resort.cells, (std::vector<std::string>{"4", "1", "3", "2"}));
   EXPECT_EQ(CellsOf(w.State().table), (Rows{{"x", "4"}, {"x", "1"}, {"y", "2"}, {"y", "3"}}));
   EXPECT_TRUE(noBar());
 }
