@@ -184,7 +184,8 @@ void ParallelSort(Item* begin, Item* end, const auto& less, int depth) {
 // A single integer or date key fits 32 bits: with the row number in the low half, one 64-bit
 // word orders the rows completely, and sorting words is several times faster than records.
 // Returns false (nothing done) when an integer lies outside 32 bits.
-bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& report) {
+bool SortPackedKeys(const Table& t, const KeyColumn& k, Variant variant, SortReport& report,
+                    std::vector<int32_t>& order, WorkWatch& watch) {
   const size_t n = static_cast<size_t>(t.RowCount);
   std::vector<uint64_t> packed(n);
   const int threads = ThreadsFor(n * 16, size_t{1} << 20);
@@ -216,9 +217,13 @@ bool SortPackedKeys(Table& t, const KeyColumn& k, Variant variant, SortReport& r
   });
   if (!fits) return false;
   AddInvalidDates(bad, report);
+  (void)watch.Advance(1);
   const int depth = static_cast<int>(std::bit_width(static_cast<unsigned>(threads))) + 1;
   ParallelSort(packed.data(), packed.data() + n, std::less<uint64_t>(), depth);
-  for (size_t g = 0; g < n; ++g) t.DX[g + 1] = static_cast<int32_t>(packed[g] & 0xFFFFFFFFu);
+  (void)watch.Advance(1);
+  order.resize(n + 1);
+  order[0] = 0;
+  for (size_t g = 0; g < n; ++g) order[g + 1] = static_cast<int32_t>(packed[g] & 0xFFFFFFFFu);
   return true;
 }
 
@@ -256,11 +261,12 @@ SortSpec ValidSortSpec(const SortSpec& spec, int32_t columns) {
 
 namespace {
 
-// SortRows, which may throw std::bad_alloc before it writes DX.
-SortReport SortRowsOrThrow(Table& t, const SortSpec& requested, const ColumnTypes& types,
-                           bool caseSensitive, Variant variant) {
+// The display order SortRows puts into DX, into `order` (left empty for storage order). May
+// throw std::bad_alloc.
+SortReport SortedOrderOrThrow(const Table& t, const SortSpec& requested, const ColumnTypes& types,
+                              bool caseSensitive, Variant variant, std::vector<int32_t>& order,
+                              WorkWatch& watch) {
   SortReport report;
-  ResetRowOrder(t);
   if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   const SortSpec spec = ValidSortSpec(
       requested, std::min<int32_t>(t.ColCount, static_cast<int32_t>(types.size()) - 1));
@@ -278,7 +284,7 @@ SortReport SortRowsOrThrow(Table& t, const SortSpec& requested, const ColumnType
   const KeyColumn& only = keys[0];
   const bool dateKey = only.type >= TypeDateDMYSlash && only.type <= TypeDateMDYDash;
   if (keys.size() == 1 && !only.blankPreKey && (only.type == TypeInteger || dateKey) &&
-      SortPackedKeys(t, only, variant, report)) {
+      SortPackedKeys(t, only, variant, report, order, watch)) {
     return report;
   }
 
@@ -316,6 +322,7 @@ SortReport SortRowsOrThrow(Table& t, const SortSpec& requested, const ColumnType
     }
   });
   AddInvalidDates(bad, report);
+  (void)watch.Advance(1);
 
   const auto less = [&](const Record& a, const Record& b) {
     if (a.key != b.key) return a.key < b.key;
@@ -353,24 +360,62 @@ SortReport SortRowsOrThrow(Table& t, const SortSpec& requested, const ColumnType
   } else {
     ParallelSort(records.data(), records.data() + n, less, depth);
   }
-  for (size_t g = 0; g < n; ++g) t.DX[g + 1] = static_cast<int32_t>(records[g].row);
+  (void)watch.Advance(1);
+  order.resize(n + 1);
+  order[0] = 0;
+  for (size_t g = 0; g < n; ++g) order[g + 1] = static_cast<int32_t>(records[g].row);
   return report;
+}
+
+SortReport SortedOrder(const Table& t, const SortSpec& requested, const ColumnTypes& types,
+                       bool caseSensitive, Variant variant, std::vector<int32_t>& order,
+                       WorkWatch& watch) {
+  try {
+    return SortedOrderOrThrow(t, requested, types, caseSensitive, variant, order, watch);
+  } catch (const std::bad_alloc&) {
+    // The keys and records are gone again; the storage order needs no more room than DX has.
+    order = {};
+    SortReport report;
+    report.outOfMemory = true;
+    return report;
+  }
+}
+
+// Typing, keys and ordering: the steps the watch hears of.
+constexpr uint64_t kSortSteps = 3;
+
+void RunSortWork(const SortRunner& run, const Table& t, const SortWork& work) {
+  if (run) {
+    run(work, t.RowCount);
+    return;
+  }
+  WorkWatch watch;
+  work(watch);
+}
+
+// Runs on the window thread once the reading half has ended; the old DX goes with the swap.
+void PutRowOrder(Table& t, std::vector<int32_t>& order) {
+  if (order.size() == static_cast<size_t>(t.RowCount) + 1) {
+    t.DX.swap(order);
+  } else {
+    ResetRowOrder(t);
+  }
 }
 
 }  // namespace
 
 SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& types,
-                    bool caseSensitive, Variant variant) {
+                    bool caseSensitive, Variant variant, const SortRunner& run) {
   if (requested.empty()) return {};
-  try {
-    return SortRowsOrThrow(t, requested, types, caseSensitive, variant);
-  } catch (const std::bad_alloc&) {
-    // The keys and records are gone again; DX has room for the storage order.
-    ResetRowOrder(t);
-    SortReport report;
-    report.outOfMemory = true;
-    return report;
-  }
+  SortReport report;
+  std::vector<int32_t> order;
+  RunSortWork(run, t, [&](WorkWatch& watch) {
+    watch.SetTotal(kSortSteps);
+    (void)watch.Advance(1);
+    report = SortedOrder(t, requested, types, caseSensitive, variant, order, watch);
+  });
+  PutRowOrder(t, order);
+  return report;
 }
 
 void TypeColumns(const Table& t, SortState& s, Variant variant) {
@@ -379,22 +424,30 @@ void TypeColumns(const Table& t, SortState& s, Variant variant) {
   s.TypesStale = false;
 }
 
-namespace {
-
 SortReport SortByState(Table& t, SortState& s, Variant variant) {
-  if (s.TypesStale) {
-    try {
-      TypeColumns(t, s, variant);
-    } catch (const std::bad_alloc&) {
-      // The old types stay, still stale: the next sort types the columns again.
-      ResetRowOrder(t);
-      SortReport report;
-      report.outOfMemory = true;
-      return report;
+  if (s.Spec.empty()) return {};
+  SortReport report;
+  std::vector<int32_t> order;
+  // The window reads neither the types nor the spec while the work runs.
+  RunSortWork(s.Runner, t, [&](WorkWatch& watch) {
+    watch.SetTotal(kSortSteps);
+    if (s.TypesStale) {
+      try {
+        TypeColumns(t, s, variant);
+      } catch (const std::bad_alloc&) {
+        // The old types stay, still stale: the next sort types the columns again.
+        report.outOfMemory = true;
+        return;
+      }
     }
-  }
-  return SortRows(t, s.Spec, s.Types, s.CaseSensitive != 0, variant);
+    (void)watch.Advance(1);
+    report = SortedOrder(t, s.Spec, s.Types, s.CaseSensitive != 0, variant, order, watch);
+  });
+  PutRowOrder(t, order);
+  return report;
 }
+
+namespace {
 
 // A sort that did not fit leaves nothing sorted: no spec and no arrows either.
 SortReport ForgetFailedSort(SortReport report, SortState& s, SortHeader& header) {
@@ -409,7 +462,6 @@ SortReport ForgetFailedSort(SortReport report, SortState& s, SortHeader& header)
 
 SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
                                SortHeader& header) {
-  ResetRowOrder(t);
   auto found = std::find_if(s.Spec.begin(), s.Spec.end(),
                             [&](const SortSpecEntry& e) { return e.column == column; });
   if (!shift) {
@@ -429,7 +481,10 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     header.SetHeaderSortImage(column, found->direction);
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
-  if (s.Spec.empty()) return {};
+  if (s.Spec.empty()) {
+    ResetRowOrder(t);
+    return {};
+  }
   return ForgetFailedSort(SortByState(t, s, variant), s, header);
 }
 
@@ -461,10 +516,12 @@ void SaveSortSpec(SortState& s) { s.SavedSortSpec = s.Spec; }
 SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   if (s.SavedSortSpec.empty()) return {};
   s.Spec = ValidSortSpec(s.SavedSortSpec, t.ColCount);
-  ResetRowOrder(t);
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
-  if (s.Spec.empty()) return {};
+  if (s.Spec.empty()) {
+    ResetRowOrder(t);
+    return {};
+  }
   return ForgetFailedSort(SortByState(t, s, variant), s, header);
 }
 

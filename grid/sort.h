@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "column_types.h"
 #include "core/settings.h"
+#include "core/work_watch.h"
 
 namespace table {
 
@@ -46,6 +48,15 @@ class SortHeader {
   virtual void SetHeaderSortImage(int32_t column, SortDirection direction) = 0;
 };
 
+// The reading half of a sort: it types the columns and orders the rows without touching DX, so
+// that it may run on a thread of its own while the window paints the old order. It reports
+// its steps to the watch and ignores a stop.
+using SortWork = std::function<void(WorkWatch&)>;
+// Runs `work` to its end before it returns, here or on another thread; `rows` tells how long
+// the work will take. A window holds back the user's input meanwhile, as nothing may change
+// the table the work reads.
+using SortRunner = std::function<void(const SortWork& work, int32_t rows)>;
+
 // Everything sorting keeps between commands.
 struct SortState {
   SortSpec Spec;
@@ -56,6 +67,8 @@ struct SortState {
   // than the command itself on a big table, so it waits for the next sort, which reads the
   // cells as they are then, as if the command had typed them.
   bool TypesStale = false;
+  // Where the sorts below do their reading half; empty runs it here.
+  SortRunner Runner;
 };
 
 // Types every column of `t` into `s.Types` and clears `s.TypesStale`. Throws std::bad_alloc
@@ -65,9 +78,14 @@ void TypeColumns(const Table& t, SortState& s, Variant variant);
 // Rewrites DX so that display order follows `spec` over the typed columns: keys are compared
 // column by column, equal rows keep storage order in both directions. Text keys compare the
 // whole texts (upper-cased unless `caseSensitive`); numbers and dates compare by value.
-// Entries naming a column the table lacks are skipped. Does nothing for an empty spec.
+// Entries naming a column the table lacks are skipped. Does nothing for an empty spec. The
+// ordering runs through `run` (here when empty); DX changes only once it has ended.
 SortReport SortRows(Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive,
-                    Variant variant);
+                    Variant variant, const SortRunner& run = nullptr);
+
+// SortRows by `s.Spec` through `s.Runner`, typing the columns first when `s.TypesStale`. Types
+// that do not fit in memory are reported as a sort that did not fit, and stay stale.
+SortReport SortByState(Table& t, SortState& s, Variant variant);
 
 // A plain click cycles the column none -> ascending -> descending -> none and drops the other
 // columns; a Shift+click adds the column, advances it, and removes it after descending,

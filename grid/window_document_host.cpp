@@ -97,10 +97,22 @@ void WindowDocumentHost::RunWatched(const std::function<void(WorkWatch&)>& work,
 namespace {
 
 std::atomic<uint64_t> backgroundBytes{WindowDocumentHost::kBackgroundBytes};
+std::atomic<int32_t> backgroundRows{WindowDocumentHost::kBackgroundRows};
 
 }  // namespace
 
 void WindowDocumentHost::SetBackgroundBytesForTesting(uint64_t bytes) { backgroundBytes = bytes; }
+
+void WindowDocumentHost::SetBackgroundRowsForTesting(int32_t rows) { backgroundRows = rows; }
+
+void WindowDocumentHost::RunSort(const SortWork& work, int32_t rows) {
+  if (rows < backgroundRows) {
+    WorkWatch watch;
+    work(watch);
+    return;
+  }
+  RunWatched(work, window_texts::kSortingFormat, false);
+}
 
 LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load,
                                        uint64_t bytes) {

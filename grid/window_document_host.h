@@ -9,6 +9,7 @@
 
 #include "core/document.h"
 #include "platform/ui_services.h"
+#include "sort.h"
 
 namespace table {
 
@@ -35,11 +36,17 @@ class WindowDocumentHost : public DocumentHost {
   // never sees the new file before the table knows its stamp.
   FileResult RunSave(const std::function<FileResult(WorkWatch&)>& save, uint64_t bytes) override;
 
+  // A sort's reading half, as RunSave runs a save: the window paints the old order meanwhile.
+  // Sorts of fewer than BackgroundRows rows run here.
+  void RunSort(const SortWork& work, int32_t rows);
+
   // The progress bar's name, for finding it among the window's children.
   static constexpr const char* kProgressBarName = "workProgress";
   static constexpr uint64_t kBackgroundBytes = uint64_t{4} << 20;
   // Tests run small work in the background too, with 0. Set it while no work runs.
   static void SetBackgroundBytesForTesting(uint64_t bytes);
+  static constexpr int32_t kBackgroundRows = 200000;
+  static void SetBackgroundRowsForTesting(int32_t rows);
 
  protected:
   // Where the progress bar goes: over this widget (a part of the status line), or along the

@@ -77,6 +77,9 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
+  state_.sort.Runner = [this](const table::SortWork& work, int32_t rows) {
+    document_->RunSort(work, rows);
+  };
   table::EnsureFolder(paths_.programFolder + "data");
   state_.settings.RF.fill({});
   state_.settings.RW.fill({});

@@ -11,7 +11,9 @@
 
 #include "file_drops.h"
 #include "grid/column_shape.h"
+#include "grid/window_document_host.h"
 #include "grid/window_texts.h"
+#include "held_work.h"
 #include "plankwright/commands.h"
 #include "plankwright/window_texts.h"
 #include "plankwright_fixture.h"
@@ -71,6 +73,47 @@ std::vector<std::string> RecentItems(MainWindow& w) {
       items.push_back(std::to_string(command) + " " + a->text().toStdString());
   }
   return items;
+}
+
+// A long header-click sort and a long ReSort show their progress while the window paints the
+// old order; the new order arrives when the work is done.
+TEST_F(PlankwrightWindowTest, LongSortsShowProgressWhileTheOldOrderPaints) {
+  MainWindow& w = StartOn("t.csv", "Name,Age\r\nb,2\r\na,1\r\nc,3\r\n");
+  table::WindowDocumentHost::SetBackgroundRowsForTesting(0);
+  const auto names = [&w] {
+    w.Grid()->viewport()->repaint();
+    std::vector<std::string> cells;
+    for (int r = 0; r < 3; ++r) cells.push_back(w.Grid()->DisplayText(r, 0).toStdString());
+    return cells;
+  };
+  QString barText;
+  std::vector<std::string> meanwhile;
+  const auto look = [&](const QProgressBar& bar) {
+    barText = bar.text();
+    meanwhile = names();
+  };
+  {
+    table::testing::HoldUntilTheBarShows hold(w, look);
+    QWidget* header = w.Grid()->HeaderWidget();
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(w.Grid()->CellRect(0, 0).center().x(), header->height() / 2));
+  }
+  EXPECT_TRUE(barText.startsWith(QStringLiteral("  Sorting ... "))) << barText.toStdString();
+  EXPECT_EQ(meanwhile, (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"a", "b", "c"}));
+
+  barText.clear();
+  w.State().sort.SavedSortSpec = {{2, table::SortDirection::Descending}};
+  {
+    table::testing::HoldUntilTheBarShows hold(w, look);
+    Choose(w, kCmdReSort);
+  }
+  table::WindowDocumentHost::SetBackgroundRowsForTesting(
+      table::WindowDocumentHost::kBackgroundRows);
+  EXPECT_TRUE(barText.startsWith(QStringLiteral("  Sorting ... "))) << barText.toStdString();
+  EXPECT_EQ(meanwhile, (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(names(), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName), nullptr);
 }
 
 TEST_F(PlankwrightWindowTest, StartUpOpensTheMostRecentFileWithItsRowClamped) {

@@ -5,9 +5,12 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 
 #include "core/numbers.h"
+#include "grid/window_document_host.h"
 #include "grid/window_texts.h"
+#include "held_work.h"
 #include "zellom/commands.h"
 #include "zellom/row_column_commands.h"
 #include "zellom/window_texts.h"
@@ -189,6 +192,66 @@ TEST_F(ZellomRowsColumnsTest, DeletingTheSecondSortKeySortsByTheFirstAgain) {
   EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, table::SortDirection::Ascending}}));
   EXPECT_EQ(w.Grid()->HeaderSortImage(1), table::SortDirection::Ascending);
   EXPECT_EQ(CellsOf(w.State().table), (Rows{{"1"}, {"2"}, {"3"}, {"4"}}));
+}
+
+// A long sort orders the rows on a thread of its own: the status line shows its progress while
+// the window paints the old order, and the new order arrives once the work is done. Held at
+// its first step until the bar shows, as a long sort would be.
+TEST_F(ZellomRowsColumnsTest, LongSortsShowProgressWhileTheOldOrderPaints) {
+  MainWindow& w = StartOn("City,Name,N\r\nx,d,4\r\ny,b,2\r\nx,a,1\r\ny,c,3\r\n");
+  table::WindowDocumentHost::SetBackgroundRowsForTesting(0);
+  const auto shown = [&w](int col) {
+    w.Grid()->viewport()->repaint();
+    std::vector<std::string> cells;
+    for (int r = 0; r < 4; ++r) cells.push_back(w.Grid()->DisplayText(r, col).toStdString());
+    return cells;
+  };
+  struct Seen {
+    QString barText;
+    bool inStatusLine = false;
+    std::vector<std::string> cells;
+  };
+  const auto look = [&](Seen& seen, int col) {
+    return [&seen, &w, shown, col](const QProgressBar& bar) {
+      seen.barText = bar.text();
+      seen.inStatusLine = w.StatusPart(3)->geometry().intersects(bar.geometry());
+      seen.cells = shown(col);
+    };
+  };
+  const auto noBar = [&w] {
+    return w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName) == nullptr;
+  };
+
+  Seen click;
+  {
+    table::testing::HoldUntilTheBarShows hold(w, look(click, 1));
+    ClickTitle(w, 1);
+  }
+  EXPECT_TRUE(click.barText.startsWith(QStringLiteral("  Sorting ... ")))
+      << click.barText.toStdString();
+  EXPECT_TRUE(click.inStatusLine);
+  EXPECT_EQ(click.cells, (std::vector<std::string>{"d", "b", "a", "c"}));
+  EXPECT_EQ(shown(1), (std::vector<std::string>{"a", "b", "c", "d"}));
+  EXPECT_TRUE(noBar());
+
+  // Sorted by City, then Name descending; deleting Name sorts by City alone again.
+  ClickTitle(w, 0);
+  ClickTitle(w, 1, Qt::ShiftModifier);
+  ClickTitle(w, 1, Qt::ShiftModifier);
+  ASSERT_EQ(shown(1), (std::vector<std::string>{"d", "a", "c", "b"}));
+  Seen resort;
+  {
+    table::testing::HoldUntilTheBarShows hold(w, look(resort, 1));
+    ChooseOnTitle(w, 1, kCmdDeleteHeaderColumn);
+  }
+  table::WindowDocumentHost::SetBackgroundRowsForTesting(
+      table::WindowDocumentHost::kBackgroundRows);
+  EXPECT_TRUE(resort.barText.startsWith(QStringLiteral("  Sorting ... ")))
+      << resort.barText.toStdString();
+  // The Name column has gone already; N paints in the old order.
+  EXPECT_EQ(resort.cells, (std::vector<std::string>{"4", "1", "3", "2"}));
+  EXPECT_EQ(CellsOf(w.State().table), (Rows{{"x", "4"}, {"x", "1"}, {"y", "2"}, {"y", "3"}}));
+  EXPECT_TRUE(noBar());
 }
 
 TEST_F(ZellomRowsColumnsTest, SetHeaderTextCutsTheAnswerAndRefusesTheSeparator) {

@@ -66,9 +66,8 @@ ShapeCommandResult ChangeColumns(ZellomState& state, const ShapeChange& change) 
   result.changes.push_back(change);
   const bool dropped = table::AdjustSortForShapeChange(state.sort, change, table::Variant::Zellom);
   if (dropped && !state.sort.Spec.empty()) {
-    table::TypeColumns(state.table, state.sort, table::Variant::Zellom);
-    result.sort = table::SortRows(state.table, state.sort.Spec, state.sort.Types,
-                                  state.sort.CaseSensitive != 0, table::Variant::Zellom);
+    state.sort.TypesStale = true;
+    result.sort = table::SortByState(state.table, state.sort, table::Variant::Zellom);
     result.resorted = true;
   }
   return result;
