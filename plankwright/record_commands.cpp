@@ -19,8 +19,7 @@ bool HasContextColumn(const PlankwrightState& s) {
 
 table::SortReport SortAgain(PlankwrightState& s) {
   if (s.sort.Spec.empty()) return {};
-  if (s.sort.TypesStale) table::TypeColumns(s.table, s.sort, kVariant);
-  return table::SortRows(s.table, s.sort.Spec, s.sort.Types, s.sort.CaseSensitive != 0, kVariant);
+  return table::SortByState(s.table, s.sort, kVariant);
 }
 
 RecordChange Refused() { return RecordChange{.refused = true, .shape = {}, .sortReport = {}}; }
