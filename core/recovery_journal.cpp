@@ -1,0 +1,518 @@
+#include "recovery_journal.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "atomic_file.h"
+#include "byte_buffer.h"
+#include "code_page_conversion.h"
+#include "file_bytes.h"
+
+namespace table {
+namespace {
+
+constexpr std::string_view kMagic = "TBLJRNL\n";
+// The fixed part of the header after the magic: version, code page, three times.
+constexpr size_t kHeaderFixed = 4 + 4 + 8 + 8 + 8 + 4;
+constexpr size_t kRecordOverhead = 1 + 4 + 4;
+// A shape record's fixed part: kind, first, count, to.
+constexpr size_t kShapeFixed = 16;
+
+std::array<uint32_t, 256> MakeCrcTable() {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t c = i;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    table[i] = c;
+  }
+  return table;
+}
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
+
+// Reads little-endian numbers from a bounded span; every read checks what is left.
+class Cursor {
+ public:
+  explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
+  size_t Left() const { return bytes_.size() - at_; }
+  size_t At() const { return at_; }
+  bool U8(uint8_t& v) {
+    if (Left() < 1) return false;
+    v = static_cast<uint8_t>(bytes_[at_++]);
+    return true;
+  }
+  bool U32(uint32_t& v) {
+    if (Left() < 4) return false;
+    v = 0;
+    for (int i = 0; i < 4; ++i)
+      v |= static_cast<uint32_t>(static_cast<uint8_t>(bytes_[at_ + i])) << (8 * i);
+    at_ += 4;
+    return true;
+  }
+  bool I32(int32_t& v) {
+    uint32_t u = 0;
+    if (!U32(u)) return false;
+    v = static_cast<int32_t>(u);
+    return true;
+  }
+  bool I64(int64_t& v) {
+    if (Left() < 8) return false;
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+      u |= static_cast<uint64_t>(static_cast<uint8_t>(bytes_[at_ + i])) << (8 * i);
+    at_ += 8;
+    v = static_cast<int64_t>(u);
+    return true;
+  }
+  bool Bytes(size_t n, std::string_view& v) {
+    if (Left() < n) return false;
+    v = bytes_.substr(at_, n);
+    at_ += n;
+    return true;
+  }
+
+ private:
+  std::string_view bytes_;
+  size_t at_ = 0;
+};
+
+bool ValidShapeKind(int32_t kind) {
+  return kind >= static_cast<int32_t>(ShapeChange::Kind::InsertRows) &&
+         kind <= static_cast<int32_t>(ShapeChange::Kind::MoveRow);
+}
+
+// The record in `payload`, or false when it makes no sense for its type.
+bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record) {
+  Cursor in(payload);
+  switch (type) {
+    case static_cast<uint8_t>(JournalRecordType::Cell): {
+      record.type = JournalRecordType::Cell;
+      std::string_view text;
+      if (!in.I32(record.col) || !in.I32(record.row) || !in.Bytes(in.Left(), text)) return false;
+      record.bytes.assign(text);
+      return true;
+    }
+    case static_cast<uint8_t>(JournalRecordType::Shape): {
+      record.type = JournalRecordType::Shape;
+      int32_t kind = 0;
+      std::string_view title;
+      if (!in.I32(kind) || !ValidShapeKind(kind) || !in.I32(record.shape.first) ||
+          !in.I32(record.shape.count) || !in.I32(record.shape.to) || !in.Bytes(in.Left(), title))
+        return false;
+      record.shape.kind = static_cast<ShapeChange::Kind>(kind);
+      record.bytes.assign(title);
+      return true;
+    }
+    case static_cast<uint8_t>(JournalRecordType::Title): {
+      record.type = JournalRecordType::Title;
+      std::string_view text;
+      if (!in.I32(record.col) || !in.Bytes(in.Left(), text)) return false;
+      record.bytes.assign(text);
+      return true;
+    }
+    case static_cast<uint8_t>(JournalRecordType::RowOrder): {
+      record.type = JournalRecordType::RowOrder;
+      uint32_t count = 0;
+      // The count is believed only when the payload really holds that many rows.
+      if (!in.U32(count) || in.Left() != static_cast<size_t>(count) * 4) return false;
+      record.order.resize(count);
+      for (auto& r : record.order) in.I32(r);
+      return true;
+    }
+    case static_cast<uint8_t>(JournalRecordType::ReencodedUtf8):
+      record.type = JournalRecordType::ReencodedUtf8;
+      return payload.empty();
+    default:
+      return false;
+  }
+}
+
+// Storage row i becomes what storage row order[i - 1] was; DX becomes the identity. False,
+// with the table as it was, when `order` is not a permutation of its rows or memory runs out.
+enum class OrderResult { Done, Misfit, OutOfMemory };
+OrderResult ApplyRowOrder(Table& t, const std::vector<int32_t>& order) {
+  if (order.size() != static_cast<size_t>(t.RowCount)) return OrderResult::Misfit;
+  try {
+    std::vector<char> seen(order.size() + 1, 0);
+    for (int32_t r : order) {
+      if (r < 1 || r > t.RowCount || seen[static_cast<size_t>(r)]) return OrderResult::Misfit;
+      seen[static_cast<size_t>(r)] = 1;
+    }
+    // Copies of the texts first: the stores below may move the arena the handles point into.
+    std::vector<std::string> texts(static_cast<size_t>(t.RowCount) * t.ColCount);
+    for (int32_t r = 1; r <= t.RowCount; ++r)
+      for (int32_t c = 1; c <= t.ColCount; ++c)
+        texts[static_cast<size_t>(r - 1) * t.ColCount + (c - 1)] = t.D.Cell(c, r);
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      const size_t from = static_cast<size_t>(order[static_cast<size_t>(r - 1)] - 1);
+      for (int32_t c = 1; c <= t.ColCount; ++c)
+        if (!t.D.SetCell(c, r, texts[from * t.ColCount + (c - 1)])) return OrderResult::OutOfMemory;
+    }
+  } catch (const std::bad_alloc&) {
+    return OrderResult::OutOfMemory;
+  }
+  ResetRowOrder(t);
+  return OrderResult::Done;
+}
+
+}  // namespace
+
+uint32_t Crc32(std::string_view bytes, uint32_t crc) {
+  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  crc = ~crc;
+  for (char ch : bytes) crc = table[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::string EncodeJournalHeader(const JournalHeader& header, uint32_t version) {
+  std::string out(kMagic);
+  PutU32(out, version);
+  PutU32(out, header.codePage == AnsiCodePage::Utf8 ? 0 : 1252);
+  PutU64(out, static_cast<uint64_t>(header.tableSize));
+  PutU64(out, static_cast<uint64_t>(header.tableModifiedNs));
+  PutU64(out, static_cast<uint64_t>(header.startedNs));
+  PutU32(out, static_cast<uint32_t>(header.tablePath.size()));
+  out += header.tablePath;
+  PutU32(out, Crc32(out));
+  return out;
+}
+
+std::string EncodeJournalRecord(const JournalRecord& record) {
+  std::string payload;
+  switch (record.type) {
+    case JournalRecordType::Cell:
+      PutI32(payload, record.col);
+      PutI32(payload, record.row);
+      payload += record.bytes;
+      break;
+    case JournalRecordType::Shape:
+      PutI32(payload, static_cast<int32_t>(record.shape.kind));
+      PutI32(payload, record.shape.first);
+      PutI32(payload, record.shape.count);
+      PutI32(payload, record.shape.to);
+      payload += record.bytes;
+      break;
+    case JournalRecordType::Title:
+      PutI32(payload, record.col);
+      payload += record.bytes;
+      break;
+    case JournalRecordType::RowOrder:
+      PutU32(payload, static_cast<uint32_t>(record.order.size()));
+      for (int32_t r : record.order) PutI32(payload, r);
+      break;
+    case JournalRecordType::ReencodedUtf8:
+      break;
+  }
+  std::string out;
+  out.reserve(payload.size() + kRecordOverhead);
+  out.push_back(static_cast<char>(record.type));
+  PutU32(out, static_cast<uint32_t>(payload.size()));
+  out += payload;
+  PutU32(out, Crc32(out));
+  return out;
+}
+
+JournalContents ParseJournal(std::string_view bytes) {
+  JournalContents result;
+  try {
+    if (bytes.size() < kMagic.size()) {
+      result.state = kMagic.starts_with(bytes) ? JournalState::Truncated : JournalState::NotAJournal;
+      return result;
+    }
+    if (bytes.substr(0, kMagic.size()) != kMagic) {
+      result.state = JournalState::NotAJournal;
+      return result;
+    }
+    Cursor in(bytes);
+    std::string_view skip;
+    in.Bytes(kMagic.size(), skip);
+    uint32_t version = 0;
+    if (!in.U32(version)) {
+      result.state = JournalState::Truncated;
+      return result;
+    }
+    if (version != kJournalVersion) {
+      result.state = JournalState::OtherVersion;
+      return result;
+    }
+    uint32_t codePage = 0, pathLength = 0, crc = 0;
+    std::string_view path;
+    if (!in.U32(codePage) || !in.I64(result.header.tableSize) ||
+        !in.I64(result.header.tableModifiedNs) || !in.I64(result.header.startedNs) ||
+        !in.U32(pathLength) || !in.Bytes(pathLength, path)) {
+      result.state = JournalState::Truncated;
+      return result;
+    }
+    const size_t headerEnd = in.At();
+    if (!in.U32(crc)) {
+      result.state = JournalState::Truncated;
+      return result;
+    }
+    if (crc != Crc32(bytes.substr(0, headerEnd)) || (codePage != 0 && codePage != 1252)) {
+      result.state = JournalState::Corrupt;
+      return result;
+    }
+    result.header.codePage = codePage == 0 ? AnsiCodePage::Utf8 : AnsiCodePage::Windows1252;
+    result.header.tablePath.assign(path);
+    result.headerValid = true;
+
+    while (in.Left() > 0) {
+      const size_t start = in.At();
+      uint8_t type = 0;
+      uint32_t length = 0;
+      std::string_view payload;
+      if (!in.U8(type) || !in.U32(length) || !in.Bytes(length, payload) || !in.U32(crc)) {
+        result.state = JournalState::Truncated;
+        return result;
+      }
+      JournalRecord record;
+      if (crc != Crc32(bytes.substr(start, in.At() - 4 - start)) ||
+          !DecodePayload(type, payload, record)) {
+        result.state = JournalState::Corrupt;
+        return result;
+      }
+      result.records.push_back(std::move(record));
+    }
+    result.state = JournalState::Valid;
+  } catch (const std::bad_alloc&) {
+    result.state = JournalState::Unreadable;
+    result.records.clear();
+    result.error = "not enough memory to read the journal";
+  }
+  return result;
+}
+
+JournalContents ReadJournal(const std::string& path) {
+  ByteBuffer bytes;
+  const FileResult read = ReadFileBytes(path, bytes);
+  if (!read.ok) {
+    JournalContents result;
+    result.state = JournalState::Unreadable;
+    result.error = read.error;
+    return result;
+  }
+  return ParseJournal(std::string_view(bytes.data(), bytes.size()));
+}
+
+bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file) {
+  return file.exists && !file.isDirectory && file.size == header.tableSize &&
+         file.modifiedNs == header.tableModifiedNs;
+}
+
+ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
+                            const ReplayOptions& options) {
+  ReplayOutcome outcome;
+  const bool damaged =
+      journal.state == JournalState::Truncated || journal.state == JournalState::Corrupt;
+  if (!journal.headerValid || (journal.state != JournalState::Valid &&
+                               !(damaged && options.acceptRecordsBeforeDamage))) {
+    outcome.result = ReplayResult::Refused;
+    return outcome;
+  }
+  if (journal.header.codePage != t.CodePage) {
+    outcome.result = ReplayResult::OtherCodePage;
+    return outcome;
+  }
+  // A misfit stops a replay onto the file the journal was made for, since the edits after it
+  // would land in the wrong places; onto a changed file it is skipped.
+  auto misfit = [&]() {
+    if (options.tableFileChanged) {
+      ++outcome.skipped;
+      return false;
+    }
+    outcome.result = ReplayResult::RecordMisfit;
+    return true;
+  };
+  for (const JournalRecord& record : journal.records) {
+    switch (record.type) {
+      case JournalRecordType::Cell:
+        if (record.col < 1 || record.col > t.ColCount || record.row < 1 ||
+            record.row > t.RowCount) {
+          if (misfit()) return outcome;
+          continue;
+        }
+        if (!t.D.SetCell(record.col, record.row, record.bytes)) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        break;
+      case JournalRecordType::Shape: {
+        const ShapeResult r = ApplyShapeChange(t, record.shape, record.bytes);
+        if (r == ShapeResult::OutOfMemory) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        if (r != ShapeResult::Done) {
+          if (misfit()) return outcome;
+          continue;
+        }
+        break;
+      }
+      case JournalRecordType::Title:
+        if (record.col < 1 || record.col > t.ColCount) {
+          if (misfit()) return outcome;
+          continue;
+        }
+        try {
+          t.HeaderTitles[static_cast<size_t>(record.col)] = record.bytes;
+        } catch (const std::bad_alloc&) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        break;
+      case JournalRecordType::RowOrder: {
+        const OrderResult r = ApplyRowOrder(t, record.order);
+        if (r == OrderResult::OutOfMemory) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        if (r == OrderResult::Misfit) {
+          if (misfit()) return outcome;
+          continue;
+        }
+        break;
+      }
+      case JournalRecordType::ReencodedUtf8:
+        if (!ConvertToUtf8(t)) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        break;
+    }
+    ++outcome.applied;
+    t.Dirty = 1;
+  }
+  return outcome;
+}
+
+JournalWriter::~JournalWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
+  std::string head;
+  try {
+    head = EncodeJournalHeader(header);
+  } catch (const std::bad_alloc&) {
+    return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
+  }
+  const FileResult written = ReplaceFile(
+      path, [&](int fd) { return WriteAll(fd, head); }, TemporaryFile::Named);
+  if (!written.ok) return written;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return FileResult::Failed(FileError("Cannot open", path, std::strerror(errno)));
+  std::scoped_lock lock(fileMutex_, bufferMutex_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  buffer_.clear();
+  failed_ = false;
+  return FileResult::Ok();
+}
+
+void JournalWriter::Append(const JournalRecord& record) {
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  try {
+    buffer_ += EncodeJournalRecord(record);
+  } catch (const std::bad_alloc&) {
+    failed_ = true;
+  }
+}
+
+void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view bytes) {
+  JournalRecord r;
+  r.type = JournalRecordType::Cell;
+  r.col = col;
+  r.row = storageRow;
+  try {
+    r.bytes.assign(bytes);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(bufferMutex_);
+    failed_ = true;
+    return;
+  }
+  Append(r);
+}
+
+void JournalWriter::AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle) {
+  JournalRecord r;
+  r.type = JournalRecordType::Shape;
+  r.shape = change;
+  try {
+    r.bytes.assign(insertedTitle);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(bufferMutex_);
+    failed_ = true;
+    return;
+  }
+  Append(r);
+}
+
+void JournalWriter::AppendTitle(int32_t col, std::string_view bytes) {
+  JournalRecord r;
+  r.type = JournalRecordType::Title;
+  r.col = col;
+  try {
+    r.bytes.assign(bytes);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(bufferMutex_);
+    failed_ = true;
+    return;
+  }
+  Append(r);
+}
+
+void JournalWriter::AppendRowOrder(std::span<const int32_t> order) {
+  JournalRecord r;
+  r.type = JournalRecordType::RowOrder;
+  try {
+    r.order.assign(order.begin(), order.end());
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(bufferMutex_);
+    failed_ = true;
+    return;
+  }
+  Append(r);
+}
+
+void JournalWriter::AppendReencodedUtf8() {
+  JournalRecord r;
+  r.type = JournalRecordType::ReencodedUtf8;
+  Append(r);
+}
+
+bool JournalWriter::Flush() {
+  std::lock_guard fileLock(fileMutex_);
+  std::string pending;
+  {
+    std::lock_guard lock(bufferMutex_);
+    if (failed_ || fd_ < 0) return false;
+    pending.swap(buffer_);
+  }
+  if (pending.empty()) return true;
+  if (!WriteAll(fd_, pending) || ::fdatasync(fd_) != 0) {
+    std::lock_guard lock(bufferMutex_);
+    // A partial write leaves a torn record; nothing after it could be trusted anyway.
+    failed_ = true;
+    return false;
+  }
+  return true;
+}
+
+size_t JournalWriter::Pending() const {
+  std::lock_guard lock(bufferMutex_);
+  return buffer_.size();
+}
+
+}  // namespace table

@@ -1,0 +1,163 @@
+#pragma once
+
+// A small append-only file of the changes made to a table since it was loaded or saved, so
+// that a crash, a kill or a power cut does not lose them.
+//
+// The file is a header and then records, all numbers little-endian:
+//   header: "TBLJRNL\n", u32 version, u32 code page, i64 table size, i64 table modification
+//           time (ns), i64 time the journal started (ns), u32 path length, the path's bytes,
+//           u32 CRC-32 of everything before it.
+//   record: u8 type, u32 payload length, the payload, u32 CRC-32 of type, length and payload.
+// A record is only trusted whole: a tail cut by a crash fails its length or its checksum and
+// ends the records that can be used. No length read from the file is believed beyond the
+// bytes that are really there.
+//
+// The writer only adds to a memory buffer on the calls the window thread makes, and writes
+// and syncs that buffer in Flush(), which another thread or a timer calls.
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "code_page.h"
+#include "directory_entry.h"
+#include "file_result.h"
+#include "table.h"
+#include "table_shape.h"
+
+namespace table {
+
+inline constexpr uint32_t kJournalVersion = 1;
+
+// What the journal was started for: the table file as the table was loaded from it.
+struct JournalHeader {
+  std::string tablePath;
+  int64_t tableSize = 0;
+  int64_t tableModifiedNs = 0;
+  AnsiCodePage codePage = AnsiCodePage::Utf8;
+  int64_t startedNs = 0;
+  bool operator==(const JournalHeader&) const = default;
+};
+
+enum class JournalRecordType : uint8_t {
+  Cell = 1,          // a cell's new bytes at (column, storage row)
+  Shape = 2,         // a ShapeChange; `bytes` is the title of inserted columns
+  Title = 3,         // a column title's new bytes
+  RowOrder = 4,      // storage row i now holds what storage row order[i - 1] held
+  ReencodedUtf8 = 5, // the table was converted to UTF-8
+};
+
+struct JournalRecord {
+  JournalRecordType type = JournalRecordType::Cell;
+  int32_t col = 0;  // Cell, Title
+  int32_t row = 0;  // Cell: the storage row
+  ShapeChange shape;
+  std::string bytes;
+  std::vector<int32_t> order;
+  bool operator==(const JournalRecord&) const = default;
+};
+
+enum class JournalState {
+  Valid,
+  Truncated,     // the file ends inside a record (or inside the header)
+  Corrupt,       // a checksum fails or a record makes no sense
+  OtherVersion,  // written by another format version: nothing in it is read
+  NotAJournal,   // no journal magic at the start
+  Unreadable,    // the file could not be read (`error` says why)
+};
+
+struct JournalContents {
+  JournalState state = JournalState::Unreadable;
+  bool headerValid = false;
+  JournalHeader header;
+  // The whole records before any damage, in order.
+  std::vector<JournalRecord> records;
+  std::string error;
+};
+
+// The journal's contents from its bytes. Never reads past them and never allocates more
+// than a small multiple of their size.
+JournalContents ParseJournal(std::string_view bytes);
+
+// Reads and parses the journal at `path`.
+JournalContents ReadJournal(const std::string& path);
+
+// Whether the table file still has the size and modification time the journal recorded.
+bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file);
+
+// The encoded forms, for the writer and for tests that build damaged files.
+std::string EncodeJournalHeader(const JournalHeader& header, uint32_t version = kJournalVersion);
+std::string EncodeJournalRecord(const JournalRecord& record);
+
+uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
+
+struct ReplayOptions {
+  // The table file changed since the journal was started: records that no longer fit (cells
+  // or titles outside the table, shape changes out of range, a row order of another length)
+  // are skipped instead of stopping the replay.
+  bool tableFileChanged = false;
+  // Replay the whole records before the damage of a truncated or corrupt journal. Without
+  // it a damaged journal is refused and nothing is applied.
+  bool acceptRecordsBeforeDamage = false;
+};
+
+enum class ReplayResult {
+  Done,
+  Refused,         // the journal is damaged, of another version or unreadable: nothing applied
+  OtherCodePage,   // the journal is for a table in another code page: nothing applied
+  RecordMisfit,    // a record did not fit the table; those before it were applied
+  OutOfMemory,     // a change could not get memory; those before it were applied
+};
+
+struct ReplayOutcome {
+  ReplayResult result = ReplayResult::Done;
+  size_t applied = 0;
+  size_t skipped = 0;
+};
+
+// Applies the journal's records to `t` in order, through the table-shape operations and
+// SetCell. Marks the table changed when a record was applied. On RecordMisfit or OutOfMemory
+// the table holds the records before the failing one: the caller reloads the file.
+ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
+                            const ReplayOptions& options = {});
+
+// Appends changes to a journal file. Append* may be called from one thread while Flush runs
+// on another; the Append calls never touch the file.
+class JournalWriter {
+ public:
+  JournalWriter() = default;
+  ~JournalWriter();
+  JournalWriter(const JournalWriter&) = delete;
+  JournalWriter& operator=(const JournalWriter&) = delete;
+
+  // Starts a new journal at `path` holding only the header, replacing any file there. The
+  // header reaches the disk whole or not at all (it is written beside and renamed).
+  [[nodiscard]] FileResult Create(const std::string& path, const JournalHeader& header);
+
+  void AppendCell(int32_t col, int32_t storageRow, std::string_view bytes);
+  void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
+  void AppendTitle(int32_t col, std::string_view bytes);
+  void AppendRowOrder(std::span<const int32_t> order);
+  void AppendReencodedUtf8();
+
+  // Writes what was appended since the last flush and syncs it to disk. False once a write,
+  // a sync or an append's memory failed (the journal then misses changes).
+  [[nodiscard]] bool Flush();
+  // Bytes appended and not yet flushed.
+  size_t Pending() const;
+
+ private:
+  void Append(const JournalRecord& record);
+
+  mutable std::mutex bufferMutex_;
+  std::string buffer_;
+  bool failed_ = false;
+  std::mutex fileMutex_;
+  int fd_ = -1;
+};
+
+}  // namespace table

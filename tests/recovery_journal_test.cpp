@@ -1,0 +1,422 @@
+#include "core/recovery_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/code_page_conversion.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+using testing::CellsOf;
+using testing::MakeTable;
+using testing::Rows;
+using testing::TempFolder;
+using testing::TitlesOf;
+using Kind = ShapeChange::Kind;
+
+const std::vector<std::string> kTitles = {"A", "B", "C"};
+// "\xE9" is e-acute in Windows-1252.
+const Rows kRows = {{"a1", "b1", "\xE9"}, {"a2", "", ""}, {"", "", "c3"}, {"a4", "b4", "c4"}};
+
+Table StartTable(bool shortRows) {
+  Table t = MakeTable(kTitles, kRows, shortRows);
+  t.CodePage = AnsiCodePage::Windows1252;
+  return t;
+}
+
+JournalHeader HeaderFor(const Table& t) {
+  JournalHeader h;
+  h.tablePath = "/data/t.csv";
+  h.tableSize = 1234;
+  h.tableModifiedNs = 1'700'000'000'123'456'789;
+  h.codePage = t.CodePage;
+  h.startedNs = 1'700'000'100'000'000'000;
+  return h;
+}
+
+JournalRecord CellRecord(int32_t col, int32_t row, std::string bytes = {}) {
+  JournalRecord r;
+  r.type = JournalRecordType::Cell;
+  r.col = col;
+  r.row = row;
+  r.bytes = std::move(bytes);
+  return r;
+}
+JournalRecord TitleRecord(int32_t col, std::string bytes = {}) {
+  JournalRecord r;
+  r.type = JournalRecordType::Title;
+  r.col = col;
+  r.bytes = std::move(bytes);
+  return r;
+}
+JournalRecord ShapeRecord(ShapeChange change) {
+  JournalRecord r;
+  r.type = JournalRecordType::Shape;
+  r.shape = change;
+  return r;
+}
+JournalRecord OrderRecord(std::vector<int32_t> order) {
+  JournalRecord r;
+  r.type = JournalRecordType::RowOrder;
+  r.order = std::move(order);
+  return r;
+}
+
+void ExpectSameTable(const Table& a, const Table& b) {
+  EXPECT_EQ(a.RowCount, b.RowCount);
+  EXPECT_EQ(a.ColCount, b.ColCount);
+  EXPECT_EQ(a.DX, b.DX);
+  EXPECT_EQ(TitlesOf(a), TitlesOf(b));
+  EXPECT_EQ(CellsOf(a), CellsOf(b));
+  EXPECT_EQ(a.CodePage, b.CodePage);
+  EXPECT_EQ(a.Dirty, b.Dirty);
+  std::string why;
+  EXPECT_TRUE(TableIsConsistent(b, &why)) << why;
+}
+
+// One change made to the table directly and recorded in the journal, as the window does.
+using Edit = std::function<void(Table&, JournalWriter&)>;
+
+Edit Shape(ShapeChange change, std::string title = "New") {
+  return [=](Table& t, JournalWriter& w) {
+    ASSERT_EQ(ApplyShapeChange(t, change, title), ShapeResult::Done);
+    w.AppendShapeChange(change, title);
+  };
+}
+Edit Cell(int32_t col, int32_t row, std::string text) {
+  return [=](Table& t, JournalWriter& w) {
+    ASSERT_TRUE(t.D.SetCell(col, row, text));
+    t.Dirty = 1;
+    w.AppendCell(col, row, text);
+  };
+}
+Edit Title(int32_t col, std::string text) {
+  return [=](Table& t, JournalWriter& w) {
+    t.HeaderTitles[static_cast<size_t>(col)] = text;
+    t.Dirty = 1;
+    w.AppendTitle(col, text);
+  };
+}
+// Shows the rows in `dx` order, then makes that order the storage order.
+Edit SortAndKeep(std::vector<int32_t> dx) {
+  return [=](Table& t, JournalWriter& w) {
+    t.DX = dx;
+    const Rows shown = CellsOf(t);
+    for (int32_t r = 1; r <= t.RowCount; ++r)
+      for (int32_t c = 1; c <= t.ColCount; ++c)
+        ASSERT_TRUE(t.D.SetCell(c, r, shown[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]));
+    ResetRowOrder(t);
+    t.Dirty = 1;
+    w.AppendRowOrder(std::vector<int32_t>(dx.begin() + 1, dx.end()));
+  };
+}
+Edit Reencode() {
+  return [](Table& t, JournalWriter& w) {
+    ASSERT_TRUE(ConvertToUtf8(t));
+    w.AppendReencodedUtf8();
+  };
+}
+
+const std::vector<Edit> kEdits = {
+    Cell(1, 1, "first edit"),
+    Shape({Kind::InsertColumns, 2, 2, 1}, "Inserted"),
+    Cell(3, 2, "in a new column"),
+    Title(1, "Renamed"),
+    Shape({Kind::InsertRows, 3, 2, 1}),
+    Cell(5, 6, "far right"),
+    Shape({Kind::DeleteRows, 1, 1, 1}),
+    Shape({Kind::MoveRow, 1, 1, 4}),
+    SortAndKeep({0, 5, 3, 1, 4, 2}),
+    Reencode(),
+    Cell(2, 1, "\xC3\xA9t\xC3\xA9"),
+    Shape({Kind::DeleteColumns, 4, 1, 1}),
+    Cell(1, 5, ""),
+    Title(4, ""),
+};
+
+// Makes the edits directly on `direct` and in a journal at `path`.
+void MakeEdits(Table& direct, const std::string& path, const std::vector<Edit>& edits) {
+  JournalWriter w;
+  ASSERT_TRUE(w.Create(path, HeaderFor(direct)).ok);
+  for (size_t i = 0; i < edits.size(); ++i) {
+    edits[i](direct, w);
+    if (i % 3 == 0) {
+      ASSERT_TRUE(w.Flush());
+    }
+  }
+  ASSERT_TRUE(w.Flush());
+  EXPECT_EQ(w.Pending(), 0u);
+}
+
+TEST(RecoveryJournal, ReplayEndsWhereTheEditsLeftTheTable) {
+  for (bool shortRows : {false, true}) {
+    SCOPED_TRACE(shortRows ? "short rows" : "dense");
+    TempFolder folder;
+    const std::string path = folder.File("t.csv.journal");
+    Table direct = StartTable(shortRows);
+    const JournalHeader header = HeaderFor(direct);
+    MakeEdits(direct, path, kEdits);
+
+    const JournalContents journal = ReadJournal(path);
+    ASSERT_EQ(journal.state, JournalState::Valid) << journal.error;
+    EXPECT_EQ(journal.header, header);
+    EXPECT_EQ(journal.records.size(), kEdits.size());
+
+    Table replayed = StartTable(shortRows);
+    const ReplayOutcome outcome = ReplayJournal(replayed, journal);
+    EXPECT_EQ(outcome.result, ReplayResult::Done);
+    EXPECT_EQ(outcome.applied, kEdits.size());
+    ExpectSameTable(direct, replayed);
+  }
+}
+
+std::string JournalBytes(const std::vector<Edit>& edits, size_t* lastRecordStart = nullptr) {
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  Table t = StartTable(false);
+  MakeEdits(t, path, std::vector<Edit>(edits.begin(), edits.end() - 1));
+  const size_t before = testing::ReadBytes(path).size();
+  if (lastRecordStart) *lastRecordStart = before;
+  Table again = StartTable(false);
+  MakeEdits(again, path, edits);
+  return testing::ReadBytes(path);
+}
+
+TEST(RecoveryJournal, CutAnywhereInTheLastRecordKeepsTheRecordsBefore) {
+  size_t lastStart = 0;
+  const std::string bytes = JournalBytes(kEdits, &lastStart);
+  ASSERT_LT(lastStart, bytes.size());
+  for (size_t cut = lastStart; cut < bytes.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    const JournalContents j = ParseJournal(std::string_view(bytes).substr(0, cut));
+    EXPECT_EQ(j.state, cut == lastStart ? JournalState::Valid : JournalState::Truncated);
+    EXPECT_EQ(j.records.size(), kEdits.size() - 1);
+  }
+
+  // A damaged journal is applied only when the caller asks for the records before the damage.
+  const JournalContents cut = ParseJournal(std::string_view(bytes).substr(0, bytes.size() - 1));
+  Table t = StartTable(false);
+  EXPECT_EQ(ReplayJournal(t, cut).result, ReplayResult::Refused);
+  ExpectSameTable(StartTable(false), t);
+  const ReplayOutcome partial = ReplayJournal(t, cut, {.acceptRecordsBeforeDamage = true});
+  EXPECT_EQ(partial.result, ReplayResult::Done);
+  EXPECT_EQ(partial.applied, kEdits.size() - 1);
+}
+
+TEST(RecoveryJournal, AHeaderCutShortIsNeverUsable) {
+  const std::string bytes = JournalBytes({Cell(1, 1, "x")});
+  const size_t header = EncodeJournalHeader(HeaderFor(StartTable(false))).size();
+  for (size_t cut = 0; cut < header; ++cut) {
+    SCOPED_TRACE(cut);
+    const JournalContents j = ParseJournal(std::string_view(bytes).substr(0, cut));
+    EXPECT_FALSE(j.headerValid);
+    EXPECT_EQ(j.state, JournalState::Truncated);
+    Table t = StartTable(false);
+    EXPECT_EQ(ReplayJournal(t, j, {.acceptRecordsBeforeDamage = true}).result,
+              ReplayResult::Refused);
+  }
+}
+
+TEST(RecoveryJournal, EveryFlippedByteIsNoticed) {
+  const std::string bytes = JournalBytes({Cell(1, 1, "x"), Shape({Kind::InsertRows, 1, 1, 1}),
+                                          SortAndKeep({0, 2, 1, 3, 4, 5}), Title(2, "t")});
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::string damaged = bytes;
+    damaged[at] = static_cast<char>(damaged[at] ^ 0x10);
+    EXPECT_NE(ParseJournal(damaged).state, JournalState::Valid);
+  }
+}
+
+TEST(RecoveryJournal, AnotherVersionIsRefused) {
+  const Table start = StartTable(false);
+  std::string bytes = EncodeJournalHeader(HeaderFor(start), kJournalVersion + 1);
+  bytes += EncodeJournalRecord(CellRecord(1, 1, "x"));
+  const JournalContents j = ParseJournal(bytes);
+  EXPECT_EQ(j.state, JournalState::OtherVersion);
+  EXPECT_TRUE(j.records.empty());
+  Table t = StartTable(false);
+  EXPECT_EQ(ReplayJournal(t, j, {.acceptRecordsBeforeDamage = true}).result,
+            ReplayResult::Refused);
+  ExpectSameTable(start, t);
+}
+
+TEST(RecoveryJournal, AJournalForAnotherCodePageIsRefused) {
+  Table t = StartTable(false);
+  JournalHeader h = HeaderFor(t);
+  h.codePage = AnsiCodePage::Utf8;
+  const std::string bytes =
+      EncodeJournalHeader(h) +
+      EncodeJournalRecord(CellRecord(1, 1, "x"));
+  const JournalContents j = ParseJournal(bytes);
+  ASSERT_EQ(j.state, JournalState::Valid);
+  EXPECT_EQ(j.header.codePage, AnsiCodePage::Utf8);
+  EXPECT_EQ(ReplayJournal(t, j).result, ReplayResult::OtherCodePage);
+  ExpectSameTable(StartTable(false), t);
+}
+
+TEST(RecoveryJournal, AChangedTableFileIsNoticedAndOnlyCellsThatStillExistAreReplayed) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  testing::WriteBytes(file, "A,B\n1,2\n");
+  const DirectoryEntry stamp = ReadDirectoryEntry(file);
+  JournalHeader h;
+  h.tablePath = file;
+  h.tableSize = stamp.size;
+  h.tableModifiedNs = stamp.modifiedNs;
+  EXPECT_TRUE(JournalMatchesFile(h, stamp));
+  testing::WriteBytes(file, "A,B\n1,2,3\n");
+  EXPECT_FALSE(JournalMatchesFile(h, ReadDirectoryEntry(file)));
+  h.tableSize = ReadDirectoryEntry(file).size;
+  EXPECT_FALSE(JournalMatchesFile(h, ReadDirectoryEntry(folder.File("gone.csv"))));
+
+  // Written for a 3 x 4 table; the file now holds 2 x 2.
+  std::string bytes = EncodeJournalHeader(h);
+  for (const JournalRecord& r : std::vector<JournalRecord>{
+           CellRecord(1, 1, "kept"),
+           CellRecord(3, 1, "no column"),
+           CellRecord(2, 4, "no row"),
+           TitleRecord(3, "no title"),
+           ShapeRecord({Kind::DeleteRows, 3, 1, 1}),
+           OrderRecord({4, 3, 2, 1}),
+           CellRecord(2, 2, "kept too"),
+       })
+    bytes += EncodeJournalRecord(r);
+  const JournalContents j = ParseJournal(bytes);
+  ASSERT_EQ(j.state, JournalState::Valid);
+
+  Table strict = MakeTable({"A", "B"}, {{"1", "2"}, {"3", "4"}});
+  EXPECT_EQ(ReplayJournal(strict, j).result, ReplayResult::RecordMisfit);
+
+  Table t = MakeTable({"A", "B"}, {{"1", "2"}, {"3", "4"}});
+  const ReplayOutcome outcome = ReplayJournal(t, j, {.tableFileChanged = true});
+  EXPECT_EQ(outcome.result, ReplayResult::Done);
+  EXPECT_EQ(outcome.applied, 2u);
+  EXPECT_EQ(outcome.skipped, 5u);
+  EXPECT_EQ(CellsOf(t), (Rows{{"kept", "2"}, {"3", "kept too"}}));
+  EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(t.Dirty, 1);
+}
+
+// A record with a sound checksum around the given type and payload.
+std::string RawRecord(uint8_t type, const std::string& payload, uint32_t length) {
+  std::string out(1, static_cast<char>(type));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((length >> (8 * i)) & 0xFF));
+  out += payload;
+  const uint32_t crc = Crc32(out);
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((crc >> (8 * i)) & 0xFF));
+  return out;
+}
+std::string RawRecord(uint8_t type, const std::string& payload) {
+  return RawRecord(type, payload, static_cast<uint32_t>(payload.size()));
+}
+std::string U32s(std::vector<uint32_t> values) {
+  std::string out;
+  for (uint32_t v : values)
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+  return out;
+}
+
+TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
+  const std::string header = EncodeJournalHeader(HeaderFor(StartTable(false)));
+  // The header with its path length claiming 4 GB.
+  std::string hugePath = header;
+  const size_t pathLengthAt = 8 + 4 + 4 + 24;
+  for (int i = 0; i < 4; ++i) hugePath[pathLengthAt + i] = '\xFF';
+  struct Case {
+    const char* name;
+    std::string bytes;
+    JournalState state;
+    size_t records;
+  };
+  const std::string good = EncodeJournalRecord(CellRecord(1, 1, "x"));
+  const Case cases[] = {
+      {"empty file", "", JournalState::Truncated, 0},
+      {"another kind of file", "A,B\n1,2\n", JournalState::NotAJournal, 0},
+      {"path length of 4 GB", hugePath, JournalState::Truncated, 0},
+      {"record length of 4 GB", header + good + RawRecord(1, "", 0xFFFFFFFF),
+       JournalState::Truncated, 1},
+      {"row order claiming a billion rows", header + good + RawRecord(4, U32s({0x40000000, 1})),
+       JournalState::Corrupt, 1},
+      {"row order of an odd length", header + RawRecord(4, U32s({1, 1}) + "x"),
+       JournalState::Corrupt, 0},
+      {"unknown record type", header + good + RawRecord(9, "abc"), JournalState::Corrupt, 1},
+      {"unknown shape kind", header + RawRecord(2, U32s({7, 1, 1, 1})), JournalState::Corrupt, 0},
+      {"cell without its position", header + RawRecord(1, "abc"), JournalState::Corrupt, 0},
+      {"re-encoding with a payload", header + RawRecord(5, "x"), JournalState::Corrupt, 0},
+      {"unknown code page", [&] {
+         std::string h = header.substr(0, header.size() - 4);
+         h[12] = 7;
+         return h + U32s({Crc32(h)});
+       }(), JournalState::Corrupt, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JournalContents j = ParseJournal(c.bytes);
+    EXPECT_EQ(j.state, c.state);
+    EXPECT_EQ(j.records.size(), c.records);
+  }
+
+  // Positions and shape changes from the file that point outside the table are refused by
+  // the replay, with the table checked sound afterwards.
+  const std::vector<JournalRecord> misfits = {
+      CellRecord(-1, 1),
+      CellRecord(1, 0x7FFFFFFF),
+      TitleRecord(0),
+      ShapeRecord({Kind::InsertRows, 1, 0x7FFFFFFF, 1}),
+      ShapeRecord({Kind::DeleteColumns, 1, 3, 1}),
+      OrderRecord({1, 1, 2, 3}),
+      OrderRecord({1, 2, 3, 5}),
+  };
+  for (const JournalRecord& r : misfits) {
+    SCOPED_TRACE(static_cast<int>(r.type));
+    const JournalContents j = ParseJournal(header + EncodeJournalRecord(r));
+    ASSERT_EQ(j.state, JournalState::Valid);
+    Table t = StartTable(false);
+    EXPECT_EQ(ReplayJournal(t, j).result, ReplayResult::RecordMisfit);
+    ExpectSameTable(StartTable(false), t);
+  }
+}
+
+TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  JournalWriter w;
+  ASSERT_TRUE(w.Create(path, HeaderFor(StartTable(false))).ok);
+  constexpr int kCells = 2000;
+  std::atomic<bool> done{false};
+  std::thread flusher([&] {
+    while (!done) EXPECT_TRUE(w.Flush());
+  });
+  for (int i = 0; i < kCells; ++i) w.AppendCell(1, 1, std::to_string(i));
+  done = true;
+  flusher.join();
+  ASSERT_TRUE(w.Flush());
+  const JournalContents j = ReadJournal(path);
+  ASSERT_EQ(j.state, JournalState::Valid);
+  ASSERT_EQ(j.records.size(), static_cast<size_t>(kCells));
+  for (int i = 0; i < kCells; ++i) ASSERT_EQ(j.records[static_cast<size_t>(i)].bytes, std::to_string(i));
+}
+
+TEST(RecoveryJournal, CreatingAJournalReplacesAnOldOne) {
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  testing::WriteBytes(path, "old journal bytes that are not a journal");
+  JournalWriter w;
+  ASSERT_TRUE(w.Create(path, HeaderFor(StartTable(false))).ok);
+  const JournalContents j = ReadJournal(path);
+  EXPECT_EQ(j.state, JournalState::Valid);
+  EXPECT_TRUE(j.records.empty());
+  EXPECT_FALSE(JournalWriter().Create(folder.File("no/such/folder/j"), {}).ok);
+  EXPECT_EQ(ReadJournal(folder.File("missing")).state, JournalState::Unreadable);
+}
+
+}  // namespace
+}  // namespace table
