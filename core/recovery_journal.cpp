@@ -17,11 +17,7 @@ namespace table {
 namespace {
 
 constexpr std::string_view kMagic = "TBLJRNL\n";
-// The fixed part of the header after the magic: version, code page, three times.
-constexpr size_t kHeaderFixed = 4 + 4 + 8 + 8 + 8 + 4;
 constexpr size_t kRecordOverhead = 1 + 4 + 4;
-// A shape record's fixed part: kind, first, count, to.
-constexpr size_t kShapeFixed = 16;
 
 std::array<uint32_t, 256> MakeCrcTable() {
   std::array<uint32_t, 256> table{};

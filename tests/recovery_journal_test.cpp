@@ -56,10 +56,11 @@ JournalRecord TitleRecord(int32_t col, std::string bytes = {}) {
   r.bytes = std::move(bytes);
   return r;
 }
-JournalRecord ShapeRecord(ShapeChange change) {
+JournalRecord ShapeRecord(ShapeChange change, std::string title = {}) {
   JournalRecord r;
   r.type = JournalRecordType::Shape;
   r.shape = change;
+  r.bytes = std::move(title);
   return r;
 }
 JournalRecord OrderRecord(std::vector<int32_t> order) {
@@ -383,6 +384,36 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
     EXPECT_EQ(ReplayJournal(t, j).result, ReplayResult::RecordMisfit);
     ExpectSameTable(StartTable(false), t);
   }
+}
+
+// The bytes of a journal written by an earlier build: the format stays readable.
+TEST(RecoveryJournal, TheFormatIsFixed) {
+  const std::string bytes(
+      "\x54\x42\x4C\x4A\x52\x4E\x4C\x0A\x01\x00\x00\x00\xE4\x04\x00\x00\x64\x00\x00\x00\x00\x00"
+      "\x00\x00\x15\xCD\x85\x3D\xFE\x9C\x97\x17\x00\xE8\xA0\x7E\x15\x9D\x97\x17\x06\x00\x00\x00"
+      "\x2F\x74\x2E\x63\x73\x76\x66\x79\x2F\x38\x01\x0A\x00\x00\x00\x01\x00\x00\x00\x02\x00\x00"
+      "\x00\x78\xE9\x83\x61\x25\x20\x02\x13\x00\x00\x00\x02\x00\x00\x00\x01\x00\x00\x00\x01\x00"
+      "\x00\x00\x01\x00\x00\x00\x4E\x65\x77\x84\x6B\x34\x0B\x03\x05\x00\x00\x00\x02\x00\x00\x00"
+      "\x54\xB7\x50\xEC\x54\x04\x14\x00\x00\x00\x04\x00\x00\x00\x04\x00\x00\x00\x03\x00\x00\x00"
+      "\x02\x00\x00\x00\x01\x00\x00\x00\x20\xB0\xC4\x13\x05\x00\x00\x00\x00\x6D\x78\xC2\x0E",
+      153);
+  const JournalContents j = ParseJournal(bytes);
+  ASSERT_EQ(j.state, JournalState::Valid);
+  EXPECT_EQ(j.header.tablePath, "/t.csv");
+  EXPECT_EQ(j.header.tableSize, 100);
+  EXPECT_EQ(j.header.tableModifiedNs, 1'700'000'000'123'456'789);
+  EXPECT_EQ(j.header.startedNs, 1'700'000'100'000'000'000);
+  EXPECT_EQ(j.header.codePage, AnsiCodePage::Windows1252);
+  const std::vector<JournalRecord> expected = {
+      CellRecord(1, 2, "x\xE9"), ShapeRecord({Kind::InsertColumns, 1, 1, 1}, "New"),
+      TitleRecord(2, "T"),
+      OrderRecord({4, 3, 2, 1}), JournalRecord{}};
+  ASSERT_EQ(j.records.size(), expected.size());
+  for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(j.records[i], expected[i]) << i;
+  EXPECT_EQ(j.records.back().type, JournalRecordType::ReencodedUtf8);
+  std::string again = EncodeJournalHeader(j.header);
+  for (const JournalRecord& r : j.records) again += EncodeJournalRecord(r);
+  EXPECT_EQ(again, bytes);
 }
 
 TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {
