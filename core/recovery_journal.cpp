@@ -223,7 +223,8 @@ JournalContents ParseJournal(std::string_view bytes) {
   JournalContents result;
   try {
     if (bytes.size() < kMagic.size()) {
-      result.state = kMagic.starts_with(bytes) ? JournalState::Truncated : JournalState::NotAJournal;
+      result.state =
+          kMagic.starts_with(bytes) ? JournalState::Truncated : JournalState::NotAJournal;
       return result;
     }
     if (bytes.substr(0, kMagic.size()) != kMagic) {
@@ -311,8 +312,8 @@ ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
   ReplayOutcome outcome;
   const bool damaged =
       journal.state == JournalState::Truncated || journal.state == JournalState::Corrupt;
-  if (!journal.headerValid || (journal.state != JournalState::Valid &&
-                               !(damaged && options.acceptRecordsBeforeDamage))) {
+  if (!journal.headerValid ||
+      (journal.state != JournalState::Valid && !(damaged && options.acceptRecordsBeforeDamage))) {
     outcome.result = ReplayResult::Refused;
     return outcome;
   }

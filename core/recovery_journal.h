@@ -44,11 +44,11 @@ struct JournalHeader {
 };
 
 enum class JournalRecordType : uint8_t {
-  Cell = 1,          // a cell's new bytes at (column, storage row)
-  Shape = 2,         // a ShapeChange; `bytes` is the title of inserted columns
-  Title = 3,         // a column title's new bytes
-  RowOrder = 4,      // storage row i now holds what storage row order[i - 1] held
-  ReencodedUtf8 = 5, // the table was converted to UTF-8
+  Cell = 1,           // a cell's new bytes at (column, storage row)
+  Shape = 2,          // a ShapeChange; `bytes` is the title of inserted columns
+  Title = 3,          // a column title's new bytes
+  RowOrder = 4,       // storage row i now holds what storage row order[i - 1] held
+  ReencodedUtf8 = 5,  // the table was converted to UTF-8
 };
 
 struct JournalRecord {
@@ -107,10 +107,10 @@ struct ReplayOptions {
 
 enum class ReplayResult {
   Done,
-  Refused,         // the journal is damaged, of another version or unreadable: nothing applied
-  OtherCodePage,   // the journal is for a table in another code page: nothing applied
-  RecordMisfit,    // a record did not fit the table; those before it were applied
-  OutOfMemory,     // a change could not get memory; those before it were applied
+  Refused,        // the journal is damaged, of another version or unreadable: nothing applied
+  OtherCodePage,  // the journal is for a table in another code page: nothing applied
+  RecordMisfit,   // a record did not fit the table; those before it were applied
+  OutOfMemory,    // a change could not get memory; those before it were applied
 };
 
 struct ReplayOutcome {

@@ -112,7 +112,8 @@ Edit SortAndKeep(std::vector<int32_t> dx) {
     const Rows shown = CellsOf(t);
     for (int32_t r = 1; r <= t.RowCount; ++r)
       for (int32_t c = 1; c <= t.ColCount; ++c)
-        ASSERT_TRUE(t.D.SetCell(c, r, shown[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]));
+        ASSERT_TRUE(
+            t.D.SetCell(c, r, shown[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)]));
     ResetRowOrder(t);
     t.Dirty = 1;
     w.AppendRowOrder(std::vector<int32_t>(dx.begin() + 1, dx.end()));
@@ -244,8 +245,7 @@ TEST(RecoveryJournal, AnotherVersionIsRefused) {
   EXPECT_EQ(j.state, JournalState::OtherVersion);
   EXPECT_TRUE(j.records.empty());
   Table t = StartTable(false);
-  EXPECT_EQ(ReplayJournal(t, j, {.acceptRecordsBeforeDamage = true}).result,
-            ReplayResult::Refused);
+  EXPECT_EQ(ReplayJournal(t, j, {.acceptRecordsBeforeDamage = true}).result, ReplayResult::Refused);
   ExpectSameTable(start, t);
 }
 
@@ -253,9 +253,7 @@ TEST(RecoveryJournal, AJournalForAnotherCodePageIsRefused) {
   Table t = StartTable(false);
   JournalHeader h = HeaderFor(t);
   h.codePage = AnsiCodePage::Utf8;
-  const std::string bytes =
-      EncodeJournalHeader(h) +
-      EncodeJournalRecord(CellRecord(1, 1, "x"));
+  const std::string bytes = EncodeJournalHeader(h) + EncodeJournalRecord(CellRecord(1, 1, "x"));
   const JournalContents j = ParseJournal(bytes);
   ASSERT_EQ(j.state, JournalState::Valid);
   EXPECT_EQ(j.header.codePage, AnsiCodePage::Utf8);
@@ -352,11 +350,13 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
       {"unknown shape kind", header + RawRecord(2, U32s({7, 1, 1, 1})), JournalState::Corrupt, 0},
       {"cell without its position", header + RawRecord(1, "abc"), JournalState::Corrupt, 0},
       {"re-encoding with a payload", header + RawRecord(5, "x"), JournalState::Corrupt, 0},
-      {"unknown code page", [&] {
+      {"unknown code page",
+       [&] {
          std::string h = header.substr(0, header.size() - 4);
          h[12] = 7;
          return h + U32s({Crc32(h)});
-       }(), JournalState::Corrupt, 0},
+       }(),
+       JournalState::Corrupt, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -406,8 +406,7 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   EXPECT_EQ(j.header.codePage, AnsiCodePage::Windows1252);
   const std::vector<JournalRecord> expected = {
       CellRecord(1, 2, "x\xE9"), ShapeRecord({Kind::InsertColumns, 1, 1, 1}, "New"),
-      TitleRecord(2, "T"),
-      OrderRecord({4, 3, 2, 1}), JournalRecord{}};
+      TitleRecord(2, "T"), OrderRecord({4, 3, 2, 1}), JournalRecord{}};
   ASSERT_EQ(j.records.size(), expected.size());
   for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(j.records[i], expected[i]) << i;
   EXPECT_EQ(j.records.back().type, JournalRecordType::ReencodedUtf8);
@@ -433,7 +432,8 @@ TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {
   const JournalContents j = ReadJournal(path);
   ASSERT_EQ(j.state, JournalState::Valid);
   ASSERT_EQ(j.records.size(), static_cast<size_t>(kCells));
-  for (int i = 0; i < kCells; ++i) ASSERT_EQ(j.records[static_cast<size_t>(i)].bytes, std::to_string(i));
+  for (int i = 0; i < kCells; ++i)
+    ASSERT_EQ(j.records[static_cast<size_t>(i)].bytes, std::to_string(i));
 }
 
 TEST(RecoveryJournal, CreatingAJournalReplacesAnOldOne) {
