@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "atomic_file.h"
 #include "byte_buffer.h"
@@ -417,76 +418,66 @@ FileResult JournalWriter::Create(const std::string& path, const JournalHeader& h
   return FileResult::Ok();
 }
 
-void JournalWriter::Append(const JournalRecord& record) {
+namespace {
+
+// A record of `type` filled in by `fill`, or nothing when memory runs out on the way.
+template <typename Fill>
+std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
+  try {
+    JournalRecord r;
+    r.type = type;
+    fill(r);
+    return r;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void JournalWriter::Append(const std::optional<JournalRecord>& record) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
+  if (!record) {
+    failed_ = true;
+    return;
+  }
   try {
-    buffer_ += EncodeJournalRecord(record);
+    buffer_ += EncodeJournalRecord(*record);
   } catch (const std::bad_alloc&) {
     failed_ = true;
   }
 }
 
 void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view bytes) {
-  JournalRecord r;
-  r.type = JournalRecordType::Cell;
-  r.col = col;
-  r.row = storageRow;
-  try {
+  Append(MakeRecord(JournalRecordType::Cell, [&](JournalRecord& r) {
+    r.col = col;
+    r.row = storageRow;
     r.bytes.assign(bytes);
-  } catch (const std::bad_alloc&) {
-    std::lock_guard lock(bufferMutex_);
-    failed_ = true;
-    return;
-  }
-  Append(r);
+  }));
 }
 
 void JournalWriter::AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle) {
-  JournalRecord r;
-  r.type = JournalRecordType::Shape;
-  r.shape = change;
-  try {
+  Append(MakeRecord(JournalRecordType::Shape, [&](JournalRecord& r) {
+    r.shape = change;
     r.bytes.assign(insertedTitle);
-  } catch (const std::bad_alloc&) {
-    std::lock_guard lock(bufferMutex_);
-    failed_ = true;
-    return;
-  }
-  Append(r);
+  }));
 }
 
 void JournalWriter::AppendTitle(int32_t col, std::string_view bytes) {
-  JournalRecord r;
-  r.type = JournalRecordType::Title;
-  r.col = col;
-  try {
+  Append(MakeRecord(JournalRecordType::Title, [&](JournalRecord& r) {
+    r.col = col;
     r.bytes.assign(bytes);
-  } catch (const std::bad_alloc&) {
-    std::lock_guard lock(bufferMutex_);
-    failed_ = true;
-    return;
-  }
-  Append(r);
+  }));
 }
 
 void JournalWriter::AppendRowOrder(std::span<const int32_t> order) {
-  JournalRecord r;
-  r.type = JournalRecordType::RowOrder;
-  try {
-    r.order.assign(order.begin(), order.end());
-  } catch (const std::bad_alloc&) {
-    std::lock_guard lock(bufferMutex_);
-    failed_ = true;
-    return;
-  }
-  Append(r);
+  Append(MakeRecord(JournalRecordType::RowOrder,
+                    [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
 }
 
 void JournalWriter::AppendReencodedUtf8() {
-  JournalRecord r;
-  r.type = JournalRecordType::ReencodedUtf8;
-  Append(r);
+  Append(MakeRecord(JournalRecordType::ReencodedUtf8, [](JournalRecord&) {}));
 }
 
 bool JournalWriter::Flush() {

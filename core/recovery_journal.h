@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -151,7 +152,8 @@ class JournalWriter {
   size_t Pending() const;
 
  private:
-  void Append(const JournalRecord& record);
+  // Adds the record's encoding; nothing (memory ran out making it) marks the journal failed.
+  void Append(const std::optional<JournalRecord>& record);
 
   mutable std::mutex bufferMutex_;
   std::string buffer_;
