@@ -68,6 +68,7 @@ bool ConvertToUtf8(Table& t) {
     t.HeaderTitles = std::move(titles);
     t.CodePage = AnsiCodePage::Utf8;
     if (changed || !cells.empty()) t.Dirty = 1;
+    if (t.Changes != nullptr) t.Changes->ReencodedToUtf8();
     return true;
   } catch (const std::bad_alloc&) {
     return false;

@@ -8,6 +8,8 @@
 
 #include "code_page_conversion.h"
 #include "file_bytes.h"
+#include "journal_keeper.h"
+#include "journal_recovery.h"
 #include "program_folder.h"
 
 namespace table {
@@ -42,8 +44,15 @@ void ShowWhyNotAFile(DocumentHost& host, const std::string& path) {
   if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
 }
 
-void FillSample(Table& t, const DocumentRules& rules) {
+// The table matches its file again (or has none): its journal starts anew.
+void RestartJournal(DocumentHost& host, const Table& t) {
+  if (JournalKeeper* journal = host.Journal()) journal->Restart(t);
+}
+
+void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
   (void)FillSampleData(t, FindWordList(rules.programFolder, rules.wordListFolder));
+  MarkClean(t);
+  RestartJournal(host, t);
 }
 
 void WatchIfMonitoring(DocumentHost& host) {
@@ -99,6 +108,11 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
     t.FileName = keptName;
   } else {
     TakeLoadedTable(t, std::move(incoming));
+    if (JournalKeeper* journal = host.Journal();
+        journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
+      // The journal broke off half way and is set aside: the file as it is on disk.
+      return LoadNamedFile(host, t, rules, keptName, false);
+    }
   }
   host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));
   WatchIfMonitoring(host);
@@ -115,6 +129,7 @@ bool WriteCurrentFile(DocumentHost& host, Table& t) {
   if (saved.ok) {
     t.FileStamp = stamp;
     MarkClean(t);
+    RestartJournal(host, t);
   }
   if (!saved.ok) host.ShowError(saved.error, document_texts::kFileErrorCaption);
   return saved.ok;
@@ -143,7 +158,6 @@ Loaded ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   const Loaded loaded = LoadNamedFile(host, t, rules, previousName, true);
   if (loaded == Loaded::Stopped) return loaded;
   host.TableReplaced();
-  if (loaded == Loaded::Replaced) MarkClean(t);
   return loaded;
 }
 
@@ -158,7 +172,7 @@ void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
   t.FileName = startFile;
   // A file too big to take in leaves no table at all: the sample stands in, under no name.
   if (!IsExistingFile(t.FileName) || LoadNamedFile(host, t, rules, "", false) != Loaded::Replaced)
-    FillSample(t, rules);
+    FillSample(host, t, rules);
 }
 
 std::string StartFileFor(DocumentHost& host, const std::string& requested,
@@ -176,6 +190,7 @@ bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
     case SaveAnswer::Yes:
       return question.yesAsksForName ? SaveFileAs(host, t, rules) : SaveCurrentFile(host, t);
     case SaveAnswer::No:
+      if (JournalKeeper* journal = host.Journal()) journal->Discard();
       return true;
     case SaveAnswer::Cancel:
       break;
@@ -232,7 +247,7 @@ bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
     return ReplaceWithFile(host, t, rules, t.FileName) != Loaded::Stopped;
   host.ReleaseTable();
   host.StopFileWatch();
-  FillSample(t, rules);
+  FillSample(host, t, rules);
   // The file may come back: the outside-change check waits for it.
   WatchIfMonitoring(host);
   host.TableReplaced();

@@ -17,6 +17,8 @@
 
 namespace table {
 
+class JournalKeeper;
+
 // Which button answered the save question.
 enum class SaveAnswer { Yes, No, Cancel };
 
@@ -90,6 +92,15 @@ class DocumentHost {
   // The table's cells were re-encoded from `from` into its new code page: where the host keeps
   // cell bytes of its own (an edit's original text), it re-encodes them too.
   virtual void TableReencoded(AnsiCodePage from) { (void)from; }
+
+  // The journal of the table's unsaved changes, when the program keeps one: a load offers
+  // the changes it kept for the file, and saves and loads start it anew.
+  virtual JournalKeeper* Journal() { return nullptr; }
+  // The restore question (Yes, No): true for Yes. A host without a box of its own asks it as
+  // it asks the outside-change question.
+  virtual bool AskRestore(const std::string& text, const std::string& caption) {
+    return AskReload(text, caption);
+  }
 };
 
 // What makes one program's document differ from the other's.

@@ -60,6 +60,31 @@ inline constexpr const char* kOverwriteChanged =
 inline constexpr const char* kFileErrorCaption = "File Error";
 inline constexpr const char* kSaveFileAsCaption = "Save File As";
 inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";
+// "Unsaved changes from <time> were found. Restore them?"
+inline constexpr const char* kRestoreChanges = "Unsaved changes from ";
+inline constexpr const char* kRestoreChangesEnd = " were found. Restore them?";
+inline constexpr const char* kRestoreCaption = "Unsaved Changes";
+inline constexpr const char* kRestoreFileChanged =
+    "\n\nWarning: the file has changed since. Only the changes to cells that still exist are "
+    "restored.";
+inline constexpr const char* kRestoreDamaged =
+    "\n\nThe end of the journal is damaged: only the changes before the damage can be restored.";
+// "The recovery journal <path> cannot be used: <why>. It is kept as <path>.refused"
+inline constexpr const char* kJournalRefused = "The recovery journal ";
+inline constexpr const char* kJournalRefusedWhy = " cannot be used: ";
+inline constexpr const char* kJournalKeptAs = ". It is kept as ";
+inline constexpr const char* kRefusedSuffix = ".refused";
+inline constexpr const char* kJournalDamaged = "it is damaged";
+inline constexpr const char* kJournalOtherVersion = "another version of the program wrote it";
+inline constexpr const char* kJournalNotAJournal = "it is not a recovery journal";
+inline constexpr const char* kJournalOtherCodePage =
+    "it was kept for the file in another code page";
+inline constexpr const char* kJournalOtherFile = "it was kept for another file, ";
+inline constexpr const char* kJournalMisfit = "its changes do not fit the file";
+inline constexpr const char* kJournalNoMemory = "not enough memory to restore the changes";
+// "Unsaved changes cannot be kept for recovery: <why>. Save to keep them."
+inline constexpr const char* kJournalTrouble = "Unsaved changes cannot be kept for recovery: ";
+inline constexpr const char* kJournalTroubleEnd = ". Save to keep them.";
 // Between the program's caption and the file name in the title.
 inline constexpr const char* kTitleGap = "     ";
 

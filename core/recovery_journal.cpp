@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "atomic_file.h"
 #include "byte_buffer.h"
@@ -63,6 +64,12 @@ class Cursor {
     v = static_cast<int32_t>(u);
     return true;
   }
+  bool U64(uint64_t& v) {
+    int64_t i = 0;
+    if (!I64(i)) return false;
+    v = static_cast<uint64_t>(i);
+    return true;
+  }
   bool I64(int64_t& v) {
     if (Left() < 8) return false;
     uint64_t u = 0;
@@ -87,6 +94,30 @@ class Cursor {
 bool ValidShapeKind(int32_t kind) {
   return kind >= static_cast<int32_t>(ShapeChange::Kind::InsertRows) &&
          kind <= static_cast<int32_t>(ShapeChange::Kind::MoveRow);
+}
+
+// A block's payload. Every count is believed only as far as the bytes really hold it: a run
+// takes 8 bytes, a run of texts at least 12.
+bool DecodeBlock(Cursor& in, JournalRecord& record) {
+  record.type = JournalRecordType::Block;
+  uint32_t runs = 0;
+  if (!in.I32(record.col) || !in.I32(record.cols) || !in.U32(runs) ||
+      in.Left() < static_cast<size_t>(runs) * 8)
+    return false;
+  record.rows.resize(runs);
+  for (JournalRowRun& run : record.rows) {
+    in.I32(run.first);
+    in.I32(run.count);
+  }
+  while (in.Left() > 0) {
+    JournalTextRun text;
+    uint32_t length = 0;
+    std::string_view bytes;
+    if (!in.U64(text.repeat) || !in.U32(length) || !in.Bytes(length, bytes)) return false;
+    text.bytes.assign(bytes);
+    record.texts.push_back(std::move(text));
+  }
+  return true;
 }
 
 // The record in `payload`, or false when it makes no sense for its type.
@@ -130,6 +161,16 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
     case static_cast<uint8_t>(JournalRecordType::ReencodedUtf8):
       record.type = JournalRecordType::ReencodedUtf8;
       return payload.empty();
+    case static_cast<uint8_t>(JournalRecordType::DisplayOrder): {
+      record.type = JournalRecordType::DisplayOrder;
+      uint32_t count = 0;
+      if (!in.U32(count) || in.Left() != static_cast<size_t>(count) * 4) return false;
+      record.order.resize(count);
+      for (auto& r : record.order) in.I32(r);
+      return true;
+    }
+    case static_cast<uint8_t>(JournalRecordType::Block):
+      return DecodeBlock(in, record);
     default:
       return false;
   }
@@ -138,29 +179,93 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
 // Storage row i becomes what storage row order[i - 1] was; DX becomes the identity. False,
 // with the table as it was, when `order` is not a permutation of its rows or memory runs out.
 enum class OrderResult { Done, Misfit, OutOfMemory };
+
+// DX[1 ...] as `order`, when it is a permutation of the rows.
+bool ReadOrder(const Table& t, const std::vector<int32_t>& order, std::vector<int32_t>& dx) {
+  if (order.size() != static_cast<size_t>(t.RowCount)) return false;
+  std::vector<char> seen(order.size() + 1, 0);
+  for (int32_t r : order) {
+    if (r < 1 || r > t.RowCount || seen[static_cast<size_t>(r)]) return false;
+    seen[static_cast<size_t>(r)] = 1;
+  }
+  dx.assign(1, 0);
+  dx.insert(dx.end(), order.begin(), order.end());
+  return true;
+}
+
 OrderResult ApplyRowOrder(Table& t, const std::vector<int32_t>& order) {
-  if (order.size() != static_cast<size_t>(t.RowCount)) return OrderResult::Misfit;
   try {
-    std::vector<char> seen(order.size() + 1, 0);
-    for (int32_t r : order) {
-      if (r < 1 || r > t.RowCount || seen[static_cast<size_t>(r)]) return OrderResult::Misfit;
-      seen[static_cast<size_t>(r)] = 1;
-    }
-    // Copies of the texts first: the stores below may move the arena the handles point into.
-    std::vector<std::string> texts(static_cast<size_t>(t.RowCount) * t.ColCount);
-    for (int32_t r = 1; r <= t.RowCount; ++r)
-      for (int32_t c = 1; c <= t.ColCount; ++c)
-        texts[static_cast<size_t>(r - 1) * t.ColCount + (c - 1)] = t.D.Cell(c, r);
-    for (int32_t r = 1; r <= t.RowCount; ++r) {
-      const size_t from = static_cast<size_t>(order[static_cast<size_t>(r - 1)] - 1);
-      for (int32_t c = 1; c <= t.ColCount; ++c)
-        if (!t.D.SetCell(c, r, texts[from * t.ColCount + (c - 1)])) return OrderResult::OutOfMemory;
-    }
+    std::vector<int32_t> dx;
+    if (!ReadOrder(t, order, dx)) return OrderResult::Misfit;
+    // Rows move as handles, as the sort that made the order moved them.
+    if (!t.D.ReorderRows(dx)) return OrderResult::OutOfMemory;
   } catch (const std::bad_alloc&) {
     return OrderResult::OutOfMemory;
   }
   ResetRowOrder(t);
   return OrderResult::Done;
+}
+
+OrderResult ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
+  if (order.empty()) {
+    ResetRowOrder(t);
+    return OrderResult::Done;
+  }
+  try {
+    std::vector<int32_t> dx;
+    if (!ReadOrder(t, order, dx)) return OrderResult::Misfit;
+    t.DX = std::move(dx);
+  } catch (const std::bad_alloc&) {
+    return OrderResult::OutOfMemory;
+  }
+  return OrderResult::Done;
+}
+
+enum class BlockResult { Done, NoneFit, Misfit, OutOfMemory };
+
+// Writes a block's cells. Onto a changed file (`skipOutside`) the cells outside the table are
+// left out; otherwise such a block is a misfit and nothing of it is written.
+BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
+  const int64_t lastCol = int64_t{record.col} + record.cols - 1;
+  if (record.col < 1 || record.cols < 1) return BlockResult::Misfit;
+  uint64_t cells = 0;
+  bool inside = lastCol <= t.ColCount;
+  for (const JournalRowRun& run : record.rows) {
+    if (run.first < 1 || run.count < 1) return BlockResult::Misfit;
+    if (int64_t{run.first} + run.count - 1 > t.RowCount) inside = false;
+    cells += static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
+  }
+  uint64_t written = 0;
+  for (const JournalTextRun& text : record.texts) {
+    if (text.repeat > cells - written) return BlockResult::Misfit;
+    written += text.repeat;
+  }
+  if (written != cells) return BlockResult::Misfit;
+  if (!inside && !skipOutside) return BlockResult::Misfit;
+  bool any = false;
+  try {
+    size_t run = 0;
+    int32_t row = record.rows.empty() ? 0 : record.rows[0].first;
+    int64_t col = record.col;
+    for (const JournalTextRun& text : record.texts) {
+      const CellHandle h = t.D.AddText(text.bytes);
+      for (uint64_t i = 0; i < text.repeat; ++i) {
+        if (col <= t.ColCount && row <= t.RowCount) {
+          t.D.SetHandle(static_cast<int32_t>(col), row, h);
+          any = true;
+        }
+        if (++col > lastCol) {
+          col = record.col;
+          if (++row >= record.rows[run].first + record.rows[run].count &&
+              ++run < record.rows.size())
+            row = record.rows[run].first;
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return BlockResult::OutOfMemory;
+  }
+  return any || cells == 0 ? BlockResult::Done : BlockResult::NoneFit;
 }
 
 }  // namespace
@@ -209,6 +314,24 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
       for (int32_t r : record.order) PutI32(payload, r);
       break;
     case JournalRecordType::ReencodedUtf8:
+      break;
+    case JournalRecordType::DisplayOrder:
+      PutU32(payload, static_cast<uint32_t>(record.order.size()));
+      for (int32_t r : record.order) PutI32(payload, r);
+      break;
+    case JournalRecordType::Block:
+      PutI32(payload, record.col);
+      PutI32(payload, record.cols);
+      PutU32(payload, static_cast<uint32_t>(record.rows.size()));
+      for (const JournalRowRun& run : record.rows) {
+        PutI32(payload, run.first);
+        PutI32(payload, run.count);
+      }
+      for (const JournalTextRun& text : record.texts) {
+        PutU64(payload, text.repeat);
+        PutU32(payload, static_cast<uint32_t>(text.bytes.size()));
+        payload += text.bytes;
+      }
       break;
   }
   std::string out;
@@ -308,7 +431,37 @@ bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file)
          file.modifiedNs == header.tableModifiedNs;
 }
 
+namespace {
+
+// Nobody hears of the replay's changes while it runs: they were heard when they were made.
+class ChangesSilenced {
+ public:
+  explicit ChangesSilenced(Table& t) : t_(t), sink_(t.Changes) { t.Changes = nullptr; }
+  ~ChangesSilenced() { t_.Changes = sink_; }
+  ChangesSilenced(const ChangesSilenced&) = delete;
+  ChangesSilenced& operator=(const ChangesSilenced&) = delete;
+
+ private:
+  Table& t_;
+  TableChangeSink* sink_;
+};
+
+ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal, const ReplayOptions& options);
+
+}  // namespace
+
 ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
+                            const ReplayOptions& options) {
+  const ChangesSilenced silenced(t);
+  ReplayOutcome outcome = ReplayRecords(t, journal, options);
+  // The display order only served the row changes; the rows are shown as they are stored.
+  ResetRowOrder(t);
+  return outcome;
+}
+
+namespace {
+
+ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
                             const ReplayOptions& options) {
   ReplayOutcome outcome;
   const bool damaged =
@@ -387,38 +540,45 @@ ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
           return outcome;
         }
         break;
+      case JournalRecordType::DisplayOrder: {
+        const OrderResult r = ApplyDisplayOrder(t, record.order);
+        if (r == OrderResult::OutOfMemory) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        if (r == OrderResult::Misfit) {
+          if (misfit()) return outcome;
+          continue;
+        }
+        // Not a change of the table: the records after it need it.
+        outcome.appliedRecords.push_back(static_cast<size_t>(&record - journal.records.data()));
+        continue;
+      }
+      case JournalRecordType::Block: {
+        const BlockResult r = ApplyBlock(t, record, options.tableFileChanged);
+        if (r == BlockResult::OutOfMemory) {
+          outcome.result = ReplayResult::OutOfMemory;
+          return outcome;
+        }
+        if (r == BlockResult::Misfit || r == BlockResult::NoneFit) {
+          if (misfit()) return outcome;
+          continue;
+        }
+        break;
+      }
     }
     ++outcome.applied;
+    outcome.appliedRecords.push_back(static_cast<size_t>(&record - journal.records.data()));
     t.Dirty = 1;
   }
   return outcome;
 }
 
-JournalWriter::~JournalWriter() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
-  std::string head;
-  try {
-    head = EncodeJournalHeader(header);
-  } catch (const std::bad_alloc&) {
-    return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
-  }
-  const FileResult written = ReplaceFile(
-      path, [&](int fd) { return WriteAll(fd, head); }, TemporaryFile::Named);
-  if (!written.ok) return written;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return FileResult::Failed(FileError("Cannot open", path, std::strerror(errno)));
-  std::scoped_lock lock(fileMutex_, bufferMutex_);
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-  buffer_.clear();
-  failed_ = false;
-  return FileResult::Ok();
-}
+}  // namespace
 
 namespace {
+
+size_t maxPendingBytes = JournalWriter::kMaxPendingBytes;
 
 // A record of `type` filled in by `fill`, or nothing when memory runs out on the way.
 template <typename Fill>
@@ -433,28 +593,151 @@ std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
   }
 }
 
+constexpr const char* kOutOfMemory = "not enough memory to keep the change";
+constexpr const char* kTooLarge = "a change was too large to keep";
+
 }  // namespace
+
+void JournalWriter::SetMaxPendingBytesForTesting(size_t bytes) { maxPendingBytes = bytes; }
+
+JournalWriter::~JournalWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
+  std::string head;
+  size_t taken = 0;
+  std::scoped_lock lock(fileMutex_);
+  try {
+    head = EncodeJournalHeader(header);
+    std::lock_guard bufferLock(bufferMutex_);
+    head += buffer_;
+    taken = buffer_.size();
+    // What goes with the header is no longer replaced by a later store of the same cell.
+    lastCellStart_ = std::string::npos;
+  } catch (const std::bad_alloc&) {
+    return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
+  }
+  const FileResult written = ReplaceFile(
+      path, [&](int fd) { return WriteAll(fd, head); }, TemporaryFile::Named);
+  if (!written.ok) return written;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return FileResult::Failed(FileError("Cannot open", path, std::strerror(errno)));
+  std::lock_guard bufferLock(bufferMutex_);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  // What was written with the header; appends made meanwhile stay for the next flush.
+  buffer_.erase(0, taken);
+  if (lastCellStart_ != std::string::npos) lastCellStart_ -= taken;
+  return FileResult::Ok();
+}
+
+void JournalWriter::Fail(std::string why) {
+  if (failed_) return;
+  failed_ = true;
+  failure_ = std::move(why);
+}
+
+bool JournalWriter::Fits(size_t more) {
+  if (buffer_.size() + more <= maxPendingBytes) return true;
+  Fail(kTooLarge);
+  return false;
+}
 
 void JournalWriter::Append(const std::optional<JournalRecord>& record) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
   if (!record) {
-    failed_ = true;
+    Fail(kOutOfMemory);
     return;
   }
   try {
-    buffer_ += EncodeJournalRecord(*record);
+    const size_t start = buffer_.size();
+    const std::string encoded = EncodeJournalRecord(*record);
+    if (!Fits(encoded.size())) return;
+    buffer_ += encoded;
+    lastCellStart_ = std::string::npos;
+    if (record->type == JournalRecordType::Cell) {
+      lastCellStart_ = start;
+      lastCellCol_ = record->col;
+      lastCellRow_ = record->row;
+    }
   } catch (const std::bad_alloc&) {
-    failed_ = true;
+    Fail(kOutOfMemory);
   }
 }
 
 void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view bytes) {
+  {
+    std::lock_guard lock(bufferMutex_);
+    if (lastCellStart_ != std::string::npos && lastCellCol_ == col && lastCellRow_ == storageRow)
+      buffer_.resize(lastCellStart_);
+  }
   Append(MakeRecord(JournalRecordType::Cell, [&](JournalRecord& r) {
     r.col = col;
     r.row = storageRow;
     r.bytes.assign(bytes);
   }));
+}
+
+void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                                std::span<const int32_t> storageRows) {
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  const size_t start = buffer_.size();
+  try {
+    buffer_.push_back(static_cast<char>(JournalRecordType::Block));
+    PutU32(buffer_, 0);  // the payload's length, once it is known
+    PutI32(buffer_, firstCol);
+    PutI32(buffer_, lastCol - firstCol + 1);
+    const size_t runCountAt = buffer_.size();
+    PutU32(buffer_, 0);
+    uint32_t runs = 0;
+    for (size_t i = 0; i < storageRows.size();) {
+      size_t j = i + 1;
+      while (j < storageRows.size() && storageRows[j] == storageRows[j - 1] + 1) ++j;
+      PutI32(buffer_, storageRows[i]);
+      PutI32(buffer_, static_cast<int32_t>(j - i));
+      ++runs;
+      i = j;
+    }
+    for (int k = 0; k < 4; ++k)
+      buffer_[runCountAt + k] = static_cast<char>((runs >> (8 * k)) & 0xFF);
+    CellHandle run = 0;
+    uint64_t repeat = 0;
+    auto put = [&]() {
+      const std::string_view text = cells.Text(run);
+      if (!Fits(12 + text.size())) throw std::length_error(kTooLarge);
+      PutU64(buffer_, repeat);
+      PutU32(buffer_, static_cast<uint32_t>(text.size()));
+      buffer_ += text;
+    };
+    for (const int32_t row : storageRows) {
+      for (int32_t c = firstCol; c <= lastCol; ++c) {
+        const CellHandle h = cells.Handle(c, row);
+        if (repeat > 0 && h == run) {
+          ++repeat;
+          continue;
+        }
+        if (repeat > 0) put();
+        run = h;
+        repeat = 1;
+      }
+    }
+    if (repeat > 0) put();
+    const size_t payload = buffer_.size() - start - 5;
+    if (payload > UINT32_MAX) throw std::length_error(kTooLarge);
+    for (int k = 0; k < 4; ++k)
+      buffer_[start + 1 + k] = static_cast<char>((payload >> (8 * k)) & 0xFF);
+    PutU32(buffer_, Crc32(std::string_view(buffer_).substr(start)));
+    lastCellStart_ = std::string::npos;
+  } catch (const std::bad_alloc&) {
+    buffer_.resize(start);
+    Fail(kOutOfMemory);
+  } catch (const std::length_error&) {
+    buffer_.resize(start);
+    Fail(kTooLarge);
+  }
 }
 
 void JournalWriter::AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle) {
@@ -476,8 +759,17 @@ void JournalWriter::AppendRowOrder(std::span<const int32_t> order) {
                     [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
 }
 
+void JournalWriter::AppendDisplayOrder(std::span<const int32_t> order) {
+  Append(MakeRecord(JournalRecordType::DisplayOrder,
+                    [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
+}
+
 void JournalWriter::AppendReencodedUtf8() {
   Append(MakeRecord(JournalRecordType::ReencodedUtf8, [](JournalRecord&) {}));
+}
+
+void JournalWriter::AppendRecord(const JournalRecord& record) {
+  Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
 }
 
 bool JournalWriter::Flush() {
@@ -487,12 +779,14 @@ bool JournalWriter::Flush() {
     std::lock_guard lock(bufferMutex_);
     if (failed_ || fd_ < 0) return false;
     pending.swap(buffer_);
+    lastCellStart_ = std::string::npos;
   }
   if (pending.empty()) return true;
   if (!WriteAll(fd_, pending) || ::fdatasync(fd_) != 0) {
+    const std::string why = std::strerror(errno);
     std::lock_guard lock(bufferMutex_);
     // A partial write leaves a torn record; nothing after it could be trusted anyway.
-    failed_ = true;
+    Fail(why);
     return false;
   }
   return true;
@@ -501,6 +795,11 @@ bool JournalWriter::Flush() {
 size_t JournalWriter::Pending() const {
   std::lock_guard lock(bufferMutex_);
   return buffer_.size();
+}
+
+std::string JournalWriter::Failure() const {
+  std::lock_guard lock(bufferMutex_);
+  return failure_;
 }
 
 }  // namespace table

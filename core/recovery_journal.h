@@ -8,6 +8,9 @@
 //           time (ns), i64 time the journal started (ns), u32 path length, the path's bytes,
 //           u32 CRC-32 of everything before it.
 //   record: u8 type, u32 payload length, the payload, u32 CRC-32 of type, length and payload.
+//   A block record's payload: i32 first column, i32 column count, u32 run count, the runs of
+//   storage rows (i32 first, i32 count), then the cells row by row, left to right, as runs of
+//   equal texts: u64 repeat, u32 length, the bytes.
 // A record is only trusted whole: a tail cut by a crash fails its length or its checksum and
 // ends the records that can be used. No length read from the file is believed beyond the
 // bytes that are really there.
@@ -24,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cell_store.h"
 #include "code_page.h"
 #include "directory_entry.h"
 #include "file_result.h"
@@ -50,15 +54,34 @@ enum class JournalRecordType : uint8_t {
   Title = 3,          // a column title's new bytes
   RowOrder = 4,       // storage row i now holds what storage row order[i - 1] held
   ReencodedUtf8 = 5,  // the table was converted to UTF-8
+  Block = 6,          // the cells of `cols` columns from `col` over the storage rows of `rows`
+  DisplayOrder = 7,   // DX[i] = order[i - 1] from now on; an empty order is the identity
+};
+
+// Storage rows first ... first + count - 1.
+struct JournalRowRun {
+  int32_t first = 1;
+  int32_t count = 1;
+  bool operator==(const JournalRowRun&) const = default;
+};
+
+// `repeat` cells in a row holding `bytes`.
+struct JournalTextRun {
+  uint64_t repeat = 1;
+  std::string bytes;
+  bool operator==(const JournalTextRun&) const = default;
 };
 
 struct JournalRecord {
   JournalRecordType type = JournalRecordType::Cell;
-  int32_t col = 0;  // Cell, Title
-  int32_t row = 0;  // Cell: the storage row
+  int32_t col = 0;   // Cell, Title, Block: the first column
+  int32_t row = 0;   // Cell: the storage row
+  int32_t cols = 0;  // Block: how many columns
   ShapeChange shape;
   std::string bytes;
-  std::vector<int32_t> order;
+  std::vector<int32_t> order;         // RowOrder, DisplayOrder
+  std::vector<JournalRowRun> rows;    // Block
+  std::vector<JournalTextRun> texts;  // Block
   bool operator==(const JournalRecord&) const = default;
 };
 
@@ -118,11 +141,15 @@ struct ReplayOutcome {
   ReplayResult result = ReplayResult::Done;
   size_t applied = 0;
   size_t skipped = 0;
+  // The indices in `records` of the records applied (a block onto a changed file counts
+  // when any of its cells was).
+  std::vector<size_t> appliedRecords;
 };
 
 // Applies the journal's records to `t` in order, through the table-shape operations and
-// SetCell. Marks the table changed when a record was applied. On RecordMisfit or OutOfMemory
-// the table holds the records before the failing one: the caller reloads the file.
+// SetCell, telling nobody (t.Changes is not called). Marks the table changed when a record
+// was applied, and ends with the rows in storage order. On RecordMisfit or OutOfMemory the
+// table holds the records before the failing one: the caller reloads the file.
 ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
                             const ReplayOptions& options = {});
 
@@ -135,29 +162,54 @@ class JournalWriter {
   JournalWriter(const JournalWriter&) = delete;
   JournalWriter& operator=(const JournalWriter&) = delete;
 
-  // Starts a new journal at `path` holding only the header, replacing any file there. The
-  // header reaches the disk whole or not at all (it is written beside and renamed).
+  // Starts a new journal at `path` holding the header and what was appended so far,
+  // replacing any file there. That reaches the disk whole or not at all (it is written beside
+  // and renamed).
   [[nodiscard]] FileResult Create(const std::string& path, const JournalHeader& header);
 
+  // A cell stored again before a flush replaces its earlier record, so that the keystrokes of
+  // an edit cost one record between flushes.
   void AppendCell(int32_t col, int32_t storageRow, std::string_view bytes);
+  // Columns firstCol ... lastCol of the storage rows in `storageRows`, as they are in `cells`
+  // now. Equal handles side by side are written once with their count, so a block emptied or
+  // filled with one text costs a few bytes whatever its size.
+  void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                   std::span<const int32_t> storageRows);
   void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
   void AppendTitle(int32_t col, std::string_view bytes);
   void AppendRowOrder(std::span<const int32_t> order);
+  void AppendDisplayOrder(std::span<const int32_t> order);
   void AppendReencodedUtf8();
+  void AppendRecord(const JournalRecord& record);
 
   // Writes what was appended since the last flush and syncs it to disk. False once a write,
-  // a sync or an append's memory failed (the journal then misses changes).
+  // a sync or an append failed (the journal then misses changes).
   [[nodiscard]] bool Flush();
   // Bytes appended and not yet flushed.
   size_t Pending() const;
+  // Why the journal misses changes; empty while it does not.
+  std::string Failure() const;
+
+  // The most that may wait for a flush: a change bigger than this is not kept.
+  static constexpr size_t kMaxPendingBytes = size_t{1} << 30;
+  static void SetMaxPendingBytesForTesting(size_t bytes);
 
  private:
   // Adds the record's encoding; nothing (memory ran out making it) marks the journal failed.
   void Append(const std::optional<JournalRecord>& record);
+  // Marks the journal failed for `why`; bufferMutex_ is held.
+  void Fail(std::string why);
+  // Whether `more` bytes still fit below the pending limit; bufferMutex_ is held.
+  bool Fits(size_t more);
 
   mutable std::mutex bufferMutex_;
   std::string buffer_;
+  // Where the last record in buffer_ starts when it is a cell record, and for which cell.
+  size_t lastCellStart_ = std::string::npos;
+  int32_t lastCellCol_ = 0;
+  int32_t lastCellRow_ = 0;
   bool failed_ = false;
+  std::string failure_;
   std::mutex fileMutex_;
   int fd_ = -1;
 };

@@ -5,7 +5,9 @@
 // sample_data.h); this header gathers them.
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cell_store.h"
@@ -14,6 +16,28 @@
 #include "line_ends.h"
 
 namespace table {
+
+struct Table;
+struct ShapeChange;
+
+// Told of every change to a table's stored data, in the order the changes are made, so that
+// they can be kept for recovery (core/journal_keeper.h). Each is told after the change,
+// except RowOrderInEffect, which comes before a row shape change: rows are named through the
+// display order, and whoever replays the change needs the order it was made in.
+class TableChangeSink {
+ public:
+  virtual ~TableChangeSink() = default;
+  virtual void CellChanged(const Table& t, int32_t col, int32_t storageRow) = 0;
+  // Columns firstCol ... lastCol of display rows firstRow ... lastRow (all from 1).
+  virtual void BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                            int32_t lastRow) = 0;
+  virtual void RowOrderInEffect(const Table& t) = 0;
+  virtual void ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) = 0;
+  virtual void TitleChanged(const Table& t, int32_t col) = 0;
+  // Storage row r now holds what storage row order[r] held (order[0] is not used).
+  virtual void RowsReordered(std::span<const int32_t> order) = 0;
+  virtual void ReencodedToUtf8() = 0;
+};
 
 struct Table {
   // The cells, indexed (column, row) from 1, in storage order.
@@ -40,7 +64,23 @@ struct Table {
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
   // How the file's lines ended when it was read, and so how they end when it is written.
   LineEnds LineEnd = LineEnds::CrLf;
+  // Who is told of the changes; none when null. Not part of what a load fills.
+  TableChangeSink* Changes = nullptr;
 };
+
+// What the operations that change a table call after the change.
+inline void NoteCellChanged(const Table& t, int32_t col, int32_t storageRow) {
+  if (t.Changes != nullptr) t.Changes->CellChanged(t, col, storageRow);
+}
+// A block in 0-based display coordinates, both ends included, as the grid's blocks are.
+inline void NoteBlockChanged(const Table& t, int32_t fromRow, int32_t toRow, int32_t fromCol,
+                             int32_t toCol) {
+  if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
+    t.Changes->BlockChanged(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1);
+}
+inline void NoteTitleChanged(const Table& t, int32_t col) {
+  if (t.Changes != nullptr) t.Changes->TitleChanged(t, col);
+}
 
 // Sets Dirty to 0 and nothing else.
 inline void MarkClean(Table& t) { t.Dirty = 0; }

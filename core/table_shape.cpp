@@ -135,7 +135,9 @@ ShapeResult MoveRow(Table& t, int32_t from, int32_t to) {
   return ShapeResult::Done;
 }
 
-ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_view title) {
+namespace {
+
+ShapeResult RunShapeChange(Table& t, const ShapeChange& change, std::string_view title) {
   switch (change.kind) {
     case ShapeChange::Kind::InsertRows:
       return InsertRows(t, change.first, change.count);
@@ -149,6 +151,22 @@ ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_vi
       return MoveRow(t, change.first, change.to);
   }
   return ShapeResult::BadRange;
+}
+
+bool ChangesRows(const ShapeChange& change) {
+  return change.kind == ShapeChange::Kind::InsertRows ||
+         change.kind == ShapeChange::Kind::DeleteRows || change.kind == ShapeChange::Kind::MoveRow;
+}
+
+}  // namespace
+
+ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_view title) {
+  if (t.Changes != nullptr && ChangesRows(change)) t.Changes->RowOrderInEffect(t);
+  const ShapeResult result = RunShapeChange(t, change, title);
+  if (result == ShapeResult::Done && t.Changes != nullptr) {
+    t.Changes->ShapeChanged(change, change.kind == ShapeChange::Kind::InsertColumns ? title : "");
+  }
+  return result;
 }
 
 namespace {

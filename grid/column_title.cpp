@@ -38,6 +38,7 @@ TitleOutcome SetColumnTitle(Table& t, int32_t column, std::string_view answerUtf
     title.insert(0, kUtf8ByteOrderMark);
   }
   stored = std::move(title);
+  NoteTitleChanged(t, column);
   return TitleOutcome::Set;
 }
 

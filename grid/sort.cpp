@@ -496,7 +496,8 @@ void UnSort(Table& t, SortState& s, SortHeader& header) {
 
 void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
   // Rows move as handles; no text is copied.
-  (void)t.D.ReorderRows(t.DX);
+  if (!t.D.ReorderRows(t.DX)) return;
+  if (t.Changes != nullptr) t.Changes->RowsReordered(t.DX);
   UnSort(t, s, header);
   t.Dirty = 1;
 }

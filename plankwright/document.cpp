@@ -171,7 +171,6 @@ void MainWindow::NewCommand() {
   ApplyWidthsAfterLoad();
   ResizeWindow();
   SetMenus();
-  table::MarkClean(state_.table);
   AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
   CreateRecentMenu();
 }
@@ -199,7 +198,6 @@ void MainWindow::OpenReplacing(const std::function<bool()>& load) {
   CreateRecentMenu();
   ResizeWindow();
   SetMenus();
-  table::MarkClean(state_.table);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -251,7 +249,6 @@ bool MainWindow::ReloadAndReSort() {
   ApplyColumnWidths();
   ResizeWindow();
   SetMenus();
-  table::MarkClean(state_.table);
   ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   RefreshCellStatus();
   return true;

@@ -425,7 +425,8 @@ TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {
   std::thread flusher([&] {
     while (!done) EXPECT_TRUE(w.Flush());
   });
-  for (int i = 0; i < kCells; ++i) w.AppendCell(1, 1, std::to_string(i));
+  // Two cells in turn: a cell stored twice in a row would keep only its last text.
+  for (int i = 0; i < kCells; ++i) w.AppendCell(1 + i % 2, 1, std::to_string(i));
   done = true;
   flusher.join();
   ASSERT_TRUE(w.Flush());

@@ -140,7 +140,6 @@ void MainWindow::ReloadCommand() {
   ManageFixedEditor();
   ResizeWindow();
   SetMenus();
-  table::MarkClean(state_.table);
 }
 
 bool MainWindow::ConfirmClose() {

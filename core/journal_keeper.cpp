@@ -1,0 +1,216 @@
+#include "journal_keeper.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+#include "program_folder.h"
+
+namespace table {
+namespace {
+
+uint64_t Fnv1a(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char c : bytes) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+// The journals hold the tables' cells: only their owner may read them.
+bool EnsurePrivateFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t parent = path.rfind('/');
+  if (parent != std::string::npos && parent > 0 && !EnsureFolder(path.substr(0, parent)))
+    return false;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+bool IsIdentity(const std::vector<int32_t>& dx) {
+  for (size_t i = 1; i < dx.size(); ++i)
+    if (dx[i] != static_cast<int32_t>(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+JournalKeeper::JournalKeeper(std::string folder)
+    : folder_(std::move(folder)), flusher_([this] { FlushThread(); }) {}
+
+JournalKeeper::~JournalKeeper() {
+  {
+    std::lock_guard lock(lifeMutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  flusher_.join();
+  std::lock_guard lock(lifeMutex_);
+  FlushLocked();
+}
+
+std::string JournalKeeper::JournalPathFor(const std::string& tablePath) const {
+  const size_t slash = tablePath.rfind('/');
+  // Long enough to tell the files apart at a glance, short enough for any file system.
+  std::string name = tablePath.substr(slash == std::string::npos ? 0 : slash + 1, 100);
+  char hash[17];
+  std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(tablePath)));
+  return folder_ + name + "." + hash + ".journal";
+}
+
+void JournalKeeper::SetTroubleHandler(std::function<void(const std::string&)> handler) {
+  std::lock_guard lock(lifeMutex_);
+  onTrouble_ = std::move(handler);
+}
+
+void JournalKeeper::DropLocked() {
+  if (created_) ::unlink(path_.c_str());
+  writer_.reset();
+  created_ = false;
+  reported_ = false;
+  orderRecorded_ = false;
+}
+
+void JournalKeeper::StartLocked(const Table& t) {
+  DropLocked();
+  if (t.FileName.empty() || !t.FileStamp.exists) return;
+  path_ = JournalPathFor(t.FileName);
+  header_ = {.tablePath = t.FileName,
+             .tableSize = t.FileStamp.size,
+             .tableModifiedNs = t.FileStamp.modifiedNs,
+             .codePage = t.CodePage,
+             .startedNs = NowNs()};
+  writer_ = std::make_unique<JournalWriter>();
+}
+
+void JournalKeeper::Restart(const Table& t) {
+  std::lock_guard lock(lifeMutex_);
+  StartLocked(t);
+}
+
+void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
+                            std::span<const JournalRecord* const> records) {
+  {
+    std::lock_guard lock(lifeMutex_);
+    StartLocked(t);
+    if (!writer_) return;
+    header_ = header;
+    for (const JournalRecord* record : records) writer_->AppendRecord(*record);
+    // The restored table may have left the sort's order behind; the next row change says so.
+    orderRecorded_ = true;
+  }
+  Wake();
+}
+
+void JournalKeeper::Discard() {
+  std::lock_guard lock(lifeMutex_);
+  DropLocked();
+}
+
+bool JournalKeeper::FlushNow() {
+  std::lock_guard lock(lifeMutex_);
+  return FlushLocked();
+}
+
+void JournalKeeper::Wake() {
+  {
+    std::lock_guard lock(lifeMutex_);
+    flushSoon_ = true;
+  }
+  wake_.notify_all();
+}
+
+void JournalKeeper::FlushThread() {
+  std::unique_lock lock(lifeMutex_);
+  while (!stop_) {
+    wake_.wait_for(lock, kFlushInterval, [this] { return stop_ || flushSoon_; });
+    flushSoon_ = false;
+    if (!stop_) FlushLocked();
+  }
+}
+
+void JournalKeeper::ReportLocked(const std::string& why) {
+  if (reported_) return;
+  reported_ = true;
+  if (onTrouble_) onTrouble_(why);
+}
+
+bool JournalKeeper::FlushLocked() {
+  if (!writer_) return true;
+  if (!created_) {
+    if (writer_->Pending() == 0) {
+      if (!writer_->Failure().empty()) ReportLocked(writer_->Failure());
+      return writer_->Failure().empty();
+    }
+    if (!EnsurePrivateFolder(folder_)) {
+      ReportLocked("cannot make the folder " + folder_);
+      return false;
+    }
+    const FileResult made = writer_->Create(path_, header_);
+    if (!made.ok) {
+      ReportLocked(made.error);
+      return false;
+    }
+    created_ = true;
+  }
+  const bool flushed = writer_->Flush();
+  if (!flushed) ReportLocked(writer_->Failure());
+  return flushed;
+}
+
+void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
+  if (writer_) writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow));
+}
+
+void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                                 int32_t firstRow, int32_t lastRow) {
+  if (!writer_ || firstRow < 1 || lastRow > t.RowCount || firstCol < 1 || lastCol > t.ColCount)
+    return;
+  writer_->AppendBlock(
+      t.D, firstCol, lastCol,
+      std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow),
+                                             static_cast<size_t>(lastRow - firstRow + 1)));
+}
+
+void JournalKeeper::RowOrderInEffect(const Table& t) {
+  if (!writer_) return;
+  // Only a sort's order is written out; the identity is a marker of no size.
+  if (!IsIdentity(t.DX)) {
+    writer_->AppendDisplayOrder(std::span<const int32_t>(t.DX).subspan(1));
+    orderRecorded_ = true;
+  } else if (orderRecorded_) {
+    writer_->AppendDisplayOrder({});
+    orderRecorded_ = false;
+  }
+}
+
+void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
+  if (writer_) writer_->AppendShapeChange(change, insertedTitle);
+}
+
+void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
+  if (writer_) writer_->AppendTitle(col, t.HeaderTitles[static_cast<size_t>(col)]);
+}
+
+void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
+  if (writer_) writer_->AppendRowOrder(order.subspan(1));
+}
+
+void JournalKeeper::ReencodedToUtf8() {
+  if (writer_) writer_->AppendReencodedUtf8();
+}
+
+}  // namespace table

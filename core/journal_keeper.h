@@ -1,0 +1,101 @@
+#pragma once
+
+// Keeps the recovery journal (recovery_journal.h) of the one open table: every change the
+// table reports (Table::Changes) is appended on the thread that makes it, and a thread of the
+// keeper's own writes and syncs it to disk at least once a second, so that the window never
+// waits for the disk. The journal file is made at the first change after a load or a save:
+// a table without changes has none.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "recovery_journal.h"
+#include "table.h"
+
+namespace table {
+
+class JournalKeeper final : public TableChangeSink {
+ public:
+  // Journals live in `folder` (with a trailing '/'), made when the first one is written.
+  explicit JournalKeeper(std::string folder);
+  // Writes what is pending and leaves the journal in place, as a crash would, but whole.
+  ~JournalKeeper() override;
+  JournalKeeper(const JournalKeeper&) = delete;
+  JournalKeeper& operator=(const JournalKeeper&) = delete;
+
+  // Where the journal of the table file `tablePath` lives: the file's name and a hash of its
+  // whole path, so that tables of the same name in other folders keep journals of their own.
+  std::string JournalPathFor(const std::string& tablePath) const;
+
+  // The table matches its file again (loaded or saved): the journal of the changes before is
+  // removed, and the changes from now on go into a new one for t's file. A table that does
+  // not come from a file (the sample) is not journaled.
+  void Restart(const Table& t);
+  // As Restart, the new journal starting with `records`: the changes restored from the
+  // journal that `header` began, which keeps its place until the new one replaces it.
+  void Restart(const Table& t, const JournalHeader& header,
+               std::span<const JournalRecord* const> records);
+  // The changes were given up: the journal is removed, and nothing is journaled until the
+  // next Restart.
+  void Discard();
+  // Writes what is pending and waits for the disk. False when the journal misses changes.
+  bool FlushNow();
+
+  // Called once per journal, on the keeper's thread, when the journal starts missing changes
+  // (a write failed, memory ran out, a change too large): `why` says what went wrong.
+  void SetTroubleHandler(std::function<void(const std::string& why)> handler);
+
+  // How often the keeper's thread looks for changes to write.
+  static constexpr std::chrono::milliseconds kFlushInterval{250};
+
+  // TableChangeSink
+  void CellChanged(const Table& t, int32_t col, int32_t storageRow) override;
+  void BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                    int32_t lastRow) override;
+  void RowOrderInEffect(const Table& t) override;
+  void ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) override;
+  void TitleChanged(const Table& t, int32_t col) override;
+  void RowsReordered(std::span<const int32_t> order) override;
+  void ReencodedToUtf8() override;
+
+ private:
+  void FlushThread();
+  // Makes the journal file at its first pending change, then writes and syncs what is
+  // pending. lifeMutex_ is held.
+  bool FlushLocked();
+  void ReportLocked(const std::string& why);
+  // Forgets the journal, removing its file when this keeper made it. lifeMutex_ is held.
+  void DropLocked();
+  void StartLocked(const Table& t);
+  void Wake();
+
+  const std::string folder_;
+  std::function<void(const std::string&)> onTrouble_;
+
+  // The window's thread alone sets writer_ (under lifeMutex_) and appends to it; the keeper's
+  // thread flushes it under lifeMutex_.
+  std::mutex lifeMutex_;
+  std::unique_ptr<JournalWriter> writer_;
+  std::string path_;
+  JournalHeader header_;
+  bool created_ = false;
+  bool reported_ = false;
+  // Whether the last display order the journal holds is a sort's rather than the identity.
+  bool orderRecorded_ = false;
+
+  std::condition_variable wake_;
+  bool flushSoon_ = false;
+  bool stop_ = false;
+  std::thread flusher_;
+};
+
+}  // namespace table

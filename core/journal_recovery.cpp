@@ -1,0 +1,112 @@
+#include "journal_recovery.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "directory_entry.h"
+#include "messages.h"
+
+namespace table {
+namespace {
+
+namespace texts = document_texts;
+
+std::string WhyRefused(const JournalContents& journal) {
+  switch (journal.state) {
+    case JournalState::OtherVersion:
+      return texts::kJournalOtherVersion;
+    case JournalState::NotAJournal:
+      return texts::kJournalNotAJournal;
+    case JournalState::Unreadable:
+      return journal.error;
+    case JournalState::Valid:
+    case JournalState::Truncated:
+    case JournalState::Corrupt:
+      break;
+  }
+  return texts::kJournalDamaged;
+}
+
+// Tells why the journal at `path` cannot be used and moves it aside, so that it is neither
+// lost nor offered again.
+RecoveryOutcome Refuse(DocumentHost& host, const std::string& path, const std::string& why) {
+  const std::string aside = path + texts::kRefusedSuffix;
+  ::rename(path.c_str(), aside.c_str());
+  host.ShowError(std::string(texts::kJournalRefused) + path + texts::kJournalRefusedWhy + why +
+                     texts::kJournalKeptAs + aside,
+                 texts::kRestoreCaption);
+  return RecoveryOutcome::Refused;
+}
+
+std::string RestoreQuestion(const std::string& journalPath, bool fileChanged, bool damaged) {
+  std::string text = texts::kRestoreChanges +
+                     LocalTimeText(ReadDirectoryEntry(journalPath).modifiedNs) +
+                     texts::kRestoreChangesEnd;
+  if (fileChanged) text += texts::kRestoreFileChanged;
+  if (damaged) text += texts::kRestoreDamaged;
+  return text;
+}
+
+}  // namespace
+
+std::string LocalTimeText(int64_t ns) {
+  const std::time_t seconds = static_cast<std::time_t>(ns / 1'000'000'000);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper) {
+  // The journal of the table before this one ends with it.
+  keeper.Discard();
+  const std::string path = keeper.JournalPathFor(t.FileName);
+  if (t.FileName.empty() || !t.FileStamp.exists || !ReadDirectoryEntry(path).exists) {
+    keeper.Restart(t);
+    return RecoveryOutcome::NoJournal;
+  }
+  const JournalContents journal = ReadJournal(path);
+  RecoveryOutcome outcome = RecoveryOutcome::Restored;
+  if (!journal.headerValid) {
+    outcome = Refuse(host, path, WhyRefused(journal));
+  } else if (journal.header.tablePath != t.FileName) {
+    outcome = Refuse(host, path, texts::kJournalOtherFile + journal.header.tablePath);
+  } else if (journal.header.codePage != t.CodePage) {
+    outcome = Refuse(host, path, texts::kJournalOtherCodePage);
+  }
+  if (outcome == RecoveryOutcome::Refused) {
+    keeper.Restart(t);
+    return outcome;
+  }
+
+  const bool fileChanged = !JournalMatchesFile(journal.header, t.FileStamp);
+  const bool damaged = journal.state != JournalState::Valid;
+  if (!host.AskRestore(RestoreQuestion(path, fileChanged, damaged), texts::kRestoreCaption)) {
+    ::unlink(path.c_str());
+    keeper.Restart(t);
+    return RecoveryOutcome::Declined;
+  }
+  const ReplayOutcome replayed = ReplayJournal(
+      t, journal, {.tableFileChanged = fileChanged, .acceptRecordsBeforeDamage = damaged});
+  if (replayed.result != ReplayResult::Done) {
+    Refuse(host, path,
+           replayed.result == ReplayResult::OutOfMemory ? texts::kJournalNoMemory
+                                                        : texts::kJournalMisfit);
+    return RecoveryOutcome::Failed;
+  }
+  // The restored changes go on in a journal of their own, which takes the old one's place
+  // whole; with nothing restored there is nothing to keep.
+  std::vector<const JournalRecord*> kept;
+  kept.reserve(replayed.appliedRecords.size());
+  for (size_t i : replayed.appliedRecords) kept.push_back(&journal.records[i]);
+  if (kept.empty()) ::unlink(path.c_str());
+  keeper.Restart(t, journal.header, kept);
+  return RecoveryOutcome::Restored;
+}
+
+}  // namespace table
