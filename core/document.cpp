@@ -198,6 +198,13 @@ bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
   return !question.cancelStops;
 }
 
+bool ConfirmSessionEnd(DocumentHost& host, Table& t, const DocumentRules& rules, bool mayAsk) {
+  if (t.Dirty == 0) return true;
+  if (mayAsk) return ConfirmDiscard(host, t, rules, kSaveBeforeClose);
+  if (JournalKeeper* journal = host.Journal()) (void)journal->FlushNow();
+  return true;
+}
+
 bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
   const std::optional<std::string> chosen = host.ChooseFile({
       .kind = FileChoice::Kind::Open,

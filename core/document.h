@@ -159,6 +159,12 @@ std::string StartFileFor(DocumentHost& host, const std::string& requested,
 bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
                     const SaveQuestion& question);
 
+// The desktop session is ending. With changes, when the session lets the program ask
+// (`mayAsk`), the save question before close: false when the user stopped the logout (Cancel,
+// or a save that failed). When the session cannot wait for an answer, the journal of the
+// changes is written out and stays for the next start. True otherwise.
+bool ConfirmSessionEnd(DocumentHost& host, Table& t, const DocumentRules& rules, bool mayAsk);
+
 // The open dialog, then the save question before load. True when FileName now names the
 // chosen file; otherwise FileName and the table are unchanged.
 bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules);

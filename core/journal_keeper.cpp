@@ -172,13 +172,20 @@ bool JournalKeeper::FlushLocked() {
 }
 
 void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
+  ++changeCount_;
   if (writer_) writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow));
 }
 
 void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
                                  int32_t firstRow, int32_t lastRow) {
-  if (!writer_ || firstRow < 1 || lastRow > t.RowCount || firstCol < 1 || lastCol > t.ColCount)
-    return;
+  ++changeCount_;
+  if (!writer_) return;
+  // What a command wrote is inside the table; a block it was given may reach past it.
+  firstCol = std::max(firstCol, 1);
+  firstRow = std::max(firstRow, 1);
+  lastCol = std::min(lastCol, t.ColCount);
+  lastRow = std::min(lastRow, t.RowCount);
+  if (firstCol > lastCol || firstRow > lastRow) return;
   writer_->AppendBlock(
       t.D, firstCol, lastCol,
       std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow),
@@ -198,18 +205,22 @@ void JournalKeeper::RowOrderInEffect(const Table& t) {
 }
 
 void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
+  ++changeCount_;
   if (writer_) writer_->AppendShapeChange(change, insertedTitle);
 }
 
 void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
+  ++changeCount_;
   if (writer_) writer_->AppendTitle(col, t.HeaderTitles[static_cast<size_t>(col)]);
 }
 
 void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
+  ++changeCount_;
   if (writer_) writer_->AppendRowOrder(order.subspan(1));
 }
 
 void JournalKeeper::ReencodedToUtf8() {
+  ++changeCount_;
   if (writer_) writer_->AppendReencodedUtf8();
 }
 

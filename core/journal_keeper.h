@@ -49,6 +49,8 @@ class JournalKeeper final : public TableChangeSink {
   void Discard();
   // Writes what is pending and waits for the disk. False when the journal misses changes.
   bool FlushNow();
+  // How many changes the table has told of, journaled or not: whether it changed since.
+  uint64_t ChangeCount() const { return changeCount_; }
 
   // Called once per journal, on the keeper's thread, when the journal starts missing changes
   // (a write failed, memory ran out, a change too large): `why` says what went wrong.
@@ -79,6 +81,7 @@ class JournalKeeper final : public TableChangeSink {
   void Wake();
 
   const std::string folder_;
+  uint64_t changeCount_ = 0;
   std::function<void(const std::string&)> onTrouble_;
 
   // The window's thread alone sets writer_ (under lifeMutex_) and appends to it; the keeper's

@@ -101,9 +101,11 @@ bool ValidShapeKind(int32_t kind) {
 bool DecodeBlock(Cursor& in, JournalRecord& record) {
   record.type = JournalRecordType::Block;
   uint32_t runs = 0;
-  if (!in.I32(record.col) || !in.I32(record.cols) || !in.U32(runs) ||
+  uint8_t order = 0;
+  if (!in.I32(record.col) || !in.I32(record.cols) || !in.U8(order) || order > 1 || !in.U32(runs) ||
       in.Left() < static_cast<size_t>(runs) * 8)
     return false;
+  record.byColumns = order == 1;
   record.rows.resize(runs);
   for (JournalRowRun& run : record.rows) {
     in.I32(run.first);
@@ -223,6 +225,39 @@ OrderResult ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
 
 enum class BlockResult { Done, NoneFit, Misfit, OutOfMemory };
 
+// Walks a block's cells in the order its record lists them.
+class BlockCursor {
+ public:
+  explicit BlockCursor(const JournalRecord& record)
+      : row(record.rows.empty() ? 0 : record.rows[0].first), col(record.col), record_(record) {}
+  void Next() {
+    if (record_.byColumns) {
+      if (NextRow()) return;
+      run_ = 0;
+      row = record_.rows[0].first;
+      ++col;
+    } else if (++col > int64_t{record_.col} + record_.cols - 1) {
+      col = record_.col;
+      NextRow();
+    }
+  }
+
+  int32_t row;
+  int64_t col;
+
+ private:
+  // False after the last row.
+  bool NextRow() {
+    if (++row < record_.rows[run_].first + record_.rows[run_].count) return true;
+    if (++run_ >= record_.rows.size()) return false;
+    row = record_.rows[run_].first;
+    return true;
+  }
+
+  const JournalRecord& record_;
+  size_t run_ = 0;
+};
+
 // Writes a block's cells. Onto a changed file (`skipOutside`) the cells outside the table are
 // left out; otherwise such a block is a misfit and nothing of it is written.
 BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
@@ -244,21 +279,13 @@ BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) 
   if (!inside && !skipOutside) return BlockResult::Misfit;
   bool any = false;
   try {
-    size_t run = 0;
-    int32_t row = record.rows.empty() ? 0 : record.rows[0].first;
-    int64_t col = record.col;
+    BlockCursor at(record);
     for (const JournalTextRun& text : record.texts) {
       const CellHandle h = t.D.AddText(text.bytes);
-      for (uint64_t i = 0; i < text.repeat; ++i) {
-        if (col <= t.ColCount && row <= t.RowCount) {
-          t.D.SetHandle(static_cast<int32_t>(col), row, h);
+      for (uint64_t i = 0; i < text.repeat; ++i, at.Next()) {
+        if (at.col <= t.ColCount && at.row <= t.RowCount) {
+          t.D.SetHandle(static_cast<int32_t>(at.col), at.row, h);
           any = true;
-        }
-        if (++col > lastCol) {
-          col = record.col;
-          if (++row >= record.rows[run].first + record.rows[run].count &&
-              ++run < record.rows.size())
-            row = record.rows[run].first;
         }
       }
     }
@@ -322,6 +349,7 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
     case JournalRecordType::Block:
       PutI32(payload, record.col);
       PutI32(payload, record.cols);
+      payload.push_back(record.byColumns ? 1 : 0);
       PutU32(payload, static_cast<uint32_t>(record.rows.size()));
       for (const JournalRowRun& run : record.rows) {
         PutI32(payload, run.first);
@@ -638,11 +666,7 @@ void JournalWriter::Fail(std::string why) {
   failure_ = std::move(why);
 }
 
-bool JournalWriter::Fits(size_t more) {
-  if (buffer_.size() + more <= maxPendingBytes) return true;
-  Fail(kTooLarge);
-  return false;
-}
+bool JournalWriter::Fits(size_t more) const { return buffer_.size() + more <= maxPendingBytes; }
 
 void JournalWriter::Append(const std::optional<JournalRecord>& record) {
   std::lock_guard lock(bufferMutex_);
@@ -654,7 +678,10 @@ void JournalWriter::Append(const std::optional<JournalRecord>& record) {
   try {
     const size_t start = buffer_.size();
     const std::string encoded = EncodeJournalRecord(*record);
-    if (!Fits(encoded.size())) return;
+    if (!Fits(encoded.size())) {
+      Fail(kTooLarge);
+      return;
+    }
     buffer_ += encoded;
     lastCellStart_ = std::string::npos;
     if (record->type == JournalRecordType::Cell) {
@@ -680,49 +707,84 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
   }));
 }
 
+namespace {
+
+// How many runs of equal handles a block's cells make, listed row by row or column by column.
+uint64_t HandleRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                    std::span<const int32_t> storageRows, bool byColumns) {
+  uint64_t runs = 0;
+  CellHandle last = 0;
+  bool first = true;
+  auto see = [&](CellHandle h) {
+    if (first || h != last) ++runs;
+    first = false;
+    last = h;
+  };
+  if (byColumns) {
+    for (int32_t c = firstCol; c <= lastCol; ++c)
+      for (const int32_t row : storageRows) see(cells.Handle(c, row));
+  } else {
+    for (const int32_t row : storageRows)
+      for (int32_t c = firstCol; c <= lastCol; ++c) see(cells.Handle(c, row));
+  }
+  return runs;
+}
+
+}  // namespace
+
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
                                 std::span<const int32_t> storageRows) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
   const size_t start = buffer_.size();
-  try {
+  // Writes the record listing the cells one way; returns how many runs of texts it holds.
+  auto encode = [&](bool byColumns) {
+    buffer_.resize(start);
     buffer_.push_back(static_cast<char>(JournalRecordType::Block));
     PutU32(buffer_, 0);  // the payload's length, once it is known
     PutI32(buffer_, firstCol);
     PutI32(buffer_, lastCol - firstCol + 1);
+    buffer_.push_back(byColumns ? 1 : 0);
     const size_t runCountAt = buffer_.size();
     PutU32(buffer_, 0);
-    uint32_t runs = 0;
+    uint32_t rowRuns = 0;
     for (size_t i = 0; i < storageRows.size();) {
       size_t j = i + 1;
       while (j < storageRows.size() && storageRows[j] == storageRows[j - 1] + 1) ++j;
+      if (!Fits(8)) throw std::length_error(kTooLarge);
       PutI32(buffer_, storageRows[i]);
       PutI32(buffer_, static_cast<int32_t>(j - i));
-      ++runs;
+      ++rowRuns;
       i = j;
     }
     for (int k = 0; k < 4; ++k)
-      buffer_[runCountAt + k] = static_cast<char>((runs >> (8 * k)) & 0xFF);
+      buffer_[runCountAt + k] = static_cast<char>((rowRuns >> (8 * k)) & 0xFF);
     CellHandle run = 0;
     uint64_t repeat = 0;
+    uint64_t textRuns = 0;
     auto put = [&]() {
       const std::string_view text = cells.Text(run);
       if (!Fits(12 + text.size())) throw std::length_error(kTooLarge);
       PutU64(buffer_, repeat);
       PutU32(buffer_, static_cast<uint32_t>(text.size()));
       buffer_ += text;
+      ++textRuns;
     };
-    for (const int32_t row : storageRows) {
-      for (int32_t c = firstCol; c <= lastCol; ++c) {
-        const CellHandle h = cells.Handle(c, row);
-        if (repeat > 0 && h == run) {
-          ++repeat;
-          continue;
-        }
-        if (repeat > 0) put();
-        run = h;
-        repeat = 1;
+    auto see = [&](CellHandle h) {
+      if (repeat > 0 && h == run) {
+        ++repeat;
+        return;
       }
+      if (repeat > 0) put();
+      run = h;
+      repeat = 1;
+    };
+    if (byColumns) {
+      for (int32_t c = firstCol; c <= lastCol; ++c)
+        for (const int32_t row : storageRows) see(cells.Handle(c, row));
+    } else {
+      for (const int32_t row : storageRows)
+        for (int32_t c = firstCol; c <= lastCol; ++c) see(cells.Handle(c, row));
     }
     if (repeat > 0) put();
     const size_t payload = buffer_.size() - start - 5;
@@ -730,6 +792,25 @@ void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_
     for (int k = 0; k < 4; ++k)
       buffer_[start + 1 + k] = static_cast<char>((payload >> (8 * k)) & 0xFF);
     PutU32(buffer_, Crc32(std::string_view(buffer_).substr(start)));
+    return textRuns;
+  };
+  try {
+    // Most blocks are emptied, filled right or written row by row. A block filled down
+    // repeats down its columns instead, and is listed that way when that is much shorter.
+    const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size();
+    uint64_t byRows = cellCount;
+    bool fitByRows = true;
+    try {
+      byRows = encode(false);
+    } catch (const std::length_error&) {
+      fitByRows = false;
+    }
+    const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && storageRows.size() > 1;
+    if (tryColumns && HandleRuns(cells, firstCol, lastCol, storageRows, true) < byRows / 2) {
+      encode(true);
+    } else if (!fitByRows) {
+      throw std::length_error(kTooLarge);
+    }
     lastCellStart_ = std::string::npos;
   } catch (const std::bad_alloc&) {
     buffer_.resize(start);

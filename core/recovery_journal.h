@@ -8,9 +8,10 @@
 //           time (ns), i64 time the journal started (ns), u32 path length, the path's bytes,
 //           u32 CRC-32 of everything before it.
 //   record: u8 type, u32 payload length, the payload, u32 CRC-32 of type, length and payload.
-//   A block record's payload: i32 first column, i32 column count, u32 run count, the runs of
-//   storage rows (i32 first, i32 count), then the cells row by row, left to right, as runs of
-//   equal texts: u64 repeat, u32 length, the bytes.
+//   A block record's payload: i32 first column, i32 column count, u8 order, u32 run count, the
+//   runs of storage rows (i32 first, i32 count), then the cells as runs of equal texts: u64
+//   repeat, u32 length, the bytes. Order 0 lists the cells row by row, left to right; order 1
+//   column by column, top to bottom (a block filled down repeats down its columns).
 // A record is only trusted whole: a tail cut by a crash fails its length or its checksum and
 // ends the records that can be used. No length read from the file is believed beyond the
 // bytes that are really there.
@@ -74,9 +75,10 @@ struct JournalTextRun {
 
 struct JournalRecord {
   JournalRecordType type = JournalRecordType::Cell;
-  int32_t col = 0;   // Cell, Title, Block: the first column
-  int32_t row = 0;   // Cell: the storage row
-  int32_t cols = 0;  // Block: how many columns
+  int32_t col = 0;         // Cell, Title, Block: the first column
+  int32_t row = 0;         // Cell: the storage row
+  int32_t cols = 0;        // Block: how many columns
+  bool byColumns = false;  // Block: the cells are listed column by column
   ShapeChange shape;
   std::string bytes;
   std::vector<int32_t> order;         // RowOrder, DisplayOrder
@@ -200,7 +202,7 @@ class JournalWriter {
   // Marks the journal failed for `why`; bufferMutex_ is held.
   void Fail(std::string why);
   // Whether `more` bytes still fit below the pending limit; bufferMutex_ is held.
-  bool Fits(size_t more);
+  bool Fits(size_t more) const;
 
   mutable std::mutex bufferMutex_;
   std::string buffer_;

@@ -442,8 +442,9 @@ ReplaceOutcome ReplaceInCurrentCell(Table& t, std::string_view find, std::string
     return ReplaceOutcome::OutOfMemory;
   }
   if (replaced == cell) return ReplaceOutcome::Unchanged;
-  if (!t.D.SetCell(col + 1, t.DX[static_cast<size_t>(row) + 1], replaced))
-    return ReplaceOutcome::OutOfMemory;
+  const int32_t storageRow = t.DX[static_cast<size_t>(row) + 1];
+  if (!t.D.SetCell(col + 1, storageRow, replaced)) return ReplaceOutcome::OutOfMemory;
+  NoteCellChanged(t, col + 1, storageRow);
   return ReplaceOutcome::Replaced;
 }
 

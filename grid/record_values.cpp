@@ -90,7 +90,11 @@ bool WriteBackRecord(Table& t, const RecordValues& r) {
   for (int32_t col = 1; col <= fields; ++col) {
     const auto& c = r.committed[static_cast<size_t>(col)];
     if (!c || t.D.Cell(col, r.storageRow) == *c) continue;
-    if (!t.D.SetCell(col, r.storageRow, *c)) allStored = false;
+    if (!t.D.SetCell(col, r.storageRow, *c)) {
+      allStored = false;
+      continue;
+    }
+    NoteCellChanged(t, col, r.storageRow);
   }
   t.Dirty = 1;
   return allStored;

@@ -1,6 +1,8 @@
 #include "window_document_host.h"
 
+#include <QGuiApplication>
 #include <QProgressBar>
+#include <QSessionManager>
 #include <atomic>
 #include <memory>
 
@@ -9,6 +11,54 @@
 #include "window_texts.h"
 
 namespace table {
+
+WindowDocumentHost::~WindowDocumentHost() {
+  if (journaled_ != nullptr) journaled_->Changes = nullptr;
+}
+
+void WindowDocumentHost::KeepJournal(const std::string& folder, Table& t) {
+  journal_ = std::make_unique<JournalKeeper>(folder);
+  journal_->SetTroubleHandler([this](const std::string& why) {
+    // Called on the journal's own thread: the box comes up on the window's.
+    QMetaObject::invokeMethod(
+        &window_,
+        [this, why] {
+          ShowError(document_texts::kJournalTrouble + why + document_texts::kJournalTroubleEnd,
+                    document_texts::kRestoreCaption);
+        },
+        Qt::QueuedConnection);
+  });
+  t.Changes = journal_.get();
+  journaled_ = &t;
+}
+
+bool WindowDocumentHost::AskRestore(const std::string& text, const std::string& caption) {
+  return CenteredMessageBox(ui_, &window_, QString::fromStdString(text),
+                            kYesNo | kIconQuestion | kTaskModal,
+                            QString::fromStdString(caption)) == MessageAnswer::Yes;
+}
+
+bool WindowDocumentHost::ConfirmClose(Table& t, const DocumentRules& rules) {
+  if (sessionAnsweredAt_ && journal_ && *sessionAnsweredAt_ == journal_->ChangeCount()) return true;
+  return ConfirmDiscard(*this, t, rules, kSaveBeforeClose);
+}
+
+bool WindowDocumentHost::EndSession(Table& t, const DocumentRules& rules, bool mayAsk) {
+  if (!ConfirmSessionEnd(*this, t, rules, mayAsk)) return false;
+  if (mayAsk && journal_) sessionAnsweredAt_ = journal_->ChangeCount();
+  return true;
+}
+
+void WindowDocumentHost::FollowSessionEnd(Table& t, const DocumentRules& rules) {
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window_,
+                   [this, &t, &rules](QSessionManager& manager) {
+                     // Asking for leave to ask waits for the session manager: only a table with
+                     // changes has a question.
+                     const bool mayAsk = t.Dirty != 0 && manager.allowsInteraction();
+                     if (!EndSession(t, rules, mayAsk)) manager.cancel();
+                     if (mayAsk) manager.release();
+                   });
+}
 
 SaveAnswer WindowDocumentHost::AskSaveChanges(const std::string& text, const std::string& caption) {
   switch (CenteredMessageBox(ui_, &window_, QString::fromStdString(text),

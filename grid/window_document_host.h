@@ -6,8 +6,12 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
 
 #include "core/document.h"
+#include "core/journal_keeper.h"
 #include "platform/ui_services.h"
 #include "sort.h"
 
@@ -16,6 +20,23 @@ namespace table {
 class WindowDocumentHost : public DocumentHost {
  public:
   WindowDocumentHost(UiServices& ui, QWidget& window) : ui_(ui), window_(window) {}
+  ~WindowDocumentHost() override;
+
+  // Keeps the recovery journal of `t` in `folder`: t tells it every change from now on, and a
+  // journal that cannot keep up is reported in a box, once.
+  void KeepJournal(const std::string& folder, Table& t);
+  JournalKeeper* Journal() override { return journal_.get(); }
+  // The centred box, like the save question.
+  bool AskRestore(const std::string& text, const std::string& caption) override;
+
+  // Whether the window may close: the save question while the table has changes, unless the
+  // end of the desktop session asked it already and nothing changed since.
+  bool ConfirmClose(Table& t, const DocumentRules& rules);
+  // The end of the desktop session (ConfirmSessionEnd): false when the user stopped it.
+  bool EndSession(Table& t, const DocumentRules& rules, bool mayAsk);
+  // Answers the session manager's question before the desktop session ends (Qt's
+  // commitDataRequest) with EndSession.
+  void FollowSessionEnd(Table& t, const DocumentRules& rules);
 
   // The centred box of the save question.
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
@@ -62,6 +83,12 @@ class WindowDocumentHost : public DocumentHost {
  protected:
   UiServices& ui_;
   QWidget& window_;
+
+ private:
+  std::unique_ptr<JournalKeeper> journal_;
+  Table* journaled_ = nullptr;
+  // The journal's change count when the session's end asked the save question.
+  std::optional<uint64_t> sessionAnsweredAt_;
 };
 
 }  // namespace table

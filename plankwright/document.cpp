@@ -77,6 +77,8 @@ void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete 
 
 void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
+  document_->KeepJournal(paths_.programFolder + "recovery/", state_.table);
+  document_->FollowSessionEnd(state_.table, document_->rules);
   state_.sort.Runner = [this](const table::SortWork& work, int32_t rows) {
     document_->RunSort(work, rows);
   };
@@ -292,9 +294,13 @@ void MainWindow::ClearRecent() {
   CreateRecentMenu();
 }
 
-bool MainWindow::ConfirmClose() {
-  return table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeClose);
+bool MainWindow::ConfirmClose() { return document_->ConfirmClose(state_.table, document_->rules); }
+
+bool MainWindow::EndSession(bool mayAsk) {
+  return document_->EndSession(state_.table, document_->rules, mayAsk);
 }
+
+table::JournalKeeper* MainWindow::Journal() { return document_->Journal(); }
 
 void MainWindow::CheckFileChange() {
   // A reload keeps the widths the user sees now.

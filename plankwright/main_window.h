@@ -12,6 +12,7 @@
 #include <string>
 
 #include "command_table.h"
+#include "core/journal_keeper.h"
 #include "core/program_folder.h"
 #include "grid/grid_view.h"
 #include "plankwright_state.h"
@@ -55,6 +56,12 @@ class MainWindow : public QWidget {
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* HelpWindow() { return helpWindow_; }
+  // The end of the desktop session, as the session manager's question asks it: the save
+  // question when the session lets the window ask, else the journal stays for the next start.
+  // False when the user stopped the logout.
+  bool EndSession(bool mayAsk);
+  // The table's recovery journal, for tests and benchmarks.
+  table::JournalKeeper* Journal();
   const ProgramPaths& Paths() const { return paths_; }
   bool FileCheckRunning() const { return fileCheck_.isActive(); }
   // The find dialog while it is open; nullptr otherwise.

@@ -24,6 +24,15 @@ std::optional<BlockRect> BlockInTable(const BlockRect& b, const table::Table& t)
   return BlockRect{clampCol(n.FromCol), clampRow(n.FromRow), clampCol(n.ToCol), clampRow(n.ToRow)};
 }
 
+// Tells the table's journal of the cells a command wrote: the blocks from `first` on, as they
+// are now, also when the command stopped part way.
+void NoteBlocks(const table::Table& t, const Selection& s, int32_t first) {
+  for (int32_t i = first; i <= s.LastBlock(); ++i) {
+    if (const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t))
+      table::NoteBlockChanged(t, b->FromRow, b->ToRow, b->FromCol, b->ToCol);
+  }
+}
+
 int32_t StorageRow(const table::Table& t, int32_t displayRow) {
   return t.DX[static_cast<size_t>(displayRow) + 1];
 }
@@ -288,16 +297,21 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind) {
 bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                  std::chrono::system_clock::time_point now) {
   t.Dirty = 1;
+  bool done = true;
   switch (kind) {
     case FormatKind::Date:
-      return WriteOneText(t, s, DateText(now));
+      done = WriteOneText(t, s, DateText(now));
+      break;
     case FormatKind::Time:
-      return WriteOneText(t, s, TimeText(now));
+      done = WriteOneText(t, s, TimeText(now));
+      break;
     case FormatKind::Number:
     case FormatKind::Currency:
-      return WriteNumbers(t, s, kind);
+      done = WriteNumbers(t, s, kind);
+      break;
   }
-  return true;
+  NoteBlocks(t, s, 1);
+  return done;
 }
 
 bool FillColumnRight(table::Table& t, const Selection& s) {
@@ -311,8 +325,10 @@ bool FillColumnRight(table::Table& t, const Selection& s) {
       for (int32_t c = b->FromCol + 1; c <= b->ToCol; ++c) t.D.SetHandle(c + 1, row, h);
     }
   } catch (const std::bad_alloc&) {
+    NoteBlocks(t, s, s.LastBlock());
     return false;
   }
+  NoteBlocks(t, s, s.LastBlock());
   return true;
 }
 
@@ -332,8 +348,10 @@ bool FillRowDown(table::Table& t, const Selection& s) {
         t.D.SetHandle(c + 1, row, top[static_cast<size_t>(c - b->FromCol)]);
     }
   } catch (const std::bad_alloc&) {
+    NoteBlocks(t, s, s.LastBlock());
     return false;
   }
+  NoteBlocks(t, s, s.LastBlock());
   return true;
 }
 
@@ -350,8 +368,10 @@ bool FillCornerAll(table::Table& t, const Selection& s) {
       for (int32_t c = b->FromCol; c <= b->ToCol; ++c) t.D.SetHandle(c + 1, row, h);
     }
   } catch (const std::bad_alloc&) {
+    NoteBlocks(t, s, s.LastBlock());
     return false;
   }
+  NoteBlocks(t, s, s.LastBlock());
   return true;
 }
 

@@ -12,11 +12,14 @@ BlockRect LastBlock(const ZellomState& state) {
   return NormalizeBlock(state.selection.Blocks.back());
 }
 
-// The last block covers the written cells, from its own top-left corner.
+// The last block covers the written cells, from its own top-left corner; they are what the
+// table's journal keeps of the command.
 void CoverWritten(ZellomState& state, const BlockRect& corner, int32_t rows, int32_t cols) {
   if (rows <= 0 || cols <= 0) return;
   state.selection.Blocks.back() = {corner.FromCol, corner.FromRow, corner.FromCol + cols - 1,
                                    corner.FromRow + rows - 1};
+  table::NoteBlockChanged(state.table, corner.FromRow, corner.FromRow + rows - 1, corner.FromCol,
+                          corner.FromCol + cols - 1);
 }
 
 void EmptyBlock(table::Table& t, const BlockRect& b) {
@@ -25,6 +28,7 @@ void EmptyBlock(table::Table& t, const BlockRect& b) {
     // The empty handle never needs a short row widened.
     for (int32_t c = b.FromCol; c <= b.ToCol; ++c) t.D.SetHandle(c + 1, storageRow, 0);
   }
+  table::NoteBlockChanged(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol);
 }
 
 // The first recorded character the table's code page has no byte for: only a record kept

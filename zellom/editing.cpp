@@ -98,7 +98,11 @@ void MainWindow::SetCurrentCellText(const std::string& text) {
                           ? state_.table.D.ReplaceCell(col, row, text)
                           : state_.table.D.SetCell(col, row, text);
   liveHandle_ = state_.table.D.Handle(col, row);
-  if (!stored) RefuseStoring();
+  if (!stored) {
+    RefuseStoring();
+    return;
+  }
+  table::NoteCellChanged(state_.table, col, row);
 }
 
 // The cell keeps the text it had; the editors go back to it so that they, the cell and the grid

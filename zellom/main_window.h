@@ -13,6 +13,7 @@
 
 #include "clipboard_commands.h"
 #include "command_table.h"
+#include "core/journal_keeper.h"
 #include "core/program_folder.h"
 #include "grid/find_dialog.h"
 #include "grid/grid_view.h"
@@ -55,6 +56,12 @@ class MainWindow : public QWidget {
   QString StatusText(int part) const;  // 1 ... 3
   QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
+  // The end of the desktop session, as the session manager's question asks it: the save
+  // question when the session lets the window ask, else the journal stays for the next start.
+  // False when the user stopped the logout.
+  bool EndSession(bool mayAsk);
+  // The table's recovery journal, for tests and benchmarks.
+  table::JournalKeeper* Journal();
   const ProgramPaths& Paths() const { return paths_; }
   // The full path of help page `page` ("index.html"); empty when it is not found.
   QString HelpPagePath(const QString& page) const;
