@@ -129,6 +129,37 @@ TEST_F(ZellomRowsColumnsTest, RowsMenuActsOnTheRowsShownInASortedTable) {
   EXPECT_EQ(ReadBytes(saved), "Name,N\r\nd,4\r\nf,6\r\na,1\r\n,\r\n,\r\ne,5\r\n");
 }
 
+// Rows are named through the order shown: row changes made under two sorts come back after
+// a crash as the rows they were made on, not the rows stored at those places.
+TEST_F(ZellomRowsColumnsTest, RowChangesInASortedTableAreRestoredAsTheyWereMade) {
+  MainWindow& w = StartOn(kTable);
+  ClickTitle(w, 0);
+  Click(w, 1, 1);
+  Click(w, 2, 0, Qt::ShiftModifier);
+  ChooseOnCell(w, 2, 0, kCmdDeleteRows);  // b and c
+  ClickTitle(w, 0);                       // now descending
+  ASSERT_EQ(NamesShown(w), (std::vector<std::string>{"f", "e", "d", "a"}));
+  Click(w, 1, 0);
+  ChooseOnCell(w, 1, 0, kCmdInsertRows);  // an empty row above e
+  ASSERT_EQ(NamesShown(w), (std::vector<std::string>{"f", "", "e", "d", "a"}));
+  const auto storageCells = [](const table::Table& t) {
+    Rows rows;
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      rows.emplace_back();
+      for (int32_t c = 1; c <= t.ColCount; ++c) rows.back().emplace_back(t.D.Cell(c, r));
+    }
+    return rows;
+  };
+  const Rows stored = storageCells(w.State().table);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+
+  window_.reset();
+  ui_.messageAnswers.push_back(table::MessageAnswer::Yes);
+  MainWindow& again = Start("FileName=" + path_ + "\n");
+  EXPECT_EQ(storageCells(again.State().table), stored);
+  EXPECT_EQ(NamesShown(again), (std::vector<std::string>{"d", "f", "a", "", "e"}));
+}
+
 TEST_F(ZellomRowsColumnsTest, ADeletedBlockOnTheLastRowsLeavesEveryBlockInsideTheTable) {
   MainWindow& w = StartOn(kTable);
   Click(w, 5, 1);

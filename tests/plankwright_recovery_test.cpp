@@ -1,0 +1,58 @@
+// Unsaved changes kept across a Plankwright window that goes away without saving: row
+// commands on a sorted table, a kept row order, and the restore question on the next start.
+
+#include <QApplication>
+#include <filesystem>
+
+#include "core/journal_keeper.h"
+#include "core/messages.h"
+#include "plankwright/commands.h"
+#include "plankwright_fixture.h"
+
+namespace plankwright {
+namespace {
+
+using table::MessageAnswer;
+using table::testing::Rows;
+
+constexpr const char* kTable = "N,L\r\n1,c\r\n2,b\r\n3,a\r\n4,d\r\n";
+
+Rows StorageCells(const table::Table& t) {
+  Rows rows;
+  for (int32_t r = 1; r <= t.RowCount; ++r) {
+    rows.emplace_back();
+    for (int32_t c = 1; c <= t.ColCount; ++c) rows.back().emplace_back(t.D.Cell(c, r));
+  }
+  return rows;
+}
+
+TEST_F(PlankwrightWindowTest, RowCommandsOnASortedTableComeBackAfterTheWindowIsGone) {
+  const std::string settings = "SortOrder=2|0\n";
+  MainWindow& w = StartOn("t.csv", kTable, settings);
+  const std::string path = w.State().table.FileName;
+  // Sorted by L: a b c d. Each command acts on the row shown, and re-sorts.
+  w.State().table.CurrentRow = 1;
+  w.Dispatch(kCmdMoveRowDown);
+  w.Dispatch(kCmdInsertRow);
+  w.State().table.CurrentRow = 3;
+  w.Dispatch(kCmdDeleteRow);
+  Choose(w, kCmdSortOriginalData);
+  w.State().table.CurrentRow = 0;
+  w.Dispatch(kCmdInsertRow);
+  const Rows stored = StorageCells(w.State().table);
+  ASSERT_EQ(w.State().table.Dirty, 1);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_TRUE(std::filesystem::exists(w.Journal()->JournalPathFor(path)));
+
+  window_.reset();
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = Start("RF0=" + path + "\n" + settings);
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(ui_.Messages()[0].text.startsWith(table::document_texts::kRestoreChanges));
+  EXPECT_EQ(StorageCells(again.State().table), stored);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_EQ(table::testing::ReadBytes(path), kTable);
+}
+
+}  // namespace
+}  // namespace plankwright

@@ -1,0 +1,201 @@
+// Unsaved changes kept across a window that goes away without saving, in the real Zellom
+// window: what is typed and deleted, the restore question on the next start, and the end of
+// the journal on a save, on No, and at the end of the desktop session.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <filesystem>
+
+#include "core/document.h"
+#include "core/journal_keeper.h"
+#include "core/messages.h"
+#include "zellom/commands.h"
+#include "zellom_fixture.h"
+
+namespace zellom {
+namespace {
+
+namespace texts = table::document_texts;
+using table::MessageAnswer;
+using table::testing::CellsOf;
+using table::testing::ReadBytes;
+using table::testing::Rows;
+
+const char* const kTable = "a,b,c\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n";
+
+class ZellomRecoveryTest : public ZellomWindowTest {
+ protected:
+  MainWindow& StartOn(const std::string& bytes) {
+    if (path_.empty()) path_ = File("t.csv", bytes);
+    MainWindow& w = Start("FileName=" + path_ + "\n");
+    w.resize(800, 600);
+    QApplication::processEvents();
+    w.Grid()->setFocus();
+    return w;
+  }
+  // The window goes as a crash would take it: no close question, nothing saved.
+  MainWindow& StartAgain() {
+    window_.reset();
+    ui_.shown.clear();
+    return StartOn("");
+  }
+  void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+  }
+  void Click(MainWindow& w, int row, int col, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, m,
+                      w.Grid()->CellRect(row, col).center());
+  }
+  void TypeInto(MainWindow& w, int row, int col, const char* text) {
+    Click(w, row, col);
+    Key(Qt::Key_F2);
+    QTest::keyClicks(w.InPlaceEditor(), text);
+    Key(Qt::Key_Return);
+  }
+  std::string JournalPath(MainWindow& w) { return w.Journal()->JournalPathFor(path_); }
+  bool JournalExists(MainWindow& w) { return std::filesystem::exists(JournalPath(w)); }
+  std::vector<QString> MessageTexts() const {
+    std::vector<QString> texts;
+    for (const auto& m : ui_.Messages()) texts.push_back(m.text);
+    return texts;
+  }
+
+  std::string path_;
+};
+
+TEST_F(ZellomRecoveryTest, TypedAndDeletedCellsComeBackWhenTheUserSaysYes) {
+  MainWindow& w = StartOn(kTable);
+  EXPECT_FALSE(JournalExists(w));  // a table without changes has no journal
+  TypeInto(w, 0, 0, "typed");
+  Click(w, 1, 1);
+  Click(w, 2, 2, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  EXPECT_TRUE(JournalExists(w));
+
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  const auto messages = ui_.Messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].text.startsWith(texts::kRestoreChanges))
+      << messages[0].text.toStdString();
+  EXPECT_TRUE(messages[0].text.endsWith(texts::kRestoreChangesEnd));
+  EXPECT_EQ(messages[0].caption, texts::kRestoreCaption);
+  EXPECT_EQ(CellsOf(again.State().table),
+            (Rows{{"typed", "2", "3"}, {"4", "", ""}, {"7", "", ""}}));
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_EQ(ReadBytes(path_), kTable);  // the file is not touched until it is saved
+  // The grid shows the restored cells.
+  EXPECT_EQ(again.FixedEditor()->text(), "typed");
+
+  // Still kept: a second crash restores them again.
+  ASSERT_TRUE(again.Journal()->FlushNow());
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& third = StartAgain();
+  EXPECT_EQ(CellsOf(third.State().table),
+            (Rows{{"typed", "2", "3"}, {"4", "", ""}, {"7", "", ""}}));
+}
+
+TEST_F(ZellomRecoveryTest, NoLoadsTheFileAsItIsAndForgetsTheChanges) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  MainWindow& again = StartAgain();
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(CellsOf(again.State().table)[0][0], "1");
+  EXPECT_EQ(again.State().table.Dirty, 0);
+  EXPECT_FALSE(JournalExists(again));
+  StartAgain();
+  EXPECT_TRUE(ui_.Messages().empty());
+}
+
+TEST_F(ZellomRecoveryTest, SavingAndNoToTheCloseQuestionEndTheJournal) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_TRUE(JournalExists(w));
+  ui_.fileAnswers.push_back(QString::fromStdString(path_));  // Save As, over its own file
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_FALSE(JournalExists(w));
+
+  TypeInto(w, 1, 0, "again");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_TRUE(JournalExists(w));
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(JournalExists(w));
+}
+
+TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 1, "kept");
+  TypeInto(w, 2, 2, "gone");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  window_.reset();
+  table::testing::WriteBytes(path_, "a,b,c\r\nx,y,z\r\n");
+
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  const std::vector<QString> shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
+  EXPECT_EQ(CellsOf(again.State().table), (Rows{{"x", "kept", "z"}}));
+  EXPECT_EQ(again.State().table.Dirty, 1);
+}
+
+TEST_F(ZellomRecoveryTest, AJournalThatCannotBeWrittenIsReportedOnce) {
+  // A file where the journals' folder would be.
+  table::testing::WriteBytes(folder_.File("recovery"), "not a folder");
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "x");
+  EXPECT_FALSE(w.Journal()->FlushNow());
+  TypeInto(w, 1, 0, "y");
+  EXPECT_FALSE(w.Journal()->FlushNow());
+  QApplication::processEvents();
+  const std::vector<QString> shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].startsWith(texts::kJournalTrouble)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith(texts::kJournalTroubleEnd));
+}
+
+TEST_F(ZellomRecoveryTest, TheSessionsEndAsksWhenItMayAndOtherwiseLeavesTheJournal) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  // No leave to ask: nothing is shown, and the journal is on disk for the next start.
+  EXPECT_TRUE(w.EndSession(false));
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(JournalExists(w));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  // Cancel stops the logout and keeps everything.
+  ui_.messageAnswers.push_back(MessageAnswer::Cancel);
+  EXPECT_FALSE(w.EndSession(true));
+  EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
+  EXPECT_TRUE(JournalExists(w));
+
+  // No drops the changes; the window then closes without asking again.
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  EXPECT_TRUE(w.EndSession(true));
+  EXPECT_FALSE(JournalExists(w));
+  const size_t asked = ui_.Messages().size();
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(ui_.Messages().size(), asked);
+  EXPECT_EQ(ReadBytes(path_), kTable);
+}
+
+TEST_F(ZellomRecoveryTest, AChangeAfterTheSessionsQuestionIsAskedAboutAgain) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  EXPECT_TRUE(w.EndSession(true));
+  // The logout was stopped by another program; the user goes on editing.
+  TypeInto(w, 1, 0, "more");
+  ui_.messageAnswers.push_back(MessageAnswer::Cancel);
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
+}
+
+}  // namespace
+}  // namespace zellom
