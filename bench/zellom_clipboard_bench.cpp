@@ -1,9 +1,10 @@
 // The block commands of the Zellom window on a large table, through its keys: Ctrl+A then
 // DELETE with its undo record, Undo of that, Copy of a block of a million cells, Paste of
 // that text, Cut and Undo of the same block, and the memory the undo record adds.
-//   zellom_clipboard_bench FILE [BLOCK_ROWS]
-// BLOCK_ROWS (default 100,000) rows of every column make the copied block. Run it headless
-// with QT_QPA_PLATFORM=offscreen.
+//   zellom_clipboard_bench [--no-journal] FILE [BLOCK_ROWS]
+// BLOCK_ROWS (default 100,000) rows of every column make the copied block. --no-journal
+// runs without the recovery journal, for its cost; with it, the journal's size and the time
+// of its last write are reported. Run it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,8 +12,10 @@
 #include <QTest>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/program_folder.h"
 #include "core/settings.h"
@@ -41,12 +44,14 @@ void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: zellom_clipboard_bench FILE [BLOCK_ROWS]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  const bool journal = std::erase(args, "--no-journal") == 0;
+  if (args.empty()) {
+    std::fprintf(stderr, "usage: zellom_clipboard_bench [--no-journal] FILE [BLOCK_ROWS]\n");
     return 2;
   }
-  const std::string file = argv[1];
-  const int blockRows = argc > 2 ? std::atoi(argv[2]) : 100'000;
+  const std::string file = args[0];
+  const int blockRows = args.size() > 1 ? std::atoi(args[1].c_str()) : 100'000;
 
   QTemporaryDir folder;
   zellom::ProgramPaths paths;
@@ -68,8 +73,22 @@ int main(int argc, char** argv) {
   std::printf("startup_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
   table::Table& t = window.State().table;
   table::GridView* grid = window.Grid();
-  std::printf("rows %d\ncols %d\nhandle_mb %.1f\n", t.RowCount, t.ColCount,
-              t.D.HandleBytes() / 1048576.0);
+  std::printf("rows %d\ncols %d\nhandle_mb %.1f\njournal %s\n", t.RowCount, t.ColCount,
+              t.D.HandleBytes() / 1048576.0, journal ? "on" : "off");
+  if (!journal) t.Changes = nullptr;
+  // What the journal holds so far on disk, and how long its writer needs for what is pending
+  // (on its own thread while the window goes on).
+  const auto reportJournal = [&](const char* after) {
+    if (!journal) return;
+    QElapsedTimer write;
+    write.start();
+    const bool kept = window.Journal()->FlushNow();
+    const double seconds = write.nsecsElapsed() / 1e9;
+    std::printf(
+        "journal_after_%s_mb %.3f   (write %.3f s%s)\n", after,
+        std::filesystem::file_size(window.Journal()->JournalPathFor(t.FileName)) / 1048576.0,
+        seconds, kept ? "" : ", missing changes");
+  };
   grid->setFocus();
 
   // Each figure is one key handled and the grid painted, as the user sees it.
@@ -88,7 +107,9 @@ int main(int argc, char** argv) {
   std::printf("delete_all_undo_record_mb %.1f\n", window.State().undo.MemoryBytes() / 1048576.0);
   std::printf("delete_all_peak_added_mb %.1f   (peak RSS over RSS before)\n",
               StatusMb("VmHWM") - rssBefore);
+  reportJournal("delete_all");
   timeKey("undo_all", Qt::Key_Z, Qt::ControlModifier);
+  reportJournal("undo_all");
   std::printf("after_undo_rss_added_mb %.1f\n", StatusMb("VmRSS") - rssBefore);
   // Again, now that the memory the first record took has been given back once.
   QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier);
@@ -109,8 +130,10 @@ int main(int argc, char** argv) {
   std::printf("pasted_block_rows %d\n", window.State().selection.Blocks.back().ToRow -
                                             window.State().selection.Blocks.back().FromRow + 1);
 
+  reportJournal("paste_block");
   timeKey("cut_block", Qt::Key_X, Qt::NoModifier);
   timeKey("undo_block", Qt::Key_Z, Qt::ControlModifier);
+  reportJournal("undo_block");
 
   // A text far wider and longer than the table's room: clipped while it is read.
   std::string huge;
@@ -122,5 +145,7 @@ int main(int argc, char** argv) {
   window.State().selection.Blocks.back() = {t.ColCount - 2, t.RowCount - 5, t.ColCount - 2,
                                             t.RowCount - 5};
   timeKey("paste_100mb_text_at_the_end", Qt::Key_V, Qt::NoModifier);
+  for (const auto& m : ui.Messages()) std::printf("message: %s\n", qPrintable(m.text));
+  t.Dirty = 0;  // nothing to ask when the window goes
   return 0;
 }

@@ -9,6 +9,7 @@
 //   zellom_gui_bench --find TEXT [--stop-after MS] FILE
 //                                                   a search from the first cell in the dialog
 //   zellom_gui_bench --row-column FILE              the row and column commands only
+//   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
   QString findText;
   int stopAfterMs = 0;
   bool rowColumn = false;
+  bool journal = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--check-fit") {
@@ -201,6 +203,8 @@ int main(int argc, char** argv) {
       findText = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--stop-after" && i + 1 < argc) {
       stopAfterMs = std::atoi(argv[++i]);
+    } else if (arg == "--no-journal") {
+      journal = false;
     } else if (arg == "--row-column") {
       rowColumn = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -235,7 +239,8 @@ int main(int argc, char** argv) {
   QApplication::processEvents();
 
   table::Table& t = window.State().table;
-  std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
+  if (!journal) t.Changes = nullptr;
+  std::printf("rows %d\ncols %d\njournal %s\n", t.RowCount, t.ColCount, journal ? "on" : "off");
   std::printf("startup_seconds %.3f   (load, bind, typing)\n", startSeconds);
   if (rowColumn) {
     RowColumnBench(window);

@@ -84,8 +84,9 @@ void JournalKeeper::DropLocked() {
   orderRecorded_ = false;
 }
 
-void JournalKeeper::StartLocked(const Table& t) {
+void JournalKeeper::StartLocked(const Table& t, bool loaded) {
   DropLocked();
+  fileCells_ = loaded;
   if (t.FileName.empty() || !t.FileStamp.exists) return;
   path_ = JournalPathFor(t.FileName);
   header_ = {.tablePath = t.FileName,
@@ -96,16 +97,17 @@ void JournalKeeper::StartLocked(const Table& t) {
   writer_ = std::make_unique<JournalWriter>();
 }
 
-void JournalKeeper::Restart(const Table& t) {
+void JournalKeeper::Restart(const Table& t, bool loaded) {
   std::lock_guard lock(lifeMutex_);
-  StartLocked(t);
+  StartLocked(t, loaded);
 }
 
 void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
                             std::span<const JournalRecord* const> records) {
   {
     std::lock_guard lock(lifeMutex_);
-    StartLocked(t);
+    // Onto a file changed since, the journal's file cells would name other bytes.
+    StartLocked(t, JournalMatchesFile(header, t.FileStamp));
     if (!writer_) return;
     header_ = header;
     for (const JournalRecord* record : records) writer_->AppendRecord(*record);
@@ -189,7 +191,8 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
   writer_->AppendBlock(
       t.D, firstCol, lastCol,
       std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow),
-                                             static_cast<size_t>(lastRow - firstRow + 1)));
+                                             static_cast<size_t>(lastRow - firstRow + 1)),
+      fileCells_);
 }
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {

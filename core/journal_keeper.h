@@ -38,8 +38,10 @@ class JournalKeeper final : public TableChangeSink {
 
   // The table matches its file again (loaded or saved): the journal of the changes before is
   // removed, and the changes from now on go into a new one for t's file. A table that does
-  // not come from a file (the sample) is not journaled.
-  void Restart(const Table& t);
+  // not come from a file (the sample) is not journaled. `loaded`: t was just loaded from the
+  // file, so cells that hold its bytes can be journaled as where they are in it; after a save
+  // they are not in the file at those places any more.
+  void Restart(const Table& t, bool loaded = false);
   // As Restart, the new journal starting with `records`: the changes restored from the
   // journal that `header` began, which keeps its place until the new one replaces it.
   void Restart(const Table& t, const JournalHeader& header,
@@ -77,7 +79,7 @@ class JournalKeeper final : public TableChangeSink {
   void ReportLocked(const std::string& why);
   // Forgets the journal, removing its file when this keeper made it. lifeMutex_ is held.
   void DropLocked();
-  void StartLocked(const Table& t);
+  void StartLocked(const Table& t, bool loaded);
   void Wake();
 
   const std::string folder_;
@@ -94,6 +96,8 @@ class JournalKeeper final : public TableChangeSink {
   bool reported_ = false;
   // Whether the last display order the journal holds is a sort's rather than the identity.
   bool orderRecorded_ = false;
+  // Whether the table's loaded bytes are the bytes of the file the journal is for.
+  bool fileCells_ = false;
 
   std::condition_variable wake_;
   bool flushSoon_ = false;

@@ -67,7 +67,7 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   keeper.Discard();
   const std::string path = keeper.JournalPathFor(t.FileName);
   if (t.FileName.empty() || !t.FileStamp.exists || !ReadDirectoryEntry(path).exists) {
-    keeper.Restart(t);
+    keeper.Restart(t, true);
     return RecoveryOutcome::NoJournal;
   }
   const JournalContents journal = ReadJournal(path);
@@ -80,7 +80,7 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
     outcome = Refuse(host, path, texts::kJournalOtherCodePage);
   }
   if (outcome == RecoveryOutcome::Refused) {
-    keeper.Restart(t);
+    keeper.Restart(t, true);
     return outcome;
   }
 
@@ -88,7 +88,7 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   const bool damaged = journal.state != JournalState::Valid;
   if (!host.AskRestore(RestoreQuestion(path, fileChanged, damaged), texts::kRestoreCaption)) {
     ::unlink(path.c_str());
-    keeper.Restart(t);
+    keeper.Restart(t, true);
     return RecoveryOutcome::Declined;
   }
   const ReplayOutcome replayed = ReplayJournal(

@@ -1,6 +1,7 @@
 #include "recovery_journal.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <array>
@@ -14,30 +15,32 @@
 #include "byte_buffer.h"
 #include "code_page_conversion.h"
 #include "file_bytes.h"
+#include "journal_block.h"
+#include "journal_encoding.h"
 
 namespace table {
 namespace {
 
+using namespace journal_encoding;
+
 constexpr std::string_view kMagic = "TBLJRNL\n";
 constexpr size_t kRecordOverhead = 1 + 4 + 4;
 
-std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// Eight tables, so that the checksum takes eight bytes a step: a large block's records are
+// checked as they are made.
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (uint32_t i = 0; i < 256; ++i) {
     uint32_t c = i;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[i] = c;
+    tables[0][i] = c;
   }
-  return table;
+  for (uint32_t i = 0; i < 256; ++i)
+    for (size_t t = 1; t < 8; ++t)
+      tables[t][i] = (tables[t - 1][i] >> 8) ^ tables[0][tables[t - 1][i] & 0xFF];
+  return tables;
 }
-
-void PutU32(std::string& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void PutU64(std::string& out, uint64_t v) {
-  for (int i = 0; i < 8; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-void PutI32(std::string& out, int32_t v) { PutU32(out, static_cast<uint32_t>(v)); }
 
 // Reads little-endian numbers from a bounded span; every read checks what is left.
 class Cursor {
@@ -79,6 +82,16 @@ class Cursor {
     v = static_cast<int64_t>(u);
     return true;
   }
+  bool Varint(uint64_t& v) {
+    v = 0;
+    for (int shift = 0; shift < 64; shift += 7) {
+      uint8_t b = 0;
+      if (!U8(b)) return false;
+      v |= static_cast<uint64_t>(b & 0x7F) << shift;
+      if ((b & 0x80) == 0) return true;
+    }
+    return false;
+  }
   bool Bytes(size_t n, std::string_view& v) {
     if (Left() < n) return false;
     v = bytes_.substr(at_, n);
@@ -115,7 +128,22 @@ bool DecodeBlock(Cursor& in, JournalRecord& record) {
     JournalTextRun text;
     uint32_t length = 0;
     std::string_view bytes;
-    if (!in.U64(text.repeat) || !in.U32(length) || !in.Bytes(length, bytes)) return false;
+    if (!in.U64(text.repeat)) return false;
+    if ((text.repeat & kFileRunBit) != 0) {
+      text.fromFile = true;
+      text.repeat &= ~kFileRunBit;
+      if (!in.U64(text.offset)) return false;
+    }
+    if (!in.U32(length) || !in.Bytes(length, bytes)) return false;
+    if (text.fromFile) {
+      // Exactly `repeat` cells of two varints each, and nothing else.
+      Cursor list(bytes);
+      for (uint64_t i = 0; i < text.repeat; ++i) {
+        uint64_t gap = 0, cellLength = 0;
+        if (!list.Varint(gap) || !list.Varint(cellLength)) return false;
+      }
+      if (list.Left() != 0) return false;
+    }
     text.bytes.assign(bytes);
     record.texts.push_back(std::move(text));
   }
@@ -225,6 +253,26 @@ OrderResult ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
 
 enum class BlockResult { Done, NoneFit, Misfit, OutOfMemory };
 
+// Reads a run of file cells: where each cell's bytes start and end in the file as loaded.
+class FileCells {
+ public:
+  explicit FileCells(const JournalTextRun& run) : list_(run.bytes), end(run.offset) {}
+  bool Next() {
+    uint64_t gap = 0, length = 0;
+    if (!list_.Varint(gap) || !list_.Varint(length)) return false;
+    offset = end + static_cast<uint64_t>(UnZigZag(gap));
+    end = offset + length;
+    return end >= offset;
+  }
+
+ private:
+  Cursor list_;
+
+ public:
+  uint64_t offset = 0;
+  uint64_t end;
+};
+
 // Walks a block's cells in the order its record lists them.
 class BlockCursor {
  public:
@@ -277,10 +325,29 @@ BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) 
   }
   if (written != cells) return BlockResult::Misfit;
   if (!inside && !skipOutside) return BlockResult::Misfit;
+  // File cells name bytes of the file as loaded: every one must lie inside it.
+  for (const JournalTextRun& text : record.texts) {
+    if (!text.fromFile || skipOutside) continue;
+    FileCells list(text);
+    for (uint64_t i = 0; i < text.repeat; ++i)
+      if (!list.Next() || list.end > t.D.ContentSize()) return BlockResult::Misfit;
+  }
   bool any = false;
   try {
     BlockCursor at(record);
     for (const JournalTextRun& text : record.texts) {
+      if (text.fromFile) {
+        // Onto a changed file, what the bytes were is not known any more.
+        FileCells list(text);
+        for (uint64_t i = 0; i < text.repeat; ++i, at.Next()) {
+          list.Next();
+          if (skipOutside) continue;
+          t.D.SetHandle(static_cast<int32_t>(at.col), at.row,
+                        t.D.ContentHandle(list.offset, list.end - list.offset));
+          any = true;
+        }
+        continue;
+      }
       const CellHandle h = t.D.AddText(text.bytes);
       for (uint64_t i = 0; i < text.repeat; ++i, at.Next()) {
         if (at.col <= t.ColCount && at.row <= t.RowCount) {
@@ -298,9 +365,17 @@ BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) 
 }  // namespace
 
 uint32_t Crc32(std::string_view bytes, uint32_t crc) {
-  static const std::array<uint32_t, 256> table = MakeCrcTable();
+  static const CrcTables t = MakeCrcTables();
   crc = ~crc;
-  for (char ch : bytes) crc = table[(crc ^ static_cast<uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size();
+  for (; n >= 8; n -= 8, p += 8) {
+    const uint32_t lo =
+        crc ^ (uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
+    crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+          t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; n > 0; --n, ++p) crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
   return ~crc;
 }
 
@@ -356,7 +431,8 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
         PutI32(payload, run.count);
       }
       for (const JournalTextRun& text : record.texts) {
-        PutU64(payload, text.repeat);
+        PutU64(payload, text.fromFile ? text.repeat | kFileRunBit : text.repeat);
+        if (text.fromFile) PutU64(payload, text.offset);
         PutU32(payload, static_cast<uint32_t>(text.bytes.size()));
         payload += text.bytes;
       }
@@ -624,6 +700,20 @@ std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
 constexpr const char* kOutOfMemory = "not enough memory to keep the change";
 constexpr const char* kTooLarge = "a change was too large to keep";
 
+// The records of a large block were made on other threads, whose heaps would keep the memory
+// once it is freed here: it goes back to the system.
+void ReleaseWritten(std::vector<std::string> written) {
+  size_t bytes = 0;
+  for (const std::string& piece : written) bytes += piece.size();
+  written.clear();
+  written.shrink_to_fit();
+#ifdef __GLIBC__
+  if (bytes >= (size_t{16} << 20)) malloc_trim(0);
+#else
+  (void)bytes;
+#endif
+}
+
 }  // namespace
 
 void JournalWriter::SetMaxPendingBytesForTesting(size_t bytes) { maxPendingBytes = bytes; }
@@ -633,31 +723,52 @@ JournalWriter::~JournalWriter() {
 }
 
 FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
-  std::string head;
-  size_t taken = 0;
   std::scoped_lock lock(fileMutex_);
+  std::string head;
+  std::vector<std::string> taken;
   try {
     head = EncodeJournalHeader(header);
     std::lock_guard bufferLock(bufferMutex_);
-    head += buffer_;
-    taken = buffer_.size();
-    // What goes with the header is no longer replaced by a later store of the same cell.
-    lastCellStart_ = std::string::npos;
+    taken = TakePendingLocked();
   } catch (const std::bad_alloc&) {
     return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
   }
   const FileResult written = ReplaceFile(
-      path, [&](int fd) { return WriteAll(fd, head); }, TemporaryFile::Named);
-  if (!written.ok) return written;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  if (fd < 0) return FileResult::Failed(FileError("Cannot open", path, std::strerror(errno)));
+      path,
+      [&](int fd) {
+        if (!WriteAll(fd, head)) return false;
+        for (const std::string& piece : taken)
+          if (!WriteAll(fd, piece)) return false;
+        return true;
+      },
+      TemporaryFile::Named);
+  const int fd = written.ok ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
   std::lock_guard bufferLock(bufferMutex_);
+  if (!written.ok || fd < 0) {
+    // Nothing of it reached the journal: it waits in front of what came meanwhile.
+    try {
+      taken.insert(taken.end(), std::make_move_iterator(done_.begin()),
+                   std::make_move_iterator(done_.end()));
+      done_ = std::move(taken);
+    } catch (const std::bad_alloc&) {
+      Fail(kOutOfMemory);
+    }
+    if (!written.ok) return written;
+    return FileResult::Failed(FileError("Cannot open", path, std::strerror(errno)));
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
-  // What was written with the header; appends made meanwhile stay for the next flush.
-  buffer_.erase(0, taken);
-  if (lastCellStart_ != std::string::npos) lastCellStart_ -= taken;
   return FileResult::Ok();
+}
+
+std::vector<std::string> JournalWriter::TakePendingLocked() {
+  std::vector<std::string> taken = std::move(done_);
+  done_.clear();
+  if (!buffer_.empty()) taken.push_back(std::move(buffer_));
+  buffer_.clear();
+  // What is taken is no longer replaced by a later store of the same cell.
+  lastCellStart_ = std::string::npos;
+  return taken;
 }
 
 void JournalWriter::Fail(std::string why) {
@@ -666,7 +777,13 @@ void JournalWriter::Fail(std::string why) {
   failure_ = std::move(why);
 }
 
-bool JournalWriter::Fits(size_t more) const { return buffer_.size() + more <= maxPendingBytes; }
+size_t JournalWriter::PendingLocked() const {
+  size_t bytes = buffer_.size();
+  for (const std::string& piece : done_) bytes += piece.size();
+  return bytes;
+}
+
+bool JournalWriter::Fits(size_t more) const { return PendingLocked() + more <= maxPendingBytes; }
 
 void JournalWriter::Append(const std::optional<JournalRecord>& record) {
   std::lock_guard lock(bufferMutex_);
@@ -707,116 +824,24 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
   }));
 }
 
-namespace {
-
-// How many runs of equal handles a block's cells make, listed row by row or column by column.
-uint64_t HandleRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                    std::span<const int32_t> storageRows, bool byColumns) {
-  uint64_t runs = 0;
-  CellHandle last = 0;
-  bool first = true;
-  auto see = [&](CellHandle h) {
-    if (first || h != last) ++runs;
-    first = false;
-    last = h;
-  };
-  if (byColumns) {
-    for (int32_t c = firstCol; c <= lastCol; ++c)
-      for (const int32_t row : storageRows) see(cells.Handle(c, row));
-  } else {
-    for (const int32_t row : storageRows)
-      for (int32_t c = firstCol; c <= lastCol; ++c) see(cells.Handle(c, row));
-  }
-  return runs;
-}
-
-}  // namespace
-
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                                std::span<const int32_t> storageRows) {
+                                std::span<const int32_t> storageRows, bool fileCells) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
-  const size_t start = buffer_.size();
-  // Writes the record listing the cells one way; returns how many runs of texts it holds.
-  auto encode = [&](bool byColumns) {
-    buffer_.resize(start);
-    buffer_.push_back(static_cast<char>(JournalRecordType::Block));
-    PutU32(buffer_, 0);  // the payload's length, once it is known
-    PutI32(buffer_, firstCol);
-    PutI32(buffer_, lastCol - firstCol + 1);
-    buffer_.push_back(byColumns ? 1 : 0);
-    const size_t runCountAt = buffer_.size();
-    PutU32(buffer_, 0);
-    uint32_t rowRuns = 0;
-    for (size_t i = 0; i < storageRows.size();) {
-      size_t j = i + 1;
-      while (j < storageRows.size() && storageRows[j] == storageRows[j - 1] + 1) ++j;
-      if (!Fits(8)) throw std::length_error(kTooLarge);
-      PutI32(buffer_, storageRows[i]);
-      PutI32(buffer_, static_cast<int32_t>(j - i));
-      ++rowRuns;
-      i = j;
-    }
-    for (int k = 0; k < 4; ++k)
-      buffer_[runCountAt + k] = static_cast<char>((rowRuns >> (8 * k)) & 0xFF);
-    CellHandle run = 0;
-    uint64_t repeat = 0;
-    uint64_t textRuns = 0;
-    auto put = [&]() {
-      const std::string_view text = cells.Text(run);
-      if (!Fits(12 + text.size())) throw std::length_error(kTooLarge);
-      PutU64(buffer_, repeat);
-      PutU32(buffer_, static_cast<uint32_t>(text.size()));
-      buffer_ += text;
-      ++textRuns;
-    };
-    auto see = [&](CellHandle h) {
-      if (repeat > 0 && h == run) {
-        ++repeat;
-        return;
-      }
-      if (repeat > 0) put();
-      run = h;
-      repeat = 1;
-    };
-    if (byColumns) {
-      for (int32_t c = firstCol; c <= lastCol; ++c)
-        for (const int32_t row : storageRows) see(cells.Handle(c, row));
-    } else {
-      for (const int32_t row : storageRows)
-        for (int32_t c = firstCol; c <= lastCol; ++c) see(cells.Handle(c, row));
-    }
-    if (repeat > 0) put();
-    const size_t payload = buffer_.size() - start - 5;
-    if (payload > UINT32_MAX) throw std::length_error(kTooLarge);
-    for (int k = 0; k < 4; ++k)
-      buffer_[start + 1 + k] = static_cast<char>((payload >> (8 * k)) & 0xFF);
-    PutU32(buffer_, Crc32(std::string_view(buffer_).substr(start)));
-    return textRuns;
-  };
   try {
-    // Most blocks are emptied, filled right or written row by row. A block filled down
-    // repeats down its columns instead, and is listed that way when that is much shorter.
-    const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size();
-    uint64_t byRows = cellCount;
-    bool fitByRows = true;
-    try {
-      byRows = encode(false);
-    } catch (const std::length_error&) {
-      fitByRows = false;
-    }
-    const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && storageRows.size() > 1;
-    if (tryColumns && HandleRuns(cells, firstCol, lastCol, storageRows, true) < byRows / 2) {
-      encode(true);
-    } else if (!fitByRows) {
-      throw std::length_error(kTooLarge);
-    }
+    const size_t pending = PendingLocked();
+    std::vector<std::string> records =
+        EncodeBlockRecords(cells, firstCol, lastCol, storageRows, fileCells,
+                           pending < maxPendingBytes ? maxPendingBytes - pending : 0);
+    // Large records wait as they were made, so that nothing is copied again.
+    done_.reserve(done_.size() + records.size() + 1);
+    if (!buffer_.empty()) done_.push_back(std::move(buffer_));
+    buffer_.clear();
+    for (std::string& record : records) done_.push_back(std::move(record));
     lastCellStart_ = std::string::npos;
   } catch (const std::bad_alloc&) {
-    buffer_.resize(start);
     Fail(kOutOfMemory);
   } catch (const std::length_error&) {
-    buffer_.resize(start);
     Fail(kTooLarge);
   }
 }
@@ -855,27 +880,34 @@ void JournalWriter::AppendRecord(const JournalRecord& record) {
 
 bool JournalWriter::Flush() {
   std::lock_guard fileLock(fileMutex_);
-  std::string pending;
+  std::vector<std::string> pending;
   {
     std::lock_guard lock(bufferMutex_);
     if (failed_ || fd_ < 0) return false;
-    pending.swap(buffer_);
-    lastCellStart_ = std::string::npos;
+    pending = TakePendingLocked();
   }
   if (pending.empty()) return true;
-  if (!WriteAll(fd_, pending) || ::fdatasync(fd_) != 0) {
+  for (const std::string& piece : pending) {
+    if (WriteAll(fd_, piece)) continue;
     const std::string why = std::strerror(errno);
     std::lock_guard lock(bufferMutex_);
     // A partial write leaves a torn record; nothing after it could be trusted anyway.
     Fail(why);
     return false;
   }
+  if (::fdatasync(fd_) != 0) {
+    const std::string why = std::strerror(errno);
+    std::lock_guard lock(bufferMutex_);
+    Fail(why);
+    return false;
+  }
+  ReleaseWritten(std::move(pending));
   return true;
 }
 
 size_t JournalWriter::Pending() const {
   std::lock_guard lock(bufferMutex_);
-  return buffer_.size();
+  return PendingLocked();
 }
 
 std::string JournalWriter::Failure() const {

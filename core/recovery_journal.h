@@ -11,7 +11,12 @@
 //   A block record's payload: i32 first column, i32 column count, u8 order, u32 run count, the
 //   runs of storage rows (i32 first, i32 count), then the cells as runs of equal texts: u64
 //   repeat, u32 length, the bytes. Order 0 lists the cells row by row, left to right; order 1
-//   column by column, top to bottom (a block filled down repeats down its columns).
+//   column by column, top to bottom (a block filled down repeats down its columns). Cells
+//   that hold bytes of the file as it was loaded (what an undo puts back) are a run of file
+//   cells instead: u64 count with the top bit set, u64 offset of the first cell's bytes, u32
+//   length of the list, then per cell a zigzag varint from the end of the cell before and a
+//   varint length. They mean something only next to that file: a journal begun by a save,
+//   whose table still holds the bytes of the file it was loaded from, has none.
 // A record is only trusted whole: a tail cut by a crash fails its length or its checksum and
 // ends the records that can be used. No length read from the file is believed beyond the
 // bytes that are really there.
@@ -66,10 +71,13 @@ struct JournalRowRun {
   bool operator==(const JournalRowRun&) const = default;
 };
 
-// `repeat` cells in a row holding `bytes`.
+// `repeat` cells in a row holding `bytes`; or, `fromFile`, `repeat` cells holding bytes of the
+// file as loaded, from `offset` on, listed in `bytes` as the record has them.
 struct JournalTextRun {
   uint64_t repeat = 1;
   std::string bytes;
+  bool fromFile = false;
+  uint64_t offset = 0;
   bool operator==(const JournalTextRun&) const = default;
 };
 
@@ -125,6 +133,7 @@ struct ReplayOptions {
   // The table file changed since the journal was started: records that no longer fit (cells
   // or titles outside the table, shape changes out of range, a row order of another length)
   // are skipped instead of stopping the replay.
+  // Cells holding bytes of the file as loaded then are left as they are now.
   bool tableFileChanged = false;
   // Replay the whole records before the damage of a truncated or corrupt journal. Without
   // it a damaged journal is refused and nothing is applied.
@@ -174,9 +183,10 @@ class JournalWriter {
   void AppendCell(int32_t col, int32_t storageRow, std::string_view bytes);
   // Columns firstCol ... lastCol of the storage rows in `storageRows`, as they are in `cells`
   // now. Equal handles side by side are written once with their count, so a block emptied or
-  // filled with one text costs a few bytes whatever its size.
+  // filled with one text costs a few bytes whatever its size. With `fileCells`, cells that
+  // hold bytes of the loaded file are written as where they are in it (a few bytes a cell).
   void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                   std::span<const int32_t> storageRows);
+                   std::span<const int32_t> storageRows, bool fileCells);
   void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
   void AppendTitle(int32_t col, std::string_view bytes);
   void AppendRowOrder(std::span<const int32_t> order);
@@ -203,8 +213,14 @@ class JournalWriter {
   void Fail(std::string why);
   // Whether `more` bytes still fit below the pending limit; bufferMutex_ is held.
   bool Fits(size_t more) const;
+  size_t PendingLocked() const;
+  // Everything pending, in order, for writing; bufferMutex_ is held.
+  std::vector<std::string> TakePendingLocked();
 
   mutable std::mutex bufferMutex_;
+  // What waits for the disk: the records of large blocks as they were made, then the small
+  // records after them.
+  std::vector<std::string> done_;
   std::string buffer_;
   // Where the last record in buffer_ starts when it is a cell record, and for which cell.
   size_t lastCellStart_ = std::string::npos;

@@ -1,0 +1,242 @@
+#include "journal_block.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "journal_encoding.h"
+#include "parallel.h"
+#include "recovery_journal.h"
+
+namespace table {
+namespace {
+
+using namespace journal_encoding;
+
+constexpr const char* kTooLarge = "a change was too large to keep";
+
+// How many runs of equal handles a block's cells make, listed column by column.
+uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                    std::span<const int32_t> storageRows) {
+  uint64_t runs = 0;
+  for (int32_t c = firstCol; c <= lastCol; ++c) {
+    CellHandle last = 0;
+    bool first = true;
+    for (const int32_t row : storageRows) {
+      const CellHandle h = cells.Handle(c, row);
+      runs += first || h != last;
+      first = false;
+      last = h;
+    }
+  }
+  return runs;
+}
+
+// Writes one block record into a string of its own, growing it in steps rather than a byte at
+// a time: most of a large block's cost is here.
+class BlockEncoder {
+ public:
+  BlockEncoder(const CellStore& cells, bool fileCells, size_t limit)
+      : cells_(cells), fileCells_(fileCells), limit_(limit) {}
+
+  // The record; how many runs of texts it holds goes to `textRuns`.
+  void Encode(std::string& out, int32_t firstCol, int32_t lastCol, std::span<const int32_t> rows,
+              bool byColumns, uint64_t& textRuns) {
+    out_ = &out;
+    out.clear();
+    out.push_back(static_cast<char>(JournalRecordType::Block));
+    PutU32(out, 0);  // the payload's length, once it is known
+    PutI32(out, firstCol);
+    PutI32(out, lastCol - firstCol + 1);
+    out.push_back(byColumns ? 1 : 0);
+    const size_t runCountAt = out.size();
+    PutU32(out, 0);
+    uint32_t rowRuns = 0;
+    for (size_t i = 0; i < rows.size();) {
+      size_t j = i + 1;
+      while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
+      PutI32(out, rows[i]);
+      PutI32(out, static_cast<int32_t>(j - i));
+      ++rowRuns;
+      i = j;
+    }
+    PatchU32(out, runCountAt, rowRuns);
+    if (out.size() > limit_) throw std::length_error(kTooLarge);
+    at_ = out.size();
+    cellCount_ = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
+    grown_ = false;
+    textRuns_ = 0;
+    fileRunAt_ = std::string::npos;
+    repeat_ = 0;
+    if (byColumns) {
+      for (int32_t c = firstCol; c <= lastCol; ++c)
+        for (const int32_t row : rows) See(cells_.Handle(c, row));
+    } else {
+      for (const int32_t row : rows) {
+        const std::span<const CellHandle> stored = cells_.StoredRow(row);
+        for (int32_t c = firstCol; c <= lastCol; ++c)
+          See(static_cast<size_t>(c - 1) < stored.size() ? stored[static_cast<size_t>(c - 1)] : 0);
+      }
+    }
+    if (repeat_ > 0) Put(run_, repeat_);
+    EndFileRun();
+    out.resize(at_);
+    PatchU32(out, 1, static_cast<uint32_t>(out.size() - 5));
+    PutU32(out, Crc32(out));
+    textRuns = textRuns_;
+  }
+
+ private:
+  // Room for `bytes` more at at_.
+  char* Room(size_t bytes) {
+    if (at_ + bytes > limit_) throw std::length_error(kTooLarge);
+    if (at_ + bytes > out_->size()) {
+      // The first time, room for about what a block of file cells takes, so that a large one
+      // is not copied as it grows; a block of a few runs never gets here.
+      if (!grown_) out_->reserve(std::min<uint64_t>(limit_, at_ + bytes + cellCount_ * 3));
+      grown_ = true;
+      // Only a little past what is needed is written to (resize fills it): room reserved and
+      // never used costs no memory.
+      out_->resize(
+          std::min<uint64_t>(limit_, std::max<uint64_t>(at_ + bytes, out_->size() + (64u << 10))));
+    }
+    return out_->data() + at_;
+  }
+
+  void See(CellHandle h) {
+    if (repeat_ > 0 && h == run_) {
+      ++repeat_;
+      return;
+    }
+    if (repeat_ > 0) Put(run_, repeat_);
+    run_ = h;
+    repeat_ = 1;
+  }
+
+  void EndFileRun() {
+    if (fileRunAt_ == std::string::npos) return;
+    const size_t listAt = fileRunAt_ + 16;
+    char* base = out_->data();
+    for (int i = 0; i < 8; ++i)
+      base[fileRunAt_ + i] = static_cast<char>(((fileCount_ | kFileRunBit) >> (8 * i)) & 0xFF);
+    const uint64_t listBytes = at_ - listAt - 4;
+    if (listBytes > UINT32_MAX) throw std::length_error(kTooLarge);
+    for (int i = 0; i < 4; ++i) base[listAt + i] = static_cast<char>((listBytes >> (8 * i)) & 0xFF);
+    fileRunAt_ = std::string::npos;
+  }
+
+  static char* Put64(char* p, uint64_t v) {
+    for (int i = 0; i < 8; ++i) *p++ = static_cast<char>((v >> (8 * i)) & 0xFF);
+    return p;
+  }
+
+  // One cell, or `repeat` equal ones side by side.
+  void Put(CellHandle h, uint64_t repeat) {
+    if (repeat == 1 && fileCells_ && CellStore::InContent(h)) {
+      const uint64_t offset = CellStore::ContentOffset(h);
+      const uint64_t length = CellStore::ContentLength(h);
+      char* p = Room(40);
+      if (fileRunAt_ == std::string::npos) {
+        // A long list is split so that its length fits its field.
+        fileRunAt_ = at_;
+        fileCount_ = 0;
+        fileEnd_ = offset;
+        p = Put64(p, 0);
+        p = Put64(p, offset);
+        p += 4;
+        ++textRuns_;
+      }
+      p = PutVarint(p, ZigZag(static_cast<int64_t>(offset - fileEnd_)));
+      p = PutVarint(p, length);
+      at_ = static_cast<size_t>(p - out_->data());
+      fileEnd_ = offset + length;
+      if (++fileCount_ == kMaxFileRun) EndFileRun();
+      return;
+    }
+    EndFileRun();
+    const std::string_view text = cells_.Text(h);
+    char* p = Room(12 + text.size());
+    p = Put64(p, repeat);
+    for (int i = 0; i < 4; ++i) *p++ = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
+    std::copy(text.begin(), text.end(), p);
+    at_ += 12 + text.size();
+    ++textRuns_;
+  }
+
+  // Cells of a file run: at most 20 bytes each keeps its list under 4 GB.
+  static constexpr uint64_t kMaxFileRun = uint64_t{1} << 27;
+
+  const CellStore& cells_;
+  const bool fileCells_;
+  const size_t limit_;
+  std::string* out_ = nullptr;
+  size_t at_ = 0;
+  uint64_t cellCount_ = 0;
+  bool grown_ = false;
+  uint64_t textRuns_ = 0;
+  CellHandle run_ = 0;
+  uint64_t repeat_ = 0;
+  size_t fileRunAt_ = std::string::npos;
+  uint64_t fileCount_ = 0;
+  uint64_t fileEnd_ = 0;
+};
+
+// One slice's record: row by row, or column by column when that is much shorter (a block
+// filled down repeats down its columns).
+void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                 std::span<const int32_t> rows, bool fileCells, size_t limit) {
+  BlockEncoder encoder(cells, fileCells, limit);
+  const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
+  uint64_t byRows = cellCount;
+  bool fitByRows = true;
+  try {
+    encoder.Encode(out, firstCol, lastCol, rows, false, byRows);
+  } catch (const std::length_error&) {
+    fitByRows = false;
+  }
+  const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && rows.size() > 1;
+  if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows) < byRows / 2) {
+    uint64_t runs = 0;
+    encoder.Encode(out, firstCol, lastCol, rows, true, runs);
+  } else if (!fitByRows) {
+    throw std::length_error(kTooLarge);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firstCol,
+                                            int32_t lastCol, std::span<const int32_t> storageRows,
+                                            bool fileCells, size_t limit) {
+  if (storageRows.empty() || firstCol > lastCol) return {};
+  const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size();
+  constexpr uint64_t kCellsPerSlice = uint64_t{1} << 20;
+  const int slices = std::min<int>(ThreadsFor(cellCount * 8, kCellsPerSlice * 8),
+                                   static_cast<int>(storageRows.size()));
+  std::vector<std::string> records(static_cast<size_t>(slices));
+  std::vector<char> failed(static_cast<size_t>(slices), 0);  // 1 too large, 2 no memory
+  RunParallel(slices, [&](int k) {
+    const size_t from = storageRows.size() * static_cast<size_t>(k) / static_cast<size_t>(slices);
+    const size_t to = storageRows.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
+    try {
+      EncodeSlice(records[static_cast<size_t>(k)], cells, firstCol, lastCol,
+                  storageRows.subspan(from, to - from), fileCells, limit);
+    } catch (const std::length_error&) {
+      failed[static_cast<size_t>(k)] = 1;
+    } catch (const std::bad_alloc&) {
+      failed[static_cast<size_t>(k)] = 2;
+    }
+  });
+  size_t total = 0;
+  for (int k = 0; k < slices; ++k) {
+    if (failed[static_cast<size_t>(k)] == 2) throw std::bad_alloc();
+    if (failed[static_cast<size_t>(k)] == 1) throw std::length_error(kTooLarge);
+    total += records[static_cast<size_t>(k)].size();
+  }
+  if (total > limit) throw std::length_error(kTooLarge);
+  return records;
+}
+
+}  // namespace table
