@@ -179,8 +179,9 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
       record.bytes.assign(text);
       return true;
     }
-    case static_cast<uint8_t>(JournalRecordType::RowOrder): {
-      record.type = JournalRecordType::RowOrder;
+    case static_cast<uint8_t>(JournalRecordType::RowOrder):
+    case static_cast<uint8_t>(JournalRecordType::DisplayOrder): {
+      record.type = static_cast<JournalRecordType>(type);
       uint32_t count = 0;
       // The count is believed only when the payload really holds that many rows.
       if (!in.U32(count) || in.Left() != static_cast<size_t>(count) * 4) return false;
@@ -191,14 +192,6 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
     case static_cast<uint8_t>(JournalRecordType::ReencodedUtf8):
       record.type = JournalRecordType::ReencodedUtf8;
       return payload.empty();
-    case static_cast<uint8_t>(JournalRecordType::DisplayOrder): {
-      record.type = JournalRecordType::DisplayOrder;
-      uint32_t count = 0;
-      if (!in.U32(count) || in.Left() != static_cast<size_t>(count) * 4) return false;
-      record.order.resize(count);
-      for (auto& r : record.order) in.I32(r);
-      return true;
-    }
     case static_cast<uint8_t>(JournalRecordType::Block):
       return DecodeBlock(in, record);
     default:
@@ -412,14 +405,11 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
       payload += record.bytes;
       break;
     case JournalRecordType::RowOrder:
+    case JournalRecordType::DisplayOrder:
       PutU32(payload, static_cast<uint32_t>(record.order.size()));
       for (int32_t r : record.order) PutI32(payload, r);
       break;
     case JournalRecordType::ReencodedUtf8:
-      break;
-    case JournalRecordType::DisplayOrder:
-      PutU32(payload, static_cast<uint32_t>(record.order.size()));
-      for (int32_t r : record.order) PutI32(payload, r);
       break;
     case JournalRecordType::Block:
       PutI32(payload, record.col);
