@@ -266,37 +266,113 @@ class FileCells {
   uint64_t end;
 };
 
-// Walks a block's cells in the order its record lists them.
+// Walks a block's cells in the order its record lists them. Cells outside the table are
+// passed over a run of rows or a row at a time, so that a block far larger than the table
+// (a journal of a bigger file, or a hostile one) costs what the table holds, not what the
+// block claims.
 class BlockCursor {
  public:
-  explicit BlockCursor(const JournalRecord& record)
-      : row(record.rows.empty() ? 0 : record.rows[0].first), col(record.col), record_(record) {}
-  void Next() {
+  BlockCursor(const JournalRecord& record, int64_t tableRows, int64_t tableCols)
+      : row(record.rows.empty() ? 0 : record.rows[0].first),
+        col(record.col),
+        record_(record),
+        lastCol_(int64_t{record.col} + record.cols - 1),
+        tableRows_(tableRows),
+        tableCols_(tableCols),
+        done_(record.rows.empty()) {}
+
+  // How many cells from this one on lie outside the table for certain: 0 when this one is in.
+  uint64_t OutsideHere() const {
+    if (done_) return UINT64_MAX;
+    const uint64_t toRowEnd = static_cast<uint64_t>(lastCol_ - col + 1);
+    if (!record_.byColumns) {
+      // The rest of this run's rows, or the rest of this row.
+      if (row > tableRows_) return static_cast<uint64_t>(RunEnd() - row) * Cols() + toRowEnd;
+      if (col > tableCols_) return toRowEnd;
+      return 0;
+    }
+    // Every cell of a column past the table's; the rest of this run of rows.
+    if (col > tableCols_) return UINT64_MAX;
+    if (row > tableRows_) return static_cast<uint64_t>(RunEnd() - row + 1);
+    return 0;
+  }
+
+  // Passes over `n` cells, no more than OutsideHere() says.
+  void Skip(uint64_t n) {
+    if (done_) return;
     if (record_.byColumns) {
-      if (NextRow()) return;
-      run_ = 0;
-      row = record_.rows[0].first;
-      ++col;
-    } else if (++col > int64_t{record_.col} + record_.cols - 1) {
+      if (col > tableCols_) {
+        done_ = true;
+        return;
+      }
+      row += static_cast<int64_t>(n);
+      if (row > RunEnd()) NextRunOfColumn();
+      return;
+    }
+    if (row > tableRows_) {
+      const uint64_t at = static_cast<uint64_t>(row - record_.rows[run_].first) * Cols() +
+                          static_cast<uint64_t>(col - record_.col) + n;
+      if (at >= static_cast<uint64_t>(record_.rows[run_].count) * Cols()) {
+        col = record_.col;
+        NextRun();
+      } else {
+        row = record_.rows[run_].first + static_cast<int64_t>(at / Cols());
+        col = record_.col + static_cast<int64_t>(at % Cols());
+      }
+      return;
+    }
+    col += static_cast<int64_t>(n);
+    if (col > lastCol_) {
       col = record_.col;
       NextRow();
     }
   }
 
-  int32_t row;
+  void Next() {
+    if (done_) return;
+    if (record_.byColumns) {
+      if (++row > RunEnd()) NextRunOfColumn();
+    } else if (++col > lastCol_) {
+      col = record_.col;
+      NextRow();
+    }
+  }
+
+  int64_t row;
   int64_t col;
 
  private:
-  // False after the last row.
-  bool NextRow() {
-    if (++row < record_.rows[run_].first + record_.rows[run_].count) return true;
-    if (++run_ >= record_.rows.size()) return false;
+  uint64_t Cols() const { return static_cast<uint64_t>(record_.cols); }
+  int64_t RunEnd() const {
+    return int64_t{record_.rows[run_].first} + record_.rows[run_].count - 1;
+  }
+  void NextRow() {
+    if (++row > RunEnd()) NextRun();
+  }
+  void NextRun() {
+    if (++run_ >= record_.rows.size()) {
+      done_ = true;
+      return;
+    }
     row = record_.rows[run_].first;
-    return true;
+  }
+  // Column by column: the next run of rows, or the first of the next column.
+  void NextRunOfColumn() {
+    if (++run_ < record_.rows.size()) {
+      row = record_.rows[run_].first;
+      return;
+    }
+    run_ = 0;
+    row = record_.rows[0].first;
+    if (++col > lastCol_) done_ = true;
   }
 
   const JournalRecord& record_;
+  const int64_t lastCol_;
+  const int64_t tableRows_;
+  const int64_t tableCols_;
   size_t run_ = 0;
+  bool done_;
 };
 
 // Writes a block's cells. Onto a changed file (`skipOutside`) the cells outside the table are
@@ -309,7 +385,9 @@ BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) 
   for (const JournalRowRun& run : record.rows) {
     if (run.first < 1 || run.count < 1) return BlockResult::Misfit;
     if (int64_t{run.first} + run.count - 1 > t.RowCount) inside = false;
-    cells += static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
+    const uint64_t more = static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
+    if (more > UINT64_MAX - cells) return BlockResult::Misfit;
+    cells += more;
   }
   uint64_t written = 0;
   for (const JournalTextRun& text : record.texts) {
@@ -327,26 +405,48 @@ BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) 
   }
   bool any = false;
   try {
-    BlockCursor at(record);
+    BlockCursor at(record, t.RowCount, t.ColCount);
+    // Passes over `n` cells that are not written, in the table or not.
+    const auto pass = [&at](uint64_t n) {
+      while (n > 0) {
+        const uint64_t outside = at.OutsideHere();
+        const uint64_t step = outside > 0 ? std::min(outside, n) : 1;
+        if (outside > 0) {
+          at.Skip(step);
+        } else {
+          at.Next();
+        }
+        n -= step;
+      }
+    };
     for (const JournalTextRun& text : record.texts) {
       if (text.fromFile) {
         // Onto a changed file, what the bytes were is not known any more.
+        if (skipOutside) {
+          pass(text.repeat);
+          continue;
+        }
         FileCells list(text);
         for (uint64_t i = 0; i < text.repeat; ++i, at.Next()) {
           list.Next();
-          if (skipOutside) continue;
-          t.D.SetHandle(static_cast<int32_t>(at.col), at.row,
+          t.D.SetHandle(static_cast<int32_t>(at.col), static_cast<int32_t>(at.row),
                         t.D.ContentHandle(list.offset, list.end - list.offset));
           any = true;
         }
         continue;
       }
       const CellHandle h = t.D.AddText(text.bytes);
-      for (uint64_t i = 0; i < text.repeat; ++i, at.Next()) {
-        if (at.col <= t.ColCount && at.row <= t.RowCount) {
-          t.D.SetHandle(static_cast<int32_t>(at.col), at.row, h);
-          any = true;
+      for (uint64_t left = text.repeat; left > 0;) {
+        if (const uint64_t outside = at.OutsideHere(); outside > 0) {
+          const uint64_t step = std::min(outside, left);
+          at.Skip(step);
+          left -= step;
+          continue;
         }
+        t.D.SetHandle(static_cast<int32_t>(at.col), static_cast<int32_t>(at.row), h);
+        any = true;
+        at.Next();
+        --left;
       }
     }
   } catch (const std::bad_alloc&) {

@@ -304,6 +304,96 @@ TEST(RecoveryJournal, AChangedTableFileIsNoticedAndOnlyCellsThatStillExistAreRep
   EXPECT_EQ(t.Dirty, 1);
 }
 
+JournalRecord BlockRecord(int32_t col, int32_t cols, std::vector<JournalRowRun> rows,
+                          std::vector<JournalTextRun> texts, bool byColumns = false) {
+  JournalRecord r;
+  r.type = JournalRecordType::Block;
+  r.col = col;
+  r.cols = cols;
+  r.rows = std::move(rows);
+  r.texts = std::move(texts);
+  r.byColumns = byColumns;
+  return r;
+}
+
+// A block claiming far more rows and columns than the table has: onto a changed file only the
+// cells that exist are written, at the cost of the table, not of the claim; onto the file it
+// was made for it does not fit and nothing of it is written.
+TEST(RecoveryJournal, ABlockFarLargerThanTheTableWritesOnlyTheCellsThatExist) {
+  constexpr int32_t kCols = 1 << 30;
+  constexpr int32_t kRows = INT32_MAX - 2;
+  const uint64_t cells = uint64_t{kCols} * (uint64_t{kRows} + 1);  // two runs of rows
+  for (const bool byColumns : {false, true}) {
+    SCOPED_TRACE(byColumns ? "column by column" : "row by row");
+    const JournalRecord block = BlockRecord(
+        2, kCols, {{3, kRows}, {1, 1}},
+        {{.repeat = cells - 1, .bytes = "X"}, {.repeat = 1, .bytes = "last"}}, byColumns);
+    JournalContents j = ParseJournal(EncodeJournalHeader(HeaderFor(StartTable(false))) +
+                                     EncodeJournalRecord(block));
+    ASSERT_EQ(j.state, JournalState::Valid);
+    ASSERT_EQ(j.records.front(), block);
+
+    Table strict = StartTable(false);
+    EXPECT_EQ(ReplayJournal(strict, j).result, ReplayResult::RecordMisfit);
+    EXPECT_EQ(CellsOf(strict), CellsOf(StartTable(false)));
+
+    Table t = StartTable(false);
+    const ReplayOutcome outcome = ReplayJournal(t, j, {.tableFileChanged = true});
+    EXPECT_EQ(outcome.result, ReplayResult::Done);
+    EXPECT_EQ(outcome.applied, 1u);
+    // Row by row the last cell is row 1, column 2 + kCols - 1 (not in the table); column by
+    // column it is row 1 of the last column. Either way row 1 gets X from the first run.
+    EXPECT_EQ(CellsOf(t),
+              (Rows{{"a1", "X", "X"}, {"a2", "", ""}, {"", "X", "X"}, {"a4", "X", "X"}}));
+  }
+}
+
+// Cells holding the loaded file's bytes are journaled as where those bytes are, and written
+// back from there; onto a changed file they are left alone, and a place outside the file's
+// bytes is never read.
+TEST(RecoveryJournal, FileCellsComeBackFromTheLoadedBytes) {
+  Table loaded = testing::LoadBytes("A,B\r\nfirst,second\r\nthird,fourth\r\n");
+  ASSERT_EQ(loaded.RowCount, 2);
+  const Table original = testing::LoadBytes("A,B\r\nfirst,second\r\nthird,fourth\r\n");
+  // Emptied and written back as the loaded bytes, as Delete and Undo leave them.
+  std::vector<CellHandle> before;
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 2; ++c) before.push_back(loaded.D.Handle(c, r));
+  JournalWriter w;
+  TempFolder folder;
+  ASSERT_TRUE(w.Create(folder.File("j"), HeaderFor(loaded)).ok);
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 2; ++c) loaded.D.SetHandle(c, r, 0);
+  const std::vector<int32_t> rows = {1, 2};
+  w.AppendBlock(loaded.D, 1, 2, rows, true);
+  for (int32_t r = 1; r <= 2; ++r)
+    for (int32_t c = 1; c <= 2; ++c) loaded.D.SetHandle(c, r, before[(r - 1) * 2 + (c - 1)]);
+  w.AppendBlock(loaded.D, 1, 2, rows, true);
+  ASSERT_TRUE(w.Flush());
+  const JournalContents j = ReadJournal(folder.File("j"));
+  ASSERT_EQ(j.state, JournalState::Valid);
+  ASSERT_EQ(j.records.size(), 2u);
+  ASSERT_EQ(j.records[1].texts.size(), 1u);
+  EXPECT_TRUE(j.records[1].texts[0].fromFile);
+  EXPECT_EQ(EncodeJournalRecord(j.records[1]).find("second"), std::string::npos);
+
+  Table replayed = testing::LoadBytes("A,B\r\nfirst,second\r\nthird,fourth\r\n");
+  EXPECT_EQ(ReplayJournal(replayed, j).result, ReplayResult::Done);
+  EXPECT_EQ(CellsOf(replayed), CellsOf(original));
+
+  Table changed = testing::LoadBytes("A,B\r\nnew,rows\r\nhere,now\r\n");
+  EXPECT_EQ(ReplayJournal(changed, j, {.tableFileChanged = true}).result, ReplayResult::Done);
+  EXPECT_EQ(CellsOf(changed), (Rows{{"", ""}, {"", ""}}));  // emptied; the old bytes mean nothing
+
+  // A file run reaching past the loaded bytes does not fit, and nothing of it is written.
+  JournalContents beyond = j;
+  beyond.records.erase(beyond.records.begin());
+  beyond.records[0].texts[0].offset = 1 << 20;
+  Table small = testing::LoadBytes("A,B\r\nfirst,second\r\nthird,fourth\r\n");
+  EXPECT_EQ(ReplayJournal(small, beyond).result, ReplayResult::RecordMisfit);
+  EXPECT_EQ(CellsOf(small), CellsOf(original));
+}
+
 // A record with a sound checksum around the given type and payload.
 std::string RawRecord(uint8_t type, const std::string& payload, uint32_t length) {
   std::string out(1, static_cast<char>(type));
