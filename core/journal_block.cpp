@@ -19,7 +19,7 @@ constexpr const char* kTooLarge = "a change was too large to keep";
 
 // How many runs of equal handles a block's cells make, listed column by column.
 uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                    std::span<const int32_t> storageRows) {
+                    BlockRows storageRows) {
   uint64_t runs = 0;
   for (int32_t c = firstCol; c <= lastCol; ++c) {
     CellHandle last = 0;
@@ -42,8 +42,8 @@ class BlockEncoder {
       : cells_(cells), fileCells_(fileCells), limit_(limit) {}
 
   // The record; how many runs of texts it holds goes to `textRuns`.
-  void Encode(std::string& out, int32_t firstCol, int32_t lastCol, std::span<const int32_t> rows,
-              bool byColumns, uint64_t& textRuns) {
+  void Encode(std::string& out, int32_t firstCol, int32_t lastCol, BlockRows rows, bool byColumns,
+              uint64_t& textRuns) {
     out_ = &out;
     out.clear();
     out.push_back(static_cast<char>(JournalRecordType::Block));
@@ -186,7 +186,7 @@ class BlockEncoder {
 // One slice's record: row by row, or column by column when that is much shorter (a block
 // filled down repeats down its columns).
 void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                 std::span<const int32_t> rows, bool fileCells, size_t limit) {
+                 BlockRows rows, bool fileCells, size_t limit) {
   BlockEncoder encoder(cells, fileCells, limit);
   const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
   uint64_t byRows = cellCount;
@@ -208,8 +208,8 @@ void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int
 }  // namespace
 
 std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firstCol,
-                                            int32_t lastCol, std::span<const int32_t> storageRows,
-                                            bool fileCells, size_t limit) {
+                                            int32_t lastCol, BlockRows storageRows, bool fileCells,
+                                            size_t limit) {
   if (storageRows.empty() || firstCol > lastCol) return {};
   const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size();
   constexpr uint64_t kCellsPerSlice = uint64_t{1} << 20;

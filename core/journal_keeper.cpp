@@ -188,10 +188,12 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
   lastCol = std::min(lastCol, t.ColCount);
   lastRow = std::min(lastRow, t.RowCount);
   if (firstCol > lastCol || firstRow > lastRow) return;
+  const size_t count = static_cast<size_t>(lastRow - firstRow + 1);
   writer_->AppendBlock(
       t.D, firstCol, lastCol,
-      std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow),
-                                             static_cast<size_t>(lastRow - firstRow + 1)),
+      count == static_cast<size_t>(t.RowCount)
+          ? BlockRows::Range(1, count)
+          : BlockRows(std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow), count)),
       fileCells_);
 }
 

@@ -4,6 +4,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -246,6 +247,21 @@ OrderResult ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
 
 enum class BlockResult { Done, NoneFit, Misfit, OutOfMemory };
 
+// Whether the runs name each storage row at most once, as a block of a table does: runs that
+// overlapped would make one record cost the table's size once per run.
+bool RunsAreDistinct(const std::vector<JournalRowRun>& runs) {
+  std::vector<JournalRowRun> sorted = runs;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const JournalRowRun& a, const JournalRowRun& b) { return a.first < b.first; });
+  int64_t next = 1;
+  for (const JournalRowRun& run : sorted) {
+    if (run.first < 1 || run.count < 1 || run.first < next) return false;
+    next = int64_t{run.first} + run.count;
+    if (next - 1 > INT32_MAX) return false;
+  }
+  return true;
+}
+
 // Reads a run of file cells: where each cell's bytes start and end in the file as loaded.
 class FileCells {
  public:
@@ -380,6 +396,11 @@ class BlockCursor {
 BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
   const int64_t lastCol = int64_t{record.col} + record.cols - 1;
   if (record.col < 1 || record.cols < 1) return BlockResult::Misfit;
+  try {
+    if (!RunsAreDistinct(record.rows)) return BlockResult::Misfit;
+  } catch (const std::bad_alloc&) {
+    return BlockResult::OutOfMemory;
+  }
   uint64_t cells = 0;
   bool inside = lastCol <= t.ColCount;
   for (const JournalRowRun& run : record.rows) {
@@ -915,7 +936,7 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
 }
 
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                                std::span<const int32_t> storageRows, bool fileCells) {
+                                const BlockRows& storageRows, bool fileCells) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
   try {

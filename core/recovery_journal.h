@@ -37,6 +37,7 @@
 #include "code_page.h"
 #include "directory_entry.h"
 #include "file_result.h"
+#include "journal_block.h"
 #include "table.h"
 #include "table_shape.h"
 
@@ -186,7 +187,7 @@ class JournalWriter {
   // filled with one text costs a few bytes whatever its size. With `fileCells`, cells that
   // hold bytes of the loaded file are written as where they are in it (a few bytes a cell).
   void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                   std::span<const int32_t> storageRows, bool fileCells);
+                   const BlockRows& storageRows, bool fileCells);
   void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
   void AppendTitle(int32_t col, std::string_view bytes);
   void AppendRowOrder(std::span<const int32_t> order);
