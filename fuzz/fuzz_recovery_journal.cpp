@@ -1,13 +1,17 @@
 // Any bytes read as a recovery journal: the reader never crashes, what it accepts encodes
-// back to a journal that reads the same, and replaying it onto a small table, records that
-// do not fit skipped, leaves the table consistent.
+// back to a journal that reads the same, and replaying it onto a small table read from bytes,
+// as its own file and as a changed one, leaves the table consistent.
 
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/reader.h"
 #include "core/recovery_journal.h"
+#include "core/table.h"
+#include "core/table_shape.h"
 
 namespace {
 
@@ -19,6 +23,16 @@ void Check(bool ok) {
 bool SmallEnough(const table::JournalRecord& r) {
   if (r.type != table::JournalRecordType::Shape) return true;
   return r.shape.count <= 64 && r.shape.first <= 1024 && r.shape.to <= 1024;
+}
+
+// Three columns over four rows, one of them quoted, as a file holds them.
+constexpr std::string_view kTableBytes = "A,B,C\r\na1,b1,c1\r\n\"a,2\",,\r\n,,c3\r\na4,b4,c4\r\n";
+
+table::ByteBuffer Copy(std::string_view bytes) {
+  table::ByteBuffer buffer(bytes.size());
+  if (!buffer.Valid()) __builtin_trap();
+  std::memcpy(buffer.data(), bytes.data(), bytes.size());
+  return buffer;
 }
 
 }  // namespace
@@ -40,15 +54,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   table::JournalContents small = j;
   std::erase_if(small.records, [](const table::JournalRecord& r) { return !SmallEnough(r); });
-  table::Table t;
-  if (!t.D.Reset(3, 4)) return 0;
-  t.RowCount = 4;
-  t.ColCount = 3;
-  t.HeaderTitles = {"", "A", "B", "C"};
-  table::ResetRowOrder(t);
-  t.CodePage = j.header.codePage;
-  table::ReplayJournal(t, small, {.tableFileChanged = true, .acceptRecordsBeforeDamage = true});
-  std::string why;
-  Check(table::TableIsConsistent(t, &why));
+  // Onto a table read from bytes, so that cells name the loaded bytes as a file's do: as the
+  // file the journal was made for (records that do not fit stop the replay) and as a changed
+  // one (they are skipped).
+  for (const bool changed : {false, true}) {
+    table::Table t;
+    if (!table::ParseTable(t, Copy(kTableBytes), ',').ok) __builtin_trap();
+    t.CodePage = j.header.codePage;
+    table::ReplayJournal(t, small,
+                         {.tableFileChanged = changed, .acceptRecordsBeforeDamage = true});
+    std::string why;
+    Check(table::TableIsConsistent(t, &why));
+  }
   return 0;
 }
