@@ -1,0 +1,316 @@
+#include "core/journal_keeper.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/code_page_conversion.h"
+#include "core/table_shape.h"
+#include "random_table_edits.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace table {
+namespace {
+
+using testing::MakeTable;
+using testing::OnScopeExit;
+using testing::RandomTableEdits;
+using testing::Rows;
+using testing::TempFolder;
+using testing::TitlesOf;
+
+// "\xE9" is e-acute in Windows-1252: the re-encoding has something to change.
+Table StartTable(bool shortRows, const std::string& fileName) {
+  Rows rows;
+  for (int r = 1; r <= 12; ++r) {
+    std::vector<std::string> row(6);
+    // Short rows: most rows end early, a few are full.
+    const int width = r % 4 == 0 ? 6 : r % 3;
+    for (int c = 0; c < width; ++c) row[static_cast<size_t>(c)] = std::to_string(r * 10 + c);
+    if (r == 2) row[0] = "caf\xE9";
+    rows.push_back(row);
+  }
+  Table t = MakeTable({"A", "B", "\xC9t\xE9", "D", "E", "F"}, rows, shortRows);
+  t.CodePage = AnsiCodePage::Windows1252;
+  t.FileName = fileName;
+  t.FileStamp = {.exists = true, .modifiedNs = 1'700'000'000'123'456'789, .size = 4321};
+  return t;
+}
+
+// The cells in storage order, which is what a save writes once the display order is gone.
+Rows StoredCells(const Table& t) {
+  Rows rows;
+  for (int32_t r = 1; r <= t.RowCount; ++r) {
+    std::vector<std::string> row;
+    for (int32_t c = 1; c <= t.ColCount; ++c) row.emplace_back(t.D.Cell(c, r));
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void ExpectSameStoredTable(const Table& live, const Table& replayed) {
+  EXPECT_EQ(replayed.RowCount, live.RowCount);
+  EXPECT_EQ(replayed.ColCount, live.ColCount);
+  EXPECT_EQ(TitlesOf(replayed), TitlesOf(live));
+  EXPECT_EQ(StoredCells(replayed), StoredCells(live));
+  EXPECT_EQ(replayed.CodePage, live.CodePage);
+  std::string why;
+  EXPECT_TRUE(TableIsConsistent(replayed, &why)) << why;
+}
+
+// Replays the journal the keeper wrote for `file` onto `start`.
+void ReplayInto(const JournalKeeper& keeper, const std::string& file, Table& start) {
+  const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+  ASSERT_EQ(j.state, JournalState::Valid) << j.error;
+  const ReplayOutcome outcome = ReplayJournal(start, j);
+  EXPECT_EQ(outcome.result, ReplayResult::Done);
+}
+
+TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
+  for (bool shortRows : {false, true}) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(std::string(shortRows ? "short rows" : "dense") + ", seed " +
+                   std::to_string(seed));
+      TempFolder folder;
+      const std::string file = folder.File("t.csv");
+      Table t = StartTable(shortRows, file);
+      JournalKeeper keeper(folder.File("journals/"));
+      keeper.Restart(t);
+      t.Changes = &keeper;
+      RandomTableEdits edits(seed);
+      std::mt19937 flushes(seed);
+      for (int i = 0; i < 400; ++i) {
+        ASSERT_TRUE(edits.Edit(t)) << "edit " << i;
+        // Flushes in between, from here and from the keeper's own thread.
+        if (flushes() % 40 == 0) {
+          ASSERT_TRUE(keeper.FlushNow());
+        }
+      }
+      ASSERT_TRUE(keeper.FlushNow());
+      t.Changes = nullptr;
+      std::string why;
+      ASSERT_TRUE(TableIsConsistent(t, &why)) << why;
+
+      Table replayed = StartTable(shortRows, file);
+      ReplayInto(keeper, file, replayed);
+      ExpectSameStoredTable(t, replayed);
+      EXPECT_EQ(replayed.Dirty, 1);
+    }
+  }
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TEST(JournalKeeper, TheJournalLivesFromTheFirstFlushedChangeToTheNextRestartOrDiscard) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  const std::string journals = folder.File("journals/");
+  Table t = StartTable(false, file);
+  JournalKeeper keeper(journals);
+  const std::string path = keeper.JournalPathFor(file);
+  EXPECT_EQ(path.rfind(journals, 0), 0u) << path;
+  // Tables of one name in two folders keep journals of their own.
+  EXPECT_NE(keeper.JournalPathFor(folder.File("other/t.csv")), path);
+
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(Exists(path)) << "a table without changes has no journal";
+
+  ASSERT_TRUE(t.D.SetCell(1, 1, "x"));
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(std::filesystem::status(journals).permissions(), std::filesystem::perms::owner_all)
+      << "the journals hold the cells: only their owner may read them";
+
+  keeper.Restart(t);
+  EXPECT_FALSE(Exists(path)) << "a save or a load ends the journal";
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_TRUE(Exists(path));
+  keeper.Discard();
+  EXPECT_FALSE(Exists(path)) << "giving up the changes ends the journal";
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(Exists(path)) << "nothing is kept until the next restart";
+
+  // The sample table comes from no file: nothing of it is kept.
+  Table sample = StartTable(false, "");
+  sample.FileStamp = {};
+  keeper.Restart(sample);
+  sample.Changes = &keeper;
+  NoteCellChanged(sample, 1, 1);
+  NoteTitleChanged(sample, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_TRUE(std::filesystem::is_empty(journals));
+}
+
+TEST(JournalKeeper, ChangesReachTheDiskWithoutBeingAsked) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = StartTable(false, file);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  ASSERT_TRUE(t.D.SetCell(2, 3, "typed"));
+  NoteCellChanged(t, 2, 3);
+  // At least once a second; the wait is generous so that a busy machine does not fail it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  JournalContents j;
+  while (std::chrono::steady_clock::now() < deadline) {
+    j = ReadJournal(keeper.JournalPathFor(file));
+    if (j.state == JournalState::Valid && !j.records.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(j.state, JournalState::Valid);
+  ASSERT_EQ(j.records.size(), 1u);
+  EXPECT_EQ(j.records[0].bytes, "typed");
+  EXPECT_EQ(j.header.tablePath, file);
+  EXPECT_EQ(j.header.tableSize, t.FileStamp.size);
+  EXPECT_EQ(j.header.tableModifiedNs, t.FileStamp.modifiedNs);
+  EXPECT_EQ(j.header.codePage, AnsiCodePage::Windows1252);
+}
+
+// A table of rows x cols distinct texts, unsorted or shown in a random order.
+Table WideTable(int32_t rows, int32_t cols, const std::string& file, bool sorted) {
+  Table t;
+  EXPECT_TRUE(t.D.Reset(cols, rows));
+  t.RowCount = rows;
+  t.ColCount = cols;
+  t.HeaderTitles.assign(static_cast<size_t>(cols) + 1, "T");
+  for (int32_t r = 1; r <= rows; ++r)
+    for (int32_t c = 1; c <= cols; ++c)
+      t.D.SetHandle(c, r, t.D.AddText(std::to_string(r * 100 + c)));
+  ResetRowOrder(t);
+  if (sorted) std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(7));
+  t.FileName = file;
+  t.FileStamp = {.exists = true, .modifiedNs = 1, .size = 1};
+  return t;
+}
+
+TEST(JournalKeeper, EmptyingAWholeTableCostsAFewBytes) {
+  constexpr int32_t kRows = 200'000;
+  constexpr int32_t kCols = 10;
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    TempFolder folder;
+    const std::string file = folder.File("big.csv");
+    Table t = WideTable(kRows, kCols, file, sorted);
+    JournalKeeper keeper(folder.File("journals/"));
+    keeper.Restart(t);
+    t.Changes = &keeper;
+    // Select all, DELETE.
+    for (int32_t r = 1; r <= kRows; ++r)
+      for (int32_t c = 1; c <= kCols; ++c) t.D.SetHandle(c, r, 0);
+    NoteBlockChanged(t, 0, kRows - 1, 0, kCols - 1);
+    ASSERT_TRUE(keeper.FlushNow());
+    const std::string path = keeper.JournalPathFor(file);
+    const size_t header = EncodeJournalHeader({.tablePath = file}).size();
+    EXPECT_LE(std::filesystem::file_size(path) - header, 64u);
+
+    // Then a few cells typed into the shown order and a block of one text over some rows.
+    ASSERT_TRUE(t.D.SetCell(3, t.DX[5], "five"));
+    NoteCellChanged(t, 3, t.DX[5]);
+    const CellHandle h = t.D.AddText("filled");
+    for (int32_t r = 100; r <= 2000; ++r) t.D.SetHandle(2, t.DX[static_cast<size_t>(r) + 1], h);
+    NoteBlockChanged(t, 100, 2000, 1, 1);
+    ASSERT_TRUE(keeper.FlushNow());
+    t.Changes = nullptr;
+
+    Table replayed = WideTable(kRows, kCols, file, false);
+    ReplayInto(keeper, file, replayed);
+    ExpectSameStoredTable(t, replayed);
+  }
+}
+
+// Collects what the trouble handler is told, from whichever thread tells it.
+struct TroubleLog {
+  void Attach(JournalKeeper& keeper) {
+    keeper.SetTroubleHandler([this](const std::string& why) {
+      std::lock_guard lock(mutex);
+      reasons.push_back(why);
+    });
+  }
+  std::vector<std::string> Reasons() {
+    std::lock_guard lock(mutex);
+    return reasons;
+  }
+  std::mutex mutex;
+  std::vector<std::string> reasons;
+};
+
+TEST(JournalKeeper, TroubleIsToldOnceWithItsReason) {
+  struct Case {
+    const char* name;
+    bool folderBlocked;   // a file stands where the journal folder would be
+    size_t pendingLimit;  // the most that may wait for a flush
+    const char* reason;   // a part of what the handler is told
+  };
+  const Case cases[] = {
+      {"no folder for the journal", true, JournalWriter::kMaxPendingBytes,
+       "cannot make the folder"},
+      {"a change too large", false, 1000, "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string journals = folder.File("journals");
+    if (c.folderBlocked) testing::WriteBytes(journals, "a file, not a folder");
+    JournalWriter::SetMaxPendingBytesForTesting(c.pendingLimit);
+    const OnScopeExit restore(
+        [] { JournalWriter::SetMaxPendingBytesForTesting(JournalWriter::kMaxPendingBytes); });
+    TroubleLog trouble;
+    const std::string file = folder.File("t.csv");
+    Table t = StartTable(false, file);
+    {
+      JournalKeeper keeper(journals + "/");
+      trouble.Attach(keeper);
+      keeper.Restart(t);
+      t.Changes = &keeper;
+      ASSERT_TRUE(t.D.SetCell(1, 1, "small"));
+      NoteCellChanged(t, 1, 1);
+      (void)keeper.FlushNow();
+      ASSERT_TRUE(t.D.SetCell(1, 2, std::string(2000, 'x')));
+      NoteCellChanged(t, 1, 2);
+      EXPECT_FALSE(keeper.FlushNow());
+      // More changes and flushes, here and on the keeper's thread, tell nothing new.
+      NoteCellChanged(t, 1, 1);
+      EXPECT_FALSE(keeper.FlushNow());
+      std::this_thread::sleep_for(2 * JournalKeeper::kFlushInterval);
+      EXPECT_FALSE(keeper.FlushNow());
+      t.Changes = nullptr;
+    }
+    const std::vector<std::string> reasons = trouble.Reasons();
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find(c.reason), std::string::npos) << reasons[0];
+
+    // The next journal starts without the trouble of the last one.
+    JournalWriter::SetMaxPendingBytesForTesting(JournalWriter::kMaxPendingBytes);
+    if (c.folderBlocked) std::filesystem::remove(journals);
+    JournalKeeper keeper(journals + "/");
+    trouble.Attach(keeper);
+    keeper.Restart(t);
+    t.Changes = &keeper;
+    NoteCellChanged(t, 1, 2);
+    EXPECT_TRUE(keeper.FlushNow());
+    t.Changes = nullptr;
+    EXPECT_EQ(trouble.Reasons().size(), 1u);
+  }
+}
+
+}  // namespace
+}  // namespace table
