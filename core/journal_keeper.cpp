@@ -179,6 +179,11 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
                                  int32_t firstRow, int32_t lastRow) {
   if (!writer_ || firstRow < 1 || lastRow > t.RowCount || firstCol < 1 || lastCol > t.ColCount)
     return;
+  // Every row shown is every row stored, whatever the order.
+  if (firstRow == 1 && lastRow == t.RowCount) {
+    writer_->AppendBlock(t.D, firstCol, lastCol, 1, t.RowCount);
+    return;
+  }
   writer_->AppendBlock(
       t.D, firstCol, lastCol,
       std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow),

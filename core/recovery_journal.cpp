@@ -682,6 +682,20 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
 
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
                                 std::span<const int32_t> storageRows) {
+  AppendBlockRows(cells, firstCol, lastCol, storageRows.size(),
+                  [storageRows](size_t i) { return storageRows[i]; });
+}
+
+void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                                int32_t firstRow, int32_t lastRow) {
+  if (firstRow > lastRow) return;
+  AppendBlockRows(cells, firstCol, lastCol, static_cast<size_t>(lastRow - firstRow) + 1,
+                  [firstRow](size_t i) { return firstRow + static_cast<int32_t>(i); });
+}
+
+template <typename RowAt>
+void JournalWriter::AppendBlockRows(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                                    size_t rows, RowAt rowAt) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
   const size_t start = buffer_.size();
@@ -693,10 +707,10 @@ void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_
     const size_t runCountAt = buffer_.size();
     PutU32(buffer_, 0);
     uint32_t runs = 0;
-    for (size_t i = 0; i < storageRows.size();) {
+    for (size_t i = 0; i < rows;) {
       size_t j = i + 1;
-      while (j < storageRows.size() && storageRows[j] == storageRows[j - 1] + 1) ++j;
-      PutI32(buffer_, storageRows[i]);
+      while (j < rows && rowAt(j) == rowAt(j - 1) + 1) ++j;
+      PutI32(buffer_, rowAt(i));
       PutI32(buffer_, static_cast<int32_t>(j - i));
       ++runs;
       i = j;
@@ -712,7 +726,8 @@ void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_
       PutU32(buffer_, static_cast<uint32_t>(text.size()));
       buffer_ += text;
     };
-    for (const int32_t row : storageRows) {
+    for (size_t i = 0; i < rows; ++i) {
+      const int32_t row = rowAt(i);
       for (int32_t c = firstCol; c <= lastCol; ++c) {
         const CellHandle h = cells.Handle(c, row);
         if (repeat > 0 && h == run) {

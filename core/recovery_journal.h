@@ -175,6 +175,10 @@ class JournalWriter {
   // filled with one text costs a few bytes whatever its size.
   void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
                    std::span<const int32_t> storageRows);
+  // The same over storage rows firstRow ... lastRow: a block over every row shown is one run
+  // of rows in storage order, however the rows are sorted.
+  void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                   int32_t lastRow);
   void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
   void AppendTitle(int32_t col, std::string_view bytes);
   void AppendRowOrder(std::span<const int32_t> order);
@@ -201,6 +205,10 @@ class JournalWriter {
   void Fail(std::string why);
   // Whether `more` bytes still fit below the pending limit; bufferMutex_ is held.
   bool Fits(size_t more);
+  // A block over `rows` (their count and the storage row of each, in the order listed).
+  template <typename RowAt>
+  void AppendBlockRows(const CellStore& cells, int32_t firstCol, int32_t lastCol, size_t rows,
+                       RowAt rowAt);
 
   mutable std::mutex bufferMutex_;
   std::string buffer_;
