@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -223,49 +225,80 @@ OrderResult ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
 
 enum class BlockResult { Done, NoneFit, Misfit, OutOfMemory };
 
+// Whether the runs name each storage row at most once, as a block of a table does. Runs that
+// overlap would make one record cost the table's size once per run.
+bool RunsAreDistinct(const std::vector<JournalRowRun>& runs) {
+  std::vector<JournalRowRun> sorted = runs;
+  std::sort(sorted.begin(), sorted.end(),
+            [](const JournalRowRun& a, const JournalRowRun& b) { return a.first < b.first; });
+  int64_t next = 1;
+  for (const JournalRowRun& run : sorted) {
+    if (run.first < 1 || run.count < 1 || run.first < next) return false;
+    next = int64_t{run.first} + run.count;
+    if (next - 1 > INT32_MAX) return false;
+  }
+  return true;
+}
+
 // Writes a block's cells. Onto a changed file (`skipOutside`) the cells outside the table are
-// left out; otherwise such a block is a misfit and nothing of it is written.
+// left out; otherwise such a block is a misfit and nothing of it is written. Only the cells
+// inside the table are visited, however many the block claims.
 BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
-  const int64_t lastCol = int64_t{record.col} + record.cols - 1;
   if (record.col < 1 || record.cols < 1) return BlockResult::Misfit;
-  uint64_t cells = 0;
-  bool inside = lastCol <= t.ColCount;
-  for (const JournalRowRun& run : record.rows) {
-    if (run.first < 1 || run.count < 1) return BlockResult::Misfit;
-    if (int64_t{run.first} + run.count - 1 > t.RowCount) inside = false;
-    cells += static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
-  }
-  uint64_t written = 0;
-  for (const JournalTextRun& text : record.texts) {
-    if (text.repeat > cells - written) return BlockResult::Misfit;
-    written += text.repeat;
-  }
-  if (written != cells) return BlockResult::Misfit;
-  if (!inside && !skipOutside) return BlockResult::Misfit;
+  const int64_t lastCol = int64_t{record.col} + record.cols - 1;
   bool any = false;
   try {
-    size_t run = 0;
-    int32_t row = record.rows.empty() ? 0 : record.rows[0].first;
-    int64_t col = record.col;
+    if (!RunsAreDistinct(record.rows)) return BlockResult::Misfit;
+    // Distinct rows of int32 numbers: at most 2^31 of them, so no count here overflows.
+    uint64_t rows = 0;
+    bool inside = lastCol <= t.ColCount;
+    for (const JournalRowRun& run : record.rows) {
+      rows += static_cast<uint64_t>(run.count);
+      if (int64_t{run.first} + run.count - 1 > t.RowCount) inside = false;
+    }
+    const uint64_t cells = rows * static_cast<uint64_t>(record.cols);
+    uint64_t written = 0;
     for (const JournalTextRun& text : record.texts) {
-      const CellHandle h = t.D.AddText(text.bytes);
-      for (uint64_t i = 0; i < text.repeat; ++i) {
-        if (col <= t.ColCount && row <= t.RowCount) {
-          t.D.SetHandle(static_cast<int32_t>(col), row, h);
+      if (text.repeat > cells - written) return BlockResult::Misfit;
+      written += text.repeat;
+    }
+    if (written != cells) return BlockResult::Misfit;
+    if (!inside && !skipOutside) return BlockResult::Misfit;
+
+    // The texts are listed cell by cell over the runs in their order, each run row by row:
+    // `base` is where the run's first cell is in that list, `textEnd` where the text in hand
+    // ends.
+    const int32_t endCol = static_cast<int32_t>(std::min<int64_t>(lastCol, t.ColCount));
+    size_t text = 0;
+    uint64_t textEnd = record.texts.empty() ? 0 : record.texts[0].repeat;
+    CellHandle h = 0;
+    bool added = false;
+    uint64_t base = 0;
+    for (const JournalRowRun& run : record.rows) {
+      const int64_t endRow = std::min<int64_t>(int64_t{run.first} + run.count - 1, t.RowCount);
+      for (int64_t row = run.first; row <= endRow; ++row) {
+        for (int32_t col = record.col; col <= endCol; ++col) {
+          const uint64_t at =
+              base + static_cast<uint64_t>(row - run.first) * static_cast<uint64_t>(record.cols) +
+              static_cast<uint64_t>(col - record.col);
+          while (at >= textEnd) {
+            textEnd += record.texts[++text].repeat;
+            added = false;
+          }
+          if (!added) {
+            h = t.D.AddText(record.texts[text].bytes);
+            added = true;
+          }
+          t.D.SetHandle(col, static_cast<int32_t>(row), h);
           any = true;
         }
-        if (++col > lastCol) {
-          col = record.col;
-          if (++row >= record.rows[run].first + record.rows[run].count &&
-              ++run < record.rows.size())
-            row = record.rows[run].first;
-        }
       }
+      base += static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
     }
+    return any || cells == 0 ? BlockResult::Done : BlockResult::NoneFit;
   } catch (const std::bad_alloc&) {
     return BlockResult::OutOfMemory;
   }
-  return any || cells == 0 ? BlockResult::Done : BlockResult::NoneFit;
 }
 
 }  // namespace
