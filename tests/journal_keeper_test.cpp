@@ -1,6 +1,8 @@
 #include "core/journal_keeper.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -309,6 +312,126 @@ TEST(JournalKeeper, TroubleIsToldOnceWithItsReason) {
     EXPECT_TRUE(keeper.FlushNow());
     t.Changes = nullptr;
     EXPECT_EQ(trouble.Reasons().size(), 1u);
+  }
+}
+
+bool SameStoredTable(const Table& a, const Table& b) {
+  return a.RowCount == b.RowCount && a.ColCount == b.ColCount && TitlesOf(a) == TitlesOf(b) &&
+         StoredCells(a) == StoredCells(b) && a.CodePage == b.CodePage;
+}
+
+struct ChildRun {
+  int reported = 0;  // the most edits the child said were on disk
+  int status = 0;    // as waitpid gives it
+};
+
+// Starts journal_child with `args` and kills it with SIGKILL after `delay`, or lets it end
+// when there is none.
+ChildRun RunChild(const std::vector<std::string>& args,
+                  std::optional<std::chrono::microseconds> delay) {
+  ChildRun run;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe";
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::vector<std::string> all = {JOURNAL_CHILD_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, JOURNAL_CHILD_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    ADD_FAILURE() << "cannot start " << JOURNAL_CHILD_PATH;
+    return run;
+  }
+  if (delay) {
+    std::this_thread::sleep_for(*delay);
+    ::kill(pid, SIGKILL);
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  ::waitpid(pid, &run.status, 0);
+  for (size_t at = 0; (at = text.find("flushed ", at)) != std::string::npos; at += 8)
+    run.reported = std::atoi(text.c_str() + at + 8);
+  return run;
+}
+
+// A process that edits a table is killed at random moments: what the next start restores is
+// the table after some first k of its edits, never less than it said were flushed, never a
+// part of an edit.
+TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
+  constexpr int kEdits = 300;
+  std::string csv = "A,B,C,D,E,F\r\ncaf\xE9,1,2,,,\r\n";
+  for (int r = 2; r <= 20; ++r)
+    csv += std::to_string(r) + "," + (r % 3 == 0 ? "" : "x" + std::to_string(r)) + ",,,," +
+           (r % 4 == 0 ? "last" : "") + "\r\n";
+  std::mt19937 rng(2026);
+  std::chrono::microseconds whole{0};
+  for (int run = 0; run < 7; ++run) {
+    const uint32_t seed = 100 + static_cast<uint32_t>(run);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempFolder folder;
+    const std::string file = folder.File("t.csv");
+    testing::WriteBytes(file, csv);
+    const std::string journals = folder.File("journals/");
+    // The first run goes to its end and shows how long the others may last.
+    std::optional<std::chrono::microseconds> delay;
+    if (run > 0) {
+      delay = std::chrono::microseconds(
+          std::uniform_int_distribution<int64_t>(0, whole.count() + whole.count() / 10)(rng));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const ChildRun child =
+        RunChild({file, journals, std::to_string(seed), std::to_string(kEdits), "5"}, delay);
+    if (run == 0) {
+      whole = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - started);
+      ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+      EXPECT_EQ(child.reported, kEdits);
+    } else if (!WIFSIGNALED(child.status)) {
+      ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    }
+
+    // The next start: the file as on disk, and the journal replayed onto it.
+    Table restored;
+    restored.FileName = file;
+    ASSERT_TRUE(LoadFile(restored).ok);
+    const std::string path = JournalKeeper(journals).JournalPathFor(file);
+    if (std::filesystem::exists(path)) {
+      const JournalContents j = ReadJournal(path);
+      // A kill in the middle of a write leaves a record cut short at the end.
+      EXPECT_TRUE(j.state == JournalState::Valid || j.state == JournalState::Truncated)
+          << static_cast<int>(j.state);
+      EXPECT_TRUE(JournalMatchesFile(j.header, restored.FileStamp));
+      EXPECT_EQ(ReplayJournal(restored, j, {.acceptRecordsBeforeDamage = true}).result,
+                ReplayResult::Done);
+    }
+
+    Table expected;
+    expected.FileName = file;
+    ASSERT_TRUE(LoadFile(expected).ok);
+    RandomTableEdits edits(seed);
+    int matched = -1;
+    for (int k = 0; k <= kEdits && matched < 0; ++k) {
+      if (k > 0) {
+        ASSERT_TRUE(edits.Edit(expected));
+      }
+      if (k >= child.reported && SameStoredTable(expected, restored)) matched = k;
+    }
+    EXPECT_GE(matched, child.reported)
+        << "restored: no prefix of the edits from " << child.reported << " on";
   }
 }
 
