@@ -77,9 +77,10 @@ void JournalKeeper::SetTroubleHandler(std::function<void(const std::string&)> ha
 }
 
 void JournalKeeper::DropLocked() {
-  if (created_) ::unlink(path_.c_str());
+  if (created_ || inherited_) ::unlink(path_.c_str());
   writer_.reset();
   created_ = false;
+  inherited_ = false;
   reported_ = false;
   orderRecorded_ = false;
 }
@@ -108,6 +109,7 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
     StartLocked(t);
     if (!writer_) return;
     header_ = header;
+    inherited_ = true;
     for (const JournalRecord* record : records) writer_->AppendRecord(*record);
     // The restored table may have left the sort's order behind; the next row change says so.
     orderRecorded_ = true;

@@ -88,6 +88,9 @@ class JournalKeeper final : public TableChangeSink {
   std::string path_;
   JournalHeader header_;
   bool created_ = false;
+  // path_ still holds the journal the restored changes came from: until the new journal
+  // replaces it, it is what a crash would leave, and it ends with the new one.
+  bool inherited_ = false;
   bool reported_ = false;
   // Whether the last display order the journal holds is a sort's rather than the identity.
   bool orderRecorded_ = false;
