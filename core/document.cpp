@@ -86,7 +86,7 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
 // with its stamp, so that no later save writes it over the file that failed to load.
 // `shown`: t is on screen, and the host lets go of it just before it changes.
 Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
-                     const std::string& keptName, bool shown) {
+                     const std::string& keptName, bool shown, bool offerJournal = true) {
   host.StopFileWatch();
   Table incoming;
   incoming.FileName = t.FileName;
@@ -108,10 +108,12 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
     t.FileName = keptName;
   } else {
     TakeLoadedTable(t, std::move(incoming));
-    if (JournalKeeper* journal = host.Journal();
-        journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
-      // The journal broke off half way and is set aside: the file as it is on disk.
-      return LoadNamedFile(host, t, rules, keptName, false);
+    if (!offerJournal) {
+      RestartJournal(host, t);
+    } else if (JournalKeeper* journal = host.Journal();
+               journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
+      // The journal broke off half way and was refused: the file as it is on disk.
+      return LoadNamedFile(host, t, rules, keptName, false, false);
     }
   }
   host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));

@@ -35,9 +35,9 @@ std::string WhyRefused(const JournalContents& journal) {
 // lost nor offered again.
 RecoveryOutcome Refuse(DocumentHost& host, const std::string& path, const std::string& why) {
   const std::string aside = path + texts::kRefusedSuffix;
-  ::rename(path.c_str(), aside.c_str());
+  const bool setAside = ::rename(path.c_str(), aside.c_str()) == 0;
   host.ShowError(std::string(texts::kJournalRefused) + path + texts::kJournalRefusedWhy + why +
-                     texts::kJournalKeptAs + aside,
+                     (setAside ? texts::kJournalKeptAs + aside : texts::kJournalLeftInPlace),
                  texts::kRestoreCaption);
   return RecoveryOutcome::Refused;
 }

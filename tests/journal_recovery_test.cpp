@@ -357,6 +357,46 @@ TEST_F(JournalRecoveryTest, ChangesThatDoNotFitTheirFileLeaveTheFileAsOnDisk) {
   ExpectAsOnDisk(run->t);
 }
 
+// When the journal cannot be moved aside (here a folder holds the name it would move to), the
+// message does not claim it was, and a restore that broke off is not offered again at once.
+TEST_F(JournalRecoveryTest, AJournalThatCannotBeSetAsideIsNotOfferedAgainAtOnce) {
+  Table loaded;
+  loaded.FileName = file_;
+  ASSERT_TRUE(LoadFile(loaded).ok);
+  const JournalHeader header{.tablePath = file_,
+                             .tableSize = loaded.FileStamp.size,
+                             .tableModifiedNs = loaded.FileStamp.modifiedNs,
+                             .codePage = loaded.CodePage,
+                             .startedNs = 1};
+  JournalRecord misfit;
+  misfit.col = 9;
+  misfit.row = 1;
+  const std::string journal = JournalPath();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    size_t questions;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"not a journal", "not a journal", 0, "it is not a recovery journal"},
+      {"changes that do not fit", EncodeJournalHeader(header) + EncodeJournalRecord(misfit), 1,
+       "its changes do not fit the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(journal + ".refused");
+    WriteBytes(journal, c.bytes);
+    auto run = Start({true, true, true});
+    EXPECT_EQ(run->host.questions.size(), c.questions);
+    EXPECT_EQ(run->host.errors,
+              std::vector<std::string>{"The recovery journal " + journal +
+                                       " cannot be used: " + c.why + ". It stays where it is."});
+    ExpectAsOnDisk(run->t);
+    EXPECT_EQ(ReadBytes(journal), c.bytes);
+  }
+}
+
 TEST_F(JournalRecoveryTest, SavingReloadingLoadingAnotherFileOrNoToTheSaveQuestionEndTheJournal) {
   const std::string other = folder_.File("other.csv");
   WriteBytes(other, "X\r\nother\r\n");
