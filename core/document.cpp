@@ -52,7 +52,9 @@ void RestartJournal(DocumentHost& host, const Table& t) {
 void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
   (void)FillSampleData(t, FindWordList(rules.programFolder, rules.wordListFolder));
   MarkClean(t);
-  RestartJournal(host, t);
+  // The sample comes from no file, even where it stands in for one that is gone (its name and
+  // stamp stay): nothing of it is journaled, or a journal would offer it for that file.
+  if (JournalKeeper* journal = host.Journal()) journal->Discard();
 }
 
 void WatchIfMonitoring(DocumentHost& host) {

@@ -455,6 +455,31 @@ TEST_F(JournalRecoveryTest, SavingReloadingLoadingAnotherFileOrNoToTheSaveQuesti
   }
 }
 
+// A reload of a file that is gone shows the sample table under the file's name: its edits
+// are not the file's, and no journal may offer them for the file when it comes back.
+TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
+  {
+    auto run = Start();
+    EditAndFlush(*run);
+    const DirectoryEntry stamp = ReadDirectoryEntry(file_);
+    ASSERT_EQ(::unlink(file_.c_str()), 0);
+    EXPECT_TRUE(ReloadFile(run->host, run->t, rules_));
+    EXPECT_FALSE(Exists(JournalPath()));
+    Type(run->t, 1, 1, "a sample edit");
+    ASSERT_TRUE(run->keeper.FlushNow());
+    EXPECT_FALSE(Exists(JournalPath()));
+    // The file comes back as it was.
+    WriteBytes(file_, kFile);
+    const struct timespec times[2] = {
+        {.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+        {.tv_sec = stamp.modifiedNs / 1'000'000'000, .tv_nsec = stamp.modifiedNs % 1'000'000'000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+  }
+  auto run = Start({true});
+  EXPECT_TRUE(run->host.questions.empty());
+  ExpectAsOnDisk(run->t);
+}
+
 // A restored journal ends as any other, also before the journal of the restored changes has
 // reached the disk.
 TEST_F(JournalRecoveryTest, ARestoredJournalEndsAtOnce) {
