@@ -244,25 +244,45 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
   }
 }
 
-TEST_F(JournalRecoveryTest, ACutJournalAsksWithTheDamageAndYesAppliesOnlyWholeRecords) {
-  {
-    auto run = Start();
-    Type(run->t, 1, 1, "whole");
-    ASSERT_TRUE(run->keeper.FlushNow());
-    Type(run->t, 2, 2, "cut short");
-    ASSERT_TRUE(run->keeper.FlushNow());
-  }
-  const std::string journal = JournalPath();
-  const std::string bytes = ReadBytes(journal);
-  WriteBytes(journal, bytes.substr(0, bytes.size() - 3));
-  const std::string question =
-      Question(journal) +
-      "\n\nThe end of the journal is damaged: only the changes before the damage can be restored.";
+TEST_F(JournalRecoveryTest, ADamagedJournalAsksWithTheDamageAndYesAppliesOnlyWholeRecords) {
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string)> damage;
+  };
+  const Case cases[] = {
+      {"cut short", [](std::string b) { return b.substr(0, b.size() - 3); }},
+      {"a byte changed in the last record",
+       [](std::string b) {
+         b[b.size() - 6] ^= 1;
+         return b;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      auto run = Start();
+      Type(run->t, 1, 1, "whole");
+      ASSERT_TRUE(run->keeper.FlushNow());
+      Type(run->t, 2, 2, "damaged");
+      ASSERT_TRUE(run->keeper.FlushNow());
+    }
+    const std::string journal = JournalPath();
+    WriteBytes(journal, c.damage(ReadBytes(journal)));
+    const std::string question = Question(journal) +
+                                 "\n\nThe end of the journal is damaged: only the changes before "
+                                 "the damage can be restored.";
 
-  auto run = Start({true});
-  EXPECT_EQ(run->host.questions, std::vector<std::string>{question});
-  EXPECT_EQ(CellsOf(run->t), (Rows{{"whole", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
-  EXPECT_EQ(run->t.Dirty, 1);
+    auto run = Start({true});
+    EXPECT_EQ(run->host.questions, std::vector<std::string>{question});
+    EXPECT_EQ(CellsOf(run->t), (Rows{{"whole", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+    EXPECT_EQ(run->t.Dirty, 1);
+    // What was restored is kept whole from now on.
+    ASSERT_TRUE(run->keeper.FlushNow());
+    const JournalContents next = ReadJournal(journal);
+    EXPECT_EQ(next.state, JournalState::Valid);
+    EXPECT_EQ(next.records.size(), 1u);
+    run->keeper.Discard();
+  }
 }
 
 TEST_F(JournalRecoveryTest, AJournalThatCannotBeUsedIsSetAsideWithAMessageAndNeverApplied) {
