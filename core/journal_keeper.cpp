@@ -179,8 +179,13 @@ void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow)
 
 void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
                                  int32_t firstRow, int32_t lastRow) {
-  if (!writer_ || firstRow < 1 || lastRow > t.RowCount || firstCol < 1 || lastCol > t.ColCount)
-    return;
+  if (!writer_) return;
+  // A block drawn past the table's edges changed only the cells inside them.
+  firstRow = std::max(firstRow, 1);
+  lastRow = std::min(lastRow, t.RowCount);
+  firstCol = std::max(firstCol, 1);
+  lastCol = std::min(lastCol, t.ColCount);
+  if (firstRow > lastRow || firstCol > lastCol) return;
   // Every row shown is every row stored, whatever the order.
   if (firstRow == 1 && lastRow == t.RowCount) {
     writer_->AppendBlock(t.D, firstCol, lastCol, 1, t.RowCount);

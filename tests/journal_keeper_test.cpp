@@ -240,6 +240,43 @@ TEST(JournalKeeper, EmptyingAWholeTableCostsAFewBytes) {
   }
 }
 
+// A command may name a block as the user drew it, past the table's edges: the cells that
+// changed are the ones inside, and they are kept.
+TEST(JournalKeeper, ABlockReachingPastTheTableKeepsItsCellsInside) {
+  struct Case {
+    const char* name;
+    int32_t fromRow, toRow, fromCol, toCol;  // 0-based display coordinates, as noted
+  };
+  const Case cases[] = {
+      {"past the last row and column", 8, 30, 3, 12},
+      {"before the first row and column", -4, 2, -1, 1},
+      {"wholly outside", 12, 14, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string file = folder.File("t.csv");
+    Table t = StartTable(false, file);
+    std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(3));
+    JournalKeeper keeper(folder.File("journals/"));
+    keeper.Restart(t);
+    t.Changes = &keeper;
+    const CellHandle h = t.D.AddText("filled");
+    for (int32_t r = std::max(c.fromRow, 0); r <= std::min(c.toRow, t.RowCount - 1); ++r)
+      for (int32_t col = std::max(c.fromCol, 0); col <= std::min(c.toCol, t.ColCount - 1); ++col)
+        t.D.SetHandle(col + 1, t.DX[static_cast<size_t>(r) + 1], h);
+    NoteBlockChanged(t, c.fromRow, c.toRow, c.fromCol, c.toCol);
+    // Something after it, so that the journal is there even when the block held nothing.
+    ASSERT_TRUE(t.D.SetCell(1, 1, "after"));
+    NoteCellChanged(t, 1, 1);
+    ASSERT_TRUE(keeper.FlushNow());
+    t.Changes = nullptr;
+    Table replayed = StartTable(false, file);
+    ReplayInto(keeper, file, replayed);
+    ExpectSameStoredTable(t, replayed);
+  }
+}
+
 // Collects what the trouble handler is told, from whichever thread tells it.
 struct TroubleLog {
   void Attach(JournalKeeper& keeper) {
