@@ -100,11 +100,16 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
     return RecoveryOutcome::Failed;
   }
   // The restored changes go on in a journal of their own, which takes the old one's place
-  // whole; with nothing restored there is nothing to keep.
+  // whole; with nothing restored there is nothing to keep (display orders alone change
+  // nothing).
+  if (replayed.applied == 0) {
+    ::unlink(path.c_str());
+    keeper.Restart(t);
+    return RecoveryOutcome::Restored;
+  }
   std::vector<const JournalRecord*> kept;
   kept.reserve(replayed.appliedRecords.size());
   for (size_t i : replayed.appliedRecords) kept.push_back(&journal.records[i]);
-  if (kept.empty()) ::unlink(path.c_str());
   keeper.Restart(t, journal.header, kept);
   return RecoveryOutcome::Restored;
 }

@@ -377,6 +377,32 @@ TEST_F(JournalRecoveryTest, ChangesThatDoNotFitTheirFileLeaveTheFileAsOnDisk) {
   ExpectAsOnDisk(run->t);
 }
 
+// A journal that ends before its first change (a display order flushed without the row change
+// it was for) restores nothing: it is not offered again.
+TEST_F(JournalRecoveryTest, AJournalWithoutChangesIsNotOfferedAgain) {
+  Table loaded;
+  loaded.FileName = file_;
+  ASSERT_TRUE(LoadFile(loaded).ok);
+  const JournalHeader header{.tablePath = file_,
+                             .tableSize = loaded.FileStamp.size,
+                             .tableModifiedNs = loaded.FileStamp.modifiedNs,
+                             .codePage = loaded.CodePage,
+                             .startedNs = 1};
+  JournalRecord order;
+  order.type = JournalRecordType::DisplayOrder;
+  order.order = {3, 1, 2};
+  std::filesystem::create_directories(journals_);
+  WriteBytes(JournalPath(), EncodeJournalHeader(header) + EncodeJournalRecord(order));
+  {
+    auto run = Start({true});
+    EXPECT_EQ(run->host.questions.size(), 1u);
+    ExpectAsOnDisk(run->t);
+    ASSERT_TRUE(run->keeper.FlushNow());
+  }
+  auto run = Start({true});
+  EXPECT_TRUE(run->host.questions.empty());
+}
+
 // When the journal cannot be moved aside (here a folder holds the name it would move to), the
 // message does not claim it was, and a restore that broke off is not offered again at once.
 TEST_F(JournalRecoveryTest, AJournalThatCannotBeSetAsideIsNotOfferedAgainAtOnce) {
