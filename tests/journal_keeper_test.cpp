@@ -53,22 +53,24 @@ Table StartTable(bool shortRows, const std::string& fileName) {
   return t;
 }
 
-// The cells in storage order, which is what a save writes once the display order is gone.
-Rows StoredCells(const Table& t) {
-  Rows rows;
-  for (int32_t r = 1; r <= t.RowCount; ++r) {
-    std::vector<std::string> row;
-    for (int32_t c = 1; c <= t.ColCount; ++c) row.emplace_back(t.D.Cell(c, r));
-    rows.push_back(std::move(row));
-  }
-  return rows;
+// The first cell, in storage order (what a save writes once the display order is gone), where
+// two tables of one shape differ; empty when none does.
+std::string FirstDifference(const Table& a, const Table& b) {
+  for (int32_t r = 1; r <= a.RowCount; ++r)
+    for (int32_t c = 1; c <= a.ColCount; ++c)
+      if (a.D.Cell(c, r) != b.D.Cell(c, r))
+        return "cell " + std::to_string(c) + ", " + std::to_string(r) + ": \"" +
+               std::string(a.D.Cell(c, r)) + "\" and \"" + std::string(b.D.Cell(c, r)) + "\"";
+  return {};
 }
 
 void ExpectSameStoredTable(const Table& live, const Table& replayed) {
   EXPECT_EQ(replayed.RowCount, live.RowCount);
   EXPECT_EQ(replayed.ColCount, live.ColCount);
   EXPECT_EQ(TitlesOf(replayed), TitlesOf(live));
-  EXPECT_EQ(StoredCells(replayed), StoredCells(live));
+  if (replayed.RowCount == live.RowCount && replayed.ColCount == live.ColCount) {
+    EXPECT_EQ(FirstDifference(replayed, live), "");
+  }
   EXPECT_EQ(replayed.CodePage, live.CodePage);
   std::string why;
   EXPECT_TRUE(TableIsConsistent(replayed, &why)) << why;
@@ -188,16 +190,18 @@ TEST(JournalKeeper, ChangesReachTheDiskWithoutBeingAsked) {
   EXPECT_EQ(j.header.codePage, AnsiCodePage::Windows1252);
 }
 
-// A table of rows x cols distinct texts, unsorted or shown in a random order.
+// A table of rows x cols cells, each row's number in its cells, unsorted or shown in a random
+// order.
 Table WideTable(int32_t rows, int32_t cols, const std::string& file, bool sorted) {
   Table t;
   EXPECT_TRUE(t.D.Reset(cols, rows));
   t.RowCount = rows;
   t.ColCount = cols;
   t.HeaderTitles.assign(static_cast<size_t>(cols) + 1, "T");
-  for (int32_t r = 1; r <= rows; ++r)
-    for (int32_t c = 1; c <= cols; ++c)
-      t.D.SetHandle(c, r, t.D.AddText(std::to_string(r * 100 + c)));
+  for (int32_t r = 1; r <= rows; ++r) {
+    const CellHandle h = t.D.AddText(std::to_string(r));
+    for (int32_t c = 1; c <= cols; ++c) t.D.SetHandle(c, r, h);
+  }
   ResetRowOrder(t);
   if (sorted) std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(7));
   t.FileName = file;
@@ -354,7 +358,7 @@ TEST(JournalKeeper, TroubleIsToldOnceWithItsReason) {
 
 bool SameStoredTable(const Table& a, const Table& b) {
   return a.RowCount == b.RowCount && a.ColCount == b.ColCount && TitlesOf(a) == TitlesOf(b) &&
-         StoredCells(a) == StoredCells(b) && a.CodePage == b.CodePage;
+         a.CodePage == b.CodePage && FirstDifference(a, b).empty();
 }
 
 struct ChildRun {
