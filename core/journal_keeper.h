@@ -50,8 +50,9 @@ class JournalKeeper final : public TableChangeSink {
   // Writes what is pending and waits for the disk. False when the journal misses changes.
   bool FlushNow();
 
-  // Called once per journal, on the keeper's thread, when the journal starts missing changes
-  // (a write failed, memory ran out, a change too large): `why` says what went wrong.
+  // Called once per journal, on the thread that flushes (the keeper's own, FlushNow's caller or
+  // the destructor's), when the journal starts missing changes (a write failed, memory ran
+  // out, a change too large): `why` says what went wrong.
   void SetTroubleHandler(std::function<void(const std::string& why)> handler);
 
   // How often the keeper's thread looks for changes to write.
