@@ -52,7 +52,8 @@ class JournalKeeper final : public TableChangeSink {
 
   // Called once per journal, on the thread that flushes (the keeper's own, FlushNow's caller or
   // the destructor's), when the journal starts missing changes (a write failed, memory ran
-  // out, a change too large): `why` says what went wrong.
+  // out, a change too large): `why` says what went wrong. The keeper is locked meanwhile: the
+  // handler passes the news on and never calls back into the keeper.
   void SetTroubleHandler(std::function<void(const std::string& why)> handler);
 
   // How often the keeper's thread looks for changes to write.
