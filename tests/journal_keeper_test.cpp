@@ -108,6 +108,7 @@ TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
       t.Changes = nullptr;
       std::string why;
       ASSERT_TRUE(TableIsConsistent(t, &why)) << why;
+      EXPECT_EQ(t.CodePage, AnsiCodePage::Utf8) << "the edits re-encoded the table on the way";
 
       Table replayed = StartTable(shortRows, file);
       ReplayInto(keeper, file, replayed);
