@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -98,6 +99,23 @@ TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
       RandomTableEdits edits(seed);
       std::mt19937 flushes(seed);
       for (int i = 0; i < 400; ++i) {
+        if (i == 200) {
+          // A crash and a restore on the way, as a load does it: the restored table goes on,
+          // unsorted, and its journal starts with the restored changes.
+          ASSERT_TRUE(keeper.FlushNow());
+          const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+          ASSERT_EQ(j.state, JournalState::Valid);
+          keeper.Discard();
+          Table restored = StartTable(shortRows, file);
+          const ReplayOutcome outcome = ReplayJournal(restored, j);
+          ASSERT_EQ(outcome.result, ReplayResult::Done);
+          ExpectSameStoredTable(t, restored);
+          std::vector<const JournalRecord*> kept;
+          for (size_t k : outcome.appliedRecords) kept.push_back(&j.records[k]);
+          t = std::move(restored);
+          keeper.Restart(t, j.header, kept);
+          t.Changes = &keeper;
+        }
         ASSERT_TRUE(edits.Edit(t)) << "edit " << i;
         // Flushes in between, from here and from the keeper's own thread.
         if (flushes() % 40 == 0) {
@@ -243,6 +261,84 @@ TEST(JournalKeeper, EmptyingAWholeTableCostsAFewBytes) {
     ReplayInto(keeper, file, replayed);
     ExpectSameStoredTable(t, replayed);
   }
+}
+
+// A sorted table's order is written before its first row change, and again only once a sort
+// changed it: the row changes themselves move the replay's order as they move the table's.
+TEST(JournalKeeper, TheOrderOfASortedTableIsWrittenOnlyWhenASortChangedIt) {
+  constexpr int32_t kRows = 10'000;
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = WideTable(kRows, 2, file, true);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  const std::string path = keeper.JournalPathFor(file);
+  const auto growth = [&](const std::function<void()>& change) {
+    EXPECT_TRUE(keeper.FlushNow());
+    const uintmax_t before = std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+    change();
+    EXPECT_TRUE(keeper.FlushNow());
+    return std::filesystem::file_size(path) - before;
+  };
+  const auto shape = [&](ShapeChange change) {
+    return [&t, change] { ASSERT_EQ(ApplyShapeChange(t, change), ShapeResult::Done); };
+  };
+  using Kind = ShapeChange::Kind;
+  const size_t order = kRows * sizeof(int32_t);
+  EXPECT_GT(growth(shape({Kind::InsertRows, 5, 1, 1})), order);
+  EXPECT_LT(growth(shape({Kind::InsertRows, 9, 2, 1})), 100u);
+  EXPECT_LT(growth(shape({Kind::DeleteRows, 3, 1, 1})), 100u);
+  EXPECT_LT(growth(shape({Kind::MoveRow, 7, 1, 2})), 100u);
+  EXPECT_LT(growth(shape({Kind::InsertColumns, 1, 1, 1})), 100u);
+  std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(9));
+  EXPECT_GT(growth(shape({Kind::DeleteRows, 3, 2, 1})), order);
+  EXPECT_LT(growth(shape({Kind::DeleteRows, 3, 2, 1})), 100u);
+  // Unsorted, and the order kept: the identity costs nothing, and nothing again.
+  ResetRowOrder(t);
+  EXPECT_LT(growth(shape({Kind::InsertRows, 1, 1, 1})), 100u);
+  std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(10));
+  ASSERT_TRUE(t.D.ReorderRows(t.DX));
+  t.Changes->RowsReordered(t.DX);
+  ResetRowOrder(t);
+  EXPECT_LT(growth(shape({Kind::InsertRows, 1, 1, 1})), 100u);
+  t.Changes = nullptr;
+
+  Table replayed = WideTable(kRows, 2, file, false);
+  ReplayInto(keeper, file, replayed);
+  ExpectSameStoredTable(t, replayed);
+}
+
+// A restored table is shown unsorted, while the replay of the restored records ends in the
+// order they left: the first row change after a restore says which order it was made in.
+TEST(JournalKeeper, ARowChangeAfterARestoreIsReplayedInTheOrderItWasMadeIn) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = StartTable(false, file);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  std::reverse(t.DX.begin() + 1, t.DX.end());
+  ASSERT_EQ(ApplyShapeChange(t, {ShapeChange::Kind::DeleteRows, 1, 1, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+
+  const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+  keeper.Discard();
+  Table restored = StartTable(false, file);
+  const ReplayOutcome outcome = ReplayJournal(restored, j);
+  ASSERT_EQ(outcome.result, ReplayResult::Done);
+  std::vector<const JournalRecord*> kept;
+  for (size_t k : outcome.appliedRecords) kept.push_back(&j.records[k]);
+  t = std::move(restored);
+  keeper.Restart(t, j.header, kept);
+  t.Changes = &keeper;
+  ASSERT_EQ(ApplyShapeChange(t, {ShapeChange::Kind::DeleteRows, 1, 1, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+  t.Changes = nullptr;
+
+  Table replayed = StartTable(false, file);
+  ReplayInto(keeper, file, replayed);
+  ExpectSameStoredTable(t, replayed);
 }
 
 // A command may name a block as the user drew it, past the table's edges: the cells that

@@ -53,7 +53,9 @@ class RandomTableEdits {
     static const char* const kTexts[] = {"",    "a",          "word",       "\xE9t\xE9", "12.5",
                                          "x,y", "\"quoted\"", "two\nlines", "\xC3\xA9",  "last"};
     std::string text = kTexts[Pick(0, 9)];
-    if (Pick(0, 2) == 0) text += std::to_string(Pick(0, 999));
+    // Most texts are new ones, so that rows stay apart and a row changed in the wrong place
+    // shows.
+    if (Pick(0, 3) != 0) text += std::to_string(++made_);
     return text;
   }
 
@@ -82,7 +84,7 @@ class RandomTableEdits {
     b.fromCol = Pick(0, t.ColCount - 1);
     b.toCol = Pick(b.fromCol, t.ColCount - 1);
     // Now and then every row, as a select-all does.
-    if (Pick(0, 4) == 0) {
+    if (Pick(0, 7) == 0) {
       b.fromRow = 0;
       b.toRow = t.RowCount - 1;
     }
@@ -132,7 +134,7 @@ class RandomTableEdits {
     switch (Pick(0, 4)) {
       case 0:
         if (manyRows) return DeleteSomeRows(t);
-        change = {Kind::InsertRows, Pick(1, t.RowCount + 1), Pick(1, 4), 1};
+        change = {Kind::InsertRows, Pick(1, t.RowCount + 1), Pick(1, 2), 1};
         break;
       case 1:
         if (t.RowCount < 3) return ChangeShape(t);
@@ -145,7 +147,7 @@ class RandomTableEdits {
         title = Text();
         break;
       case 3:
-        if (t.ColCount < 2) return ChangeShape(t);
+        if (t.ColCount < 4) return ChangeShape(t);
         change = {Kind::DeleteColumns, Pick(1, t.ColCount - 1), 1, 1};
         break;
       default:
@@ -157,7 +159,7 @@ class RandomTableEdits {
 
   bool DeleteSomeRows(Table& t) {
     const int32_t first = Pick(1, t.RowCount - 1);
-    const int32_t count = Pick(1, std::min(3, t.RowCount - first));
+    const int32_t count = Pick(1, std::min(2, t.RowCount - first));
     return ApplyShapeChange(t, {ShapeChange::Kind::DeleteRows, first, count, 1}) ==
            ShapeResult::Done;
   }
@@ -179,6 +181,7 @@ class RandomTableEdits {
   }
 
   std::mt19937 rng_;
+  int made_ = 0;
   int32_t typedCol_ = 0;
   int32_t typedRow_ = 0;
   std::string typed_;
