@@ -94,8 +94,16 @@ class JournalKeeper final : public TableChangeSink {
   // replaces it, it is what a crash would leave, and it ends with the new one.
   bool inherited_ = false;
   bool reported_ = false;
-  // Whether the last display order the journal holds is a sort's rather than the identity.
-  bool orderRecorded_ = false;
+  // The display order a replay of the journal has reached: the identity, a sort's order
+  // (known by its fingerprint, OrderFingerprint), or not known (after a restore, whose replay
+  // ends wherever the restored records left it). A row change in a sorted table writes the
+  // order only when a sort changed it since: the row changes move the replay's order as they
+  // move the table's.
+  enum class JournaledOrder { Identity, Sorted, Unknown };
+  JournaledOrder journaledOrder_ = JournaledOrder::Identity;
+  uint64_t journaledFingerprint_ = 0;
+  // The table of the row change under way, between RowOrderInEffect and ShapeChanged.
+  const Table* rowChangeTable_ = nullptr;
 
   std::condition_variable wake_;
   bool flushSoon_ = false;
