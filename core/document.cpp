@@ -52,7 +52,9 @@ void RestartJournal(DocumentHost& host, const Table& t) {
 void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
   (void)FillSampleData(t, FindWordList(rules.programFolder, rules.wordListFolder));
   MarkClean(t);
-  RestartJournal(host, t);
+  // The sample comes from no file, even where it stands in for one that is gone (its name and
+  // stamp stay): nothing of it is journaled, or a journal would offer it for that file.
+  if (JournalKeeper* journal = host.Journal()) journal->Discard();
 }
 
 void WatchIfMonitoring(DocumentHost& host) {
@@ -86,7 +88,7 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
 // with its stamp, so that no later save writes it over the file that failed to load.
 // `shown`: t is on screen, and the host lets go of it just before it changes.
 Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
-                     const std::string& keptName, bool shown) {
+                     const std::string& keptName, bool shown, bool offerJournal = true) {
   host.StopFileWatch();
   Table incoming;
   incoming.FileName = t.FileName;
@@ -108,10 +110,12 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
     t.FileName = keptName;
   } else {
     TakeLoadedTable(t, std::move(incoming));
-    if (JournalKeeper* journal = host.Journal();
-        journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
-      // The journal broke off half way and is set aside: the file as it is on disk.
-      return LoadNamedFile(host, t, rules, keptName, false);
+    if (!offerJournal) {
+      RestartJournal(host, t);
+    } else if (JournalKeeper* journal = host.Journal();
+               journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
+      // The journal broke off half way and was refused: the file as it is on disk.
+      return LoadNamedFile(host, t, rules, keptName, false, false);
     }
   }
   host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));

@@ -46,6 +46,22 @@ bool IsIdentity(const std::vector<int32_t>& dx) {
   return true;
 }
 
+uint64_t Mix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+// A 64-bit fingerprint of a row order: each place and the row it shows mixed on their own and
+// summed, so that two orders share one only by a chance of about 2^-64.
+uint64_t OrderFingerprint(const std::vector<int32_t>& dx) {
+  uint64_t sum = Mix(dx.size());
+  for (size_t i = 1; i < dx.size(); ++i)
+    sum += Mix((static_cast<uint64_t>(i) << 32) | static_cast<uint32_t>(dx[i]));
+  return sum;
+}
+
 }  // namespace
 
 JournalKeeper::JournalKeeper(std::string folder)
@@ -77,11 +93,13 @@ void JournalKeeper::SetTroubleHandler(std::function<void(const std::string&)> ha
 }
 
 void JournalKeeper::DropLocked() {
-  if (created_) ::unlink(path_.c_str());
+  if (created_ || inherited_) ::unlink(path_.c_str());
   writer_.reset();
   created_ = false;
+  inherited_ = false;
   reported_ = false;
-  orderRecorded_ = false;
+  journaledOrder_ = JournaledOrder::Identity;
+  rowChangeTable_ = nullptr;
 }
 
 void JournalKeeper::StartLocked(const Table& t, bool loaded) {
@@ -110,9 +128,10 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
     StartLocked(t, JournalMatchesFile(header, t.FileStamp));
     if (!writer_) return;
     header_ = header;
+    inherited_ = true;
     for (const JournalRecord* record : records) writer_->AppendRecord(*record);
     // The restored table may have left the sort's order behind; the next row change says so.
-    orderRecorded_ = true;
+    journaledOrder_ = JournaledOrder::Unknown;
   }
   Wake();
 }
@@ -199,19 +218,31 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {
   if (!writer_) return;
+  rowChangeTable_ = &t;
   // Only a sort's order is written out; the identity is a marker of no size.
-  if (!IsIdentity(t.DX)) {
-    writer_->AppendDisplayOrder(std::span<const int32_t>(t.DX).subspan(1));
-    orderRecorded_ = true;
-  } else if (orderRecorded_) {
-    writer_->AppendDisplayOrder({});
-    orderRecorded_ = false;
+  if (IsIdentity(t.DX)) {
+    if (journaledOrder_ != JournaledOrder::Identity) writer_->AppendDisplayOrder({});
+    journaledOrder_ = JournaledOrder::Identity;
+    return;
   }
+  const uint64_t fingerprint = OrderFingerprint(t.DX);
+  if (journaledOrder_ == JournaledOrder::Sorted && fingerprint == journaledFingerprint_) return;
+  writer_->AppendDisplayOrder(std::span<const int32_t>(t.DX).subspan(1));
+  journaledOrder_ = JournaledOrder::Sorted;
+  journaledFingerprint_ = fingerprint;
 }
 
 void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
   ++changeCount_;
-  if (writer_) writer_->AppendShapeChange(change, insertedTitle);
+  if (!writer_) return;
+  writer_->AppendShapeChange(change, insertedTitle);
+  // The replay makes the same change to the same order, and so reaches the table's order.
+  // Unsorted, a row change leaves the identity as it is.
+  if (change.kind != ShapeChange::Kind::InsertColumns &&
+      change.kind != ShapeChange::Kind::DeleteColumns && rowChangeTable_ != nullptr &&
+      journaledOrder_ == JournaledOrder::Sorted)
+    journaledFingerprint_ = OrderFingerprint(rowChangeTable_->DX);
+  rowChangeTable_ = nullptr;
 }
 
 void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
@@ -221,7 +252,10 @@ void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
 
 void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
   ++changeCount_;
-  if (writer_) writer_->AppendRowOrder(order.subspan(1));
+  if (!writer_) return;
+  writer_->AppendRowOrder(order.subspan(1));
+  // The replay of a kept order ends unsorted, as the table does.
+  journaledOrder_ = JournaledOrder::Identity;
 }
 
 void JournalKeeper::ReencodedToUtf8() {

@@ -54,8 +54,10 @@ class JournalKeeper final : public TableChangeSink {
   // How many changes the table has told of, journaled or not: whether it changed since.
   uint64_t ChangeCount() const { return changeCount_; }
 
-  // Called once per journal, on the keeper's thread, when the journal starts missing changes
-  // (a write failed, memory ran out, a change too large): `why` says what went wrong.
+  // Called once per journal, on the thread that flushes (the keeper's own, FlushNow's caller or
+  // the destructor's), when the journal starts missing changes (a write failed, memory ran
+  // out, a change too large): `why` says what went wrong. The keeper is locked meanwhile: the
+  // handler passes the news on and never calls back into the keeper.
   void SetTroubleHandler(std::function<void(const std::string& why)> handler);
 
   // How often the keeper's thread looks for changes to write.
@@ -93,11 +95,22 @@ class JournalKeeper final : public TableChangeSink {
   std::string path_;
   JournalHeader header_;
   bool created_ = false;
+  // path_ still holds the journal the restored changes came from: until the new journal
+  // replaces it, it is what a crash would leave, and it ends with the new one.
+  bool inherited_ = false;
   bool reported_ = false;
-  // Whether the last display order the journal holds is a sort's rather than the identity.
-  bool orderRecorded_ = false;
   // Whether the table's loaded bytes are the bytes of the file the journal is for.
   bool fileCells_ = false;
+  // The display order a replay of the journal has reached: the identity, a sort's order
+  // (known by its fingerprint, OrderFingerprint), or not known (after a restore, whose replay
+  // ends wherever the restored records left it). A row change in a sorted table writes the
+  // order only when a sort changed it since: the row changes move the replay's order as they
+  // move the table's.
+  enum class JournaledOrder { Identity, Sorted, Unknown };
+  JournaledOrder journaledOrder_ = JournaledOrder::Identity;
+  uint64_t journaledFingerprint_ = 0;
+  // The table of the row change under way, between RowOrderInEffect and ShapeChanged.
+  const Table* rowChangeTable_ = nullptr;
 
   std::condition_variable wake_;
   bool flushSoon_ = false;

@@ -35,9 +35,9 @@ std::string WhyRefused(const JournalContents& journal) {
 // lost nor offered again.
 RecoveryOutcome Refuse(DocumentHost& host, const std::string& path, const std::string& why) {
   const std::string aside = path + texts::kRefusedSuffix;
-  ::rename(path.c_str(), aside.c_str());
+  const bool setAside = ::rename(path.c_str(), aside.c_str()) == 0;
   host.ShowError(std::string(texts::kJournalRefused) + path + texts::kJournalRefusedWhy + why +
-                     texts::kJournalKeptAs + aside,
+                     (setAside ? texts::kJournalKeptAs + aside : texts::kJournalLeftInPlace),
                  texts::kRestoreCaption);
   return RecoveryOutcome::Refused;
 }
@@ -100,11 +100,16 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
     return RecoveryOutcome::Failed;
   }
   // The restored changes go on in a journal of their own, which takes the old one's place
-  // whole; with nothing restored there is nothing to keep.
+  // whole; with nothing restored there is nothing to keep (display orders alone change
+  // nothing).
+  if (replayed.applied == 0) {
+    ::unlink(path.c_str());
+    keeper.Restart(t);
+    return RecoveryOutcome::Restored;
+  }
   std::vector<const JournalRecord*> kept;
   kept.reserve(replayed.appliedRecords.size());
   for (size_t i : replayed.appliedRecords) kept.push_back(&journal.records[i]);
-  if (kept.empty()) ::unlink(path.c_str());
   keeper.Restart(t, journal.header, kept);
   return RecoveryOutcome::Restored;
 }

@@ -16,6 +16,7 @@ enum class RecoveryOutcome {
   Restored,   // the changes are in the table, which is marked changed
   Refused,    // it could not be used: the user was told, and it is kept beside
   Failed,     // the restore broke off: the table holds part of it and must be loaded again
+              // without offering the journal again (it may not have moved aside)
 };
 
 // Run with t just loaded (clean, unsorted) from FileName.

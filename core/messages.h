@@ -74,6 +74,8 @@ inline constexpr const char* kJournalRefused = "The recovery journal ";
 inline constexpr const char* kJournalRefusedWhy = " cannot be used: ";
 inline constexpr const char* kJournalKeptAs = ". It is kept as ";
 inline constexpr const char* kRefusedSuffix = ".refused";
+// In place of kJournalKeptAs when the journal could not be moved aside.
+inline constexpr const char* kJournalLeftInPlace = ". It stays where it is.";
 inline constexpr const char* kJournalDamaged = "it is damaged";
 inline constexpr const char* kJournalOtherVersion = "another version of the program wrote it";
 inline constexpr const char* kJournalNotAJournal = "it is not a recovery journal";

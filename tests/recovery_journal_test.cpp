@@ -476,6 +476,54 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
   }
 }
 
+// Blocks whose runs claim rows and columns far outside the table, or rows listed twice, are
+// refused without walking the cells they claim; onto a changed file only the cells inside the
+// table are written.
+TEST(RecoveryJournal, HostileBlocksNeverReachOutsideTheTable) {
+  const uint64_t kHuge = uint64_t{0x7FFFFFFF} * 0x7FFFFFFF;
+  const Rows start = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"10", "11", "12"}};
+  struct Case {
+    const char* name;
+    JournalRecord block;
+    bool fitsTheFile;      // replayed onto the file it was made for
+    Rows ontoChangedFile;  // the cells after a replay onto a changed file
+  };
+  const Case cases[] = {
+      {"rows at the end of the numbers", BlockRecord(1, 1, {{0x7FFFFFF0, 0x20}}, {{0x20, "x"}}),
+       false, start},
+      {"billions of cells", BlockRecord(1, 0x7FFFFFFF, {{1, 0x7FFFFFFF}}, {{kHuge, "x"}}), false,
+       Rows(4, {"x", "x", "x"})},
+      {"rows listed twice", BlockRecord(1, 1, {{1, 4}, {2, 1}}, {{5, "x"}}), false, start},
+      {"more texts than cells", BlockRecord(1, 1, {{1, 1}}, {{2, "x"}}), false, start},
+      {"partly outside",
+       BlockRecord(2, 3, {{3, 3}},
+                   {{1, "a"}, {1, "b"}, {1, "c"}, {1, "d"}, {1, "e"}, {1, "f"}, {3, "g"}}),
+       false, Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "a", "b"}, {"10", "d", "e"}}},
+      {"runs out of storage order", BlockRecord(1, 1, {{4, 1}, {1, 1}}, {{1, "d"}, {1, "a"}}), true,
+       Rows{{"a", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"d", "11", "12"}}},
+  };
+  const std::string header = EncodeJournalHeader(HeaderFor(StartTable(false)));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const JournalContents j = ParseJournal(header + EncodeJournalRecord(c.block));
+    ASSERT_EQ(j.state, JournalState::Valid);
+    for (bool shortRows : {false, true}) {
+      Table strict = MakeTable(kTitles, start, shortRows);
+      strict.CodePage = AnsiCodePage::Windows1252;
+      const ReplayOutcome outcome = ReplayJournal(strict, j);
+      EXPECT_EQ(outcome.result, c.fitsTheFile ? ReplayResult::Done : ReplayResult::RecordMisfit);
+      EXPECT_EQ(CellsOf(strict), c.fitsTheFile ? c.ontoChangedFile : start);
+
+      Table changed = MakeTable(kTitles, start, shortRows);
+      changed.CodePage = AnsiCodePage::Windows1252;
+      EXPECT_EQ(ReplayJournal(changed, j, {.tableFileChanged = true}).result, ReplayResult::Done);
+      EXPECT_EQ(CellsOf(changed), c.ontoChangedFile);
+      std::string why;
+      EXPECT_TRUE(TableIsConsistent(changed, &why)) << why;
+    }
+  }
+}
+
 // The bytes of a journal written by an earlier build: the format stays readable.
 TEST(RecoveryJournal, TheFormatIsFixed) {
   const std::string bytes(

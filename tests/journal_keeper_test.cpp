@@ -1,0 +1,578 @@
+#include "core/journal_keeper.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/code_page_conversion.h"
+#include "core/table_shape.h"
+#include "random_table_edits.h"
+#include "test_support.h"
+
+extern char** environ;
+
+namespace table {
+namespace {
+
+using testing::MakeTable;
+using testing::OnScopeExit;
+using testing::RandomTableEdits;
+using testing::Rows;
+using testing::TempFolder;
+using testing::TitlesOf;
+
+// "\xE9" is e-acute in Windows-1252: the re-encoding has something to change.
+Table StartTable(bool shortRows, const std::string& fileName) {
+  Rows rows;
+  for (int r = 1; r <= 12; ++r) {
+    std::vector<std::string> row(6);
+    // Short rows: most rows end early, a few are full.
+    const int width = r % 4 == 0 ? 6 : r % 3;
+    for (int c = 0; c < width; ++c) row[static_cast<size_t>(c)] = std::to_string(r * 10 + c);
+    if (r == 2) row[0] = "caf\xE9";
+    rows.push_back(row);
+  }
+  Table t = MakeTable({"A", "B", "\xC9t\xE9", "D", "E", "F"}, rows, shortRows);
+  t.CodePage = AnsiCodePage::Windows1252;
+  t.FileName = fileName;
+  t.FileStamp = {.exists = true, .modifiedNs = 1'700'000'000'123'456'789, .size = 4321};
+  return t;
+}
+
+// The first cell, in storage order (what a save writes once the display order is gone), where
+// two tables of one shape differ; empty when none does.
+std::string FirstDifference(const Table& a, const Table& b) {
+  for (int32_t r = 1; r <= a.RowCount; ++r)
+    for (int32_t c = 1; c <= a.ColCount; ++c)
+      if (a.D.Cell(c, r) != b.D.Cell(c, r))
+        return "cell " + std::to_string(c) + ", " + std::to_string(r) + ": \"" +
+               std::string(a.D.Cell(c, r)) + "\" and \"" + std::string(b.D.Cell(c, r)) + "\"";
+  return {};
+}
+
+void ExpectSameStoredTable(const Table& live, const Table& replayed) {
+  EXPECT_EQ(replayed.RowCount, live.RowCount);
+  EXPECT_EQ(replayed.ColCount, live.ColCount);
+  EXPECT_EQ(TitlesOf(replayed), TitlesOf(live));
+  if (replayed.RowCount == live.RowCount && replayed.ColCount == live.ColCount) {
+    EXPECT_EQ(FirstDifference(replayed, live), "");
+  }
+  EXPECT_EQ(replayed.CodePage, live.CodePage);
+  std::string why;
+  EXPECT_TRUE(TableIsConsistent(replayed, &why)) << why;
+}
+
+// Replays the journal the keeper wrote for `file` onto `start`.
+void ReplayInto(const JournalKeeper& keeper, const std::string& file, Table& start) {
+  const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+  ASSERT_EQ(j.state, JournalState::Valid) << j.error;
+  const ReplayOutcome outcome = ReplayJournal(start, j);
+  EXPECT_EQ(outcome.result, ReplayResult::Done);
+}
+
+TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
+  for (bool shortRows : {false, true}) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+      SCOPED_TRACE(std::string(shortRows ? "short rows" : "dense") + ", seed " +
+                   std::to_string(seed));
+      TempFolder folder;
+      const std::string file = folder.File("t.csv");
+      Table t = StartTable(shortRows, file);
+      JournalKeeper keeper(folder.File("journals/"));
+      keeper.Restart(t);
+      t.Changes = &keeper;
+      RandomTableEdits edits(seed);
+      std::mt19937 flushes(seed);
+      for (int i = 0; i < 400; ++i) {
+        if (i == 200) {
+          // A crash and a restore on the way, as a load does it: the restored table goes on,
+          // unsorted, and its journal starts with the restored changes.
+          ASSERT_TRUE(keeper.FlushNow());
+          const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+          ASSERT_EQ(j.state, JournalState::Valid);
+          keeper.Discard();
+          Table restored = StartTable(shortRows, file);
+          const ReplayOutcome outcome = ReplayJournal(restored, j);
+          ASSERT_EQ(outcome.result, ReplayResult::Done);
+          ExpectSameStoredTable(t, restored);
+          std::vector<const JournalRecord*> kept;
+          for (size_t k : outcome.appliedRecords) kept.push_back(&j.records[k]);
+          t = std::move(restored);
+          keeper.Restart(t, j.header, kept);
+          t.Changes = &keeper;
+        }
+        ASSERT_TRUE(edits.Edit(t)) << "edit " << i;
+        // Flushes in between, from here and from the keeper's own thread.
+        if (flushes() % 40 == 0) {
+          ASSERT_TRUE(keeper.FlushNow());
+        }
+      }
+      ASSERT_TRUE(keeper.FlushNow());
+      t.Changes = nullptr;
+      std::string why;
+      ASSERT_TRUE(TableIsConsistent(t, &why)) << why;
+      EXPECT_EQ(t.CodePage, AnsiCodePage::Utf8) << "the edits re-encoded the table on the way";
+
+      Table replayed = StartTable(shortRows, file);
+      ReplayInto(keeper, file, replayed);
+      ExpectSameStoredTable(t, replayed);
+      EXPECT_EQ(replayed.Dirty, 1);
+    }
+  }
+}
+
+bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+TEST(JournalKeeper, TheJournalLivesFromTheFirstFlushedChangeToTheNextRestartOrDiscard) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  const std::string journals = folder.File("journals/");
+  Table t = StartTable(false, file);
+  JournalKeeper keeper(journals);
+  const std::string path = keeper.JournalPathFor(file);
+  EXPECT_EQ(path.rfind(journals, 0), 0u) << path;
+  // Tables of one name in two folders keep journals of their own.
+  EXPECT_NE(keeper.JournalPathFor(folder.File("other/t.csv")), path);
+
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(Exists(path)) << "a table without changes has no journal";
+
+  ASSERT_TRUE(t.D.SetCell(1, 1, "x"));
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_TRUE(Exists(path));
+  EXPECT_EQ(std::filesystem::status(journals).permissions(), std::filesystem::perms::owner_all)
+      << "the journals hold the cells: only their owner may read them";
+
+  keeper.Restart(t);
+  EXPECT_FALSE(Exists(path)) << "a save or a load ends the journal";
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_TRUE(Exists(path));
+  keeper.Discard();
+  EXPECT_FALSE(Exists(path)) << "giving up the changes ends the journal";
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(Exists(path)) << "nothing is kept until the next restart";
+
+  // The sample table comes from no file: nothing of it is kept.
+  Table sample = StartTable(false, "");
+  sample.FileStamp = {};
+  keeper.Restart(sample);
+  sample.Changes = &keeper;
+  NoteCellChanged(sample, 1, 1);
+  NoteTitleChanged(sample, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_TRUE(std::filesystem::is_empty(journals));
+}
+
+TEST(JournalKeeper, ChangesReachTheDiskWithoutBeingAsked) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = StartTable(false, file);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  ASSERT_TRUE(t.D.SetCell(2, 3, "typed"));
+  NoteCellChanged(t, 2, 3);
+  // At least once a second; the wait is generous so that a busy machine does not fail it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  JournalContents j;
+  while (std::chrono::steady_clock::now() < deadline) {
+    j = ReadJournal(keeper.JournalPathFor(file));
+    if (j.state == JournalState::Valid && !j.records.empty()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_EQ(j.state, JournalState::Valid);
+  ASSERT_EQ(j.records.size(), 1u);
+  EXPECT_EQ(j.records[0].bytes, "typed");
+  EXPECT_EQ(j.header.tablePath, file);
+  EXPECT_EQ(j.header.tableSize, t.FileStamp.size);
+  EXPECT_EQ(j.header.tableModifiedNs, t.FileStamp.modifiedNs);
+  EXPECT_EQ(j.header.codePage, AnsiCodePage::Windows1252);
+}
+
+// A table of rows x cols cells, each row's number in its cells, unsorted or shown in a random
+// order.
+Table WideTable(int32_t rows, int32_t cols, const std::string& file, bool sorted) {
+  Table t;
+  EXPECT_TRUE(t.D.Reset(cols, rows));
+  t.RowCount = rows;
+  t.ColCount = cols;
+  t.HeaderTitles.assign(static_cast<size_t>(cols) + 1, "T");
+  for (int32_t r = 1; r <= rows; ++r) {
+    const CellHandle h = t.D.AddText(std::to_string(r));
+    for (int32_t c = 1; c <= cols; ++c) t.D.SetHandle(c, r, h);
+  }
+  ResetRowOrder(t);
+  if (sorted) std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(7));
+  t.FileName = file;
+  t.FileStamp = {.exists = true, .modifiedNs = 1, .size = 1};
+  return t;
+}
+
+TEST(JournalKeeper, EmptyingAWholeTableCostsAFewBytes) {
+  constexpr int32_t kRows = 200'000;
+  constexpr int32_t kCols = 10;
+  for (bool sorted : {false, true}) {
+    SCOPED_TRACE(sorted ? "sorted" : "unsorted");
+    TempFolder folder;
+    const std::string file = folder.File("big.csv");
+    Table t = WideTable(kRows, kCols, file, sorted);
+    JournalKeeper keeper(folder.File("journals/"));
+    keeper.Restart(t);
+    t.Changes = &keeper;
+    // Select all, DELETE.
+    for (int32_t r = 1; r <= kRows; ++r)
+      for (int32_t c = 1; c <= kCols; ++c) t.D.SetHandle(c, r, 0);
+    NoteBlockChanged(t, 0, kRows - 1, 0, kCols - 1);
+    ASSERT_TRUE(keeper.FlushNow());
+    const std::string path = keeper.JournalPathFor(file);
+    const size_t header = EncodeJournalHeader({.tablePath = file}).size();
+    // A record of a few dozen bytes for each slice of rows the block was encoded in.
+    EXPECT_LE(std::filesystem::file_size(path) - header, 256u);
+
+    // Then a few cells typed into the shown order and a block of one text over some rows.
+    ASSERT_TRUE(t.D.SetCell(3, t.DX[5], "five"));
+    NoteCellChanged(t, 3, t.DX[5]);
+    const CellHandle h = t.D.AddText("filled");
+    for (int32_t r = 100; r <= 2000; ++r) t.D.SetHandle(2, t.DX[static_cast<size_t>(r) + 1], h);
+    NoteBlockChanged(t, 100, 2000, 1, 1);
+    ASSERT_TRUE(keeper.FlushNow());
+    t.Changes = nullptr;
+
+    Table replayed = WideTable(kRows, kCols, file, false);
+    ReplayInto(keeper, file, replayed);
+    ExpectSameStoredTable(t, replayed);
+  }
+}
+
+// A sorted table's order is written before its first row change, and again only once a sort
+// changed it: the row changes themselves move the replay's order as they move the table's.
+TEST(JournalKeeper, TheOrderOfASortedTableIsWrittenOnlyWhenASortChangedIt) {
+  constexpr int32_t kRows = 10'000;
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = WideTable(kRows, 2, file, true);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  const std::string path = keeper.JournalPathFor(file);
+  const auto growth = [&](const std::function<void()>& change) {
+    EXPECT_TRUE(keeper.FlushNow());
+    const uintmax_t before = std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+    change();
+    EXPECT_TRUE(keeper.FlushNow());
+    return std::filesystem::file_size(path) - before;
+  };
+  const auto shape = [&](ShapeChange change) {
+    return [&t, change] { ASSERT_EQ(ApplyShapeChange(t, change), ShapeResult::Done); };
+  };
+  using Kind = ShapeChange::Kind;
+  const size_t order = kRows * sizeof(int32_t);
+  EXPECT_GT(growth(shape({Kind::InsertRows, 5, 1, 1})), order);
+  EXPECT_LT(growth(shape({Kind::InsertRows, 9, 2, 1})), 100u);
+  EXPECT_LT(growth(shape({Kind::DeleteRows, 3, 1, 1})), 100u);
+  EXPECT_LT(growth(shape({Kind::MoveRow, 7, 1, 2})), 100u);
+  EXPECT_LT(growth(shape({Kind::InsertColumns, 1, 1, 1})), 100u);
+  std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(9));
+  EXPECT_GT(growth(shape({Kind::DeleteRows, 3, 2, 1})), order);
+  EXPECT_LT(growth(shape({Kind::DeleteRows, 3, 2, 1})), 100u);
+  // Unsorted, and the order kept: the identity costs nothing, and nothing again.
+  ResetRowOrder(t);
+  EXPECT_LT(growth(shape({Kind::InsertRows, 1, 1, 1})), 100u);
+  std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(10));
+  ASSERT_TRUE(t.D.ReorderRows(t.DX));
+  t.Changes->RowsReordered(t.DX);
+  ResetRowOrder(t);
+  EXPECT_LT(growth(shape({Kind::InsertRows, 1, 1, 1})), 100u);
+  t.Changes = nullptr;
+
+  Table replayed = WideTable(kRows, 2, file, false);
+  ReplayInto(keeper, file, replayed);
+  ExpectSameStoredTable(t, replayed);
+}
+
+// A restored table is shown unsorted, while the replay of the restored records ends in the
+// order they left: the first row change after a restore says which order it was made in.
+TEST(JournalKeeper, ARowChangeAfterARestoreIsReplayedInTheOrderItWasMadeIn) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = StartTable(false, file);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  std::reverse(t.DX.begin() + 1, t.DX.end());
+  ASSERT_EQ(ApplyShapeChange(t, {ShapeChange::Kind::DeleteRows, 1, 1, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+
+  const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+  keeper.Discard();
+  Table restored = StartTable(false, file);
+  const ReplayOutcome outcome = ReplayJournal(restored, j);
+  ASSERT_EQ(outcome.result, ReplayResult::Done);
+  std::vector<const JournalRecord*> kept;
+  for (size_t k : outcome.appliedRecords) kept.push_back(&j.records[k]);
+  t = std::move(restored);
+  keeper.Restart(t, j.header, kept);
+  t.Changes = &keeper;
+  ASSERT_EQ(ApplyShapeChange(t, {ShapeChange::Kind::DeleteRows, 1, 1, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+  t.Changes = nullptr;
+
+  Table replayed = StartTable(false, file);
+  ReplayInto(keeper, file, replayed);
+  ExpectSameStoredTable(t, replayed);
+}
+
+// A command may name a block as the user drew it, past the table's edges: the cells that
+// changed are the ones inside, and they are kept.
+TEST(JournalKeeper, ABlockReachingPastTheTableKeepsItsCellsInside) {
+  struct Case {
+    const char* name;
+    int32_t fromRow, toRow, fromCol, toCol;  // 0-based display coordinates, as noted
+  };
+  const Case cases[] = {
+      {"past the last row and column", 8, 30, 3, 12},
+      {"before the first row and column", -4, 2, -1, 1},
+      {"wholly outside", 12, 14, 0, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string file = folder.File("t.csv");
+    Table t = StartTable(false, file);
+    std::shuffle(t.DX.begin() + 1, t.DX.end(), std::mt19937(3));
+    JournalKeeper keeper(folder.File("journals/"));
+    keeper.Restart(t);
+    t.Changes = &keeper;
+    const CellHandle h = t.D.AddText("filled");
+    for (int32_t r = std::max(c.fromRow, 0); r <= std::min(c.toRow, t.RowCount - 1); ++r)
+      for (int32_t col = std::max(c.fromCol, 0); col <= std::min(c.toCol, t.ColCount - 1); ++col)
+        t.D.SetHandle(col + 1, t.DX[static_cast<size_t>(r) + 1], h);
+    NoteBlockChanged(t, c.fromRow, c.toRow, c.fromCol, c.toCol);
+    // Something after it, so that the journal is there even when the block held nothing.
+    ASSERT_TRUE(t.D.SetCell(1, 1, "after"));
+    NoteCellChanged(t, 1, 1);
+    ASSERT_TRUE(keeper.FlushNow());
+    t.Changes = nullptr;
+    Table replayed = StartTable(false, file);
+    ReplayInto(keeper, file, replayed);
+    ExpectSameStoredTable(t, replayed);
+  }
+}
+
+// Collects what the trouble handler is told, from whichever thread tells it.
+struct TroubleLog {
+  void Attach(JournalKeeper& keeper) {
+    keeper.SetTroubleHandler([this](const std::string& why) {
+      std::lock_guard lock(mutex);
+      reasons.push_back(why);
+    });
+  }
+  std::vector<std::string> Reasons() {
+    std::lock_guard lock(mutex);
+    return reasons;
+  }
+  std::mutex mutex;
+  std::vector<std::string> reasons;
+};
+
+TEST(JournalKeeper, TroubleIsToldOnceWithItsReason) {
+  struct Case {
+    const char* name;
+    bool folderBlocked;   // a file stands where the journal folder would be
+    size_t pendingLimit;  // the most that may wait for a flush
+    const char* reason;   // a part of what the handler is told
+  };
+  const Case cases[] = {
+      {"no folder for the journal", true, JournalWriter::kMaxPendingBytes,
+       "cannot make the folder"},
+      {"a change too large", false, 1000, "too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string journals = folder.File("journals");
+    if (c.folderBlocked) testing::WriteBytes(journals, "a file, not a folder");
+    JournalWriter::SetMaxPendingBytesForTesting(c.pendingLimit);
+    const OnScopeExit restore(
+        [] { JournalWriter::SetMaxPendingBytesForTesting(JournalWriter::kMaxPendingBytes); });
+    TroubleLog trouble;
+    const std::string file = folder.File("t.csv");
+    Table t = StartTable(false, file);
+    {
+      JournalKeeper keeper(journals + "/");
+      trouble.Attach(keeper);
+      keeper.Restart(t);
+      t.Changes = &keeper;
+      ASSERT_TRUE(t.D.SetCell(1, 1, "small"));
+      NoteCellChanged(t, 1, 1);
+      (void)keeper.FlushNow();
+      ASSERT_TRUE(t.D.SetCell(1, 2, std::string(2000, 'x')));
+      NoteCellChanged(t, 1, 2);
+      EXPECT_FALSE(keeper.FlushNow());
+      // More changes and flushes, here and on the keeper's thread, tell nothing new.
+      NoteCellChanged(t, 1, 1);
+      EXPECT_FALSE(keeper.FlushNow());
+      std::this_thread::sleep_for(2 * JournalKeeper::kFlushInterval);
+      EXPECT_FALSE(keeper.FlushNow());
+      t.Changes = nullptr;
+    }
+    const std::vector<std::string> reasons = trouble.Reasons();
+    ASSERT_EQ(reasons.size(), 1u);
+    EXPECT_NE(reasons[0].find(c.reason), std::string::npos) << reasons[0];
+
+    // The next journal starts without the trouble of the last one.
+    JournalWriter::SetMaxPendingBytesForTesting(JournalWriter::kMaxPendingBytes);
+    if (c.folderBlocked) std::filesystem::remove(journals);
+    JournalKeeper keeper(journals + "/");
+    trouble.Attach(keeper);
+    keeper.Restart(t);
+    t.Changes = &keeper;
+    NoteCellChanged(t, 1, 2);
+    EXPECT_TRUE(keeper.FlushNow());
+    t.Changes = nullptr;
+    EXPECT_EQ(trouble.Reasons().size(), 1u);
+  }
+}
+
+bool SameStoredTable(const Table& a, const Table& b) {
+  return a.RowCount == b.RowCount && a.ColCount == b.ColCount && TitlesOf(a) == TitlesOf(b) &&
+         a.CodePage == b.CodePage && FirstDifference(a, b).empty();
+}
+
+struct ChildRun {
+  int reported = 0;  // the most edits the child said were on disk
+  int status = 0;    // as waitpid gives it
+};
+
+// Starts journal_child with `args` and kills it with SIGKILL after `delay`, or lets it end
+// when there is none.
+ChildRun RunChild(const std::vector<std::string>& args,
+                  std::optional<std::chrono::microseconds> delay) {
+  ChildRun run;
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "pipe";
+    return run;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  std::vector<std::string> all = {JOURNAL_CHILD_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int spawned =
+      posix_spawn(&pid, JOURNAL_CHILD_PATH, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    ADD_FAILURE() << "cannot start " << JOURNAL_CHILD_PATH;
+    return run;
+  }
+  if (delay) {
+    std::this_thread::sleep_for(*delay);
+    ::kill(pid, SIGKILL);
+  }
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+    text.append(buffer, static_cast<size_t>(n));
+  ::close(out[0]);
+  ::waitpid(pid, &run.status, 0);
+  for (size_t at = 0; (at = text.find("flushed ", at)) != std::string::npos; at += 8)
+    run.reported = std::atoi(text.c_str() + at + 8);
+  return run;
+}
+
+// A process that edits a table is killed at random moments: what the next start restores is
+// the table after some first k of its edits, never less than it said were flushed, never a
+// part of an edit.
+TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
+  constexpr int kEdits = 300;
+  std::string csv = "A,B,C,D,E,F\r\ncaf\xE9,1,2,,,\r\n";
+  for (int r = 2; r <= 20; ++r)
+    csv += std::to_string(r) + "," + (r % 3 == 0 ? "" : "x" + std::to_string(r)) + ",,,," +
+           (r % 4 == 0 ? "last" : "") + "\r\n";
+  std::mt19937 rng(2026);
+  std::chrono::microseconds whole{0};
+  for (int run = 0; run < 7; ++run) {
+    const uint32_t seed = 100 + static_cast<uint32_t>(run);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempFolder folder;
+    const std::string file = folder.File("t.csv");
+    testing::WriteBytes(file, csv);
+    const std::string journals = folder.File("journals/");
+    // The first run goes to its end and shows how long the others may last.
+    std::optional<std::chrono::microseconds> delay;
+    if (run > 0) {
+      delay = std::chrono::microseconds(
+          std::uniform_int_distribution<int64_t>(0, whole.count() + whole.count() / 10)(rng));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const ChildRun child =
+        RunChild({file, journals, std::to_string(seed), std::to_string(kEdits), "5"}, delay);
+    if (run == 0) {
+      whole = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - started);
+      ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+      EXPECT_EQ(child.reported, kEdits);
+    } else if (!WIFSIGNALED(child.status)) {
+      ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    }
+
+    // The next start: the file as on disk, and the journal replayed onto it.
+    Table restored;
+    restored.FileName = file;
+    ASSERT_TRUE(LoadFile(restored).ok);
+    const std::string path = JournalKeeper(journals).JournalPathFor(file);
+    if (std::filesystem::exists(path)) {
+      const JournalContents j = ReadJournal(path);
+      // A kill in the middle of a write leaves a record cut short at the end.
+      EXPECT_TRUE(j.state == JournalState::Valid || j.state == JournalState::Truncated)
+          << static_cast<int>(j.state);
+      EXPECT_TRUE(JournalMatchesFile(j.header, restored.FileStamp));
+      EXPECT_EQ(ReplayJournal(restored, j, {.acceptRecordsBeforeDamage = true}).result,
+                ReplayResult::Done);
+    }
+
+    Table expected;
+    expected.FileName = file;
+    ASSERT_TRUE(LoadFile(expected).ok);
+    RandomTableEdits edits(seed);
+    int matched = -1;
+    for (int k = 0; k <= kEdits && matched < 0; ++k) {
+      if (k > 0) {
+        ASSERT_TRUE(edits.Edit(expected));
+      }
+      if (k >= child.reported && SameStoredTable(expected, restored)) matched = k;
+    }
+    EXPECT_GE(matched, child.reported)
+        << "restored: no prefix of the edits from " << child.reported << " on";
+  }
+}
+
+}  // namespace
+}  // namespace table
