@@ -3,8 +3,8 @@
 // as its own file and as a changed one, leaves the table consistent.
 
 #include <cstddef>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
