@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   table::JournalKeeper keeper(argv[2]);
-  keeper.Restart(t);
+  // As a load starts it: cells of the file are journaled by where their bytes are.
+  keeper.Restart(t, true);
   t.Changes = &keeper;
   table::testing::RandomTableEdits edits(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   const int count = std::atoi(argv[4]);

@@ -37,6 +37,37 @@ using testing::TempFolder;
 using testing::TitlesOf;
 
 // "\xE9" is e-acute in Windows-1252: the re-encoding has something to change.
+// The start table of the random edits: built in the dense or the short-row layout, or read
+// from `fileName`, its cells then the file's own bytes.
+enum class Start { Dense, ShortRows, FromFile };
+
+Table StartTable(bool shortRows, const std::string& fileName);
+
+Table StartTable(Start start, const std::string& fileName) {
+  if (start != Start::FromFile) return StartTable(start == Start::ShortRows, fileName);
+  Table t;
+  t.FileName = fileName;
+  EXPECT_TRUE(LoadFile(t).ok);
+  return t;
+}
+
+// A file of the same cells as StartTable's, in Windows-1252.
+std::string StartFile() {
+  std::string bytes = "A,B,\xC9t\xE9,D,E,F\r\n";
+  for (int r = 1; r <= 12; ++r) {
+    const int width = r % 4 == 0 ? 6 : r % 3;
+    for (int c = 0; c < 6; ++c) {
+      if (c > 0) bytes += ',';
+      if (r == 2 && c == 0)
+        bytes += "caf\xE9";
+      else if (c < width)
+        bytes += std::to_string(r * 10 + c);
+    }
+    bytes += "\r\n";
+  }
+  return bytes;
+}
+
 Table StartTable(bool shortRows, const std::string& fileName) {
   Rows rows;
   for (int r = 1; r <= 12; ++r) {
@@ -86,15 +117,17 @@ void ReplayInto(const JournalKeeper& keeper, const std::string& file, Table& sta
 }
 
 TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
-  for (bool shortRows : {false, true}) {
+  for (Start start : {Start::Dense, Start::ShortRows, Start::FromFile}) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-      SCOPED_TRACE(std::string(shortRows ? "short rows" : "dense") + ", seed " +
+      SCOPED_TRACE("start " + std::to_string(static_cast<int>(start)) + ", seed " +
                    std::to_string(seed));
       TempFolder folder;
       const std::string file = folder.File("t.csv");
-      Table t = StartTable(shortRows, file);
+      testing::WriteBytes(file, StartFile());
+      Table t = StartTable(start, file);
+      ASSERT_EQ(t.CodePage, AnsiCodePage::Windows1252);
       JournalKeeper keeper(folder.File("journals/"));
-      keeper.Restart(t);
+      keeper.Restart(t, start == Start::FromFile);
       t.Changes = &keeper;
       RandomTableEdits edits(seed);
       std::mt19937 flushes(seed);
@@ -106,7 +139,7 @@ TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
           const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
           ASSERT_EQ(j.state, JournalState::Valid);
           keeper.Discard();
-          Table restored = StartTable(shortRows, file);
+          Table restored = StartTable(start, file);
           const ReplayOutcome outcome = ReplayJournal(restored, j);
           ASSERT_EQ(outcome.result, ReplayResult::Done);
           ExpectSameStoredTable(t, restored);
@@ -128,7 +161,13 @@ TEST(JournalKeeper, ReplayingWhatItKeptGivesTheTableTheEditsMade) {
       ASSERT_TRUE(TableIsConsistent(t, &why)) << why;
       EXPECT_EQ(t.CodePage, AnsiCodePage::Utf8) << "the edits re-encoded the table on the way";
 
-      Table replayed = StartTable(shortRows, file);
+      if (start == Start::FromFile) {
+        const JournalContents j = ReadJournal(keeper.JournalPathFor(file));
+        EXPECT_TRUE(std::ranges::any_of(j.records, [](const JournalRecord& r) {
+          return std::ranges::any_of(r.texts, [](const JournalTextRun& x) { return x.fromFile; });
+        })) << "blocks of the file's own cells are kept by where their bytes are";
+      }
+      Table replayed = StartTable(start, file);
       ReplayInto(keeper, file, replayed);
       ExpectSameStoredTable(t, replayed);
       EXPECT_EQ(replayed.Dirty, 1);

@@ -27,7 +27,11 @@ class RandomTableEdits {
   // what the edits mean).
   bool Edit(Table& t) {
     const int kind = Pick(0, 99);
-    if (kind < 30) return TypeCell(t);
+    if (kind < 27) return TypeCell(t);
+    if (kind < 30) {
+      CopyBlock(t);
+      return true;
+    }
     if (kind < 40) return FillBlock(t);
     if (kind < 48) return WriteBlock(t);
     if (kind < 58) {
@@ -113,6 +117,26 @@ class RandomTableEdits {
     t.Dirty = 1;
     NoteBlockChanged(t, b.fromRow, b.toRow, b.fromCol, b.toCol);
     return true;
+  }
+
+  // The cells of one block given to another of its size, as an undo puts back what a block
+  // held: cells of the file as loaded among them.
+  void CopyBlock(Table& t) {
+    const Block to = RandomBlock(t);
+    const int32_t rows = to.toRow - to.fromRow + 1;
+    const int32_t cols = to.toCol - to.fromCol + 1;
+    const int32_t fromRow = Pick(0, t.RowCount - rows);
+    const int32_t fromCol = Pick(0, t.ColCount - cols);
+    std::vector<CellHandle> handles;
+    for (int32_t r = 0; r < rows; ++r)
+      for (int32_t c = 0; c < cols; ++c)
+        handles.push_back(t.D.Handle(fromCol + c + 1, t.DX[static_cast<size_t>(fromRow + r) + 1]));
+    size_t next = 0;
+    for (int32_t r = to.fromRow; r <= to.toRow; ++r)
+      for (int32_t c = to.fromCol; c <= to.toCol; ++c)
+        t.D.SetHandle(c + 1, t.DX[static_cast<size_t>(r) + 1], handles[next++]);
+    t.Dirty = 1;
+    NoteBlockChanged(t, to.fromRow, to.toRow, to.fromCol, to.toCol);
   }
 
   // A sort shows the rows in another order and changes nothing stored.
