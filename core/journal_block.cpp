@@ -43,14 +43,14 @@ class BlockEncoder {
 
   // The record; how many runs of texts it holds goes to `textRuns`.
   void Encode(std::string& out, int32_t firstCol, int32_t lastCol, BlockRows rows, bool byColumns,
-              uint64_t& textRuns) {
+              bool continued, uint64_t& textRuns) {
     out_ = &out;
     out.clear();
     out.push_back(static_cast<char>(JournalRecordType::Block));
     PutU32(out, 0);  // the payload's length, once it is known
     PutI32(out, firstCol);
     PutI32(out, lastCol - firstCol + 1);
-    out.push_back(byColumns ? 1 : 0);
+    out.push_back(static_cast<char>((byColumns ? 1 : 0) | (continued ? 2 : 0)));
     const size_t runCountAt = out.size();
     PutU32(out, 0);
     uint32_t rowRuns = 0;
@@ -185,21 +185,22 @@ class BlockEncoder {
 
 // One slice's record: row by row, or column by column when that is much shorter (a block
 // filled down repeats down its columns).
+// `continued`: another slice of the block follows.
 void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                 BlockRows rows, bool fileCells, size_t limit) {
+                 BlockRows rows, bool continued, bool fileCells, size_t limit) {
   BlockEncoder encoder(cells, fileCells, limit);
   const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
   uint64_t byRows = cellCount;
   bool fitByRows = true;
   try {
-    encoder.Encode(out, firstCol, lastCol, rows, false, byRows);
+    encoder.Encode(out, firstCol, lastCol, rows, false, continued, byRows);
   } catch (const std::length_error&) {
     fitByRows = false;
   }
   const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && rows.size() > 1;
   if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows) < byRows / 2) {
     uint64_t runs = 0;
-    encoder.Encode(out, firstCol, lastCol, rows, true, runs);
+    encoder.Encode(out, firstCol, lastCol, rows, true, continued, runs);
   } else if (!fitByRows) {
     throw std::length_error(kTooLarge);
   }
@@ -222,7 +223,7 @@ std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firs
     const size_t to = storageRows.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
     try {
       EncodeSlice(records[static_cast<size_t>(k)], cells, firstCol, lastCol,
-                  storageRows.subspan(from, to - from), fileCells, limit);
+                  storageRows.subspan(from, to - from), k + 1 < slices, fileCells, limit);
     } catch (const std::length_error&) {
       failed[static_cast<size_t>(k)] = 1;
     } catch (const std::bad_alloc&) {

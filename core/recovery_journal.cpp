@@ -116,10 +116,11 @@ bool DecodeBlock(Cursor& in, JournalRecord& record) {
   record.type = JournalRecordType::Block;
   uint32_t runs = 0;
   uint8_t order = 0;
-  if (!in.I32(record.col) || !in.I32(record.cols) || !in.U8(order) || order > 1 || !in.U32(runs) ||
+  if (!in.I32(record.col) || !in.I32(record.cols) || !in.U8(order) || order > 3 || !in.U32(runs) ||
       in.Left() < static_cast<size_t>(runs) * 8)
     return false;
-  record.byColumns = order == 1;
+  record.byColumns = (order & 1) != 0;
+  record.continued = (order & 2) != 0;
   record.rows.resize(runs);
   for (JournalRowRun& run : record.rows) {
     in.I32(run.first);
@@ -535,7 +536,7 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
     case JournalRecordType::Block:
       PutI32(payload, record.col);
       PutI32(payload, record.cols);
-      payload.push_back(record.byColumns ? 1 : 0);
+      payload.push_back(static_cast<char>((record.byColumns ? 1 : 0) | (record.continued ? 2 : 0)));
       PutU32(payload, static_cast<uint32_t>(record.rows.size()));
       for (const JournalRowRun& run : record.rows) {
         PutI32(payload, run.first);
@@ -558,7 +559,33 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
   return out;
 }
 
+namespace {
+
+// A journal that ends inside a block written in slices holds only a part of it: the part is
+// dropped, and the journal counts as cut short, as it is.
+void DropUnfinishedBlock(JournalContents& journal) {
+  size_t start = journal.records.size();
+  while (start > 0 && journal.records[start - 1].type == JournalRecordType::Block &&
+         journal.records[start - 1].continued)
+    --start;
+  if (start == journal.records.size()) return;
+  journal.records.resize(start);
+  if (journal.state == JournalState::Valid) journal.state = JournalState::Truncated;
+}
+
+JournalContents ParseRecords(std::string_view bytes);
+
+}  // namespace
+
 JournalContents ParseJournal(std::string_view bytes) {
+  JournalContents result = ParseRecords(bytes);
+  DropUnfinishedBlock(result);
+  return result;
+}
+
+namespace {
+
+JournalContents ParseRecords(std::string_view bytes) {
   JournalContents result;
   try {
     if (bytes.size() < kMagic.size()) {
@@ -628,6 +655,8 @@ JournalContents ParseJournal(std::string_view bytes) {
   }
   return result;
 }
+
+}  // namespace
 
 JournalContents ReadJournal(const std::string& path) {
   ByteBuffer bytes;

@@ -11,7 +11,9 @@
 //   A block record's payload: i32 first column, i32 column count, u8 order, u32 run count, the
 //   runs of storage rows (i32 first, i32 count), then the cells as runs of equal texts: u64
 //   repeat, u32 length, the bytes. Order 0 lists the cells row by row, left to right; order 1
-//   column by column, top to bottom (a block filled down repeats down its columns). Cells
+//   column by column, top to bottom (a block filled down repeats down its columns); order + 2:
+//   the block goes on in the next record (a large one is written in slices, and is only
+//   whole with its last). Cells
 //   that hold bytes of the file as it was loaded (what an undo puts back) are a run of file
 //   cells instead: u64 count with the top bit set, u64 offset of the first cell's bytes, u32
 //   length of the list, then per cell a zigzag varint from the end of the cell before and a
@@ -88,6 +90,7 @@ struct JournalRecord {
   int32_t row = 0;         // Cell: the storage row
   int32_t cols = 0;        // Block: how many columns
   bool byColumns = false;  // Block: the cells are listed column by column
+  bool continued = false;  // Block: the block goes on in the next record
   ShapeChange shape;
   std::string bytes;
   std::vector<int32_t> order;         // RowOrder, DisplayOrder

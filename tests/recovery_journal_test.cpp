@@ -524,6 +524,67 @@ TEST(RecoveryJournal, HostileBlocksNeverReachOutsideTheTable) {
   }
 }
 
+// A large block is written as several records. A journal that ends between them (a process
+// killed between two writes, or a power cut) must not give back a part of the block: the
+// whole block or nothing of it, whatever record the journal ends after.
+TEST(RecoveryJournal, AJournalEndingInsideALargeBlockGivesNoPartOfIt) {
+  constexpr int32_t kRows = 300'000;
+  constexpr int32_t kCols = 8;
+  const auto start = [] {
+    Table t;
+    EXPECT_TRUE(t.D.Reset(kCols, kRows));
+    t.RowCount = kRows;
+    t.ColCount = kCols;
+    t.HeaderTitles.assign(kCols + 1, "T");
+    ResetRowOrder(t);
+    t.CodePage = AnsiCodePage::Windows1252;
+    return t;
+  };
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  const JournalHeader header = HeaderFor(start());
+  {
+    Table t = start();
+    JournalWriter w;
+    ASSERT_TRUE(w.Create(path, header).ok);
+    ASSERT_TRUE(t.D.SetCell(1, 1, "before"));
+    w.AppendCell(1, 1, "before");
+    for (int32_t r = 1; r <= kRows; ++r) {
+      const CellHandle h = t.D.AddText("row " + std::to_string(r));
+      for (int32_t c = 1; c <= kCols; ++c) t.D.SetHandle(c, r, h);
+    }
+    w.AppendBlock(t.D, 1, kCols, BlockRows::Range(1, kRows), false);
+    w.AppendCell(2, 1, "after");
+    ASSERT_TRUE(w.Flush());
+  }
+  const std::string bytes = testing::ReadBytes(path);
+  // Where each record ends.
+  std::vector<size_t> ends;
+  for (size_t at = EncodeJournalHeader(header).size(); at + 5 <= bytes.size();) {
+    uint32_t length = 0;
+    for (int i = 0; i < 4; ++i)
+      length |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + 1 + i])) << (8 * i);
+    at += 1 + 4 + length + 4;
+    ends.push_back(at);
+  }
+  ASSERT_EQ(ends.back(), bytes.size());
+  if (ends.size() == 3) GTEST_SKIP() << "the block was written as one record on this machine";
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const size_t end = ends[k];
+    SCOPED_TRACE(end);
+    const JournalContents j = ParseJournal(std::string_view(bytes).substr(0, end));
+    Table t = start();
+    ASSERT_EQ(ReplayJournal(t, j, {.acceptRecordsBeforeDamage = true}).result, ReplayResult::Done);
+    const bool firstRows = t.D.Cell(2, 1) == "row 1" || t.D.Cell(2, 1) == "after";
+    const bool lastRows = t.D.Cell(2, kRows) == "row " + std::to_string(kRows);
+    EXPECT_EQ(firstRows, lastRows) << "a part of the block";
+    // Between the records of the block the journal says it is cut short.
+    const bool insideTheBlock = k >= 1 && k + 2 < ends.size();
+    EXPECT_EQ(j.state, insideTheBlock ? JournalState::Truncated : JournalState::Valid);
+    EXPECT_EQ(lastRows, k + 2 >= ends.size());
+  }
+}
+
 // The bytes of a journal written by an earlier build: the format stays readable.
 TEST(RecoveryJournal, TheFormatIsFixed) {
   const std::string bytes(
