@@ -107,9 +107,31 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
     keeper.Restart(t);
     return RecoveryOutcome::Restored;
   }
+  const std::vector<size_t>& applied = replayed.appliedRecords;
   std::vector<const JournalRecord*> kept;
-  kept.reserve(replayed.appliedRecords.size());
-  for (size_t i : replayed.appliedRecords) kept.push_back(&journal.records[i]);
+  // A slice of a block whose next slice was left out (it no longer fits a changed file) ends
+  // the block there: the slices restored are the whole change now.
+  std::vector<JournalRecord> ended;
+  try {
+    kept.reserve(applied.size());
+    ended.reserve(applied.size());
+    for (size_t n = 0; n < applied.size(); ++n) {
+      const JournalRecord& record = journal.records[applied[n]];
+      const bool restKept = n + 1 < applied.size() && applied[n + 1] == applied[n] + 1;
+      if (record.type == JournalRecordType::Block && record.continued && !restKept) {
+        ended.push_back(record);
+        ended.back().continued = false;
+        kept.push_back(&ended.back());
+      } else {
+        kept.push_back(&record);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    // The table holds the changes; without memory to list them the next journal starts
+    // without them, as after a load.
+    keeper.Restart(t);
+    return RecoveryOutcome::Restored;
+  }
   keeper.Restart(t, journal.header, kept);
   return RecoveryOutcome::Restored;
 }

@@ -244,6 +244,40 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
   }
 }
 
+// A large block is journaled in slices. Onto a file changed since, a slice that no longer
+// fits is left out; the slices restored still make a whole change in the next journal.
+TEST_F(JournalRecoveryTest, TheRestoredSlicesOfABlockStayWholeInTheNextJournal) {
+  Table loaded;
+  loaded.FileName = file_;
+  ASSERT_TRUE(LoadFile(loaded).ok);
+  const JournalHeader header{.tablePath = file_,
+                             .tableSize = loaded.FileStamp.size + 1,  // the file changed since
+                             .tableModifiedNs = loaded.FileStamp.modifiedNs,
+                             .codePage = loaded.CodePage,
+                             .startedNs = 1};
+  JournalRecord first;
+  first.type = JournalRecordType::Block;
+  first.col = 1;
+  first.cols = 1;
+  first.rows = {{1, 1}};
+  first.texts = {{.repeat = 1, .bytes = "restored"}};
+  first.continued = true;
+  JournalRecord last = first;
+  last.rows = {{50, 1}};  // a row the file no longer has
+  last.continued = false;
+  std::filesystem::create_directories(journals_);
+  WriteBytes(JournalPath(),
+             EncodeJournalHeader(header) + EncodeJournalRecord(first) + EncodeJournalRecord(last));
+  for (int crash = 0; crash < 2; ++crash) {
+    SCOPED_TRACE(crash);
+    auto run = Start({true});
+    ASSERT_EQ(run->host.questions.size(), 1u);
+    EXPECT_EQ(run->host.questions[0].find("damaged"), std::string::npos) << run->host.questions[0];
+    EXPECT_EQ(run->t.D.Cell(1, 1), "restored");
+    ASSERT_TRUE(run->keeper.FlushNow());
+  }
+}
+
 TEST_F(JournalRecoveryTest, ADamagedJournalAsksWithTheDamageAndYesAppliesOnlyWholeRecords) {
   struct Case {
     const char* name;
