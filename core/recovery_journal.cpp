@@ -881,7 +881,8 @@ FileResult JournalWriter::Create(const std::string& path, const JournalHeader& h
           if (!WriteAll(fd, piece)) return false;
         return true;
       },
-      TemporaryFile::Named);
+      // A kill while the first write runs leaves nothing behind in the journals' folder.
+      TemporaryFile::Unnamed);
   const int fd = written.ok ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
   std::lock_guard bufferLock(bufferMutex_);
   if (!written.ok || fd < 0) {
