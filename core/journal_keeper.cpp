@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 #include "program_folder.h"
@@ -197,23 +198,49 @@ void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow)
   if (writer_) writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow));
 }
 
-void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
-                                 int32_t firstRow, int32_t lastRow) {
-  ++changeCount_;
-  if (!writer_) return;
-  // What a command wrote is inside the table; a block it was given may reach past it.
+namespace {
+
+// A block's columns and storage rows, clamped into the table.
+struct StoredBlock {
+  int32_t firstCol;
+  int32_t lastCol;
+  BlockRows rows;
+};
+
+// Nothing when no cell of the block is in the table: what a command wrote is inside it, but
+// the block it was given may reach past it. A block over every row shown is every row stored,
+// listed in storage order however the rows are sorted.
+std::optional<StoredBlock> StoredBlockOf(const Table& t, int32_t firstCol, int32_t lastCol,
+                                         int32_t firstRow, int32_t lastRow) {
   firstCol = std::max(firstCol, 1);
   firstRow = std::max(firstRow, 1);
   lastCol = std::min(lastCol, t.ColCount);
   lastRow = std::min(lastRow, t.RowCount);
-  if (firstCol > lastCol || firstRow > lastRow) return;
+  if (firstCol > lastCol || firstRow > lastRow) return std::nullopt;
   const size_t count = static_cast<size_t>(lastRow - firstRow + 1);
-  writer_->AppendBlock(
-      t.D, firstCol, lastCol,
-      count == static_cast<size_t>(t.RowCount)
-          ? BlockRows::Range(1, count)
-          : BlockRows(std::span<const int32_t>(t.DX).subspan(static_cast<size_t>(firstRow), count)),
-      fileCells_);
+  return StoredBlock{firstCol, lastCol,
+                     count == static_cast<size_t>(t.RowCount)
+                         ? BlockRows::Range(1, count)
+                         : BlockRows(std::span<const int32_t>(t.DX).subspan(
+                               static_cast<size_t>(firstRow), count))};
+}
+
+}  // namespace
+
+void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                                 int32_t firstRow, int32_t lastRow) {
+  ++changeCount_;
+  if (!writer_) return;
+  if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
+    writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_);
+}
+
+void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                                int32_t lastRow, std::string_view text) {
+  ++changeCount_;
+  if (!writer_) return;
+  if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
+    writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text);
 }
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {

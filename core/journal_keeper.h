@@ -67,6 +67,8 @@ class JournalKeeper final : public TableChangeSink {
   void CellChanged(const Table& t, int32_t col, int32_t storageRow) override;
   void BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
                     int32_t lastRow) override;
+  void BlockFilled(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                   int32_t lastRow, std::string_view text) override;
   void RowOrderInEffect(const Table& t) override;
   void ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) override;
   void TitleChanged(const Table& t, int32_t col) override;

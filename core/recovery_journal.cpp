@@ -987,6 +987,23 @@ void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_
   }
 }
 
+void JournalWriter::AppendFilledBlock(int32_t firstCol, int32_t lastCol,
+                                      const BlockRows& storageRows, std::string_view text) {
+  if (storageRows.empty() || firstCol > lastCol) return;
+  Append(MakeRecord(JournalRecordType::Block, [&](JournalRecord& r) {
+    r.col = firstCol;
+    r.cols = lastCol - firstCol + 1;
+    for (size_t i = 0; i < storageRows.size();) {
+      size_t j = i + 1;
+      while (j < storageRows.size() && storageRows[j] == storageRows[j - 1] + 1) ++j;
+      r.rows.push_back({storageRows[i], static_cast<int32_t>(j - i)});
+      i = j;
+    }
+    r.texts.push_back(
+        {.repeat = static_cast<uint64_t>(r.cols) * storageRows.size(), .bytes = std::string(text)});
+  }));
+}
+
 void JournalWriter::AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle) {
   Append(MakeRecord(JournalRecordType::Shape, [&](JournalRecord& r) {
     r.shape = change;

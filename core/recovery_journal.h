@@ -191,6 +191,9 @@ class JournalWriter {
   // hold bytes of the loaded file are written as where they are in it (a few bytes a cell).
   void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
                    const BlockRows& storageRows, bool fileCells);
+  // The same for a block every cell of which holds `text`: one run, whatever its size.
+  void AppendFilledBlock(int32_t firstCol, int32_t lastCol, const BlockRows& storageRows,
+                         std::string_view text);
   void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
   void AppendTitle(int32_t col, std::string_view bytes);
   void AppendRowOrder(std::span<const int32_t> order);

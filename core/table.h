@@ -31,6 +31,13 @@ class TableChangeSink {
   // Columns firstCol ... lastCol of display rows firstRow ... lastRow (all from 1).
   virtual void BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
                             int32_t lastRow) = 0;
+  // The same block, every cell of which now holds `text` (emptied, or filled with one text):
+  // told without looking at the cells.
+  virtual void BlockFilled(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                           int32_t lastRow, std::string_view text) {
+    (void)text;
+    BlockChanged(t, firstCol, lastCol, firstRow, lastRow);
+  }
   virtual void RowOrderInEffect(const Table& t) = 0;
   virtual void ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) = 0;
   virtual void TitleChanged(const Table& t, int32_t col) = 0;
@@ -77,6 +84,11 @@ inline void NoteBlockChanged(const Table& t, int32_t fromRow, int32_t toRow, int
                              int32_t toCol) {
   if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
     t.Changes->BlockChanged(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1);
+}
+inline void NoteBlockFilled(const Table& t, int32_t fromRow, int32_t toRow, int32_t fromCol,
+                            int32_t toCol, std::string_view text) {
+  if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
+    t.Changes->BlockFilled(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1, text);
 }
 inline void NoteTitleChanged(const Table& t, int32_t col) {
   if (t.Changes != nullptr) t.Changes->TitleChanged(t, col);

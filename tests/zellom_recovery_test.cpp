@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <chrono>
 #include <filesystem>
 
 #include "core/document.h"
@@ -94,6 +95,49 @@ TEST_F(ZellomRecoveryTest, TypedAndDeletedCellsComeBackWhenTheUserSaysYes) {
   MainWindow& third = StartAgain();
   EXPECT_EQ(CellsOf(third.State().table),
             (Rows{{"typed", "2", "3"}, {"4", "", ""}, {"7", "", ""}}));
+}
+
+// Every command that writes a block, on blocks of a sorted table, comes back as it left the
+// cells: fills, a date, a number format, a cut, a paste and an undo.
+TEST_F(ZellomRecoveryTest, EveryBlockCommandComesBackAsItLeftTheCells) {
+  const std::string table = "a,b,c,d\r\n1,x,3.5,q\r\n4,y,6.25,r\r\n7,z,9,s\r\n2,w,8,t\r\n";
+  MainWindow& w = StartOn(table);
+  w.State().sort.Spec.clear();
+  ui_.now = std::chrono::system_clock::from_time_t(1'700'000'000);
+  const auto onBlock = [&](BlockRect block, int command) {
+    w.State().selection.Blocks.back() = block;
+    w.Dispatch(command);
+  };
+  // Sorted by the first column, descending: the rows shown are not the rows stored.
+  Click(w, 0, 0);
+  w.State().table.DX = {0, 3, 2, 4, 1};
+  onBlock({0, 0, 1, 2}, kCmdFillRowDown);
+  onBlock({2, 1, 3, 1}, kCmdFillColumnRight);
+  onBlock({3, 3, 3, 3}, kCmdInsertDate);
+  onBlock({2, 0, 2, 3}, kCmdFormatNumber);
+  onBlock({1, 1, 2, 2}, kCmdCut);
+  onBlock({3, 0, 3, 0}, kCmdPaste);
+  onBlock({0, 3, 0, 3}, kCmdFillCornerAll);
+  onBlock({0, 2, 1, 3}, kCmdDelete);
+  onBlock({0, 2, 1, 3}, kCmdUndo);
+  const table::testing::Rows stored = [&] {
+    table::testing::Rows rows;
+    const table::Table& t = w.State().table;
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      rows.emplace_back();
+      for (int32_t c = 1; c <= t.ColCount; ++c) rows.back().emplace_back(t.D.Cell(c, r));
+    }
+    return rows;
+  }();
+  ASSERT_NE(stored, (Rows{{"1", "x", "3.5", "q"},
+                          {"4", "y", "6.25", "r"},
+                          {"7", "z", "9", "s"},
+                          {"2", "w", "8", "t"}}));
+  ASSERT_TRUE(w.Journal()->FlushNow());
+
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  EXPECT_EQ(CellsOf(again.State().table), stored);
 }
 
 TEST_F(ZellomRecoveryTest, NoLoadsTheFileAsItIsAndForgetsTheChanges) {

@@ -33,6 +33,15 @@ void NoteBlocks(const table::Table& t, const Selection& s, int32_t first) {
   }
 }
 
+// The same for blocks that now hold one text in every cell, which the journal need not read.
+void NoteBlocksFilled(const table::Table& t, const Selection& s, int32_t first,
+                      std::string_view text) {
+  for (int32_t i = first; i <= s.LastBlock(); ++i) {
+    if (const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t))
+      table::NoteBlockFilled(t, b->FromRow, b->ToRow, b->FromCol, b->ToCol, text);
+  }
+}
+
 int32_t StorageRow(const table::Table& t, int32_t displayRow) {
   return t.DX[static_cast<size_t>(displayRow) + 1];
 }
@@ -297,21 +306,18 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind) {
 bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                  std::chrono::system_clock::time_point now) {
   t.Dirty = 1;
-  bool done = true;
-  switch (kind) {
-    case FormatKind::Date:
-      done = WriteOneText(t, s, DateText(now));
-      break;
-    case FormatKind::Time:
-      done = WriteOneText(t, s, TimeText(now));
-      break;
-    case FormatKind::Number:
-    case FormatKind::Currency:
-      done = WriteNumbers(t, s, kind);
-      break;
+  if (kind == FormatKind::Number || kind == FormatKind::Currency) {
+    const bool done = WriteNumbers(t, s, kind);
+    NoteBlocks(t, s, 1);
+    return done;
   }
-  NoteBlocks(t, s, 1);
-  return done;
+  const std::string text = kind == FormatKind::Date ? DateText(now) : TimeText(now);
+  if (!WriteOneText(t, s, text)) {
+    NoteBlocks(t, s, 1);
+    return false;
+  }
+  NoteBlocksFilled(t, s, 1, text);
+  return true;
 }
 
 bool FillColumnRight(table::Table& t, const Selection& s) {
@@ -371,7 +377,7 @@ bool FillCornerAll(table::Table& t, const Selection& s) {
     NoteBlocks(t, s, s.LastBlock());
     return false;
   }
-  NoteBlocks(t, s, s.LastBlock());
+  NoteBlocksFilled(t, s, s.LastBlock(), t.D.Text(h));
   return true;
 }
 

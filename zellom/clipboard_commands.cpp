@@ -28,7 +28,7 @@ void EmptyBlock(table::Table& t, const BlockRect& b) {
     // The empty handle never needs a short row widened.
     for (int32_t c = b.FromCol; c <= b.ToCol; ++c) t.D.SetHandle(c + 1, storageRow, 0);
   }
-  table::NoteBlockChanged(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol);
+  table::NoteBlockFilled(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol, "");
 }
 
 // The first recorded character the table's code page has no byte for: only a record kept
