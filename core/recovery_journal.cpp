@@ -1,7 +1,6 @@
 #include "recovery_journal.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -840,19 +839,6 @@ std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
 constexpr const char* kOutOfMemory = "not enough memory to keep the change";
 constexpr const char* kTooLarge = "a change was too large to keep";
 
-// The records of a large block were made on other threads, whose heaps would keep the memory
-// once it is freed here: it goes back to the system.
-void ReleaseWritten(std::vector<std::string> written) {
-  size_t bytes = 0;
-  for (const std::string& piece : written) bytes += piece.size();
-  written.clear();
-  written.shrink_to_fit();
-#ifdef __GLIBC__
-  if (bytes >= (size_t{16} << 20)) malloc_trim(0);
-#else
-  (void)bytes;
-#endif
-}
 
 }  // namespace
 
@@ -1059,7 +1045,6 @@ bool JournalWriter::Flush() {
     Fail(why);
     return false;
   }
-  ReleaseWritten(std::move(pending));
   return true;
 }
 
