@@ -839,7 +839,6 @@ std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
 constexpr const char* kOutOfMemory = "not enough memory to keep the change";
 constexpr const char* kTooLarge = "a change was too large to keep";
 
-
 }  // namespace
 
 void JournalWriter::SetMaxPendingBytesForTesting(size_t bytes) { maxPendingBytes = bytes; }
