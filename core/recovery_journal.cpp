@@ -202,7 +202,8 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
 
 // Storage row i becomes what storage row order[i - 1] was; DX becomes the identity. False,
 // with the table as it was, when `order` is not a permutation of its rows or memory runs out.
-enum class OrderResult { Done, Misfit, OutOfMemory };
+// What applying one record did: a record that does not fit the table changes nothing.
+enum class Applied { Done, Misfit, OutOfMemory };
 
 // DX[1 ...] as `order`, when it is a permutation of the rows.
 bool ReadOrder(const Table& t, const std::vector<int32_t>& order, std::vector<int32_t>& dx) {
@@ -217,35 +218,33 @@ bool ReadOrder(const Table& t, const std::vector<int32_t>& order, std::vector<in
   return true;
 }
 
-OrderResult ApplyRowOrder(Table& t, const std::vector<int32_t>& order) {
+Applied ApplyRowOrder(Table& t, const std::vector<int32_t>& order) {
   try {
     std::vector<int32_t> dx;
-    if (!ReadOrder(t, order, dx)) return OrderResult::Misfit;
+    if (!ReadOrder(t, order, dx)) return Applied::Misfit;
     // Rows move as handles, as the sort that made the order moved them.
-    if (!t.D.ReorderRows(dx)) return OrderResult::OutOfMemory;
+    if (!t.D.ReorderRows(dx)) return Applied::OutOfMemory;
   } catch (const std::bad_alloc&) {
-    return OrderResult::OutOfMemory;
+    return Applied::OutOfMemory;
   }
   ResetRowOrder(t);
-  return OrderResult::Done;
+  return Applied::Done;
 }
 
-OrderResult ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
+Applied ApplyDisplayOrder(Table& t, const std::vector<int32_t>& order) {
   if (order.empty()) {
     ResetRowOrder(t);
-    return OrderResult::Done;
+    return Applied::Done;
   }
   try {
     std::vector<int32_t> dx;
-    if (!ReadOrder(t, order, dx)) return OrderResult::Misfit;
+    if (!ReadOrder(t, order, dx)) return Applied::Misfit;
     t.DX = std::move(dx);
   } catch (const std::bad_alloc&) {
-    return OrderResult::OutOfMemory;
+    return Applied::OutOfMemory;
   }
-  return OrderResult::Done;
+  return Applied::Done;
 }
-
-enum class BlockResult { Done, NoneFit, Misfit, OutOfMemory };
 
 // Whether the runs name each storage row at most once, as a block of a table does: runs that
 // overlapped would make one record cost the table's size once per run.
@@ -393,36 +392,36 @@ class BlockCursor {
 
 // Writes a block's cells. Onto a changed file (`skipOutside`) the cells outside the table are
 // left out; otherwise such a block is a misfit and nothing of it is written.
-BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
+Applied ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
   const int64_t lastCol = int64_t{record.col} + record.cols - 1;
-  if (record.col < 1 || record.cols < 1) return BlockResult::Misfit;
+  if (record.col < 1 || record.cols < 1) return Applied::Misfit;
   try {
-    if (!RunsAreDistinct(record.rows)) return BlockResult::Misfit;
+    if (!RunsAreDistinct(record.rows)) return Applied::Misfit;
   } catch (const std::bad_alloc&) {
-    return BlockResult::OutOfMemory;
+    return Applied::OutOfMemory;
   }
   uint64_t cells = 0;
   bool inside = lastCol <= t.ColCount;
   for (const JournalRowRun& run : record.rows) {
-    if (run.first < 1 || run.count < 1) return BlockResult::Misfit;
+    if (run.first < 1 || run.count < 1) return Applied::Misfit;
     if (int64_t{run.first} + run.count - 1 > t.RowCount) inside = false;
     const uint64_t more = static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
-    if (more > UINT64_MAX - cells) return BlockResult::Misfit;
+    if (more > UINT64_MAX - cells) return Applied::Misfit;
     cells += more;
   }
   uint64_t written = 0;
   for (const JournalTextRun& text : record.texts) {
-    if (text.repeat > cells - written) return BlockResult::Misfit;
+    if (text.repeat > cells - written) return Applied::Misfit;
     written += text.repeat;
   }
-  if (written != cells) return BlockResult::Misfit;
-  if (!inside && !skipOutside) return BlockResult::Misfit;
+  if (written != cells) return Applied::Misfit;
+  if (!inside && !skipOutside) return Applied::Misfit;
   // File cells name bytes of the file as loaded: every one must lie inside it.
   for (const JournalTextRun& text : record.texts) {
     if (!text.fromFile || skipOutside) continue;
     FileCells list(text);
     for (uint64_t i = 0; i < text.repeat; ++i)
-      if (!list.Next() || list.end > t.D.ContentSize()) return BlockResult::Misfit;
+      if (!list.Next() || list.end > t.D.ContentSize()) return Applied::Misfit;
   }
   bool any = false;
   try {
@@ -471,9 +470,9 @@ BlockResult ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) 
       }
     }
   } catch (const std::bad_alloc&) {
-    return BlockResult::OutOfMemory;
+    return Applied::OutOfMemory;
   }
-  return any || cells == 0 ? BlockResult::Done : BlockResult::NoneFit;
+  return any || cells == 0 ? Applied::Done : Applied::Misfit;
 }
 
 }  // namespace
@@ -704,6 +703,43 @@ ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
 
 namespace {
 
+Applied ApplyRecord(Table& t, const JournalRecord& record, bool tableFileChanged) {
+  switch (record.type) {
+    case JournalRecordType::Cell:
+      if (record.col < 1 || record.col > t.ColCount || record.row < 1 || record.row > t.RowCount)
+        return Applied::Misfit;
+      return t.D.SetCell(record.col, record.row, record.bytes) ? Applied::Done
+                                                               : Applied::OutOfMemory;
+    case JournalRecordType::Shape:
+      switch (ApplyShapeChange(t, record.shape, record.bytes)) {
+        case ShapeResult::Done:
+          return Applied::Done;
+        case ShapeResult::OutOfMemory:
+          return Applied::OutOfMemory;
+        case ShapeResult::BadRange:
+          break;
+      }
+      return Applied::Misfit;
+    case JournalRecordType::Title:
+      if (record.col < 1 || record.col > t.ColCount) return Applied::Misfit;
+      try {
+        t.HeaderTitles[static_cast<size_t>(record.col)] = record.bytes;
+      } catch (const std::bad_alloc&) {
+        return Applied::OutOfMemory;
+      }
+      return Applied::Done;
+    case JournalRecordType::RowOrder:
+      return ApplyRowOrder(t, record.order);
+    case JournalRecordType::ReencodedUtf8:
+      return ConvertToUtf8(t) ? Applied::Done : Applied::OutOfMemory;
+    case JournalRecordType::DisplayOrder:
+      return ApplyDisplayOrder(t, record.order);
+    case JournalRecordType::Block:
+      return ApplyBlock(t, record, tableFileChanged);
+  }
+  return Applied::Misfit;
+}
+
 ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
                             const ReplayOptions& options) {
   ReplayOutcome outcome;
@@ -729,89 +765,20 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
     return true;
   };
   for (const JournalRecord& record : journal.records) {
-    switch (record.type) {
-      case JournalRecordType::Cell:
-        if (record.col < 1 || record.col > t.ColCount || record.row < 1 ||
-            record.row > t.RowCount) {
-          if (misfit()) return outcome;
-          continue;
-        }
-        if (!t.D.SetCell(record.col, record.row, record.bytes)) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        break;
-      case JournalRecordType::Shape: {
-        const ShapeResult r = ApplyShapeChange(t, record.shape, record.bytes);
-        if (r == ShapeResult::OutOfMemory) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        if (r != ShapeResult::Done) {
-          if (misfit()) return outcome;
-          continue;
-        }
-        break;
-      }
-      case JournalRecordType::Title:
-        if (record.col < 1 || record.col > t.ColCount) {
-          if (misfit()) return outcome;
-          continue;
-        }
-        try {
-          t.HeaderTitles[static_cast<size_t>(record.col)] = record.bytes;
-        } catch (const std::bad_alloc&) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        break;
-      case JournalRecordType::RowOrder: {
-        const OrderResult r = ApplyRowOrder(t, record.order);
-        if (r == OrderResult::OutOfMemory) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        if (r == OrderResult::Misfit) {
-          if (misfit()) return outcome;
-          continue;
-        }
-        break;
-      }
-      case JournalRecordType::ReencodedUtf8:
-        if (!ConvertToUtf8(t)) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        break;
-      case JournalRecordType::DisplayOrder: {
-        const OrderResult r = ApplyDisplayOrder(t, record.order);
-        if (r == OrderResult::OutOfMemory) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        if (r == OrderResult::Misfit) {
-          if (misfit()) return outcome;
-          continue;
-        }
-        // Not a change of the table: the records after it need it.
-        outcome.appliedRecords.push_back(static_cast<size_t>(&record - journal.records.data()));
+    switch (ApplyRecord(t, record, options.tableFileChanged)) {
+      case Applied::OutOfMemory:
+        outcome.result = ReplayResult::OutOfMemory;
+        return outcome;
+      case Applied::Misfit:
+        if (misfit()) return outcome;
         continue;
-      }
-      case JournalRecordType::Block: {
-        const BlockResult r = ApplyBlock(t, record, options.tableFileChanged);
-        if (r == BlockResult::OutOfMemory) {
-          outcome.result = ReplayResult::OutOfMemory;
-          return outcome;
-        }
-        if (r == BlockResult::Misfit || r == BlockResult::NoneFit) {
-          if (misfit()) return outcome;
-          continue;
-        }
+      case Applied::Done:
         break;
-      }
     }
-    ++outcome.applied;
     outcome.appliedRecords.push_back(static_cast<size_t>(&record - journal.records.data()));
+    // A display order is not a change of the table: the records after it need it.
+    if (record.type == JournalRecordType::DisplayOrder) continue;
+    ++outcome.applied;
     t.Dirty = 1;
   }
   return outcome;
