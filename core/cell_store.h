@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -67,11 +68,13 @@ class CellStore {
   [[nodiscard]] bool ReplaceCell(int32_t col, int32_t row, std::string_view text);
 
   CellHandle Handle(int32_t col, int32_t row) const {
+    AssertInside(col, row);
     if (shortRows_) [[unlikely]]
       return ShortRowHandle(col, row);
     return handles()[Index(col, row)];
   }
   void SetHandle(int32_t col, int32_t row, CellHandle h) {
+    AssertInside(col, row);
     if (!shortRows_) {
       handles()[Index(col, row)] = h;
     } else {
@@ -81,6 +84,7 @@ class CellStore {
   // The `Cols()` handles of one row. A short row is first widened to all columns; like
   // AddText, a building block for loaders that throws std::bad_alloc when memory runs out.
   CellHandle* RowHandles(int32_t row) {
+    AssertRow(row);
     if (shortRows_) WidenRow(row, cols_);
     return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
   }
@@ -88,6 +92,7 @@ class CellStore {
   // How many of a row's cells may be non-empty: Cols() in the dense layout, the row's width
   // in short rows (the cells past it are empty).
   int32_t RowWidth(int32_t row) const {
+    AssertRow(row);
     if (!shortRows_) return cols_;
     return static_cast<int32_t>(
         std::min<uint64_t>(rowIndex()[row - 1] >> kWidthShift, static_cast<uint64_t>(cols_)));
@@ -103,6 +108,7 @@ class CellStore {
   // The handles of storage row `row` as they are kept: Cols() of them in the dense layout, the
   // row's width in short rows (the cells after those are empty). For scans over many cells.
   std::span<const CellHandle> StoredRow(int32_t row) const {
+    AssertRow(row);
     if (shortRows_) [[unlikely]] {
       const uint64_t entry = rowIndex()[row - 1];
       return {handles() + (entry & kStartMask), static_cast<size_t>(entry >> kWidthShift)};
@@ -170,6 +176,12 @@ class CellStore {
   static constexpr int kWidthShift = 40;
   static constexpr uint64_t kStartMask = (uint64_t{1} << kWidthShift) - 1;
 
+  // A cell outside the store is a caller's fault (a row index kept across a change of the
+  // table): Debug and sanitizer builds stop at it at once instead of reading past the handles.
+  void AssertInside([[maybe_unused]] int32_t col, [[maybe_unused]] int32_t row) const {
+    assert(col >= 1 && col <= cols_ && row >= 1 && row <= rows_);
+  }
+  void AssertRow([[maybe_unused]] int32_t row) const { assert(row >= 1 && row <= rows_); }
   size_t Index(int32_t col, int32_t row) const {
     return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) + static_cast<size_t>(col - 1);
   }

@@ -194,7 +194,8 @@ bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
     case SaveAnswer::Yes:
       return question.yesAsksForName ? SaveFileAs(host, t, rules) : SaveCurrentFile(host, t);
     case SaveAnswer::No:
-      if (JournalKeeper* journal = host.Journal()) journal->Discard();
+      if (JournalKeeper* journal = host.Journal(); journal != nullptr && question.noGivesUp)
+        journal->Discard();
       return true;
     case SaveAnswer::Cancel:
       break;
@@ -306,7 +307,9 @@ bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
   if (!now.exists || !S_ISREG(now.mode)) return false;
   if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
   host.StopFileWatch();
-  if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))
+  const bool losesChanges = t.Dirty != 0;
+  if (host.AskReload(losesChanges ? document_texts::kReloadLosesChanges : document_texts::kReload,
+                     document_texts::kFileChangedCaption, losesChanges))
     ReloadFile(host, t, rules);
   // The same change is reported once.
   t.FileStamp = now;

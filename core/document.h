@@ -40,14 +40,15 @@ class DocumentHost {
 
   // The save question (Yes, No, Cancel) with the given text and caption.
   virtual SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) = 0;
-  // The outside-change question (Yes, No): true for Yes.
-  virtual bool AskReload(const std::string& text, const std::string& caption) = 0;
-  // The full name the user chose, or nothing when the dialog was cancelled.
+  // The outside-change question (Yes, No): true for Yes. `noIsDefault`: ENTER answers No, as
+  // it should where Yes drops the user's changes.
+  virtual bool AskReload(const std::string& text, const std::string& caption, bool noIsDefault) = 0;
   // The question before a save writes over a file another program changed (Yes, No): true
   // for Yes. A host without a box of its own asks it as it asks the outside-change question.
   virtual bool AskOverwriteChanged(const std::string& text, const std::string& caption) {
-    return AskReload(text, caption);
+    return AskReload(text, caption, false);
   }
+  // The full name the user chose, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
   virtual void ShowError(const std::string& text, const std::string& caption) = 0;
   virtual void SetTitle(const std::string& title) = 0;
@@ -99,7 +100,7 @@ class DocumentHost {
   // The restore question (Yes, No): true for Yes. A host without a box of its own asks it as
   // it asks the outside-change question.
   virtual bool AskRestore(const std::string& text, const std::string& caption) {
-    return AskReload(text, caption);
+    return AskReload(text, caption, false);
   }
 };
 
@@ -124,12 +125,17 @@ struct SaveQuestion {
   bool yesAsksForName = false;
   // Whether Cancel stops the command or lets it go on as No does.
   bool cancelStops = true;
+  // Whether No gives the changes up at once (their journal goes): the window closes after it.
+  // Before a load the journal stays until a new table has replaced the old one, since the
+  // command may still load nothing.
+  bool noGivesUp = false;
 };
 
 // Before the table is replaced: Yes saves to the old name, Cancel stops.
 inline constexpr SaveQuestion kSaveBeforeLoad{};
-// Before the window closes: Yes saves under a name the user chooses, Cancel stops.
-inline constexpr SaveQuestion kSaveBeforeClose{document_texts::kSaveFileCaption, true, true};
+// Before the window closes: Yes saves under a name the user chooses, Cancel stops, No gives the
+// changes up.
+inline constexpr SaveQuestion kSaveBeforeClose{document_texts::kSaveFileCaption, true, true, true};
 
 // How OpenExistingFile finds its file.
 enum class OpenOption {
@@ -202,7 +208,8 @@ bool SaveCurrentFile(DocumentHost& host, Table& t);
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // The watch's tick: when FileName's last write or size differ from FileStamp, asks whether
-// to reload (with the watch stopped) and reloads on Yes; either way the change is reported
+// to reload (with the watch stopped; a table with changes is told they will be lost, and No is
+// its default) and reloads on Yes; either way the change is reported
 // only once and the watch runs again. A missing file is waited for. True when it asked.
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules);
 

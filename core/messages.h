@@ -53,6 +53,9 @@ namespace document_texts {
 inline constexpr const char* kSaveChanges = "File has changed. Save changes?";
 inline constexpr const char* kSaveFileCaption = "Save File";
 inline constexpr const char* kReload = "File has changed. Reload?";
+// The same question for a table with unsaved changes, which a reload drops.
+inline constexpr const char* kReloadLosesChanges =
+    "File has changed. Reload? The unsaved changes in this window will be lost.";
 inline constexpr const char* kFileChangedCaption = "File Changed";
 // "<file> has changed on disk since it was loaded. Overwrite it?"
 inline constexpr const char* kOverwriteChanged =

@@ -4,10 +4,9 @@ namespace table {
 
 void WindowFindHost::SearchRunning(bool running) {
   if (running) {
-    checkWasRunning_ = fileCheck_.isActive();
-    fileCheck_.stop();
-  } else if (checkWasRunning_) {
-    fileCheck_.start();
+    held_.emplace(fileCheck_.Held());
+  } else {
+    held_.reset();
   }
 }
 

@@ -5,8 +5,9 @@
 // runs. The variant's own answers (what a found match selects, where the progress shows) stay
 // with the program.
 
-#include <QTimer>
+#include <optional>
 
+#include "file_check.h"
 #include "find_dialog.h"
 
 namespace table {
@@ -15,15 +16,15 @@ namespace table {
 // would replace the table under it.
 class WindowFindHost : public FindHost {
  public:
-  WindowFindHost(Table& table, QTimer& fileCheck) : table_(table), fileCheck_(fileCheck) {}
+  WindowFindHost(Table& table, FileCheck& fileCheck) : table_(table), fileCheck_(fileCheck) {}
 
   Table& FindTable() override { return table_; }
   void SearchRunning(bool running) override;
 
  private:
   Table& table_;
-  QTimer& fileCheck_;
-  bool checkWasRunning_ = false;
+  FileCheck& fileCheck_;
+  std::optional<FileCheck::Hold> held_;
 };
 
 // The find dialog open over `window`; nullptr when none is.

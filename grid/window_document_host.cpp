@@ -73,9 +73,12 @@ SaveAnswer WindowDocumentHost::AskSaveChanges(const std::string& text, const std
   }
 }
 
-bool WindowDocumentHost::AskReload(const std::string& text, const std::string& caption) {
-  const MessageBoxRequest box{QString::fromStdString(text), QString::fromStdString(caption),
-                              kYesNo | kIconExclamation | kTaskModal, std::nullopt};
+bool WindowDocumentHost::AskReload(const std::string& text, const std::string& caption,
+                                   bool noIsDefault) {
+  const MessageBoxRequest box{
+      QString::fromStdString(text), QString::fromStdString(caption),
+      kYesNo | kIconExclamation | kTaskModal | (noIsDefault ? unsigned{kDefaultButton2} : 0u),
+      std::nullopt};
   return ui_.ShowMessage(nullptr, box) == MessageAnswer::Yes;
 }
 
@@ -133,15 +136,13 @@ void WindowDocumentHost::RunWatched(const std::function<void(WorkWatch&)>& work,
     }
     bar->setValue(percent);
   };
-  QTimer* timer = FileWatchTimer();
-  const bool watching = timer != nullptr && timer->isActive();
-  if (watching) timer->stop();
+  std::optional<FileCheck::Hold> held;
+  if (FileCheck* check = FileWatch()) held.emplace(check->Held());
   RunInBackground([&] { work(watch); },
                   [&] {
                     if (escStops) watch.Stop();
                   },
                   [&] { return watch.Fraction(); }, show);
-  if (watching) timer->start();
 }
 
 namespace {
@@ -174,6 +175,8 @@ LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&
 
 FileResult WindowDocumentHost::RunSave(const std::function<FileResult(WorkWatch&)>& save,
                                        uint64_t bytes) {
+  std::optional<FileCheck::Hold> held;
+  if (FileCheck* check = FileWatch()) held.emplace(check->Held());
   if (bytes < backgroundBytes) return DocumentHost::RunSave(save, bytes);
   FileResult result;
   RunWatched([&](WorkWatch& watch) { result = save(watch); }, window_texts::kSavingFormat, false);

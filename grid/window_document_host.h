@@ -4,7 +4,6 @@
 // its questions, file dialogs, error boxes and title, through the UI services. A program's
 // host adds the file watch and what its views do when the table is replaced.
 
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,7 @@
 
 #include "core/document.h"
 #include "core/journal_keeper.h"
+#include "file_check.h"
 #include "platform/ui_services.h"
 #include "sort.h"
 
@@ -41,7 +41,7 @@ class WindowDocumentHost : public DocumentHost {
   // The centred box of the save question.
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
   // A plain box owned by no window, not the centred one of the save question.
-  bool AskReload(const std::string& text, const std::string& caption) override;
+  bool AskReload(const std::string& text, const std::string& caption, bool noIsDefault) override;
   // The centred box too: it comes in the middle of a save the user started.
   bool AskOverwriteChanged(const std::string& text, const std::string& caption) override;
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
@@ -53,7 +53,7 @@ class WindowDocumentHost : public DocumentHost {
   // half a second shows a progress bar over ProgressPlace, and ESC stops it. Work of fewer
   // than BackgroundBytes runs here: it ends long before any progress would show.
   LoadResult RunLoad(const std::function<LoadResult(WorkWatch&)>& load, uint64_t bytes) override;
-  // The same for a save, which ESC does not stop; the file watch waits meanwhile, so that it
+  // The same for a save, which ESC does not stop; the file check waits meanwhile, so that it
   // never sees the new file before the table knows its stamp.
   FileResult RunSave(const std::function<FileResult(WorkWatch&)>& save, uint64_t bytes) override;
 
@@ -73,8 +73,8 @@ class WindowDocumentHost : public DocumentHost {
   // Where the progress bar goes: over this widget (a part of the status line), or along the
   // window's bottom when null.
   virtual QWidget* ProgressPlace() { return nullptr; }
-  // The timer of the file watch, when the window has one.
-  virtual QTimer* FileWatchTimer() { return nullptr; }
+  // The window's file check, when it has one: it waits while work runs.
+  virtual FileCheck* FileWatch() { return nullptr; }
 
  private:
   // Runs `work` in the background with a progress bar showing `format` after half a second.

@@ -42,8 +42,8 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
       : table::WindowDocumentHost(w.ui_, w), rules(PlankwrightDocumentRules(w.paths_)), w_(w) {}
 
   bool MonitorsFile() override { return true; }
-  void StartFileWatch() override { w_.fileCheck_.start(); }
-  void StopFileWatch() override { w_.fileCheck_.stop(); }
+  void StartFileWatch() override { w_.fileCheck_.Start(); }
+  void StopFileWatch() override { w_.fileCheck_.Stop(); }
 
   void ReleaseTable() override { w_.grid_->ReleaseTable(); }
 
@@ -67,7 +67,7 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
  protected:
   // The sort part, the widest of the status line.
   QWidget* ProgressPlace() override { return w_.statusParts_[2]; }
-  QTimer* FileWatchTimer() override { return &w_.fileCheck_; }
+  table::FileCheck* FileWatch() override { return &w_.fileCheck_; }
 
  private:
   MainWindow& w_;
@@ -111,7 +111,7 @@ void MainWindow::StartUp() {
     document_->SetTitle(table::DocumentTitle(document_->rules, state_.table));
   }
   // The watch runs always, also to notice a missing file coming back.
-  fileCheck_.start();
+  fileCheck_.Start();
   BindGridToTable();
   if (!state_.settings.SortOrder.empty()) {
     table::ParseSortOrderSetting(state_.sort, state_.settings.SortOrder, state_.table.ColCount);
@@ -302,7 +302,9 @@ bool MainWindow::EndSession(bool mayAsk) {
 
 table::JournalKeeper* MainWindow::Journal() { return document_->Journal(); }
 
-void MainWindow::CheckFileChange() {
+void MainWindow::CheckFileChange() { fileCheck_.Tick(); }
+
+void MainWindow::RunFileCheck() {
   // A reload keeps the widths the user sees now.
   if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
   if (table::CheckFileChange(*document_, state_.table, document_->rules)) {

@@ -46,7 +46,12 @@ bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
 
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
                        QWidget* parent)
-    : QWidget(parent), ui_(ui), paths_(std::move(paths)), startFile_(std::move(startFile)) {
+    : QWidget(parent),
+      fileCheck_([this] { RunFileCheck(); }),
+      heldUi_(ui, fileCheck_),
+      ui_(heldUi_),
+      paths_(std::move(paths)),
+      startFile_(std::move(startFile)) {
   setWindowTitle(QString::fromUtf8(window_texts::kStartCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   move(300, 100);
@@ -61,8 +66,6 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
             HeaderClickSort(column, modifiers & Qt::ShiftModifier);
           });
   ConnectGridInput();
-  connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
-  fileCheck_.setInterval(1000);
 
   setAcceptDrops(true);
   BuildAcceleratorTable();
@@ -194,7 +197,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::SaveSettings() {
-  fileCheck_.stop();
+  fileCheck_.Stop();
   state_.settings.SortOrder = table::BuildSortOrderSetting(state_.sort.Spec);
   state_.settings.CurrentRow = state_.table.CurrentRow;
   CaptureColumnWidths();

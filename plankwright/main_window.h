@@ -14,7 +14,9 @@
 #include "command_table.h"
 #include "core/journal_keeper.h"
 #include "core/program_folder.h"
+#include "grid/file_check.h"
 #include "grid/grid_view.h"
+#include "grid/held_ui_services.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
 #include "record_commands.h"
@@ -63,9 +65,12 @@ class MainWindow : public QWidget {
   // The table's recovery journal, for tests and benchmarks.
   table::JournalKeeper* Journal();
   const ProgramPaths& Paths() const { return paths_; }
-  bool FileCheckRunning() const { return fileCheck_.isActive(); }
+  // Whether the file check ticks and is not held.
+  bool FileCheckRunning() const { return fileCheck_.IsRunning(); }
   // The find dialog while it is open; nullptr otherwise.
   table::FindDialog* FindDialogWidget() const;
+  // The file check's tick, as the timer gives it each second: the outside-change check, now or,
+  // while a box or dialog is open, once it has closed.
   void CheckFileChange();
 
  protected:
@@ -82,6 +87,8 @@ class MainWindow : public QWidget {
     void operator()(WindowHost* host) const;
   };
   void StartUp();
+  // The outside-change check itself.
+  void RunFileCheck();
   // After the first paint: the widths (fitted where none are known), the status line and the
   // current row in view.
   void FinishStartUp();
@@ -146,6 +153,9 @@ class MainWindow : public QWidget {
   void RefreshAfterCommand(uint32_t what);
   void SaveSettings();
 
+  // The file check first: the UI services hold it while a box or dialog is open.
+  table::FileCheck fileCheck_;
+  table::HeldUiServices heldUi_;
   table::UiServices& ui_;
   ProgramPaths paths_;
   std::string startFile_;
@@ -156,7 +166,6 @@ class MainWindow : public QWidget {
   table::GridView* grid_ = nullptr;
   QWidget* statusBar_ = nullptr;
   QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
-  QTimer fileCheck_;
   QWidget* helpWindow_ = nullptr;
   QMenu* rowMenu_ = nullptr;
   QMenu* headerMenu_ = nullptr;

@@ -56,6 +56,15 @@ class QtServices final : public UiServices {
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    if (r.style & kDefaultButton2) {
+      const QList<QAbstractButton*> buttons = box.buttons();
+      for (QAbstractButton* b : buttons) {
+        const QMessageBox::StandardButton which = box.standardButton(b);
+        if (which == QMessageBox::No ||
+            (which == QMessageBox::Cancel && (r.style & 0xF) == kOkCancel))
+          box.setDefaultButton(static_cast<QPushButton*>(b));
+      }
+    }
     if (r.position) {
       box.adjustSize();
       box.move(*r.position);

@@ -18,6 +18,13 @@ T Next(std::deque<T>& queue, T fallback) {
 
 }  // namespace
 
+void ScriptedUiServices::WhileOpen() {
+  if (!whileOpen || inWhileOpen_) return;
+  inWhileOpen_ = true;
+  whileOpen();
+  inWhileOpen_ = false;
+}
+
 std::vector<MessageBoxRequest> ScriptedUiServices::Messages() const {
   std::vector<MessageBoxRequest> out;
   for (const Shown& s : shown) {
@@ -28,6 +35,7 @@ std::vector<MessageBoxRequest> ScriptedUiServices::Messages() const {
 
 MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest& request) {
   shown.push_back({Shown::Message, request, {}, {}, {}, {}});
+  WhileOpen();
   return Next(messageAnswers,
               (request.style & 0xF) == kOk ? MessageAnswer::Ok : MessageAnswer::Cancel);
 }
@@ -35,42 +43,49 @@ MessageAnswer ScriptedUiServices::ShowMessage(QWidget*, const MessageBoxRequest&
 std::optional<QString> ScriptedUiServices::InputBox(QWidget*, const QString& caption,
                                                     const QString& initial, const QRect& geometry) {
   shown.push_back({Shown::Input, {}, {}, caption, geometry, {}, initial});
+  WhileOpen();
   return Next(inputAnswers, std::optional<QString>());
 }
 
 std::optional<QString> ScriptedUiServices::OpenFileDialog(QWidget*,
                                                           const FileDialogRequest& request) {
   shown.push_back({Shown::Open, {}, request, {}, {}, {}});
+  WhileOpen();
   return Next(fileAnswers, std::optional<QString>());
 }
 
 std::optional<QString> ScriptedUiServices::SaveFileDialog(QWidget*,
                                                           const FileDialogRequest& request) {
   shown.push_back({Shown::Save, {}, request, {}, {}, {}});
+  WhileOpen();
   return Next(fileAnswers, std::optional<QString>());
 }
 
 std::optional<FontChoice> ScriptedUiServices::FontDialog(QWidget*, const FontChoice& current,
                                                          const QPoint&) {
   shown.push_back({Shown::Font, {}, {}, {}, {}, current});
+  WhileOpen();
   return Next(fontAnswers, std::optional<FontChoice>());
 }
 
 std::optional<QColor> ScriptedUiServices::ColorDialog(QWidget*, const QColor&,
                                                       std::array<int32_t, 16>&, const QPoint&) {
   shown.push_back({Shown::Color, {}, {}, {}, {}, {}});
+  WhileOpen();
   return Next(colorAnswers, std::optional<QColor>());
 }
 
 std::optional<int> ScriptedUiServices::ChooseItem(QWidget*, const QString& caption, const QString&,
                                                   const QStringList& items) {
   shown.push_back({Shown::Item, {}, {}, caption, {}, {}});
+  WhileOpen();
   offeredItems.push_back(items);
   return Next(itemAnswers, std::optional<int>(0));
 }
 
 bool ScriptedUiServices::PrintDialog(QWidget*, QPrinter& printer) {
   shown.push_back({Shown::Print, {}, {}, printer.docName(), {}, {}});
+  WhileOpen();
   const bool accepted = Next(printAnswers, false);
   if (accepted && !printFile.isEmpty()) {
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "ui_services.h"
@@ -44,6 +45,10 @@ class ScriptedUiServices final : public UiServices {
   // What OpenUrl answers: false stands for a desktop with nothing to open addresses with.
   bool openUrlWorks = true;
   std::chrono::system_clock::time_point now{};
+  // Runs while each box or dialog is open, after it is recorded and before it answers (not
+  // again for one that `whileOpen` itself opens): what the window does meanwhile, such as a
+  // timer's tick.
+  std::function<void()> whileOpen;
 
   // The messages shown so far.
   std::vector<MessageBoxRequest> Messages() const;
@@ -76,6 +81,10 @@ class ScriptedUiServices final : public UiServices {
     return openUrlWorks;
   }
   std::chrono::system_clock::time_point Now() override { return now; }
+
+ private:
+  void WhileOpen();
+  bool inWhileOpen_ = false;
 };
 
 }  // namespace table

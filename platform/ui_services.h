@@ -28,6 +28,8 @@ enum MessageStyle : unsigned {
   kIconExclamation = 0x30,
   kIconInformation = 0x40,
   kTaskModal = 0x2000,
+  // The second button (No, or Cancel after OK) answers ENTER, in place of the first.
+  kDefaultButton2 = 0x100,
 };
 
 // Which button closed a message box.

@@ -166,5 +166,18 @@ TEST(CellStore, AFailedStoreLeavesEveryCellAsItWas) {
   }
 }
 
+#ifndef NDEBUG
+// A cell outside the store stops a Debug or sanitizer build at once, wherever it is asked for.
+TEST(CellStoreDeathTest, CellsOutsideTheStoreStopDebugBuilds) {
+  CellStore store;
+  ASSERT_TRUE(store.Reset(2, 3));
+  EXPECT_DEATH((void)store.Cell(1, 4), "");
+  EXPECT_DEATH((void)store.Cell(3, 1), "");
+  EXPECT_DEATH((void)store.Handle(0, 1), "");
+  EXPECT_DEATH(store.SetHandle(1, 0, 0), "");
+  EXPECT_DEATH((void)store.StoredRow(4), "");
+}
+#endif
+
 }  // namespace
 }  // namespace table

@@ -32,8 +32,8 @@ class FakeHost : public DocumentHost {
     log.push_back("save? " + caption);
     return Next(saveAnswers, SaveAnswer::Cancel);
   }
-  bool AskReload(const std::string& text, const std::string& caption) override {
-    EXPECT_EQ(text, document_texts::kReload);
+  bool AskReload(const std::string& text, const std::string& caption, bool noIsDefault) override {
+    EXPECT_EQ(text, noIsDefault ? document_texts::kReloadLosesChanges : document_texts::kReload);
     EXPECT_EQ(caption, document_texts::kFileChangedCaption);
     log.push_back("reload?");
     return Next(reloadAnswers, false);

@@ -37,7 +37,7 @@ class RecoveryHost : public DocumentHost {
     log.push_back("save?");
     return Next(saveAnswers, SaveAnswer::Cancel);
   }
-  bool AskReload(const std::string&, const std::string&) override {
+  bool AskReload(const std::string&, const std::string&, bool) override {
     log.push_back("reload?");
     return false;
   }

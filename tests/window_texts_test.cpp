@@ -22,6 +22,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kSaveChanges, "File has changed. Save changes?"},
       {document_texts::kSaveFileCaption, "Save File"},
       {document_texts::kReload, "File has changed. Reload?"},
+      {document_texts::kReloadLosesChanges,
+       "File has changed. Reload? The unsaved changes in this window will be lost."},
       {document_texts::kFileChangedCaption, "File Changed"},
       {document_texts::kFileErrorCaption, "File Error"},
       {document_texts::kSaveFileAsCaption, "Save File As"},

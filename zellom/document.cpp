@@ -33,8 +33,8 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
       : table::WindowDocumentHost(w.ui_, w), rules(ZellomDocumentRules(w.paths_)), w_(w) {}
 
   bool MonitorsFile() override { return w_.state_.settings.MonitorFile != 0; }
-  void StartFileWatch() override { w_.fileCheck_.start(); }
-  void StopFileWatch() override { w_.fileCheck_.stop(); }
+  void StartFileWatch() override { w_.fileCheck_.Start(); }
+  void StopFileWatch() override { w_.fileCheck_.Stop(); }
 
   // An edit still open would go on over the new table with the old cell's text; it ends the
   // way ESC ends it, while the old table is still there to take its original text back.
@@ -70,7 +70,7 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
  protected:
   // The sort part, the widest of the status line.
   QWidget* ProgressPlace() override { return w_.statusParts_[2]; }
-  QTimer* FileWatchTimer() override { return &w_.fileCheck_; }
+  table::FileCheck* FileWatch() override { return &w_.fileCheck_; }
 
  private:
   MainWindow& w_;
@@ -152,7 +152,9 @@ bool MainWindow::EndSession(bool mayAsk) {
 
 table::JournalKeeper* MainWindow::Journal() { return document_->Journal(); }
 
-void MainWindow::CheckFileChange() {
+void MainWindow::CheckFileChange() { fileCheck_.Tick(); }
+
+void MainWindow::RunFileCheck() {
   if (table::CheckFileChange(*document_, state_.table, document_->rules)) SyncEditorsWithCell();
 }
 

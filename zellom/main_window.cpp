@@ -47,7 +47,12 @@ QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption)
 
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
                        QWidget* parent)
-    : QWidget(parent), ui_(ui), paths_(std::move(paths)), startFile_(std::move(startFile)) {
+    : QWidget(parent),
+      fileCheck_([this] { RunFileCheck(); }),
+      heldUi_(ui, fileCheck_),
+      ui_(heldUi_),
+      paths_(std::move(paths)),
+      startFile_(std::move(startFile)) {
   setWindowTitle(Caption());
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   resize(580, 800);
@@ -80,8 +85,6 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
             HeaderClickSort(column, modifiers & Qt::ShiftModifier);
           });
   ConnectGridInput();
-  connect(&fileCheck_, &QTimer::timeout, this, &MainWindow::CheckFileChange);
-  fileCheck_.setInterval(1000);
 
   setAcceptDrops(true);
   BuildAcceleratorTable();
@@ -333,7 +336,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
-  fileCheck_.stop();
+  fileCheck_.Stop();
   // An open find dialog would keep the program running without its window.
   table::CloseFindDialog(*this);
   ReleaseGrid();

@@ -15,8 +15,10 @@
 #include "command_table.h"
 #include "core/journal_keeper.h"
 #include "core/program_folder.h"
+#include "grid/file_check.h"
 #include "grid/find_dialog.h"
 #include "grid/grid_view.h"
+#include "grid/held_ui_services.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
@@ -70,10 +72,12 @@ class MainWindow : public QWidget {
   QMenu* CellMenu() { return cellMenu_; }
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
-  bool FileCheckRunning() const { return fileCheck_.isActive(); }
+  // Whether the file check ticks and is not held.
+  bool FileCheckRunning() const { return fileCheck_.IsRunning(); }
   // The open find dialog; nullptr when there is none.
   table::FindDialog* FindDialogWidget() const;
-  // The outside-change check the timer runs each second.
+  // The file check's tick, as the timer gives it each second: the outside-change check, now or,
+  // while a box or dialog is open, once it has closed.
   void CheckFileChange();
   static QString Caption();
 
@@ -93,6 +97,8 @@ class MainWindow : public QWidget {
     void operator()(WindowHost* host) const;
   };
   void StartUp();
+  // The outside-change check itself.
+  void RunFileCheck();
   // The open dialog, the save question, then the load. True when a file was loaded.
   bool OpenChosenFile();
   bool SaveFileAs();
@@ -176,6 +182,9 @@ class MainWindow : public QWidget {
   void RunCellContentCommand(int command);
   void PlaceFromSettings();
 
+  // The file check first: the UI services hold it while a box or dialog is open.
+  table::FileCheck fileCheck_;
+  table::HeldUiServices heldUi_;
   table::UiServices& ui_;
   ProgramPaths paths_;
   std::string startFile_;
@@ -189,7 +198,6 @@ class MainWindow : public QWidget {
   QLineEdit* inPlaceEditor_ = nullptr;
   QWidget* statusBar_ = nullptr;
   QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
-  QTimer fileCheck_;
   QWidget* helpWindow_ = nullptr;
   std::string originalText_;
   bool editorMapsBreaks_ = true;
