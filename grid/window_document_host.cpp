@@ -121,7 +121,7 @@ void WindowDocumentHost::RunWatched(const std::function<void(WorkWatch&)>& work,
       return;
     }
     if (!bar) {
-      QWidget* place = ProgressPlace();
+      QWidget* place = progressPlace_;
       const bool inPlace = place != nullptr && place->parentWidget() != nullptr;
       bar = std::make_unique<QProgressBar>(inPlace ? place->parentWidget() : &window_);
       bar->setObjectName(kProgressBarName);
@@ -136,8 +136,7 @@ void WindowDocumentHost::RunWatched(const std::function<void(WorkWatch&)>& work,
     }
     bar->setValue(percent);
   };
-  std::optional<FileCheck::Hold> held;
-  if (FileCheck* check = FileWatch()) held.emplace(check->Held());
+  const FileCheck::Hold held = fileCheck_.Held();
   RunInBackground([&] { work(watch); },
                   [&] {
                     if (escStops) watch.Stop();
@@ -175,8 +174,7 @@ LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&
 
 FileResult WindowDocumentHost::RunSave(const std::function<FileResult(WorkWatch&)>& save,
                                        uint64_t bytes) {
-  std::optional<FileCheck::Hold> held;
-  if (FileCheck* check = FileWatch()) held.emplace(check->Held());
+  const FileCheck::Hold held = fileCheck_.Held();
   if (bytes < backgroundBytes) return DocumentHost::RunSave(save, bytes);
   FileResult result;
   RunWatched([&](WorkWatch& watch) { result = save(watch); }, window_texts::kSavingFormat, false);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The part of a document host (core/document.h) that is the same in every program's window:
-// its questions, file dialogs, error boxes and title, through the UI services. A program's
-// host adds the file watch and what its views do when the table is replaced.
+// The document host (core/document.h) of every program's window: its questions, file dialogs,
+// error boxes and title through the UI services, the file check, the journal and the work that
+// runs with a progress bar. What the programs' views do when the table changes hands is asked
+// of the window through DocumentViews.
 
 #include <QWidget>
 #include <cstdint>
@@ -17,10 +18,45 @@
 
 namespace table {
 
-class WindowDocumentHost : public DocumentHost {
+// What a window's views do when the document changes, where the programs differ.
+class DocumentViews {
  public:
-  WindowDocumentHost(UiServices& ui, QWidget& window) : ui_(ui), window_(window) {}
+  // Whether the file check runs after a load (a setting in one program, always in another).
+  virtual bool MonitorsFile() = 0;
+  // As DocumentHost::ReleaseTable: a running edit ends, nothing looks at the old cells.
+  virtual void ReleaseTable() = 0;
+  // As DocumentHost::TableReplaced.
+  virtual void TableReplaced() = 0;
+  virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
+  virtual void TableReencoded(AnsiCodePage from) { (void)from; }
+
+ protected:
+  ~DocumentViews() = default;
+};
+
+class WindowDocumentHost final : public DocumentHost {
+ public:
+  // `progressPlace`: where the progress bar of long work goes (a part of the status line), or
+  // along the window's bottom when null.
+  WindowDocumentHost(UiServices& ui, QWidget& window, FileCheck& fileCheck, DocumentViews& views,
+                     DocumentRules rules, QWidget* progressPlace)
+      : rules(std::move(rules)),
+        ui_(ui),
+        window_(window),
+        fileCheck_(fileCheck),
+        views_(views),
+        progressPlace_(progressPlace) {}
   ~WindowDocumentHost() override;
+
+  const DocumentRules rules;
+
+  bool MonitorsFile() override { return views_.MonitorsFile(); }
+  void StartFileWatch() override { fileCheck_.Start(); }
+  void StopFileWatch() override { fileCheck_.Stop(); }
+  void ReleaseTable() override { views_.ReleaseTable(); }
+  void TableReplaced() override { views_.TableReplaced(); }
+  void NamedForSave(const std::string& fileName) override { views_.NamedForSave(fileName); }
+  void TableReencoded(AnsiCodePage from) override { views_.TableReencoded(from); }
 
   // Keeps the recovery journal of `t` in `folder`: t tells it every change from now on, and a
   // journal that cannot keep up is reported in a box, once.
@@ -69,22 +105,15 @@ class WindowDocumentHost : public DocumentHost {
   static constexpr int32_t kBackgroundRows = 200000;
   static void SetBackgroundRowsForTesting(int32_t rows);
 
- protected:
-  // Where the progress bar goes: over this widget (a part of the status line), or along the
-  // window's bottom when null.
-  virtual QWidget* ProgressPlace() { return nullptr; }
-  // The window's file check, when it has one: it waits while work runs.
-  virtual FileCheck* FileWatch() { return nullptr; }
-
  private:
   // Runs `work` in the background with a progress bar showing `format` after half a second.
   void RunWatched(const std::function<void(WorkWatch&)>& work, const char* format, bool escStops);
 
- protected:
   UiServices& ui_;
   QWidget& window_;
-
- private:
+  FileCheck& fileCheck_;
+  DocumentViews& views_;
+  QWidget* progressPlace_;
   std::unique_ptr<JournalKeeper> journal_;
   Table* journaled_ = nullptr;
   // The journal's change count when the session's end asked the save question.

@@ -22,85 +22,28 @@
 namespace plankwright {
 namespace {
 
-table::DocumentRules PlankwrightDocumentRules(const ProgramPaths& paths) {
-  table::DocumentRules rules;
-  rules.caption = window_texts::kCaption;
-  rules.programFolder = paths.programFolder;
-  rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
-  rules.saveAsFilter = window_texts::kSaveAsFilter;
-  return rules;
-}
-
 // Before New and Open: Yes saves under the file's name, Cancel stops the command.
 constexpr table::SaveQuestion kSaveBeforeNewOrOpen{window_texts::kOpenFileCaption, false, true};
 
 }  // namespace
 
-class MainWindow::WindowHost final : public table::WindowDocumentHost {
- public:
-  explicit WindowHost(MainWindow& w)
-      : table::WindowDocumentHost(w.ui_, w), rules(PlankwrightDocumentRules(w.paths_)), w_(w) {}
-
-  bool MonitorsFile() override { return true; }
-  void StartFileWatch() override { w_.fileCheck_.Start(); }
-  void StopFileWatch() override { w_.fileCheck_.Stop(); }
-
-  void ReleaseTable() override { w_.grid_->ReleaseTable(); }
-
-  void TableReplaced() override {
-    w_.BindGridToTable();
-    // A table opened anew starts unsorted; Reload and the recent entries sort it again.
-    w_.state_.sort.Spec.clear();
-    w_.grid_->ClearHeaderSortImages();
-    w_.RefreshCellStatus();
-    w_.grid_->setFocus();
-  }
-
-  // Save As names the file first in the recent list before it is written.
-  void NamedForSave(const std::string& fileName) override {
-    AddFileName(w_.state_.settings.RF, w_.state_.settings.RW, fileName, w_.state_.ColWidths);
-    w_.CreateRecentMenu();
-  }
-
-  const table::DocumentRules rules;
-
- protected:
-  // The sort part, the widest of the status line.
-  QWidget* ProgressPlace() override { return w_.statusParts_[2]; }
-  table::FileCheck* FileWatch() override { return &w_.fileCheck_; }
-
- private:
-  MainWindow& w_;
-};
-
-void MainWindow::WindowHostDeleter::operator()(WindowHost* host) const { delete host; }
+void MainWindow::NamedForSave(const std::string& fileName) {
+  AddFileName(state_.settings.RF, state_.settings.RW, fileName, state_.ColWidths);
+  CreateRecentMenu();
+}
 
 void MainWindow::StartUp() {
-  document_.reset(new WindowHost(*this));
-  document_->KeepJournal(paths_.programFolder + "recovery/", state_.table);
-  document_->FollowSessionEnd(state_.table, document_->rules);
-  state_.sort.Runner = [this](const table::SortWork& work, int32_t rows) {
-    document_->RunSort(work, rows);
-  };
-  table::EnsureFolder(paths_.programFolder + "data");
   state_.settings.RF.fill({});
   state_.settings.RW.fill({});
-  if (const table::FileResult read =
-          table::Settings(table::SettingsMode::Get, table::Variant::Plankwright,
-                          paths_.settingsFile, state_.settings);
-      !read.ok) {
-    document_->ShowError(read.error, table::document_texts::kFileErrorCaption);
-  }
-  const QRect placed = table::StoredWindowPlacement(state_.settings);
-  move(placed.topLeft());
-  resize(placed.size());
+  StartUpSettings(state_.table, state_.sort, state_.settings, window_texts::kCaption,
+                  window_texts::kSaveAsFilter);
   state_.sort.CaseSensitive = state_.settings.CaseSensitive != 0 ? 1 : 0;
   state_.table.CurrentRow = state_.settings.CurrentRow;
   CreateMainMenu();
   // A file named on the command line stands in for the most recent one, with no widths known.
-  const std::string startFile = table::StartFileFor(*document_, startFile_, state_.settings.RF[0]);
+  const std::string startFile = StartFile(state_.settings.RF[0]);
   state_.ColWidths = startFile == state_.settings.RF[0] ? state_.settings.RW[0] : std::string();
-  table::StartUpDocument(*document_, state_.table, document_->rules, startFile);
+  StartUpDocument(startFile);
   // A file named on the command line goes first in the recent list, so that closing keeps
   // the most recent one as the second entry instead of writing over it.
   if (startFile != state_.settings.RF[0]) {
@@ -202,24 +145,9 @@ void MainWindow::OpenReplacing(const std::function<bool()>& load) {
   SetMenus();
 }
 
-void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-  if (!TakeFileDrag(event)) QWidget::dragEnterEvent(event);
-}
-
-void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
-  if (!TakeFileDrag(event)) QWidget::dragMoveEvent(event);
-}
-
-void MainWindow::dropEvent(QDropEvent* event) {
-  if (!TakeFileDrag(event)) QWidget::dropEvent(event);
-}
-
-bool MainWindow::TakeFileDrag(QDropEvent* event) {
-  // A dropped file opens as a chosen one does, after the save question.
-  return table::TakeFileDrag(event, this, [this](const QString& file) {
-    OpenReplacing([this, file] {
-      return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
-    });
+void MainWindow::OpenDroppedFile(const std::string& path) {
+  OpenReplacing([this, path] {
+    return table::OpenNamedFile(*document_, state_.table, document_->rules, path);
   });
 }
 
@@ -294,20 +222,10 @@ void MainWindow::ClearRecent() {
   CreateRecentMenu();
 }
 
-bool MainWindow::ConfirmClose() { return document_->ConfirmClose(state_.table, document_->rules); }
-
-bool MainWindow::EndSession(bool mayAsk) {
-  return document_->EndSession(state_.table, document_->rules, mayAsk);
-}
-
-table::JournalKeeper* MainWindow::Journal() { return document_->Journal(); }
-
-void MainWindow::CheckFileChange() { fileCheck_.Tick(); }
-
 void MainWindow::RunFileCheck() {
   // A reload keeps the widths the user sees now.
   if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
-  if (table::CheckFileChange(*document_, state_.table, document_->rules)) {
+  if (CheckFileNow()) {
     ApplyColumnWidths();
     RefreshCellStatus();
   }

@@ -25,8 +25,6 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
   MainWindow& w_;
 };
 
-table::FindDialog* MainWindow::FindDialogWidget() const { return table::OpenFindDialog(*this); }
-
 void MainWindow::ShowFindDialog() {
   if (table::RaiseOpenFindDialog(*this)) return;
   FindWindowHost host(*this);

@@ -18,10 +18,6 @@
 namespace plankwright {
 namespace {
 
-QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
-  return QString::fromStdString(table::ToUtf8(bytes, page));
-}
-
 // The status line's parts end at 150 and 250 pixels; the third takes the rest.
 constexpr int kStatusRightEdges[2] = {150, 250};
 constexpr int kStatusHeight = 23;
@@ -46,33 +42,18 @@ bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
 
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
                        QWidget* parent)
-    : QWidget(parent),
-      fileCheck_([this] { RunFileCheck(); }),
-      heldUi_(ui, fileCheck_),
-      ui_(heldUi_),
-      paths_(std::move(paths)),
-      startFile_(std::move(startFile)) {
-  setWindowTitle(QString::fromUtf8(window_texts::kStartCaption));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  move(300, 100);
-  resize(580, 800);
-
+    : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Plankwright,
+                   QString::fromUtf8(window_texts::kStartCaption), parent) {
   menuBar_ = new QMenuBar(this);
-  grid_ = new table::GridView(table::Variant::Plankwright, this);
-  grid_->setObjectName(QStringLiteral("grid20000"));
-  statusBar_ = table::CreateStatusBar(this, statusParts_);
-  connect(grid_, &table::GridView::ColumnClicked, this,
-          [this](int column, Qt::KeyboardModifiers modifiers) {
-            HeaderClickSort(column, modifiers & Qt::ShiftModifier);
-          });
   ConnectGridInput();
-
-  setAcceptDrops(true);
   BuildAcceleratorTable();
   StartUp();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+  // The journal lets go of the table while the table is still there.
+  document_.reset();
+}
 
 void MainWindow::ResizeWindow() {
   const int w = width();
@@ -80,30 +61,15 @@ void MainWindow::ResizeWindow() {
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, w, menuHeight);
   grid_->setGeometry(0, menuHeight, w, std::max(0, h - kStatusHeight - menuHeight));
-  statusBar_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-  statusParts_[0]->setGeometry(0, 0, kStatusRightEdges[0], kStatusHeight);
-  statusParts_[1]->setGeometry(kStatusRightEdges[0], 0, kStatusRightEdges[1] - kStatusRightEdges[0],
-                               kStatusHeight);
-  statusParts_[2]->setGeometry(kStatusRightEdges[1], 0, std::max(0, w - kStatusRightEdges[1]),
-                               kStatusHeight);
-  statusBar_->update();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  ResizeWindow();
-}
-
-void MainWindow::ApplyGridFont() {
-  grid_->setFont(table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
-                                      state_.settings.FontSize, state_.settings.FontAttr}));
+  LayoutStatusLine(kStatusHeight, kStatusRightEdges[0],
+                   kStatusRightEdges[1] - kStatusRightEdges[0]);
 }
 
 void MainWindow::BindGridToTable() {
   table::ResetRowOrder(state_.table);
   ClampCurrentRow(state_.table);
   BuildContextMenus();
-  ApplyGridFont();
+  ApplyGridFontSetting();
   // Every column starts at the default width; the widths text is applied afterwards.
   grid_->BindTable(&state_.table, std::vector<int>(static_cast<size_t>(state_.table.ColCount),
                                                    table::kDefaultColumnWidth));
@@ -127,11 +93,9 @@ void MainWindow::CaptureColumnWidths() {
 
 void MainWindow::RefreshCellStatus() {
   const table::Table& t = state_.table;
-  statusParts_[0]->setText(FromBytes(table::RowPositionStatus(t), t.CodePage));
-  statusParts_[2]->setText(FromBytes(table::SortDescription(t, state_.sort.Spec), t.CodePage));
+  statusParts_[0]->setText(Shown(table::RowPositionStatus(t)));
+  statusParts_[2]->setText(Shown(table::SortDescription(t, state_.sort.Spec)));
 }
-
-QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
 
 void MainWindow::ShowInvalidDates(const table::SortReport& report) {
   table::ShowSortOutOfMemory(ui_, report);
@@ -143,7 +107,7 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
       state_.table, state_.sort, column + 1, shift, table::Variant::Plankwright, *grid_);
   grid_->RedrawAll();
   ShowInvalidDates(click.report);
-  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
+  statusParts_[2]->setText(Shown(click.status));
 }
 
 void MainWindow::DisplayLocalHelp() {
@@ -169,15 +133,12 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctrl-S ...  Save As",
       "  Ctrl-W ...  Resize Columns to Fit Content",
   };
-  QStringList lines;
-  for (const char* line : kLines) lines << QString::fromUtf8(line);
-  delete helpWindow_;
-  helpWindow_ = table::ShowLocalHelp(this, lines, state_.settings, 380);
+  ShowLocalHelp(kLines, 380);
 }
 
 void MainWindow::ChooseFont() {
   if (!table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) return;
-  ApplyGridFont();
+  ApplyGridFontSetting();
   FitColumnWidths();
 }
 
@@ -196,8 +157,9 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
   if (what & kRefreshGrid) grid_->RedrawAll();
 }
 
-void MainWindow::SaveSettings() {
-  fileCheck_.Stop();
+void MainWindow::StoreSettings() {
+  // A window closed once has written its settings.
+  if (settingsSaved_) return;
   state_.settings.SortOrder = table::BuildSortOrderSetting(state_.sort.Spec);
   state_.settings.CurrentRow = state_.table.CurrentRow;
   CaptureColumnWidths();
@@ -208,17 +170,6 @@ void MainWindow::SaveSettings() {
   table::SaveSettingsWithPlacement(*this, table::Variant::Plankwright, paths_.settingsFile,
                                    state_.settings, "plankwright");
   settingsSaved_ = true;
-}
-
-void MainWindow::closeEvent(QCloseEvent* event) {
-  // The window closes only once the edits are safely written or dropped.
-  if (!ConfirmClose()) {
-    event->ignore();
-    return;
-  }
-  table::CloseFindDialog(*this);
-  if (!settingsSaved_) SaveSettings();
-  event->accept();
 }
 
 }  // namespace plankwright

@@ -14,16 +14,11 @@
 #include "command_table.h"
 #include "core/journal_keeper.h"
 #include "core/program_folder.h"
-#include "grid/file_check.h"
+#include "grid/editor_window.h"
 #include "grid/grid_view.h"
-#include "grid/held_ui_services.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
 #include "record_commands.h"
-
-namespace table {
-class FindDialog;
-}
 
 namespace plankwright {
 
@@ -32,7 +27,7 @@ ProgramPaths DefaultPaths();
 
 // Plankwright's one window: the menu bar, the grid of records and the status line, and the
 // dispatch of every command identifier and grid notification to the action that owns it.
-class MainWindow : public QWidget {
+class MainWindow : public table::EditorWindow {
   Q_OBJECT
 
  public:
@@ -47,7 +42,6 @@ class MainWindow : public QWidget {
 
   // The program's state, for tests and benchmarks to set up and look at.
   PlankwrightState& State() { return state_; }
-  table::GridView* Grid() { return grid_; }
   QMenuBar* MenuBar() { return menuBar_; }
   QMenu* RecentMenu() { return recentMenu_; }
   QMenu* RowMenu() { return rowMenu_; }
@@ -56,39 +50,10 @@ class MainWindow : public QWidget {
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   // The menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
-  QString StatusText(int part) const;  // 1 ... 3
-  QWidget* HelpWindow() { return helpWindow_; }
-  // The end of the desktop session, as the session manager's question asks it: the save
-  // question when the session lets the window ask, else the journal stays for the next start.
-  // False when the user stopped the logout.
-  bool EndSession(bool mayAsk);
-  // The table's recovery journal, for tests and benchmarks.
-  table::JournalKeeper* Journal();
-  const ProgramPaths& Paths() const { return paths_; }
-  // Whether the file check ticks and is not held.
-  bool FileCheckRunning() const { return fileCheck_.IsRunning(); }
-  // The find dialog while it is open; nullptr otherwise.
-  table::FindDialog* FindDialogWidget() const;
-  // The file check's tick, as the timer gives it each second: the outside-change check, now or,
-  // while a box or dialog is open, once it has closed.
-  void CheckFileChange();
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
 
  private:
-  // The document's life (document.cpp): the window is the host of the shared lifecycle.
-  class WindowHost;
-  struct WindowHostDeleter {
-    void operator()(WindowHost* host) const;
-  };
+  // Start-up, the file commands and the recent files (file_commands.cpp).
   void StartUp();
-  // The outside-change check itself.
-  void RunFileCheck();
   // After the first paint: the widths (fitted where none are known), the status line and the
   // current row in view.
   void FinishStartUp();
@@ -99,8 +64,6 @@ class MainWindow : public QWidget {
   // Opens the file `load` loads in place of the table, with fitted widths, first in the
   // recent list; nothing changes when it loads nothing.
   void OpenReplacing(const std::function<bool()>& load);
-  // A drag that carries a local file (window or grid): the file opens once it is dropped.
-  bool TakeFileDrag(QDropEvent* event);
   void SaveCommand();
   void SaveAsCommand();
   void ReloadCommand();
@@ -109,11 +72,15 @@ class MainWindow : public QWidget {
   // False when the user stopped the load: the table stays, sorted again.
   bool ReloadAndReSort();
   void ClearRecent();
-  // Whether the window may close: the close question while the table has edits.
-  bool ConfirmClose();
   // After a file was opened or made: fitted widths where none are known, then the widths.
   void ApplyWidthsAfterLoad();
-  std::unique_ptr<WindowHost, WindowHostDeleter> document_;
+  // EditorWindow and its DocumentViews.
+  void OpenDroppedFile(const std::string& path) override;
+  void RunFileCheck() override;
+  void StoreSettings() override;
+  bool MonitorsFile() override { return true; }
+  // Save As names the file first in the recent list before it is written.
+  void NamedForSave(const std::string& fileName) override;
 
   // Menus and keys (menus.cpp).
   void CreateMainMenu();
@@ -139,34 +106,22 @@ class MainWindow : public QWidget {
   void ShowFindDialog();
 
   // The window's parts (main_window.cpp).
-  void ResizeWindow();
-  void BindGridToTable();
-  void ApplyGridFont();
+  void ResizeWindow() override;
+  void BindGridToTable() override;
   void ApplyColumnWidths();
   void FitColumnWidths();
   void CaptureColumnWidths();
-  void RefreshCellStatus();
+  void RefreshCellStatus() override;
   void DisplayLocalHelp();
-  void HeaderClickSort(int column, bool shift);
+  void HeaderClickSort(int column, bool shift) override;
   void ShowInvalidDates(const table::SortReport& report);
   void ChooseFont();
   void RefreshAfterCommand(uint32_t what);
-  void SaveSettings();
 
-  // The file check first: the UI services hold it while a box or dialog is open.
-  table::FileCheck fileCheck_;
-  table::HeldUiServices heldUi_;
-  table::UiServices& ui_;
-  ProgramPaths paths_;
-  std::string startFile_;
   PlankwrightState state_;
   QMenuBar* menuBar_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   std::map<int, QAction*> actions_;
-  table::GridView* grid_ = nullptr;
-  QWidget* statusBar_ = nullptr;
-  QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
-  QWidget* helpWindow_ = nullptr;
   QMenu* rowMenu_ = nullptr;
   QMenu* headerMenu_ = nullptr;
   QMenu* editorMenu_ = nullptr;

@@ -74,6 +74,8 @@ void MainWindow::GuardEditorInput(QLineEdit* editor) {
 // ask it for the code page while they are taken down.
 MainWindow::~MainWindow() {
   for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->setValidator(nullptr);
+  // The journal lets go of the table while the table is still there.
+  document_.reset();
 }
 
 void MainWindow::RefuseCharacter(char32_t c) {

@@ -39,8 +39,6 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
   MainWindow& w_;
 };
 
-table::FindDialog* MainWindow::FindDialogWidget() const { return table::OpenFindDialog(*this); }
-
 void MainWindow::ShowFindDialog() {
   if (table::RaiseOpenFindDialog(*this)) return;
   // A running edit is kept, as ENTER keeps it: the search may move the current cell.

@@ -27,13 +27,6 @@
 #include "window_texts.h"
 
 namespace zellom {
-namespace {
-
-QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
-  return QString::fromStdString(table::ToUtf8(bytes, page));
-}
-
-}  // namespace
 
 ProgramPaths DefaultPaths() {
 #ifdef ZELLOM_DATA_DIR
@@ -47,20 +40,9 @@ QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption)
 
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
                        QWidget* parent)
-    : QWidget(parent),
-      fileCheck_([this] { RunFileCheck(); }),
-      heldUi_(ui, fileCheck_),
-      ui_(heldUi_),
-      paths_(std::move(paths)),
-      startFile_(std::move(startFile)) {
-  setWindowTitle(Caption());
-  setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
-  resize(580, 800);
-  move(300, 100);
-
+    : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Zellom, Caption(),
+                   parent) {
   CreateToolbar();
-  grid_ = new table::GridView(table::Variant::Zellom, this);
-  grid_->setObjectName(QStringLiteral("grid20000"));
   fixedEditor_ = new QLineEdit(this);
   fixedEditor_->setObjectName(QStringLiteral("editor20002"));
   fixedEditor_->setGeometry(10, 500, 50, 20);
@@ -75,18 +57,10 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
     editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
 
-  statusBar_ = table::CreateStatusBar(this, statusParts_);
-
   // A press on the header ends a running edit as a press on a cell does, before the header
   // sorts or resizes anything under the editor.
   connect(grid_, &table::GridView::HeaderPressed, this, [this] { CancelEdit(); });
-  connect(grid_, &table::GridView::ColumnClicked, this,
-          [this](int column, Qt::KeyboardModifiers modifiers) {
-            HeaderClickSort(column, modifiers & Qt::ShiftModifier);
-          });
   ConnectGridInput();
-
-  setAcceptDrops(true);
   BuildAcceleratorTable();
   StartUp();
 }
@@ -116,35 +90,17 @@ void MainWindow::ResizeWindow() {
   } else {
     grid_->setGeometry(10, 65, w - 20, h - 95);
   }
-  const int statusHeight = 24;
-  statusBar_->setGeometry(0, h - statusHeight, w, statusHeight);
   LayoutStatusParts();
 }
 
 void MainWindow::LayoutStatusParts() {
   // The first two parts are at least 150 and 100 pixels wide, and wider where their texts
   // need it; the third takes the rest.
-  const int h = statusBar_->height();
-  const int first = std::max(150, statusParts_[0]->sizeHint().width());
-  const int second = std::max(100, statusParts_[1]->sizeHint().width());
-  statusParts_[0]->setGeometry(0, 0, first, h);
-  statusParts_[1]->setGeometry(first, 0, second, h);
-  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second),
-                               h);
-  statusBar_->update();
+  LayoutStatusLine(24, std::max(150, statusParts_[0]->sizeHint().width()),
+                   std::max(100, statusParts_[1]->sizeHint().width()));
 }
 
-void MainWindow::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  ResizeWindow();
-}
-
-void MainWindow::ApplyGridFont() {
-  const QFont font = table::MakeGridFont({QString::fromStdString(state_.settings.FontName),
-                                          state_.settings.FontSize, state_.settings.FontAttr});
-  grid_->setFont(font);
-  inPlaceEditor_->setFont(font);
-}
+void MainWindow::ApplyGridFont() { inPlaceEditor_->setFont(ApplyGridFontSetting()); }
 
 void MainWindow::ApplyColors() {
   for (int32_t* c :
@@ -176,17 +132,12 @@ void MainWindow::BindGridToTable() {
 }
 
 void MainWindow::RefreshCellStatus() {
-  statusParts_[0]->setText(
-      FromBytes(table::CellPositionStatus(state_.table), state_.table.CodePage));
-  statusParts_[1]->setText(
-      FromBytes(table::ColumnTitleStatus(state_.table), state_.table.CodePage));
-  statusParts_[2]->setText(
-      FromBytes(table::SortDescription(state_.table, state_.sort.Spec), state_.table.CodePage));
+  statusParts_[0]->setText(Shown(table::CellPositionStatus(state_.table)));
+  statusParts_[1]->setText(Shown(table::ColumnTitleStatus(state_.table)));
+  statusParts_[2]->setText(Shown(table::SortDescription(state_.table, state_.sort.Spec)));
   LayoutStatusParts();
   RefreshEditors();
 }
-
-QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
 
 void MainWindow::ReleaseGrid() {
   state_.settings.ColWidths = table::ColumnWidthsText(grid_->ColumnWidths());
@@ -199,7 +150,7 @@ void MainWindow::HeaderClickSort(int column, bool shift) {
   RefreshAfterCommand(kRefreshGrid);
   table::ShowSortOutOfMemory(ui_, click.report);
   table::ShowInvalidDates(ui_, click.report, state_.table.CodePage);
-  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
+  statusParts_[2]->setText(Shown(click.status));
 }
 
 void MainWindow::ChooseColor(int32_t& value) {
@@ -244,10 +195,7 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctl-W ...  Resize Columns to Fit Content",
       "  Ctl-Z ...  Undo",
   };
-  QStringList lines;
-  for (const char* line : kLines) lines << QString::fromUtf8(line);
-  delete helpWindow_;
-  helpWindow_ = table::ShowLocalHelp(this, lines, state_.settings, 350);
+  ShowLocalHelp(kLines, 350);
 }
 
 QString MainWindow::HelpPagePath(const QString& page) const {
@@ -320,30 +268,20 @@ void MainWindow::ChooseFont() {
 }
 
 void MainWindow::ShowSummaryReport() {
-  table::CenteredMessageBox(
-      ui_, this, FromBytes(table::SummaryReportText(state_.table), state_.table.CodePage),
-      table::kIconInformation | table::kTaskModal,
-      QString::fromUtf8(table::window_texts::kSummaryReportCaption));
+  table::CenteredMessageBox(ui_, this, Shown(table::SummaryReportText(state_.table)),
+                            table::kIconInformation | table::kTaskModal,
+                            QString::fromUtf8(table::window_texts::kSummaryReportCaption));
 }
 
 void MainWindow::OpenTutorial(int command) {
   OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
 }
 
-void MainWindow::closeEvent(QCloseEvent* event) {
-  // The window closes only once the edits are safely written or dropped.
-  if (!ConfirmClose()) {
-    event->ignore();
-    return;
-  }
-  fileCheck_.Stop();
-  // An open find dialog would keep the program running without its window.
-  table::CloseFindDialog(*this);
+void MainWindow::StoreSettings() {
   ReleaseGrid();
   state_.settings.FileName = state_.table.FileName;
   table::SaveSettingsWithPlacement(*this, table::Variant::Zellom, paths_.settingsFile,
                                    state_.settings, "zellom");
-  event->accept();
 }
 
 }  // namespace zellom

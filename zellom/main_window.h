@@ -15,10 +15,9 @@
 #include "command_table.h"
 #include "core/journal_keeper.h"
 #include "core/program_folder.h"
-#include "grid/file_check.h"
+#include "grid/editor_window.h"
 #include "grid/find_dialog.h"
 #include "grid/grid_view.h"
-#include "grid/held_ui_services.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
@@ -29,7 +28,7 @@ ProgramPaths DefaultPaths();
 
 // Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
 // every command identifier and grid notification to the action that owns it.
-class MainWindow : public QWidget {
+class MainWindow : public table::EditorWindow {
   Q_OBJECT
 
  public:
@@ -49,22 +48,11 @@ class MainWindow : public QWidget {
   // The program's state, for tests and benchmarks to set up and look at.
   ZellomState& State() { return state_; }
   // The widgets tests click and type into, and what they show.
-  table::GridView* Grid() { return grid_; }
   QLineEdit* FixedEditor() { return fixedEditor_; }
   QLineEdit* InPlaceEditor() { return inPlaceEditor_; }
   QToolBar* Toolbar() { return toolbar_; }
   // The button or Settings or Help menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
-  QString StatusText(int part) const;  // 1 ... 3
-  QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
-  QWidget* HelpWindow() { return helpWindow_; }
-  // The end of the desktop session, as the session manager's question asks it: the save
-  // question when the session lets the window ask, else the journal stays for the next start.
-  // False when the user stopped the logout.
-  bool EndSession(bool mayAsk);
-  // The table's recovery journal, for tests and benchmarks.
-  table::JournalKeeper* Journal();
-  const ProgramPaths& Paths() const { return paths_; }
   // The full path of help page `page` ("index.html"); empty when it is not found.
   QString HelpPagePath(const QString& page) const;
   // The context menu shown last (cell, header or editor menu), for tests.
@@ -72,43 +60,22 @@ class MainWindow : public QWidget {
   QMenu* CellMenu() { return cellMenu_; }
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
-  // Whether the file check ticks and is not held.
-  bool FileCheckRunning() const { return fileCheck_.IsRunning(); }
-  // The open find dialog; nullptr when there is none.
-  table::FindDialog* FindDialogWidget() const;
-  // The file check's tick, as the timer gives it each second: the outside-change check, now or,
-  // while a box or dialog is open, once it has closed.
-  void CheckFileChange();
   static QString Caption();
 
- protected:
-  void closeEvent(QCloseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  // A file dropped anywhere on the window opens, after the save question (document.cpp).
-  void dragEnterEvent(QDragEnterEvent* event) override;
-  void dragMoveEvent(QDragMoveEvent* event) override;
-  void dropEvent(QDropEvent* event) override;
-
  private:
-  // Start-up and the document's life (document.cpp): the window's side of the lifecycle both
-  // programs share (core/document.h) is its document host.
-  class WindowHost;
-  struct WindowHostDeleter {
-    void operator()(WindowHost* host) const;
-  };
+  // Start-up and the file commands (file_commands.cpp).
   void StartUp();
-  // The outside-change check itself.
-  void RunFileCheck();
   // The open dialog, the save question, then the load. True when a file was loaded.
   bool OpenChosenFile();
   bool SaveFileAs();
   void ReloadCommand();
-  // Takes a drag that carries a file (on the window or on an editor); false for other drags.
-  bool TakeFileDrag(QDropEvent* event);
-  void OpenDroppedFile(const QString& path);
-  // Whether the window may close: the save question while the table has edits.
-  bool ConfirmClose();
-  std::unique_ptr<WindowHost, WindowHostDeleter> document_;
+  // EditorWindow and its DocumentViews.
+  void OpenDroppedFile(const std::string& path) override;
+  void RunFileCheck() override;
+  void StoreSettings() override;
+  bool MonitorsFile() override;
+  void ReleaseTable() override;
+  void TableReencoded(table::AnsiCodePage from) override;
 
   // Editing (editing.cpp).
   // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
@@ -161,16 +128,16 @@ class MainWindow : public QWidget {
   void BuildAcceleratorTable();
   void SetMenus();
   void ManageFixedEditor();
-  void ResizeWindow();
+  void ResizeWindow() override;
   void LayoutStatusParts();
-  void BindGridToTable();
+  void BindGridToTable() override;
   void ApplyGridFont();
   void ApplyColors();
-  void RefreshCellStatus();
+  void RefreshCellStatus() override;
   void ReleaseGrid();
   void DisplayLocalHelp();
   void OpenHelpPage(const QString& page);
-  void HeaderClickSort(int column, bool shift);
+  void HeaderClickSort(int column, bool shift) override;
   // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
   void RefreshAfterCommand(uint32_t what);
   void ChooseColor(int32_t& value);
@@ -182,23 +149,13 @@ class MainWindow : public QWidget {
   void RunCellContentCommand(int command);
   void PlaceFromSettings();
 
-  // The file check first: the UI services hold it while a box or dialog is open.
-  table::FileCheck fileCheck_;
-  table::HeldUiServices heldUi_;
-  table::UiServices& ui_;
-  ProgramPaths paths_;
-  std::string startFile_;
   ZellomState state_;
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   std::map<int, QAction*> actions_;
-  table::GridView* grid_ = nullptr;
   QLineEdit* fixedEditor_ = nullptr;
   QLineEdit* inPlaceEditor_ = nullptr;
-  QWidget* statusBar_ = nullptr;
-  QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
-  QWidget* helpWindow_ = nullptr;
   std::string originalText_;
   bool editorMapsBreaks_ = true;
   // The in-place editor lies over this cell (display coordinates) until it is parked.

@@ -1,0 +1,125 @@
+#pragma once
+
+// What both programs' main windows share: the UI services, the grid, the status line and its
+// parts, the file check, the help window and the document host; start-up, files dropped on the
+// window, closing and the end of the desktop session. A program's window derives from it and
+// adds its own widgets (toolbar, menus, editors) and commands.
+
+#include <QLabel>
+#include <QWidget>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/program_folder.h"
+#include "core/settings.h"
+#include "core/table.h"
+#include "file_check.h"
+#include "grid_view.h"
+#include "held_ui_services.h"
+#include "sort.h"
+#include "window_document_host.h"
+
+namespace table {
+
+class FindDialog;
+
+class EditorWindow : public QWidget, protected DocumentViews {
+ public:
+  ~EditorWindow() override;
+
+  GridView* Grid() { return grid_; }
+  QString StatusText(int part) const;  // 1 ... 3
+  QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
+  QWidget* HelpWindow() { return helpWindow_; }
+  const ProgramPaths& Paths() const { return paths_; }
+  // The end of the desktop session, as the session manager's question asks it: the save
+  // question when the session lets the window ask, else the journal stays for the next start.
+  // False when the user stopped the logout.
+  bool EndSession(bool mayAsk);
+  // The table's recovery journal, for tests and benchmarks.
+  JournalKeeper* Journal();
+  // Whether the file check ticks and is not held.
+  bool FileCheckRunning() const { return fileCheck_.IsRunning(); }
+  // The file check's tick, as the timer gives it each second: the outside-change check, now or,
+  // while a box or dialog is open, once it has closed.
+  void CheckFileChange() { fileCheck_.Tick(); }
+  // The open find dialog; nullptr when there is none.
+  FindDialog* FindDialogWidget() const;
+
+ protected:
+  // The window as the program entry makes it, titled `caption`; nothing is shown or read yet.
+  // `startFile`, when given, is opened instead of the file the settings name.
+  EditorWindow(UiServices& ui, ProgramPaths paths, std::string startFile, Variant variant,
+               const QString& caption, QWidget* parent);
+
+  // The first step of start-up, before anything is read: the document the window shows (its
+  // table, sort and settings, which live as long as the window), the title without a file and
+  // the save dialog's file types. Then the journal, the end of the session, the data folder,
+  // the settings (a file that cannot be read is reported) and the stored placement.
+  void StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,
+                       const std::string& caption, const std::string& saveAsFilter);
+  // The file start-up opens: the one named at start when it is an existing file, else `stored`.
+  std::string StartFile(const std::string& stored);
+  // Loads `file`, or the sample table when it names no existing file.
+  void StartUpDocument(const std::string& file);
+  // The outside-change check itself; true when it asked.
+  bool CheckFileNow();
+  // The Local Help window with `lines`, `height` pixels high; the one shown before goes.
+  void ShowLocalHelp(std::span<const char* const> lines, int height);
+  // Table bytes as the user sees them, in the table's code page.
+  QString Shown(const std::string& bytes) const;
+  // Sets the grid's font from the settings and returns it.
+  QFont ApplyGridFontSetting();
+  // Puts the status line along the window's bottom, `height` high, with its first two parts
+  // `first` and `second` pixels wide and the third taking the rest.
+  void LayoutStatusLine(int height, int first, int second);
+
+  // DocumentViews: the grid lets go of the old table; the new one is bound and shown unsorted
+  // from its start.
+  void ReleaseTable() override;
+  void TableReplaced() override;
+
+  // The program's side of the start of a new table, and of the status line.
+  virtual void BindGridToTable() = 0;
+  virtual void RefreshCellStatus() = 0;
+  // Lays the widgets out in the window's present size.
+  virtual void ResizeWindow() = 0;
+  // A click on the title of `column` (from 0), with Shift or without.
+  virtual void HeaderClickSort(int column, bool shift) = 0;
+  // A file was dropped on the window: the program opens it as it opens a chosen one.
+  virtual void OpenDroppedFile(const std::string& path) = 0;
+  // The file check's tick that was not held.
+  virtual void RunFileCheck() = 0;
+  // The window closes: what the program keeps of this run goes into the settings file.
+  virtual void StoreSettings() = 0;
+
+  void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  // The file check first: the UI services hold it while a box or dialog is open.
+  FileCheck fileCheck_;
+  HeldUiServices heldUi_;
+  UiServices& ui_;
+  ProgramPaths paths_;
+  GridView* grid_ = nullptr;
+  QWidget* statusBar_ = nullptr;
+  QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
+  QWidget* helpWindow_ = nullptr;
+  std::unique_ptr<WindowDocumentHost> document_;
+
+  // Takes a drag that carries a file (on the window or on a widget of it); false for others.
+  bool TakeFileDrag(QDropEvent* event);
+
+ private:
+  std::string startFile_;
+  Variant variant_;
+  Table* table_ = nullptr;
+  SortState* sort_ = nullptr;
+  ProgramSettings* settings_ = nullptr;
+};
+
+}  // namespace table
