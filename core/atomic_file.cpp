@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atomic_file_target.h"
+#include "file_path.h"
 #include "messages.h"
 
 namespace table {
@@ -46,18 +47,9 @@ void Randomise(std::string& name) {
     name[i] = kLetters[random() % (sizeof(kLetters) - 1)];
 }
 
-struct Place {
-  std::string folder;  // "" or ending in "/"
-  std::string base;
-};
-
-Place PlaceOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return {"", path};
-  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+std::string FolderOrDot(const PathParts& place) {
+  return place.folder.empty() ? "." : place.folder;
 }
-
-std::string FolderOrDot(const Place& place) { return place.folder.empty() ? "." : place.folder; }
 
 enum class Kept { Yes, No, Error };
 
@@ -136,10 +128,10 @@ int OpenSame(const SaveTarget& target, int flags) {
 // atomic rename: it is copied back when the write fails, and stays when even that fails.
 FileResult WriteInPlace(const std::string& path, const SaveTarget& target,
                         const std::function<bool(int fd)>& write) {
-  const Place place = PlaceOf(target.path);
+  const PathParts place = SplitPath(target.path);
   const int source = OpenSame(target, O_RDONLY);
   if (source < 0) return Fail(path, errno);
-  std::string backup = place.folder + TemporaryName(place.base, "backup");
+  std::string backup = place.folder + TemporaryName(place.name, "backup");
   const int copy = mkostemp(backup.data(), O_CLOEXEC);
   if (copy < 0) {
     const int error = errno;
@@ -196,21 +188,21 @@ struct Temporary {
   std::string name;
 };
 
-Temporary OpenTemporary(const Place& place, TemporaryFile kind) {
+Temporary OpenTemporary(const PathParts& place, TemporaryFile kind) {
   if (kind == TemporaryFile::Unnamed && CanNameUnnamedFiles()) {
     const int fd = open(FolderOrDot(place).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) return {fd, ""};
   }
-  Temporary t{-1, place.folder + TemporaryName(place.base, "saving")};
+  Temporary t{-1, place.folder + TemporaryName(place.name, "saving")};
   t.fd = mkostemp(t.name.data(), O_CLOEXEC);
   return t;
 }
 
 // Gives an unnamed file a temporary name beside its target; rename cannot take an unnamed file
 // and linkat cannot replace a name, so the last step is a rename in either case.
-bool NameTemporary(Temporary& t, const Place& place) {
+bool NameTemporary(Temporary& t, const PathParts& place) {
   const std::string proc = "/proc/self/fd/" + std::to_string(t.fd);
-  std::string name = place.folder + TemporaryName(place.base, "saving");
+  std::string name = place.folder + TemporaryName(place.name, "saving");
   for (int attempt = 0; attempt < 100; ++attempt) {
     Randomise(name);
     if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -243,7 +235,7 @@ FileResult ReplaceFile(const std::string& path, const std::function<bool(int fd)
   if (FileResult checked = ResolveSaveTarget(path, target); !checked.ok) return checked;
   if (target.exists && target.st.st_nlink > 1) return WriteInPlace(path, target, write);
 
-  const Place place = PlaceOf(target.path);
+  const PathParts place = SplitPath(target.path);
   Temporary t = OpenTemporary(place, temporary);
   if (t.fd < 0) return Fail(path, errno);
   const auto discard = [&] {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_path.h"
 #include "messages.h"
 
 namespace table {
@@ -15,11 +16,6 @@ namespace {
 
 // As many links as the kernel follows before it gives ELOOP.
 constexpr int kMaxLinks = 40;
-
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // A file nobody has write permission for counts as read-only even for root, whom the
 // permission bits do not stop: its owner has plainly marked it so, and a save that quietly

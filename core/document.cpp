@@ -3,27 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "code_page_conversion.h"
 #include "file_bytes.h"
+#include "file_path.h"
 #include "journal_keeper.h"
 #include "journal_recovery.h"
 #include "program_folder.h"
 
 namespace table {
 namespace {
-
-// The absolute, cleaned folder that holds `path` ("" for an empty path), as the file dialogs
-// expect their starting folder.
-std::string FolderOf(const std::string& path) {
-  if (path.empty()) return {};
-  std::error_code error;
-  std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  if (error) absolute = path;
-  return absolute.lexically_normal().parent_path().string();
-}
 
 // The last `count` characters of a UTF-8 text, as the save dialog's default suffix.
 std::string LastCharacters(const std::string& text, size_t count) {
@@ -217,7 +206,7 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .filter = document_texts::kOpenFilter,
       .initialFile = t.FileName,
       .initialFolder =
-          IsExistingFile(t.FileName) ? FolderOf(t.FileName) : rules.programFolder + "data",
+          IsExistingFile(t.FileName) ? AbsoluteFolderOf(t.FileName) : rules.programFolder + "data",
       .defaultSuffix = "",
   });
   if (!chosen) return false;
@@ -277,7 +266,7 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
       .caption = document_texts::kSaveFileAsCaption,
       .filter = rules.saveAsFilter,
       .initialFile = t.FileName,
-      .initialFolder = FolderOf(t.FileName),
+      .initialFolder = AbsoluteFolderOf(t.FileName),
       .defaultSuffix = LastCharacters(t.FileName, 3),
   });
   if (!chosen) return false;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "file_path.h"
 #include "program_folder.h"
 
 namespace table {
@@ -27,8 +28,7 @@ uint64_t Fnv1a(std::string_view bytes) {
 bool EnsurePrivateFolder(const std::string& folder) {
   std::string path = folder;
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t parent = path.rfind('/');
-  if (parent != std::string::npos && parent > 0 && !EnsureFolder(path.substr(0, parent)))
+  if (const std::string parent = ParentOf(path); parent.size() > 1 && !EnsureFolder(parent))
     return false;
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat st;
@@ -80,9 +80,8 @@ JournalKeeper::~JournalKeeper() {
 }
 
 std::string JournalKeeper::JournalPathFor(const std::string& tablePath) const {
-  const size_t slash = tablePath.rfind('/');
   // Long enough to tell the files apart at a glance, short enough for any file system.
-  std::string name = tablePath.substr(slash == std::string::npos ? 0 : slash + 1, 100);
+  const std::string name = NameOf(tablePath).substr(0, 100);
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(tablePath)));
   return folder_ + name + "." + hash + ".journal";

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "directory_entry.h"
+#include "file_path.h"
 
 namespace table {
 namespace {
@@ -24,7 +25,7 @@ std::string ExecutableFolder() {
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return "./";
   std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1);
+  return FolderOf(exe);
 }
 
 bool EnsureFolder(const std::string& folder) {

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 
 #include "core/directory_entry.h"
+#include "core/file_path.h"
 #include "core/messages.h"
 #include "core/program_folder.h"
 
@@ -49,7 +49,7 @@ std::string FreeNewFileName(const std::string& programFolder, const std::string&
 }
 
 table::FileResult CreateEmptyFile(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const std::string folder = table::ParentOf(path);
   if (!table::EnsureFolder(folder)) {
     // Something that is not a folder may stand in its place.
     const int error = table::ReadDirectoryEntry(folder).exists ? ENOTDIR : errno;
