@@ -10,6 +10,7 @@
 #include "commands.h"
 #include "core/file_bytes.h"
 #include "core/program_folder.h"
+#include "file_transactions.h"
 #include "grid/dialog_helpers.h"
 #include "grid/file_drop.h"
 #include "grid/window_document_host.h"
@@ -106,47 +107,39 @@ void MainWindow::NewCommand() {
     document_->ShowError(made.error, table::document_texts::kFileErrorCaption);
     return;
   }
-  const std::string previousName = state_.table.FileName;
-  state_.table.FileName = name;
-  if (!table::OpenExistingFile(*document_, state_.table, document_->rules,
-                               table::OpenOption::NoSelect)) {
-    state_.table.FileName = previousName;
-    return;
-  }
-  ApplyWidthsAfterLoad();
+  const bool loaded = OpenNewFile(
+      state_, name,
+      [this] {
+        return table::OpenExistingFile(*document_, state_.table, document_->rules,
+                                       table::OpenOption::NoSelect);
+      },
+      [this] { ApplyWidthsAfterLoad(); });
+  if (!loaded) return;
   ResizeWindow();
   SetMenus();
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
   CreateRecentMenu();
 }
 
 void MainWindow::OpenCommand() {
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, kSaveBeforeNewOrOpen))
     return;
-  OpenReplacing([this] {
+  OpenReplacingTable([this] {
     return table::OpenExistingFile(*document_, state_.table, document_->rules,
                                    table::OpenOption::All);
   });
 }
 
-void MainWindow::OpenReplacing(const std::function<bool()>& load) {
+void MainWindow::OpenReplacingTable(const LoadStep& load) {
   // A cancelled dialog (or a refused choice) changes nothing: the edits stay marked and the
   // recent list stays as it was.
-  const std::string previousWidths = state_.ColWidths;
-  state_.ColWidths.clear();
-  if (!load()) {
-    state_.ColWidths = previousWidths;
-    return;
-  }
-  ApplyWidthsAfterLoad();
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  if (!OpenReplacing(state_, load, [this] { ApplyWidthsAfterLoad(); })) return;
   CreateRecentMenu();
   ResizeWindow();
   SetMenus();
 }
 
 void MainWindow::OpenDroppedFile(const std::string& path) {
-  OpenReplacing([this, path] {
+  OpenReplacingTable([this, path] {
     return table::OpenNamedFile(*document_, state_.table, document_->rules, path);
   });
 }
@@ -201,20 +194,11 @@ void MainWindow::OpenRecent(int command) {
   table::SaveSortSpec(state_.sort);
   table::UnSort(state_.table, state_.sort, *grid_);
   // A load the user stops leaves the table, its name and the list as they were.
-  const std::string previousName = state_.table.FileName;
-  const std::string previousWidths = state_.ColWidths;
-  const auto previousFiles = state_.settings.RF;
-  const auto previousFileWidths = state_.settings.RW;
-  state_.table.FileName = name;
-  state_.ColWidths = state_.settings.RW[index];
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
-  CreateRecentMenu();
-  if (ReloadAndReSort()) return;
-  state_.table.FileName = previousName;
-  state_.ColWidths = previousWidths;
-  state_.settings.RF = previousFiles;
-  state_.settings.RW = previousFileWidths;
-  CreateRecentMenu();
+  const bool loaded = OpenRecentEntry(state_, index, [this] {
+    CreateRecentMenu();
+    return ReloadAndReSort();
+  });
+  if (!loaded) CreateRecentMenu();
 }
 
 void MainWindow::ClearRecent() {

@@ -63,7 +63,7 @@ class MainWindow : public table::EditorWindow {
   void OpenCommand();
   // Opens the file `load` loads in place of the table, with fitted widths, first in the
   // recent list; nothing changes when it loads nothing.
-  void OpenReplacing(const std::function<bool()>& load);
+  void OpenReplacingTable(const std::function<bool()>& load);
   void SaveCommand();
   void SaveAsCommand();
   void ReloadCommand();

@@ -1,0 +1,56 @@
+#include "file_transactions.h"
+
+namespace plankwright {
+
+FileTransaction::FileTransaction(PlankwrightState& s)
+    : s_(s),
+      fileName_(s.table.FileName),
+      colWidths_(s.ColWidths),
+      rf_(s.settings.RF),
+      rw_(s.settings.RW) {}
+
+FileTransaction::~FileTransaction() {
+  if (committed_) return;
+  s_.table.FileName = std::move(fileName_);
+  s_.ColWidths = std::move(colWidths_);
+  s_.settings.RF = std::move(rf_);
+  s_.settings.RW = std::move(rw_);
+}
+
+namespace {
+
+bool LoadAndList(PlankwrightState& s, FileTransaction& transaction, const LoadStep& load,
+                 const WidthsStep& widths) {
+  if (!load()) return false;
+  widths();
+  AddFileName(s.settings.RF, s.settings.RW, s.table.FileName, s.ColWidths);
+  transaction.Commit();
+  return true;
+}
+
+}  // namespace
+
+bool OpenReplacing(PlankwrightState& s, const LoadStep& load, const WidthsStep& widths) {
+  FileTransaction transaction(s);
+  s.ColWidths.clear();
+  return LoadAndList(s, transaction, load, widths);
+}
+
+bool OpenNewFile(PlankwrightState& s, const std::string& name, const LoadStep& load,
+                 const WidthsStep& widths) {
+  FileTransaction transaction(s);
+  s.table.FileName = name;
+  return LoadAndList(s, transaction, load, widths);
+}
+
+bool OpenRecentEntry(PlankwrightState& s, size_t index, const LoadStep& load) {
+  FileTransaction transaction(s);
+  s.table.FileName = s.settings.RF[index];
+  s.ColWidths = s.settings.RW[index];
+  AddFileName(s.settings.RF, s.settings.RW, s.table.FileName, s.ColWidths);
+  if (!load()) return false;
+  transaction.Commit();
+  return true;
+}
+
+}  // namespace plankwright
