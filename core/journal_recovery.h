@@ -4,7 +4,7 @@
 // it kept and restores them on Yes, or says why it cannot be used. Either way the journal
 // of the changes from now on starts there (JournalKeeper::Restart).
 
-#include "document.h"
+#include "document_lifecycle.h"
 #include "journal_keeper.h"
 #include "table.h"
 

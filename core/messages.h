@@ -47,7 +47,7 @@ inline constexpr const char* kTooLarge = "the table has more rows or columns tha
 
 namespace table {
 
-// The document's questions, captions and dialog texts (core/document.h).
+// The document's questions, captions and dialog texts (core/document_lifecycle.h).
 namespace document_texts {
 
 inline constexpr const char* kSaveChanges = "File has changed. Save changes?";

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "core/code_page.h"
-#include "core/document.h"
+#include "core/document_lifecycle.h"
 #include "dialog_helpers.h"
 #include "file_drop.h"
 #include "find_window.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-// The document host (core/document.h) of every program's window: its questions, file dialogs,
-// error boxes and title through the UI services, the file check, the journal and the work that
-// runs with a progress bar. What the programs' views do when the table changes hands is asked
+// The document host (core/document_lifecycle.h) of every program's window: its questions, file
+// dialogs, error boxes and title through the UI services, the file check, the journal and the work
+// that runs with a progress bar. What the programs' views do when the table changes hands is asked
 // of the window through DocumentViews.
 
 #include <QWidget>
@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "core/document.h"
+#include "core/document_lifecycle.h"
 #include "core/journal_keeper.h"
 #include "file_check.h"
 #include "platform/ui_services.h"

@@ -7,7 +7,7 @@
 #include <chrono>
 #include <filesystem>
 
-#include "core/document.h"
+#include "core/document_lifecycle.h"
 #include "core/journal_keeper.h"
 #include "core/messages.h"
 #include "zellom/commands.h"

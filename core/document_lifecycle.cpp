@@ -1,4 +1,4 @@
-#include "document.h"
+#include "document_lifecycle.h"
 
 #include <sys/stat.h>
 

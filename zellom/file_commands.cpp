@@ -1,9 +1,8 @@
 // Start-up, the file commands, and what Zellom's views do when the document changes hands.
 
-#include "core/document.h"
-
 #include <QTimer>
 
+#include "core/document_lifecycle.h"
 #include "main_window.h"
 
 namespace zellom {

@@ -1,13 +1,12 @@
-// Start-up and the window's side of the document's life: the file commands with their save
-// questions, the recent files, and the views the shared lifecycle (core/document.h) asks for.
-
-#include "core/document.h"
+// Start-up and Plankwright's file commands with their save questions, the recent files, and
+// what its views do when the document (core/document_lifecycle.h) changes hands.
 
 #include <QDropEvent>
 #include <QEvent>
 #include <QTimer>
 
 #include "commands.h"
+#include "core/document_lifecycle.h"
 #include "core/file_bytes.h"
 #include "core/program_folder.h"
 #include "file_transactions.h"

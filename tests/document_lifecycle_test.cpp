@@ -1,7 +1,7 @@
 // The document's life against a host that records what it was asked, in order, and answers
 // from queues: no window and no Qt.
 
-#include "core/document.h"
+#include "core/document_lifecycle.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
