@@ -12,6 +12,7 @@
 #include "core/program_folder.h"
 #include "grid/dialog_helpers.h"
 #include "grid/file_drop.h"
+#include "grid/window_commands.h"
 #include "grid/window_document_host.h"
 #include "grid/window_placement.h"
 #include "main_window.h"
@@ -217,8 +218,11 @@ void MainWindow::dropEvent(QDropEvent* event) {
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
   // A dropped file opens as a chosen one does, after the save question.
   return table::TakeFileDrag(event, this, [this](const QString& file) {
-    OpenReplacing([this, file] {
-      return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
+    Runner().Run({}, [this, &file] {
+      OpenReplacing([this, &file] {
+        return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
+      });
+      return CommandResult();
     });
   });
 }
@@ -256,8 +260,7 @@ bool MainWindow::ReloadAndReSort() {
   return true;
 }
 
-void MainWindow::OpenRecent(int command) {
-  const auto index = static_cast<size_t>(command - kCmdRecentFirst);
+void MainWindow::OpenRecent(size_t index) {
   if (index >= state_.settings.RF.size() || state_.settings.RF[index].empty()) return;
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
     return;
@@ -302,7 +305,7 @@ bool MainWindow::EndSession(bool mayAsk) {
 
 table::JournalKeeper* MainWindow::Journal() { return document_->Journal(); }
 
-void MainWindow::CheckFileChange() {
+void MainWindow::CheckFileChangeNow() {
   // A reload keeps the widths the user sees now.
   if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
   if (table::CheckFileChange(*document_, state_.table, document_->rules)) {

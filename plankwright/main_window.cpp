@@ -6,10 +6,8 @@
 #include "core/program_folder.h"
 #include "grid/column_shape.h"
 #include "grid/column_widths.h"
-#include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
 #include "grid/find_window.h"
-#include "grid/header_click.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -36,14 +34,6 @@ ProgramPaths DefaultPaths() {
 #endif
 }
 
-const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
-  return table::FindCommandEntry(commands, command);
-}
-
-bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
-  return table::CommandEntryAvailable(commands, command);
-}
-
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
                        QWidget* parent)
     : QWidget(parent), ui_(ui), paths_(std::move(paths)), startFile_(std::move(startFile)) {
@@ -56,6 +46,7 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   grid_ = new table::GridView(table::Variant::Plankwright, this);
   grid_->setObjectName(QStringLiteral("grid20000"));
   statusBar_ = table::CreateStatusBar(this, statusParts_);
+  StartCommands();
   connect(grid_, &table::GridView::ColumnClicked, this,
           [this](int column, Qt::KeyboardModifiers modifiers) {
             HeaderClickSort(column, modifiers & Qt::ShiftModifier);
@@ -135,14 +126,6 @@ void MainWindow::ShowInvalidDates(const table::SortReport& report) {
   table::ShowInvalidDates(ui_, report, state_.table.CodePage);
 }
 
-void MainWindow::HeaderClickSort(int column, bool shift) {
-  const table::HeaderClickResult click = table::TimedHeaderClick(
-      state_.table, state_.sort, column + 1, shift, table::Variant::Plankwright, *grid_);
-  grid_->RedrawAll();
-  ShowInvalidDates(click.report);
-  statusParts_[2]->setText(FromBytes(click.status, state_.table.CodePage));
-}
-
 void MainWindow::DisplayLocalHelp() {
   static const char* const kLines[] = {
       "  Plankwright  v1.4",
@@ -176,21 +159,6 @@ void MainWindow::ChooseFont() {
   if (!table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) return;
   ApplyGridFont();
   FitColumnWidths();
-}
-
-void MainWindow::Dispatch(int command) {
-  const CommandEntry* entry = FindCommand(Commands(), command);
-  if (entry == nullptr) return;
-  table::RunCommandEntry(
-      *entry, *this, command, [this](auto onState) { onState(state_, *grid_); },
-      [this] { ui_.Beep(); });
-  RefreshAfterCommand(entry->refresh);
-}
-
-void MainWindow::RefreshAfterCommand(uint32_t what) {
-  if (what & kRefreshMenus) SetMenus();
-  if (what & kRefreshStatus) RefreshCellStatus();
-  if (what & kRefreshGrid) grid_->RedrawAll();
 }
 
 void MainWindow::SaveSettings() {

@@ -21,7 +21,8 @@
 
 namespace table {
 class FindDialog;
-}
+class WindowCommandHost;
+}  // namespace table
 
 namespace plankwright {
 
@@ -97,7 +98,13 @@ class MainWindow : public QWidget {
   void SaveCommand();
   void SaveAsCommand();
   void ReloadCommand();
-  void OpenRecent(int command);
+  // Recent entry `index` (0 ... 9).
+  void OpenRecent(size_t index);
+  template <size_t kIndex>
+  static CommandResult OpenRecentEntry(MainWindow& w) {
+    w.OpenRecent(kIndex);
+    return {};
+  }
   // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
   // False when the user stopped the load: the table stays, sorted again.
   bool ReloadAndReSort();
@@ -120,12 +127,9 @@ class MainWindow : public QWidget {
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
   void SelectRow(int32_t row);
-  // The grid, the status line and the beep after a row or column command.
-  void FollowRecordChange(const RecordChange& change);
-  void OpenEditRecordDialog();
-  void SetHeaderText();
+  CommandResult OpenEditRecordDialog();
+  CommandResult SetHeaderText();
   void GoToRow();
-  void UnmarkRow();
 
   // Find (find_command.cpp): one dialog at a time, over the window.
   class FindWindowHost;
@@ -145,6 +149,18 @@ class MainWindow : public QWidget {
   void ChooseFont();
   void RefreshAfterCommand(uint32_t what);
   void SaveSettings();
+
+  // The runner's host (command_host.cpp): every command, header click, drop and file check
+  // runs through it.
+  class CommandHost;
+  struct CommandHostDeleter {
+    void operator()(CommandHost* host) const;
+  };
+  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
+  table::WindowCommandHost& Runner();
+  void StartCommands();
+  // The outside-change check itself, run as a command (CheckFileChange).
+  void CheckFileChangeNow();
 
   table::UiServices& ui_;
   ProgramPaths paths_;

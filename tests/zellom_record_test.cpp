@@ -57,6 +57,35 @@ TEST_F(ZellomRecordTest, CtrlROpensTheCurrentRowAndSavesWhatWasTyped) {
   EXPECT_TRUE(w.FixedEditor()->text().startsWith("5x"));
 }
 
+// Ctrl+R ends an in-place edit first, keeping what was typed: the editor no longer lies over
+// the cell, and ESC afterwards takes back neither the typing nor what the dialog saved.
+TEST_F(ZellomRecordTest, CtrlRDuringAnInPlaceEditEndsTheEditFirst) {
+  MainWindow& w = StartOn(kTable);
+  Key(Qt::Key_I, Qt::ControlModifier);
+  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  QTest::keyClicks(w.InPlaceEditor(), "q");
+  bool opened = false;
+  WhenRecordDialogOpens(
+      [](table::RecordDialog& d) {
+        QTest::keyClick(d.ValueBox(), Qt::Key_End);
+        QTest::keyClicks(d.ValueBox(), "x");
+        QTest::mouseClick(d.Button(table::RecordButton::ExitSave), Qt::LeftButton);
+      },
+      &opened);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Cell(w, 0, 0), "qx");
+  // Back into the window where the editor was drawn, then ESC.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const QPoint cell = w.Grid()->viewport()->mapTo(&w, w.Grid()->CellRect(0, 0).center());
+  QWidget* under = w.childAt(cell);
+  ASSERT_NE(under, nullptr);
+  QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&w, cell));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Cell(w, 0, 0), "qx");
+}
+
 // In the dialog mode every way into an edit opens the dialog instead.
 TEST_F(ZellomRecordTest, TheDialogModeOpensItFromEveryEditEntry) {
   struct Entry {

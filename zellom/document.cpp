@@ -9,6 +9,7 @@
 #include "core/program_folder.h"
 #include "grid/dialog_helpers.h"
 #include "grid/file_drop.h"
+#include "grid/window_commands.h"
 #include "grid/window_document_host.h"
 #include "main_window.h"
 
@@ -104,9 +105,11 @@ void MainWindow::StartUp() {
   QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
 }
 
-bool MainWindow::OpenChosenFile() {
-  return table::OpenExistingFile(*document_, state_.table, document_->rules,
-                                 table::OpenOption::All);
+CommandResult MainWindow::OpenChosenFile() {
+  CommandResult result;
+  if (table::OpenExistingFile(*document_, state_.table, document_->rules, table::OpenOption::All))
+    result.changed = table::kChangedTable;
+  return result;
 }
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
@@ -126,22 +129,27 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::OpenDroppedFile(const QString& path) {
-  table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString());
-  RefreshAfterCommand(kRefreshFixedEditor | kRefreshMenus | kRefreshLayout);
+  Runner().Run({.refresh = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout}, [&] {
+    CommandResult result;
+    if (table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString()))
+      result.changed = table::kChangedTable;
+    return result;
+  });
 }
 
 bool MainWindow::SaveFileAs() {
   return table::SaveFileAs(*document_, state_.table, document_->rules);
 }
 
-void MainWindow::ReloadCommand() {
+CommandResult MainWindow::ReloadCommand() {
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
-    return;
+    return {};
   // A stopped load changed nothing, not even whether the table has changes.
-  if (!table::ReloadFile(*document_, state_.table, document_->rules)) return;
-  ManageFixedEditor();
-  ResizeWindow();
-  SetMenus();
+  if (!table::ReloadFile(*document_, state_.table, document_->rules)) return {};
+  CommandResult result =
+      CommandResult::Refreshing(kRefreshFixedEditor | kRefreshLayout | kRefreshMenus);
+  result.changed = table::kChangedTable;
+  return result;
 }
 
 bool MainWindow::ConfirmClose() { return document_->ConfirmClose(state_.table, document_->rules); }
@@ -152,7 +160,7 @@ bool MainWindow::EndSession(bool mayAsk) {
 
 table::JournalKeeper* MainWindow::Journal() { return document_->Journal(); }
 
-void MainWindow::CheckFileChange() {
+void MainWindow::CheckFileChangeNow() {
   if (table::CheckFileChange(*document_, state_.table, document_->rules)) SyncEditorsWithCell();
 }
 
