@@ -19,28 +19,38 @@ const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int comm
   return table::FindCommandEntry(commands, command);
 }
 
-bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
-  return table::CommandEntryAvailable(commands, command);
-}
-
 // Defined as a member so that the window's entries reach its private actions.
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   constexpr uint32_t kOrder = kRefreshStatus | kRefreshGrid;
   static const CommandEntry kCommands[] = {
-      // ENTER counts only while the grid has the focus.
-      {.command = kCmdOk,
-       .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); }},
+      // The File menu.
+      {.command = kCmdNew,
+       .look = {.at = {kInFileMenu, "&New\tCtrl-N"}, .keys = "Ctrl+N"},
+       .onWindow = [](W& w) { return w.NewCommand(), R(); }},
+      {.command = kCmdOpen,
+       .look = {.at = {kInFileMenu, "&Open\tCtrl-O"}, .keys = "Ctrl+O"},
+       .onWindow = [](W& w) { return w.OpenCommand(), R(); }},
+      {.command = kCmdReload,
+       .look = {.at = {kInFileMenu, "&Reload"}},
+       .onWindow = [](W& w) { return w.ReloadCommand(), R(); }},
+      {.command = kCmdSave,
+       .look = {.at = {kInFileMenu, "&Save\tCtrl-S", nullptr, true}, .keys = "Ctrl+S"},
+       .onWindow = [](W& w) { return w.SaveCommand(), R(); }},
+      // The key shown is the one Save has.
+      {.command = kCmdSaveAs,
+       .look = {.at = {kInFileMenu, "&Save As\tCtrl-S"}},
+       .onWindow = [](W& w) { return w.SaveAsCommand(), R(); }},
+      // Closes as the close box does, with its question while there are edits. No key runs
+      // it, whatever the item shows.
+      {.command = kCmdExit,
+       .look = {.at = {kInFileMenu, "E&xit\tCtrl-X", nullptr, true}},
+       .onWindow = [](W& w) { return w.close(), R(); }},
 
-      // The document.
-      {.command = kCmdNew, .onWindow = [](W& w) { return w.NewCommand(), R(); }},
-      {.command = kCmdOpen, .onWindow = [](W& w) { return w.OpenCommand(), R(); }},
-      {.command = kCmdSave, .onWindow = [](W& w) { return w.SaveCommand(), R(); }},
-      {.command = kCmdSaveAs, .onWindow = [](W& w) { return w.SaveAsCommand(), R(); }},
-      {.command = kCmdReload, .onWindow = [](W& w) { return w.ReloadCommand(), R(); }},
-      // Closes as the close box does, with its question while there are edits.
-      {.command = kCmdExit, .onWindow = [](W& w) { return w.close(), R(); }},
-      {.command = kCmdClearRecent, .onWindow = [](W& w) { return w.ClearRecent(), R(); }},
+      // The Recent menu; its entries follow, made from the recent list (CreateRecentMenu).
+      {.command = kCmdClearRecent,
+       .look = {.at = {kInRecentMenu, "&Clear"}},
+       .onWindow = [](W& w) { return w.ClearRecent(), R(); }},
       {.command = kCmdRecentFirst + 0, .onWindow = OpenRecentEntry<0>},
       {.command = kCmdRecentFirst + 1, .onWindow = OpenRecentEntry<1>},
       {.command = kCmdRecentFirst + 2, .onWindow = OpenRecentEntry<2>},
@@ -52,11 +62,52 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {.command = kCmdRecentFirst + 8, .onWindow = OpenRecentEntry<8>},
       {.command = kCmdRecentFirst + 9, .onWindow = OpenRecentEntry<9>},
 
-      // Order and view.
+      // The Record menu, and the row menu.
+      {.command = kCmdInsertRow,
+       .look = {.at = {kInRecordMenu, "&Add"}, .alsoAt = {kInRowMenu, "Insert Row"}},
+       .onState = [](C c) { return RecordChangeOutcome(InsertRecordRow(c.state)); }},
+      {.command = kCmdEditRecord,
+       .look = {.at = {kInRecordMenu, "&Edit"}, .keys = "Ctrl+R"},
+       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
+      {.command = kCmdDeleteRow,
+       .look = {.at = {kInRecordMenu, "&Delete"}, .alsoAt = {kInRowMenu, "Delete Row"}},
+       .onState = [](C c) { return RecordChangeOutcome(DeleteRecordRow(c.state)); }},
+      {.command = kCmdMoveRowUp,
+       .look = {.at = {kInRowMenu, "Move Row Up", nullptr, true}},
+       .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, false)); }},
+      {.command = kCmdMoveRowDown,
+       .look = {.at = {kInRowMenu, "Move Row Down"}},
+       .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, true)); }},
+      {.command = kCmdRestoreOrder,
+       .look = {.at = {kInRowMenu, "Restore Original Order", nullptr, true}},
+       .onState = [](C c) { return table::UnSort(c.state.table, c.state.sort, c.header), R(); },
+       .refresh = kOrder},
+
+      // The Actions menu. The find dialog lets the window go on; each of its searches runs
+      // as a command of its own. Its case box may have changed the flag "&Case Sensitive
+      // Sort" shows.
+      {.command = kCmdFind,
+       .look = {.at = {kInActionsMenu, "&Find"}, .keys = "Ctrl+F;F3"},
+       .onWindow = [](W& w) { return w.ShowFindDialog(), R(); },
+       .refresh = kRefreshMenus,
+       .holdsFileCheck = false},
+      {.command = kCmdFont,
+       .look = {.at = {kInActionsMenu, "Fon&t", nullptr, true}},
+       .onWindow = [](W& w) { return w.ChooseFont(), R(); }},
+      {.command = kCmdSetColumnWidths,
+       .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},
+       .onWindow =
+           [](W& w) {
+             w.FitColumnWidths();
+             w.ApplyColumnWidths();
+             return R();
+           }},
       {.command = kCmdSortOriginalData,
+       .look = {.at = {kInActionsMenu, "Sort &Original Data"}},
        .onState = [](C c) { return SortOriginalData(c.state.table, c.state.sort, c.header), R(); },
        .refresh = kOrder},
       {.command = kCmdUnSort,
+       .look = {.at = {kInActionsMenu, "&UnSort", nullptr, true}},
        .onState =
            [](C c) {
              table::SaveSortSpec(c.state.sort);
@@ -64,10 +115,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
              return R();
            },
        .refresh = kOrder},
-      {.command = kCmdRestoreOrder,
-       .onState = [](C c) { return table::UnSort(c.state.table, c.state.sort, c.header), R(); },
-       .refresh = kOrder},
       {.command = kCmdReSort,
+       .look = {.at = {kInActionsMenu, "&ReSort"}},
        .onState =
            [](C c) {
              R sorted;
@@ -75,73 +124,70 @@ std::span<const CommandEntry> MainWindow::Commands() {
              return sorted;
            },
        .refresh = kOrder},
-      {.command = kCmdCaseSensitive,
-       .onState =
-           [](C c) {
-             c.state.sort.CaseSensitive = table::ToggledFlag(c.state.sort.CaseSensitive);
-             return R();
-           },
-       .refresh = kRefreshMenus},
       {.command = kCmdTrueImageSize,
+       .look = {.at = {kInActionsMenu, "&True Image Size", nullptr, true}, .checkable = true},
        .onState =
            [](C c) {
              c.state.settings.TrueImageSize = table::ToggledFlag(c.state.settings.TrueImageSize);
              return R();
            },
        .refresh = kRefreshMenus},
-      {.command = kCmdSetColumnWidths,
-       .onWindow =
-           [](W& w) {
-             w.FitColumnWidths();
-             w.ApplyColumnWidths();
+      {.command = kCmdCaseSensitive,
+       .look = {.at = {kInActionsMenu, "&Case Sensitive Sort"}, .checkable = true},
+       .onState =
+           [](C c) {
+             c.state.sort.CaseSensitive = table::ToggledFlag(c.state.sort.CaseSensitive);
              return R();
-           }},
-      {.command = kCmdFont, .onWindow = [](W& w) { return w.ChooseFont(), R(); }},
-      {.command = kCmdRedraw, .refresh = kRefreshGrid},
-      {.command = kCmdAbout, .onWindow = [](W& w) { return w.DisplayLocalHelp(), R(); }},
+           },
+       .refresh = kRefreshMenus},
 
-      // Records, rows and columns.
-      {.command = kCmdInsertRow,
-       .onState = [](C c) { return RecordChangeOutcome(InsertRecordRow(c.state)); }},
-      {.command = kCmdDeleteRow,
-       .onState = [](C c) { return RecordChangeOutcome(DeleteRecordRow(c.state)); }},
-      {.command = kCmdMoveRowUp,
-       .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, false)); }},
-      {.command = kCmdMoveRowDown,
-       .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, true)); }},
+      // The Help menu.
+      {.command = kCmdAbout,
+       .look = {.at = {kInHelpMenu, "&About"}, .keys = "F1"},
+       .onWindow = [](W& w) { return w.DisplayLocalHelp(), R(); }},
+
+      // The header menu, on the column whose header was right-clicked.
       {.command = kCmdInsertColumn,
+       .look = {.at = {kInHeaderMenu, "Insert Col"}},
        .onState = [](C c) { return RecordChangeOutcome(InsertRecordColumn(c.state)); }},
       {.command = kCmdDeleteColumn,
+       .look = {.at = {kInHeaderMenu, "Delete Col"}},
        .onState = [](C c) { return RecordChangeOutcome(DeleteRecordColumn(c.state)); }},
-      {.command = kCmdSetHeaderText, .onWindow = [](W& w) { return w.SetHeaderText(); }},
-      {.command = kCmdGoToRow, .onWindow = [](W& w) { return w.GoToRow(), R(); }},
+      {.command = kCmdSetHeaderText,
+       .look = {.at = {kInHeaderMenu, "Set Header Text"}},
+       .onWindow = [](W& w) { return w.SetHeaderText(); }},
+
+      // The value box's menu: on the text box that has the focus.
+      {.command = kCmdEditorCopy,
+       .look = {.at = {kInEditorMenu, "Copy"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Copy, W>},
+      {.command = kCmdEditorCut,
+       .look = {.at = {kInEditorMenu, "Cut"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Cut, W>},
+      {.command = kCmdEditorPaste,
+       .look = {.at = {kInEditorMenu, "Paste"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Paste, W>},
+      {.command = kCmdEditorDelete,
+       .look = {.at = {kInEditorMenu, "Delete"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Delete, W>},
+      // Select Image runs in the record dialog, from its own menu.
+      {.command = kCmdSelectImage, .look = {.at = {kInEditorMenu, "Select Image", nullptr, true}}},
+
+      // Keys only. ENTER counts only while the grid has the focus.
+      {.command = kCmdOk,
+       .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); }},
+      {.command = kCmdGoToRow,
+       .look = {.keys = "Ctrl+G"},
+       .onWindow = [](W& w) { return w.GoToRow(), R(); }},
+      {.command = kCmdRedraw, .look = {.keys = "Ctrl+T"}, .refresh = kRefreshGrid},
       {.command = kCmdUnmarkRow,
+       .look = {.keys = "Ctrl+U"},
        .onState =
            [](C c) {
              c.state.table.CurrentRow = -1;
              return R();
            },
        .refresh = kOrder},
-
-      // The value box's clipboard commands.
-      {.command = kCmdEditorCut, .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Cut, W>},
-      {.command = kCmdEditorCopy,
-       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Copy, W>},
-      {.command = kCmdEditorPaste,
-       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Paste, W>},
-      {.command = kCmdEditorDelete,
-       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Delete, W>},
-
-      {.command = kCmdEditRecord, .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
-      // The dialog's case box may have changed the flag "&Case Sensitive Sort" shows. The
-      // dialog lets the window go on; each of its searches runs as a command of its own.
-      {.command = kCmdFind,
-       .onWindow = [](W& w) { return w.ShowFindDialog(), R(); },
-       .refresh = kRefreshMenus,
-       .holdsFileCheck = false},
-
-      // Select Image runs in the record dialog, from its own menu.
-      {.command = kCmdSelectImage},
   };
   return kCommands;
 }

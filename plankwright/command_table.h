@@ -1,13 +1,15 @@
 #pragma once
 
-// Plankwright's command table: for every command identifier, what runs it and what the
-// window brings up to date afterwards. A command is added as one entry; nothing else
+// Plankwright's command table: for every command identifier, where it appears (menus, keys),
+// what runs it and what the window brings up to date afterwards. The menus and the shortcuts
+// are built from it. A command is added as one function and one entry; nothing else
 // dispatches. Every command returns a table::CommandResult and runs through the one runner
 // (grid/command_runner.h).
 
 #include <cstdint>
 #include <span>
 
+#include "grid/command_look.h"
 #include "grid/command_result.h"
 #include "grid/sort.h"
 #include "plankwright_state.h"
@@ -25,8 +27,23 @@ struct CommandContext {
   table::SortHeader& header;  // the grid's sort arrows
 };
 
+// Where a command appears (table::Placement::place): the menu bar's menus, in order, then
+// the context menus.
+enum Place : int {
+  kNowhere = 0,
+  kInFileMenu,
+  kInRecentMenu,
+  kInRecordMenu,
+  kInActionsMenu,
+  kInHelpMenu,
+  kInHeaderMenu,
+  kInRowMenu,
+  kInEditorMenu,
+};
+
 struct CommandEntry {
   int command;
+  table::CommandLook look = {};
   // At most one is set. With neither, the command does not exist yet: its menu items are
   // disabled and its keys beep.
   CommandResult (*onState)(const CommandContext& context) = nullptr;
@@ -40,7 +57,5 @@ struct CommandEntry {
 
 // The entry for `command`; nullptr for an identifier that names no command.
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command);
-
-bool CommandAvailable(std::span<const CommandEntry> commands, int command);
 
 }  // namespace plankwright

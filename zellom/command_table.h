@@ -1,13 +1,15 @@
 #pragma once
 
-// Zellom's command table: for every command identifier, what runs it and what the window
-// brings up to date afterwards. A command is added as one entry; nothing else dispatches.
-// Every command returns a table::CommandResult and runs through the one runner
-// (grid/command_runner.h).
+// Zellom's command table: for every command identifier, where it appears (toolbar, menus,
+// keys), what runs it and what the window brings up to date afterwards. The toolbar, the menus
+// and the shortcuts are built from it. A command is added as one function and one entry;
+// nothing else dispatches. Every command returns a table::CommandResult and runs through the
+// one runner (grid/command_runner.h).
 
 #include <cstdint>
 #include <span>
 
+#include "grid/command_look.h"
 #include "grid/command_result.h"
 #include "grid/sort.h"
 #include "platform/ui_services.h"
@@ -27,8 +29,20 @@ struct CommandContext {
 
 using table::CommandResult;
 
+// Where a command appears (table::Placement::place).
+enum Place : int {
+  kNowhere = 0,
+  kOnToolbar,
+  kInSettingsMenu,  // the drop-down menu of the toolbar's "Settings"
+  kInHelpMenu,      // the drop-down menu of the toolbar's "Help"
+  kInCellMenu,
+  kInHeaderMenu,
+  kInEditorMenu,
+};
+
 struct CommandEntry {
   int command;
+  table::CommandLook look = {};
   // At most one is set. With neither, the command does not exist yet: its buttons and menu
   // items are disabled and its keys beep.
   CommandResult (*onState)(const CommandContext& context) = nullptr;
@@ -48,8 +62,5 @@ struct CommandEntry {
 
 // The entry for `command`; nullptr for an identifier that names no command.
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command);
-
-// Whether `command` has an entry that runs something.
-bool CommandAvailable(std::span<const CommandEntry> commands, int command);
 
 }  // namespace zellom

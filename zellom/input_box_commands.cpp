@@ -20,16 +20,18 @@ CommandResult MainWindow::SetHeaderTextCommand() {
   const std::optional<QString> answer =
       table::CompactInputBox(ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption),
                              FromBytes(HeaderTitle(state_), state_.table.CodePage));
+  // Asking for a title marks the table changed, whatever the answer.
+  CommandResult result;
+  result.changed = table::kMarkedChanged;
   if (!answer) {
     CancelHeaderText(state_);
-    return {};
+    return result;
   }
   const std::string answerUtf8 = answer->toStdString();
-  CommandResult result;
   switch (SetHeaderText(state_, answerUtf8)) {
     case HeaderTextOutcome::Set:
       result.refresh = kRefreshGrid;
-      result.changed = table::kChangedTitles;
+      result.changed |= table::kChangedTitles;
       break;
     case HeaderTextOutcome::Refused:
       result.box = table::CommandBox{

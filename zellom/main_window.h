@@ -191,6 +191,11 @@ class MainWindow : public QWidget {
   void ChooseFont();
   CommandResult ShowSummaryReport() const;
   void OpenTutorial(int number);
+  template <int kNumber>
+  static CommandResult OpenTutorialEntry(MainWindow& w) {
+    w.OpenTutorial(kNumber);
+    return {};
+  }
   void PlaceFromSettings();
 
   table::UiServices& ui_;

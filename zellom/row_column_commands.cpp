@@ -278,7 +278,9 @@ table::CommandResult ShapeCommandOutcome(ShapeCommandResult result) {
     case ShapeCommandResult::Outcome::NoColumn:
       break;
     case ShapeCommandResult::Outcome::Refused:
+      // A refused delete still marks the table changed.
       shown.beep = true;
+      shown.changed |= table::kMarkedChanged;
       break;
     case ShapeCommandResult::Outcome::OutOfMemory:
       shown.beep = true;
