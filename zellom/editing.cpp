@@ -240,17 +240,21 @@ CommandResult MainWindow::HandleEnter() {
 
 void MainWindow::CancelEdit() {
   if (!EditorHasFocus()) return;
-  ParkInPlaceEditor();
-  {
-    const QSignalBlocker blockInPlace(inPlaceEditor_);
-    const QSignalBlocker blockFixed(fixedEditor_);
-    const QString text = EditorText(originalText_);
-    inPlaceEditor_->setText(text);
-    fixedEditor_->setText(text);
-  }
-  SetCurrentCellText(originalText_);
-  grid_->setFocus();
-  grid_->RedrawAll();
+  // Putting the original text back changes the table like a keystroke does: a command too.
+  Runner().Run({.endsEdit = false}, [this] {
+    ParkInPlaceEditor();
+    {
+      const QSignalBlocker blockInPlace(inPlaceEditor_);
+      const QSignalBlocker blockFixed(fixedEditor_);
+      const QString text = EditorText(originalText_);
+      inPlaceEditor_->setText(text);
+      fixedEditor_->setText(text);
+    }
+    SetCurrentCellText(originalText_);
+    grid_->setFocus();
+    grid_->RedrawAll();
+    return CommandResult();
+  });
 }
 
 // Each keystroke is a command of its own: it commits the editor's text into the cell.
