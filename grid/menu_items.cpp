@@ -31,6 +31,13 @@ void AddMenuItems(QMenu* menu, const std::vector<PlacedCommand>& items, QObject*
   }
 }
 
+void RebuildMenu(QMenu*& menu, QWidget* owner, const std::vector<PlacedCommand>& items,
+                 const std::function<void(int)>& run) {
+  delete menu;
+  menu = new QMenu(owner);
+  AddMenuItems(menu, items, owner, run);
+}
+
 void AddShortcuts(QWidget* window, const std::vector<CommandKeys>& keys,
                   const std::function<void(int)>& run) {
   for (const CommandKeys& k : keys) {

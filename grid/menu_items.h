@@ -18,6 +18,11 @@ namespace table {
 void AddMenuItems(QMenu* menu, const std::vector<PlacedCommand>& items, QObject* context,
                   const std::function<void(int)>& run, std::map<int, QAction*>* actions = nullptr);
 
+// Replaces `menu` (deleted when there was one) with a new menu of `owner` holding `items`: a
+// context menu is built anew for every table, whose columns it names.
+void RebuildMenu(QMenu*& menu, QWidget* owner, const std::vector<PlacedCommand>& items,
+                 const std::function<void(int)>& run);
+
 // A window-wide shortcut for each key of `keys` that runs `run` with its command.
 void AddShortcuts(QWidget* window, const std::vector<CommandKeys>& keys,
                   const std::function<void(int)>& run);

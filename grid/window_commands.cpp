@@ -14,7 +14,9 @@ void WindowCommandHost::RunFileCheck() {
   // A check that reloads replaces the table; the edit's own end is the host's ReleaseTable.
   Run({.endsEdit = false}, [this] {
     check_();
-    return CommandResult();
+    CommandResult checked;
+    checked.changed = kChangedTable;  // when it reloaded
+    return checked;
   });
 }
 

@@ -13,6 +13,13 @@ using C = const CommandContext&;
 using R = CommandResult;
 constexpr table::Variant kVariant = table::Variant::Plankwright;
 
+// After a command that may have loaded another table in place of the old one.
+R MayHaveReplacedTheTable() {
+  R r;
+  r.changed = table::kChangedTable;
+  return r;
+}
+
 }  // namespace
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
@@ -27,13 +34,13 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // The File menu.
       {.command = kCmdNew,
        .look = {.at = {kInFileMenu, "&New\tCtrl-N"}, .keys = "Ctrl+N"},
-       .onWindow = [](W& w) { return w.NewCommand(), R(); }},
+       .onWindow = [](W& w) { return w.NewCommand(), MayHaveReplacedTheTable(); }},
       {.command = kCmdOpen,
        .look = {.at = {kInFileMenu, "&Open\tCtrl-O"}, .keys = "Ctrl+O"},
-       .onWindow = [](W& w) { return w.OpenCommand(), R(); }},
+       .onWindow = [](W& w) { return w.OpenCommand(), MayHaveReplacedTheTable(); }},
       {.command = kCmdReload,
        .look = {.at = {kInFileMenu, "&Reload"}},
-       .onWindow = [](W& w) { return w.ReloadCommand(), R(); }},
+       .onWindow = [](W& w) { return w.ReloadCommand(), MayHaveReplacedTheTable(); }},
       {.command = kCmdSave,
        .look = {.at = {kInFileMenu, "&Save\tCtrl-S", nullptr, true}, .keys = "Ctrl+S"},
        .onWindow = [](W& w) { return w.SaveCommand(), R(); }},

@@ -222,7 +222,9 @@ bool MainWindow::TakeFileDrag(QDropEvent* event) {
       OpenReplacing([this, &file] {
         return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
       });
-      return CommandResult();
+      CommandResult opened;
+      opened.changed = table::kChangedTable;  // when it loaded
+      return opened;
     });
   });
 }

@@ -103,7 +103,9 @@ class MainWindow : public QWidget {
   template <size_t kIndex>
   static CommandResult OpenRecentEntry(MainWindow& w) {
     w.OpenRecent(kIndex);
-    return {};
+    CommandResult opened;
+    opened.changed = table::kChangedTable;  // when it loaded
+    return opened;
   }
   // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
   // False when the user stopped the load: the table stays, sorted again.

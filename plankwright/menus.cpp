@@ -52,15 +52,10 @@ void MainWindow::CreateRecentMenu() {
 }
 
 void MainWindow::BuildContextMenus() {
-  const auto fill = [this](QMenu*& menu, Place place) {
-    delete menu;
-    menu = new QMenu(this);
-    table::AddMenuItems(menu, table::CommandsAt(Commands(), place), this,
-                        [this](int command) { Dispatch(command); });
-  };
-  fill(headerMenu_, kInHeaderMenu);
-  fill(rowMenu_, kInRowMenu);
-  fill(editorMenu_, kInEditorMenu);
+  const auto run = [this](int command) { Dispatch(command); };
+  table::RebuildMenu(headerMenu_, this, table::CommandsAt(Commands(), kInHeaderMenu), run);
+  table::RebuildMenu(rowMenu_, this, table::CommandsAt(Commands(), kInRowMenu), run);
+  table::RebuildMenu(editorMenu_, this, table::CommandsAt(Commands(), kInEditorMenu), run);
   lastContextMenu_ = nullptr;
 }
 

@@ -144,15 +144,10 @@ bool MainWindow::GridKey(QKeyEvent* event) {
 }
 
 void MainWindow::BuildContextMenus() {
-  const auto fill = [this](QMenu*& menu, Place place) {
-    delete menu;
-    menu = new QMenu(this);
-    table::AddMenuItems(menu, table::CommandsAt(Commands(), place), this,
-                        [this](int command) { Dispatch(command); });
-  };
-  fill(cellMenu_, kInCellMenu);
-  fill(headerMenu_, kInHeaderMenu);
-  fill(editorMenu_, kInEditorMenu);
+  const auto run = [this](int command) { Dispatch(command); };
+  table::RebuildMenu(cellMenu_, this, table::CommandsAt(Commands(), kInCellMenu), run);
+  table::RebuildMenu(headerMenu_, this, table::CommandsAt(Commands(), kInHeaderMenu), run);
+  table::RebuildMenu(editorMenu_, this, table::CommandsAt(Commands(), kInEditorMenu), run);
   lastContextMenu_ = nullptr;
 }
 
