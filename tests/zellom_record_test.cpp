@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/messages.h"
 #include "zellom/commands.h"
 #include "zellom_fixture.h"
 
@@ -84,6 +85,32 @@ TEST_F(ZellomRecordTest, CtrlRDuringAnInPlaceEditEndsTheEditFirst) {
   QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&w, cell));
   Key(Qt::Key_Escape);
   EXPECT_EQ(Cell(w, 0, 0), "qx");
+}
+
+// The outside-change check waits while a command runs, here the record dialog over a row of
+// the table, and comes once the dialog is closed.
+TEST_F(ZellomRecordTest, TheFileCheckWaitsUntilTheRecordDialogIsClosed) {
+  const std::string file = File("t.csv", kTable);
+  MainWindow& w = Start("FileName=" + file + "\nMonitorFile=1\n");
+  w.Grid()->setFocus();
+  bool opened = false;
+  size_t shownInside = 1;
+  WhenRecordDialogOpens(
+      [&](table::RecordDialog& d) {
+        table::testing::WriteBytes(file, "a,b,c\r\n9,9,9\r\n");
+        w.CheckFileChange();
+        shownInside = ui_.Messages().size();
+        QTest::mouseClick(d.Button(table::RecordButton::ExitNoSave), Qt::LeftButton);
+      },
+      &opened);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(shownInside, 0u);
+  ui_.messageAnswers.push_back(table::MessageAnswer::No);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !ui_.Messages().empty(); }));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, table::document_texts::kReload);
+  EXPECT_EQ(Cell(w, 0, 0), "1");
 }
 
 // In the dialog mode every way into an edit opens the dialog instead.
