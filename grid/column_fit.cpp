@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <new>
 #include <queue>
 #include <unordered_map>
 
+#include "core/byte_buffer.h"
 #include "core/code_page.h"
 #include "core/parallel.h"
 #include "core/table.h"
@@ -336,6 +338,8 @@ ColumnCandidates Candidates(const Table& t, int32_t col, CellBound& bound) {
 }  // namespace
 
 std::vector<int> FitColumnWidths(const Table& t, const QFont& cellFont, const QFont& titleFont) {
+  // The candidate lists of every column are the fit's one large allocation.
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   std::vector<int> widths(static_cast<size_t>(std::max(0, t.ColCount)), 0);
   if (t.ColCount <= 0) return widths;
   const AsciiWidths ascii(cellFont);

@@ -42,7 +42,7 @@ void FileCheck::Tick() {
   check_();
 }
 
-void FileCheck::Release() {
+void FileCheck::DropHold() {
   if (--holds_ > 0 || !due_) return;
   QTimer::singleShot(0, this, [this] {
     if (due_ && timer_.isActive()) Tick();

@@ -28,27 +28,29 @@ class FileCheck : public QObject {
   // the event loop once the holder has returned.
   class Hold {
    public:
-    explicit Hold(FileCheck& check) : check_(&check) { ++check_->holds_; }
+    explicit Hold(FileCheck& check) : check_(&check) { check_->AddHold(); }
     Hold(Hold&& other) noexcept : check_(other.check_) { other.check_ = nullptr; }
     Hold(const Hold&) = delete;
     Hold& operator=(const Hold&) = delete;
     Hold& operator=(Hold&&) = delete;
     ~Hold() {
-      if (check_ != nullptr) check_->Release();
+      if (check_ != nullptr) check_->DropHold();
     }
 
    private:
     FileCheck* check_;
   };
   [[nodiscard]] Hold Held() { return Hold(*this); }
+  // The same without a scope, for holders that begin and end in different places; every
+  // AddHold is matched by one DropHold.
+  void AddHold() { ++holds_; }
+  void DropHold();
 
   // One tick: the check runs now, unless it is held or a modal dialog is open; then it runs
   // once they are gone.
   void Tick();
 
  private:
-  void Release();
-
   std::function<void()> check_;
   QTimer timer_;
   int holds_ = 0;

@@ -106,10 +106,14 @@ void FindDialog::Build() {
   caseBox_->setChecked(texts_.caseSensitive != 0);
   connect(caseBox_, &QCheckBox::toggled, this,
           [this](bool on) { texts_.caseSensitive = on ? 1 : 0; });
-  connect(next_, &QPushButton::clicked, this, [this] { FindText(FindDirection::Forward); });
-  connect(prev_, &QPushButton::clicked, this, [this] { FindText(FindDirection::Backward); });
-  if (replace_ != nullptr)
-    connect(replace_, &QPushButton::clicked, this, [this] { ReplaceAndFind(); });
+  connect(next_, &QPushButton::clicked, this,
+          [this] { host_.RunAction([this] { FindText(FindDirection::Forward); }); });
+  connect(prev_, &QPushButton::clicked, this,
+          [this] { host_.RunAction([this] { FindText(FindDirection::Backward); }); });
+  if (replace_ != nullptr) {
+    connect(replace_, &QPushButton::clicked, this,
+            [this] { host_.RunAction([this] { ReplaceAndFind(); }); });
+  }
   findBox_->setFocus();
 }
 
@@ -128,7 +132,7 @@ void FindDialog::ShowFindDialog(Variant variant, UiServices& ui, FindHost& host,
 
 void FindDialog::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    FindText(direction_);
+    host_.RunAction([this] { FindText(direction_); });
     return;
   }
   QDialog::keyPressEvent(event);

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/settings.h"
@@ -37,6 +38,8 @@ class FindHost {
   virtual void ShowSearchStatus(const QString& text) = 0;
   // A search starts or ends: whatever could change the table on its own waits meanwhile.
   virtual void SearchRunning(bool running) { (void)running; }
+  // A search or a replace the user asked for, as a command of the window's: it runs `action`.
+  virtual void RunAction(const std::function<void()>& action) { action(); }
 };
 
 // The settings the dialog reads and keeps: the search and replacement texts (UTF-8, at most

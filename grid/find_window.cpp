@@ -10,6 +10,13 @@ void WindowFindHost::SearchRunning(bool running) {
   }
 }
 
+void WindowFindHost::RunAction(const std::function<void()>& action) {
+  commands_.Run({}, [&action] {
+    action();
+    return CommandResult();
+  });
+}
+
 FindDialog* OpenFindDialog(const QWidget& window) {
   return window.findChild<FindDialog*>(QString(), Qt::FindDirectChildrenOnly);
 }

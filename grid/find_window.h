@@ -9,21 +9,25 @@
 
 #include "file_check.h"
 #include "find_dialog.h"
+#include "window_commands.h"
 
 namespace table {
 
 // A FindHost on a window's table whose outside-change check pauses during a search: a reload
-// would replace the table under it.
+// would replace the table under it. Each search and replace runs as a command of the window.
 class WindowFindHost : public FindHost {
  public:
-  WindowFindHost(Table& table, FileCheck& fileCheck) : table_(table), fileCheck_(fileCheck) {}
+  WindowFindHost(Table& table, FileCheck& fileCheck, WindowCommandHost& commands)
+      : table_(table), fileCheck_(fileCheck), commands_(commands) {}
 
   Table& FindTable() override { return table_; }
   void SearchRunning(bool running) override;
+  void RunAction(const std::function<void()>& action) override;
 
  private:
   Table& table_;
   FileCheck& fileCheck_;
+  WindowCommandHost& commands_;
   std::optional<FileCheck::Hold> held_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_result.h"
 #include "sort.h"
 
 namespace table {
@@ -17,5 +18,10 @@ struct HeaderClickResult {
 // OnColumnHeaderClick on `column` (from 1), timed with a steady clock.
 HeaderClickResult TimedHeaderClick(Table& t, SortState& s, int32_t column, bool shift,
                                    Variant variant, SortHeader& header);
+
+// The same as a command: the sort's boxes and the status text in the result (the grid
+// repaints).
+CommandResult HeaderClickCommand(Table& t, SortState& s, int32_t column, bool shift,
+                                 Variant variant, SortHeader& header);
 
 }  // namespace table

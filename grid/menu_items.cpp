@@ -1,34 +1,52 @@
 #include "menu_items.h"
 
+#include <QKeySequence>
 #include <QShortcut>
 #include <string_view>
 
 namespace table {
 
-void AddMenuItems(QMenu* menu, std::initializer_list<MenuItemSpec> items, QObject* context,
-                  const std::function<bool(int)>& available, const std::function<void(int)>& run,
-                  std::map<int, QAction*>* actions) {
-  for (const MenuItemSpec& item : items) {
-    if (std::string_view(item.text) == "-") {
+void AddMenuItems(QMenu* menu, const std::vector<PlacedCommand>& items, QObject* context,
+                  const std::function<void(int)>& run, std::map<int, QAction*>* actions) {
+  std::map<std::string_view, QMenu*> submenus;
+  for (const PlacedCommand& item : items) {
+    QMenu* target = menu;
+    if (item.at->submenu != nullptr) {
+      QMenu*& submenu = submenus[item.at->submenu];
+      if (submenu == nullptr) {
+        if (item.at->separatorBefore) menu->addSeparator();
+        submenu = menu->addMenu(QString::fromUtf8(item.at->submenu));
+      }
+      target = submenu;
+    } else if (item.at->separatorBefore) {
       menu->addSeparator();
-      continue;
     }
-    QAction* action = menu->addAction(QString::fromUtf8(item.text));
+    QAction* action = target->addAction(QString::fromUtf8(item.at->text));
     const int command = item.command;
     action->setData(command);
-    action->setEnabled(available(command));
+    action->setCheckable(item.look->checkable);
+    action->setEnabled(item.available);
     QObject::connect(action, &QAction::triggered, context, [run, command] { run(command); });
     if (actions != nullptr) (*actions)[command] = action;
   }
 }
 
-void AddShortcuts(QWidget* window, std::initializer_list<ShortcutSpec> keys,
+void RebuildMenu(QMenu*& menu, QWidget* owner, const std::vector<PlacedCommand>& items,
+                 const std::function<void(int)>& run) {
+  delete menu;
+  menu = new QMenu(owner);
+  AddMenuItems(menu, items, owner, run);
+}
+
+void AddShortcuts(QWidget* window, const std::vector<CommandKeys>& keys,
                   const std::function<void(int)>& run) {
-  for (const ShortcutSpec& k : keys) {
-    auto* shortcut = new QShortcut(k.key, window);
-    shortcut->setContext(Qt::WindowShortcut);
-    const int command = k.command;
-    QObject::connect(shortcut, &QShortcut::activated, window, [run, command] { run(command); });
+  for (const CommandKeys& k : keys) {
+    for (const QString& key : QString::fromUtf8(k.keys).split(QLatin1Char(';'))) {
+      auto* shortcut = new QShortcut(QKeySequence(key, QKeySequence::PortableText), window);
+      shortcut->setContext(Qt::WindowShortcut);
+      const int command = k.command;
+      QObject::connect(shortcut, &QShortcut::activated, window, [run, command] { run(command); });
+    }
   }
 }
 

@@ -1,34 +1,30 @@
 #pragma once
 
-// Filling a menu from a list of items that each run a command identifier.
+// Menus and shortcuts built from a program's command table (command_look.h).
 
-#include <QKeySequence>
 #include <QMenu>
 #include <functional>
-#include <initializer_list>
 #include <map>
+#include <vector>
+
+#include "command_look.h"
 
 namespace table {
 
-struct MenuItemSpec {
-  const char* text;  // "-" for a separator; a tab parts the key shown on the right
-  int command;       // separators carry their program's separator identifier, never run
-};
+// Appends `items` to `menu`, making the submenus they name. Each item holds its command as its
+// data, is checkable and enabled as its row says, and runs `run` with its command when chosen
+// (through `context`, which must outlive the menu's use). With `actions`, the items are also
+// kept there by command.
+void AddMenuItems(QMenu* menu, const std::vector<PlacedCommand>& items, QObject* context,
+                  const std::function<void(int)>& run, std::map<int, QAction*>* actions = nullptr);
 
-// Appends `items` to `menu`. Each item holds its command as its data, is enabled when
-// `available` says so and runs `run` with its command when chosen (through `context`, which
-// must outlive the menu's use). With `actions`, the items are also kept there by command.
-void AddMenuItems(QMenu* menu, std::initializer_list<MenuItemSpec> items, QObject* context,
-                  const std::function<bool(int)>& available, const std::function<void(int)>& run,
-                  std::map<int, QAction*>* actions = nullptr);
+// Replaces `menu` (deleted when there was one) with a new menu of `owner` holding `items`: a
+// context menu is built anew for every table, whose columns it names.
+void RebuildMenu(QMenu*& menu, QWidget* owner, const std::vector<PlacedCommand>& items,
+                 const std::function<void(int)>& run);
 
-struct ShortcutSpec {
-  QKeySequence key;
-  int command;
-};
-
-// A window-wide shortcut for each of `keys` that runs `run` with its command.
-void AddShortcuts(QWidget* window, std::initializer_list<ShortcutSpec> keys,
+// A window-wide shortcut for each key of `keys` that runs `run` with its command.
+void AddShortcuts(QWidget* window, const std::vector<CommandKeys>& keys,
                   const std::function<void(int)>& run);
 
 // The action kept for `command`, or nullptr.

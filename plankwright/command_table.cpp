@@ -1,108 +1,200 @@
 #include "command_table.h"
 
 #include "commands.h"
+#include "grid/command_lookup.h"
 #include "grid/text_box_actions.h"
 #include "main_window.h"
 #include "record_commands.h"
 
 namespace plankwright {
+namespace {
+
+using C = const CommandContext&;
+using R = CommandResult;
+constexpr table::Variant kVariant = table::Variant::Plankwright;
+
+// After a command that may have loaded another table in place of the old one.
+R MayHaveReplacedTheTable() {
+  R r;
+  r.changed = table::kChangedTable;
+  return r;
+}
+
+}  // namespace
+
+const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
+  return table::FindCommandEntry(commands, command);
+}
 
 // Defined as a member so that the window's entries reach its private actions.
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
-  using S = PlankwrightState&;
-  using H = table::SortHeader&;
-  constexpr table::Variant kVariant = table::Variant::Plankwright;
-  const auto recent = [](W& w, int command) { w.OpenRecent(command); };
+  constexpr uint32_t kOrder = kRefreshStatus | kRefreshGrid;
   static const CommandEntry kCommands[] = {
-      // ENTER counts only while the grid has the focus.
-      {kCmdOk, nullptr,
-       [](W& w, int) {
-         if (w.grid_->hasFocus()) w.Dispatch(kCmdEditRecord);
-       }},
+      // The File menu.
+      {.command = kCmdNew,
+       .look = {.at = {kInFileMenu, "&New\tCtrl-N"}, .keys = "Ctrl+N"},
+       .onWindow = [](W& w) { return w.NewCommand(), MayHaveReplacedTheTable(); }},
+      {.command = kCmdOpen,
+       .look = {.at = {kInFileMenu, "&Open\tCtrl-O"}, .keys = "Ctrl+O"},
+       .onWindow = [](W& w) { return w.OpenCommand(), MayHaveReplacedTheTable(); }},
+      {.command = kCmdReload,
+       .look = {.at = {kInFileMenu, "&Reload"}},
+       .onWindow = [](W& w) { return w.ReloadCommand(), MayHaveReplacedTheTable(); }},
+      {.command = kCmdSave,
+       .look = {.at = {kInFileMenu, "&Save\tCtrl-S", nullptr, true}, .keys = "Ctrl+S"},
+       .onWindow = [](W& w) { return w.SaveCommand(), R(); }},
+      // The key shown is the one Save has.
+      {.command = kCmdSaveAs,
+       .look = {.at = {kInFileMenu, "&Save As\tCtrl-S"}},
+       .onWindow = [](W& w) { return w.SaveAsCommand(), R(); }},
+      // Closes as the close box does, with its question while there are edits. No key runs
+      // it, whatever the item shows.
+      {.command = kCmdExit,
+       .look = {.at = {kInFileMenu, "E&xit\tCtrl-X", nullptr, true}},
+       .onWindow = [](W& w) { return w.close(), R(); }},
 
-      // The document.
-      {kCmdNew, nullptr, [](W& w, int) { w.NewCommand(); }},
-      {kCmdOpen, nullptr, [](W& w, int) { w.OpenCommand(); }},
-      {kCmdSave, nullptr, [](W& w, int) { w.SaveCommand(); }},
-      {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveAsCommand(); }},
-      {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
-      // Closes as the close box does, with its question while there are edits.
-      {kCmdExit, nullptr, [](W& w, int) { w.close(); }},
-      {kCmdClearRecent, nullptr, [](W& w, int) { w.ClearRecent(); }},
-      {kCmdRecentFirst + 0, nullptr, recent},
-      {kCmdRecentFirst + 1, nullptr, recent},
-      {kCmdRecentFirst + 2, nullptr, recent},
-      {kCmdRecentFirst + 3, nullptr, recent},
-      {kCmdRecentFirst + 4, nullptr, recent},
-      {kCmdRecentFirst + 5, nullptr, recent},
-      {kCmdRecentFirst + 6, nullptr, recent},
-      {kCmdRecentFirst + 7, nullptr, recent},
-      {kCmdRecentFirst + 8, nullptr, recent},
-      {kCmdRecentFirst + 9, nullptr, recent},
+      // The Recent menu; its entries follow, made from the recent list (CreateRecentMenu).
+      {.command = kCmdClearRecent,
+       .look = {.at = {kInRecentMenu, "&Clear"}},
+       .onWindow = [](W& w) { return w.ClearRecent(), R(); }},
+      {.command = kCmdRecentFirst + 0, .onWindow = OpenRecentEntry<0>},
+      {.command = kCmdRecentFirst + 1, .onWindow = OpenRecentEntry<1>},
+      {.command = kCmdRecentFirst + 2, .onWindow = OpenRecentEntry<2>},
+      {.command = kCmdRecentFirst + 3, .onWindow = OpenRecentEntry<3>},
+      {.command = kCmdRecentFirst + 4, .onWindow = OpenRecentEntry<4>},
+      {.command = kCmdRecentFirst + 5, .onWindow = OpenRecentEntry<5>},
+      {.command = kCmdRecentFirst + 6, .onWindow = OpenRecentEntry<6>},
+      {.command = kCmdRecentFirst + 7, .onWindow = OpenRecentEntry<7>},
+      {.command = kCmdRecentFirst + 8, .onWindow = OpenRecentEntry<8>},
+      {.command = kCmdRecentFirst + 9, .onWindow = OpenRecentEntry<9>},
 
-      // Order and view.
-      {kCmdSortOriginalData, [](S s, H h) { table::SortOriginalData(s.table, s.sort, h); }, nullptr,
-       kRefreshStatus | kRefreshGrid},
-      {kCmdUnSort,
-       [](S s, H h) {
-         table::SaveSortSpec(s.sort);
-         table::UnSort(s.table, s.sort, h);
-       },
-       nullptr, kRefreshStatus | kRefreshGrid},
-      {kCmdRestoreOrder, [](S s, H h) { table::UnSort(s.table, s.sort, h); }, nullptr,
-       kRefreshStatus | kRefreshGrid},
-      {kCmdReSort, nullptr,
-       [](W& w, int) {
-         w.ShowInvalidDates(table::ReSort(w.state_.table, w.state_.sort, kVariant, *w.grid_));
-       },
-       kRefreshStatus | kRefreshGrid},
-      {kCmdCaseSensitive,
-       [](S s, H) { s.sort.CaseSensitive = table::ToggledFlag(s.sort.CaseSensitive); }, nullptr,
-       kRefreshMenus},
-      {kCmdTrueImageSize,
-       [](S s, H) { s.settings.TrueImageSize = table::ToggledFlag(s.settings.TrueImageSize); },
-       nullptr, kRefreshMenus},
-      {kCmdSetColumnWidths, nullptr,
-       [](W& w, int) {
-         w.FitColumnWidths();
-         w.ApplyColumnWidths();
-       }},
-      {kCmdFont, nullptr, [](W& w, int) { w.ChooseFont(); }},
-      {kCmdRedraw, nullptr, nullptr, kRefreshGrid},
-      {kCmdAbout, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
+      // The Record menu, and the row menu.
+      {.command = kCmdInsertRow,
+       .look = {.at = {kInRecordMenu, "&Add"}, .alsoAt = {kInRowMenu, "Insert Row"}},
+       .onState = [](C c) { return RecordChangeOutcome(InsertRecordRow(c.state)); }},
+      {.command = kCmdEditRecord,
+       .look = {.at = {kInRecordMenu, "&Edit"}, .keys = "Ctrl+R"},
+       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
+      {.command = kCmdDeleteRow,
+       .look = {.at = {kInRecordMenu, "&Delete"}, .alsoAt = {kInRowMenu, "Delete Row"}},
+       .onState = [](C c) { return RecordChangeOutcome(DeleteRecordRow(c.state)); }},
+      {.command = kCmdMoveRowUp,
+       .look = {.at = {kInRowMenu, "Move Row Up", nullptr, true}},
+       .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, false)); }},
+      {.command = kCmdMoveRowDown,
+       .look = {.at = {kInRowMenu, "Move Row Down"}},
+       .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, true)); }},
+      {.command = kCmdRestoreOrder,
+       .look = {.at = {kInRowMenu, "Restore Original Order", nullptr, true}},
+       .onState = [](C c) { return table::UnSort(c.state.table, c.state.sort, c.header), R(); },
+       .refresh = kOrder},
 
-      // Records, rows and columns.
-      {kCmdInsertRow, nullptr, [](W& w, int) { w.FollowRecordChange(InsertRecordRow(w.state_)); }},
-      {kCmdDeleteRow, nullptr, [](W& w, int) { w.FollowRecordChange(DeleteRecordRow(w.state_)); }},
-      {kCmdMoveRowUp, nullptr,
-       [](W& w, int) { w.FollowRecordChange(MoveRecordRow(w.state_, false)); }},
-      {kCmdMoveRowDown, nullptr,
-       [](W& w, int) { w.FollowRecordChange(MoveRecordRow(w.state_, true)); }},
-      {kCmdInsertColumn, nullptr,
-       [](W& w, int) { w.FollowRecordChange(InsertRecordColumn(w.state_)); }},
-      {kCmdDeleteColumn, nullptr,
-       [](W& w, int) { w.FollowRecordChange(DeleteRecordColumn(w.state_)); }},
-      {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderText(); }},
-      {kCmdGoToRow, nullptr, [](W& w, int) { w.GoToRow(); }},
-      {kCmdUnmarkRow, nullptr, [](W& w, int) { w.UnmarkRow(); }},
+      // The Actions menu. The find dialog lets the window go on; each of its searches runs
+      // as a command of its own. Its case box may have changed the flag "&Case Sensitive
+      // Sort" shows.
+      {.command = kCmdFind,
+       .look = {.at = {kInActionsMenu, "&Find"}, .keys = "Ctrl+F;F3"},
+       .onWindow = [](W& w) { return w.ShowFindDialog(), R(); },
+       .refresh = kRefreshMenus,
+       .holdsFileCheck = false},
+      {.command = kCmdFont,
+       .look = {.at = {kInActionsMenu, "Fon&t", nullptr, true}},
+       .onWindow = [](W& w) { return w.ChooseFont(), R(); }},
+      {.command = kCmdSetColumnWidths,
+       .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},
+       .onWindow =
+           [](W& w) {
+             w.FitColumnWidths();
+             w.ApplyColumnWidths();
+             return R();
+           }},
+      {.command = kCmdSortOriginalData,
+       .look = {.at = {kInActionsMenu, "Sort &Original Data"}},
+       .onState = [](C c) { return SortOriginalData(c.state.table, c.state.sort, c.header), R(); },
+       .refresh = kOrder},
+      {.command = kCmdUnSort,
+       .look = {.at = {kInActionsMenu, "&UnSort", nullptr, true}},
+       .onState =
+           [](C c) {
+             table::SaveSortSpec(c.state.sort);
+             table::UnSort(c.state.table, c.state.sort, c.header);
+             return R();
+           },
+       .refresh = kOrder},
+      {.command = kCmdReSort,
+       .look = {.at = {kInActionsMenu, "&ReSort"}},
+       .onState =
+           [](C c) {
+             R sorted;
+             sorted.sort = table::ReSort(c.state.table, c.state.sort, kVariant, c.header);
+             return sorted;
+           },
+       .refresh = kOrder},
+      {.command = kCmdTrueImageSize,
+       .look = {.at = {kInActionsMenu, "&True Image Size", nullptr, true}, .checkable = true},
+       .onState =
+           [](C c) {
+             c.state.settings.TrueImageSize = table::ToggledFlag(c.state.settings.TrueImageSize);
+             return R();
+           },
+       .refresh = kRefreshMenus},
+      {.command = kCmdCaseSensitive,
+       .look = {.at = {kInActionsMenu, "&Case Sensitive Sort"}, .checkable = true},
+       .onState =
+           [](C c) {
+             c.state.sort.CaseSensitive = table::ToggledFlag(c.state.sort.CaseSensitive);
+             return R();
+           },
+       .refresh = kRefreshMenus},
 
-      // The value box's clipboard commands.
-      {kCmdEditorCut, nullptr,
-       [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Cut); }},
-      {kCmdEditorCopy, nullptr,
-       [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Copy); }},
-      {kCmdEditorPaste, nullptr,
-       [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Paste); }},
-      {kCmdEditorDelete, nullptr,
-       [](W&, int) { table::RunOnFocusedTextBox(table::TextBoxAction::Delete); }},
+      // The Help menu.
+      {.command = kCmdAbout,
+       .look = {.at = {kInHelpMenu, "&About"}, .keys = "F1"},
+       .onWindow = [](W& w) { return w.DisplayLocalHelp(), R(); }},
 
-      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
-      // The dialog's case box may have changed the flag "&Case Sensitive Sort" shows.
-      {kCmdFind, nullptr, [](W& w, int) { w.ShowFindDialog(); }, kRefreshMenus},
+      // The header menu, on the column whose header was right-clicked.
+      {.command = kCmdInsertColumn,
+       .look = {.at = {kInHeaderMenu, "Insert Col"}},
+       .onState = [](C c) { return RecordChangeOutcome(InsertRecordColumn(c.state)); }},
+      {.command = kCmdDeleteColumn,
+       .look = {.at = {kInHeaderMenu, "Delete Col"}},
+       .onState = [](C c) { return RecordChangeOutcome(DeleteRecordColumn(c.state)); }},
+      {.command = kCmdSetHeaderText,
+       .look = {.at = {kInHeaderMenu, "Set Header Text"}},
+       .onWindow = [](W& w) { return w.SetHeaderText(); }},
 
+      // The value box's menu: on the text box that has the focus.
+      {.command = kCmdEditorCopy,
+       .look = {.at = {kInEditorMenu, "Copy"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Copy, W>},
+      {.command = kCmdEditorCut,
+       .look = {.at = {kInEditorMenu, "Cut"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Cut, W>},
+      {.command = kCmdEditorPaste,
+       .look = {.at = {kInEditorMenu, "Paste"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Paste, W>},
+      {.command = kCmdEditorDelete,
+       .look = {.at = {kInEditorMenu, "Delete"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Delete, W>},
       // Select Image runs in the record dialog, from its own menu.
-      {kCmdSelectImage},
+      {.command = kCmdSelectImage, .look = {.at = {kInEditorMenu, "Select Image", nullptr, true}}},
+
+      // Keys only. ENTER counts only while the grid has the focus.
+      {.command = kCmdOk,
+       .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); }},
+      {.command = kCmdGoToRow,
+       .look = {.keys = "Ctrl+G"},
+       .onWindow = [](W& w) { return w.GoToRow(), R(); }},
+      {.command = kCmdRedraw, .look = {.keys = "Ctrl+T"}, .refresh = kRefreshGrid},
+      {.command = kCmdUnmarkRow,
+       .look = {.keys = "Ctrl+U"},
+       .onState =
+           [](C c) {
+             c.state.table.CurrentRow = -1;
+             return R();
+           },
+       .refresh = kOrder},
   };
   return kCommands;
 }

@@ -1,41 +1,61 @@
 #pragma once
 
-// Plankwright's command table: for every command identifier, what runs it and what the
-// window brings up to date afterwards. A command is added as one entry; nothing else
-// dispatches.
+// Plankwright's command table: for every command identifier, where it appears (menus, keys),
+// what runs it and what the window brings up to date afterwards. The menus and the shortcuts
+// are built from it. A command is added as one function and one entry; nothing else
+// dispatches. Every command returns a table::CommandResult and runs through the one runner
+// (grid/command_runner.h).
 
 #include <cstdint>
 #include <span>
 
+#include "grid/command_look.h"
+#include "grid/command_result.h"
 #include "grid/sort.h"
 #include "plankwright_state.h"
+#include "refresh.h"
 
 namespace plankwright {
 
 class MainWindow;
 
-// What the window refreshes after a command, in this order.
-enum Refresh : uint32_t {
-  kRefreshNothing = 0,
-  kRefreshMenus = 1u << 0,   // the check marks of the Actions menu
-  kRefreshStatus = 1u << 1,  // the status line
-  kRefreshGrid = 1u << 2,    // a repaint of the grid
+using table::CommandResult;
+
+// What a command that needs no widget works on.
+struct CommandContext {
+  PlankwrightState& state;
+  table::SortHeader& header;  // the grid's sort arrows
+};
+
+// Where a command appears (table::Placement::place): the menu bar's menus, in order, then
+// the context menus.
+enum Place : int {
+  kNowhere = 0,
+  kInFileMenu,
+  kInRecentMenu,
+  kInRecordMenu,
+  kInActionsMenu,
+  kInHelpMenu,
+  kInHeaderMenu,
+  kInRowMenu,
+  kInEditorMenu,
 };
 
 struct CommandEntry {
   int command;
+  table::CommandLook look = {};
   // At most one is set. With neither, the command does not exist yet: its menu items are
   // disabled and its keys beep.
-  void (*onState)(PlankwrightState& state, table::SortHeader& header) = nullptr;
-  void (*onWindow)(MainWindow& window, int command) = nullptr;
+  CommandResult (*onState)(const CommandContext& context) = nullptr;
+  CommandResult (*onWindow)(MainWindow& window) = nullptr;
   uint32_t refresh = kRefreshNothing;
+  // False for the find dialog, which lets the window go on while it is open.
+  bool holdsFileCheck = true;
 
   bool Available() const { return onState != nullptr || onWindow != nullptr; }
 };
 
 // The entry for `command`; nullptr for an identifier that names no command.
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command);
-
-bool CommandAvailable(std::span<const CommandEntry> commands, int command);
 
 }  // namespace plankwright

@@ -12,6 +12,7 @@
 #include "file_transactions.h"
 #include "grid/dialog_helpers.h"
 #include "grid/file_drop.h"
+#include "grid/window_commands.h"
 #include "grid/window_document_host.h"
 #include "grid/window_placement.h"
 #include "main_window.h"
@@ -138,8 +139,13 @@ void MainWindow::OpenReplacingTable(const LoadStep& load) {
 }
 
 void MainWindow::OpenDroppedFile(const std::string& path) {
-  OpenReplacingTable([this, path] {
-    return table::OpenNamedFile(*document_, state_.table, document_->rules, path);
+  Runner().Run({}, [this, &path] {
+    OpenReplacingTable([this, &path] {
+      return table::OpenNamedFile(*document_, state_.table, document_->rules, path);
+    });
+    CommandResult opened;
+    opened.changed = table::kChangedTable;  // when it loaded
+    return opened;
   });
 }
 
@@ -176,8 +182,7 @@ bool MainWindow::ReloadAndReSort() {
   return true;
 }
 
-void MainWindow::OpenRecent(int command) {
-  const auto index = static_cast<size_t>(command - kCmdRecentFirst);
+void MainWindow::OpenRecent(size_t index) {
   if (index >= state_.settings.RF.size() || state_.settings.RF[index].empty()) return;
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
     return;
@@ -193,7 +198,7 @@ void MainWindow::OpenRecent(int command) {
   table::SaveSortSpec(state_.sort);
   table::UnSort(state_.table, state_.sort, *grid_);
   // A load the user stops leaves the table, its name and the list as they were.
-  const bool loaded = OpenRecentEntry(state_, index, [this] {
+  const bool loaded = OpenRecentFile(state_, index, [this] {
     CreateRecentMenu();
     return ReloadAndReSort();
   });
@@ -205,7 +210,9 @@ void MainWindow::ClearRecent() {
   CreateRecentMenu();
 }
 
-void MainWindow::RunFileCheck() {
+void MainWindow::RunFileCheck() { Runner().RunFileCheck(); }
+
+void MainWindow::CheckFileChangeNow() {
   // A reload keeps the widths the user sees now.
   if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
   if (CheckFileNow()) {

@@ -43,7 +43,7 @@ bool OpenNewFile(PlankwrightState& s, const std::string& name, const LoadStep& l
   return LoadAndList(s, transaction, load, widths);
 }
 
-bool OpenRecentEntry(PlankwrightState& s, size_t index, const LoadStep& load) {
+bool OpenRecentFile(PlankwrightState& s, size_t index, const LoadStep& load) {
   FileTransaction transaction(s);
   s.table.FileName = s.settings.RF[index];
   s.ColWidths = s.settings.RW[index];

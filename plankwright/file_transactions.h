@@ -51,6 +51,6 @@ bool OpenNewFile(PlankwrightState& s, const std::string& name, const LoadStep& l
 
 // Recent entry `index` (which names a file): it goes first in the list and becomes FileName with
 // its widths before `load` runs, which reads them.
-bool OpenRecentEntry(PlankwrightState& s, size_t index, const LoadStep& load);
+bool OpenRecentFile(PlankwrightState& s, size_t index, const LoadStep& load);
 
 }  // namespace plankwright

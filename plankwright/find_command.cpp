@@ -1,13 +1,15 @@
 // Plankwright's "Find": the shared find dialog on the window's table, record by record.
 
 #include "grid/find_window.h"
+#include "grid/window_commands.h"
 #include "main_window.h"
 
 namespace plankwright {
 
 class MainWindow::FindWindowHost final : public table::WindowFindHost {
  public:
-  explicit FindWindowHost(MainWindow& w) : WindowFindHost(w.state_.table, w.fileCheck_), w_(w) {}
+  explicit FindWindowHost(MainWindow& w)
+      : WindowFindHost(w.state_.table, w.fileCheck_, w.Runner()), w_(w) {}
 
   int32_t SelectedRow() override { return w_.state_.table.CurrentRow; }
 

@@ -6,10 +6,8 @@
 #include "core/program_folder.h"
 #include "grid/column_shape.h"
 #include "grid/column_widths.h"
-#include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
 #include "grid/find_window.h"
-#include "grid/header_click.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -32,19 +30,12 @@ ProgramPaths DefaultPaths() {
 #endif
 }
 
-const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
-  return table::FindCommandEntry(commands, command);
-}
-
-bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
-  return table::CommandEntryAvailable(commands, command);
-}
-
 MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
                        QWidget* parent)
     : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Plankwright,
                    QString::fromUtf8(window_texts::kStartCaption), parent) {
   menuBar_ = new QMenuBar(this);
+  StartCommands();
   ConnectGridInput();
   BuildAcceleratorTable();
   StartUp();
@@ -102,14 +93,6 @@ void MainWindow::ShowInvalidDates(const table::SortReport& report) {
   table::ShowInvalidDates(ui_, report, state_.table.CodePage);
 }
 
-void MainWindow::HeaderClickSort(int column, bool shift) {
-  const table::HeaderClickResult click = table::TimedHeaderClick(
-      state_.table, state_.sort, column + 1, shift, table::Variant::Plankwright, *grid_);
-  grid_->RedrawAll();
-  ShowInvalidDates(click.report);
-  statusParts_[2]->setText(Shown(click.status));
-}
-
 void MainWindow::DisplayLocalHelp() {
   static const char* const kLines[] = {
       "  Plankwright  v1.4",
@@ -140,21 +123,6 @@ void MainWindow::ChooseFont() {
   if (!table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) return;
   ApplyGridFontSetting();
   FitColumnWidths();
-}
-
-void MainWindow::Dispatch(int command) {
-  const CommandEntry* entry = FindCommand(Commands(), command);
-  if (entry == nullptr) return;
-  table::RunCommandEntry(
-      *entry, *this, command, [this](auto onState) { onState(state_, *grid_); },
-      [this] { ui_.Beep(); });
-  RefreshAfterCommand(entry->refresh);
-}
-
-void MainWindow::RefreshAfterCommand(uint32_t what) {
-  if (what & kRefreshMenus) SetMenus();
-  if (what & kRefreshStatus) RefreshCellStatus();
-  if (what & kRefreshGrid) grid_->RedrawAll();
 }
 
 void MainWindow::StoreSettings() {

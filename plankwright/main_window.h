@@ -20,6 +20,10 @@
 #include "platform/ui_services.h"
 #include "record_commands.h"
 
+namespace table {
+class WindowCommandHost;
+}  // namespace table
+
 namespace plankwright {
 
 using ProgramPaths = table::ProgramPaths;
@@ -67,7 +71,15 @@ class MainWindow : public table::EditorWindow {
   void SaveCommand();
   void SaveAsCommand();
   void ReloadCommand();
-  void OpenRecent(int command);
+  // Recent entry `index` (0 ... 9).
+  void OpenRecent(size_t index);
+  template <size_t kIndex>
+  static CommandResult OpenRecentEntry(MainWindow& w) {
+    w.OpenRecent(kIndex);
+    CommandResult opened;
+    opened.changed = table::kChangedTable;  // when it loaded
+    return opened;
+  }
   // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
   // False when the user stopped the load: the table stays, sorted again.
   bool ReloadAndReSort();
@@ -94,12 +106,9 @@ class MainWindow : public table::EditorWindow {
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
   void SelectRow(int32_t row);
-  // The grid, the status line and the beep after a row or column command.
-  void FollowRecordChange(const RecordChange& change);
-  void OpenEditRecordDialog();
-  void SetHeaderText();
+  CommandResult OpenEditRecordDialog();
+  CommandResult SetHeaderText();
   void GoToRow();
-  void UnmarkRow();
 
   // Find (find_command.cpp): one dialog at a time, over the window.
   class FindWindowHost;
@@ -117,6 +126,18 @@ class MainWindow : public table::EditorWindow {
   void ShowInvalidDates(const table::SortReport& report);
   void ChooseFont();
   void RefreshAfterCommand(uint32_t what);
+
+  // The runner's host (command_host.cpp): every command, header click, drop and file check
+  // runs through it.
+  class CommandHost;
+  struct CommandHostDeleter {
+    void operator()(CommandHost* host) const;
+  };
+  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
+  table::WindowCommandHost& Runner();
+  void StartCommands();
+  // The outside-change check itself, run as a command (RunFileCheck).
+  void CheckFileChangeNow();
 
   PlankwrightState state_;
   QMenuBar* menuBar_ = nullptr;

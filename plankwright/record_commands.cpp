@@ -5,6 +5,7 @@
 
 #include "core/numbers.h"
 #include "grid/column_shape.h"
+#include "refresh.h"
 
 namespace plankwright {
 namespace {
@@ -108,6 +109,24 @@ std::optional<int32_t> GoToRowTarget(const table::Table& t, std::string_view ans
   const double row =
       std::isnan(n) ? 0.0 : std::clamp(n - 1.0, 0.0, double(std::max(0, t.RowCount - 1)));
   return static_cast<int32_t>(row);
+}
+
+}  // namespace plankwright
+
+namespace plankwright {
+
+table::CommandResult RecordChangeOutcome(const RecordChange& change) {
+  table::CommandResult shown = table::CommandResult::Refreshing(
+      kRefreshGridFocus | kRefreshCurrentRow | kRefreshGrid | kRefreshStatus);
+  shown.beep = change.refused;
+  // A refused delete still marks the table changed.
+  if (change.refused) shown.changed |= table::kMarkedChanged;
+  if (change.shape) {
+    shown.shapeChanges.push_back(*change.shape);
+    shown.changed |= table::kChangedShape;
+  }
+  shown.sort = change.sortReport;
+  return shown;
 }
 
 }  // namespace plankwright

@@ -12,6 +12,7 @@
 
 #include "core/table_shape.h"
 #include "grid/column_title.h"
+#include "grid/command_result.h"
 #include "grid/sort.h"
 #include "plankwright_state.h"
 
@@ -26,6 +27,10 @@ struct RecordChange {
   // Dates the re-sort could not read.
   table::SortReport sortReport;
 };
+
+// What the window shows after a record or row command: the grid follows the change and shows
+// the current row, a refusal beeps, a re-sort names its invalid dates.
+table::CommandResult RecordChangeOutcome(const RecordChange& change);
 
 // CurrentRow brought into the table: 0 ... RowCount - 1 (-1 stays -1 only for no rows).
 void ClampCurrentRow(table::Table& t);

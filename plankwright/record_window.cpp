@@ -11,16 +11,6 @@
 #include "window_texts.h"
 
 namespace plankwright {
-namespace {
-
-// An inserted column's width in pixels.
-constexpr int kInsertedColumnWidth = 100;
-
-QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
-  return QString::fromStdString(table::ToUtf8(bytes, page));
-}
-
-}  // namespace
 
 void MainWindow::ConnectGridInput() {
   grid_->SetKeyHandler([this](QKeyEvent* event) { return GridKey(event); });
@@ -86,54 +76,46 @@ void MainWindow::SelectRow(int32_t row) {
   RefreshCellStatus();
 }
 
-void MainWindow::FollowRecordChange(const RecordChange& change) {
-  if (change.refused) ui_.Beep();
-  if (change.shape) grid_->ApplyShapeChange(*change.shape, kInsertedColumnWidth);
-  ShowInvalidDates(change.sortReport);
-  grid_->setFocus();
-  if (state_.table.CurrentRow >= 0) grid_->EnsureCellVisible(state_.table.CurrentRow, 0);
-  grid_->RedrawAll();
-  RefreshCellStatus();
-}
-
-void MainWindow::OpenEditRecordDialog() {
+// The dialog writes what it saved back into the table.
+CommandResult MainWindow::OpenEditRecordDialog() {
   const table::RecordEditOutcome outcome =
       table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
                                 table::Variant::Plankwright, paths_.programFolder);
-  if (outcome.opened && !outcome.allStored) {
-    statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
-  }
+  CommandResult result;
+  if (outcome.opened && !outcome.allStored) result.status = table::window_texts::kCellTextNotStored;
+  return result;
 }
 
-void MainWindow::SetHeaderText() {
+CommandResult MainWindow::SetHeaderText() {
   const int32_t column = state_.ContextColumn;
-  if (column < 1 || column > state_.table.ColCount) return;
+  if (column < 1 || column > state_.table.ColCount) return {};
   const QString title = QString::fromStdString(
       table::ToUtf8(state_.table.HeaderTitles[static_cast<size_t>(column)], state_.table.CodePage));
   const std::optional<QString> answer = table::CompactInputBox(
       ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption), title);
   const std::string answerUtf8 = answer ? answer->toStdString() : std::string();
+  // Asking for a title marks the table changed, whatever the answer.
+  CommandResult result;
+  result.changed = table::kMarkedChanged;
   switch (SetHeaderTitle(state_, answerUtf8)) {
     case table::TitleOutcome::Set:
-      grid_->HeaderWidget()->update();
-      grid_->RedrawAll();
-      RefreshCellStatus();
+      result.refresh = kRefreshHeader | kRefreshGrid | kRefreshStatus;
+      result.changed |= table::kChangedTitles;
       break;
     case table::TitleOutcome::Refused:
-      table::CenteredMessageBox(
-          ui_, this, FromBytes(table::TitleRefusalText(state_.table), state_.table.CodePage),
-          table::kOk | table::kIconExclamation,
-          QString::fromUtf8(table::window_texts::kSetHeaderTextCaption));
+      result.box = table::CommandBox{
+          table::ToUtf8(table::TitleRefusalText(state_.table), state_.table.CodePage),
+          table::window_texts::kSetHeaderTextCaption, table::kOk | table::kIconExclamation, true};
       break;
     case table::TitleOutcome::NotHeld:
       // As a typed character the code page cannot hold is refused in the record dialog.
-      ui_.Beep();
-      statusParts_[2]->setText(
-          QString::fromStdString(table::TitleNotHeldText(state_.table, answerUtf8)));
+      result.beep = true;
+      result.status = table::TitleNotHeldText(state_.table, answerUtf8);
       break;
     case table::TitleOutcome::Unchanged:
       break;
   }
+  return result;
 }
 
 void MainWindow::GoToRow() {
@@ -143,12 +125,6 @@ void MainWindow::GoToRow() {
   if (!answer) return;
   if (const std::optional<int32_t> row = GoToRowTarget(state_.table, answer->toStdString()))
     SelectRow(*row);
-}
-
-void MainWindow::UnmarkRow() {
-  state_.table.CurrentRow = -1;
-  grid_->RedrawAll();
-  RefreshCellStatus();
 }
 
 }  // namespace plankwright

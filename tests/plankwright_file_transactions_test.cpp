@@ -48,7 +48,7 @@ TEST(PlankwrightFileTransactions, ALoadThatReplacedNothingLeavesEverythingAsItWa
        {"/t/files/default.csv", " 75|", "/t/files/default.csv"}},
       {"recent entry",
        [](PlankwrightState& s, const LoadStep& load, const WidthsStep&) {
-         return OpenRecentEntry(s, 1, load);
+         return OpenRecentFile(s, 1, load);
        },
        {"/t/b.csv", " 60|", "/t/b.csv"},
        {"/t/b.csv", " 60|", "/t/b.csv"}},

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "core/byte_buffer.h"
 #include "file_drops.h"
 #include "grid/column_shape.h"
 #include "grid/window_document_host.h"
@@ -495,6 +496,38 @@ TEST_F(PlankwrightWindowTest, MoveRowMarksTheTableChangedSoCloseAsks) {
   ui_.messageAnswers = {MessageAnswer::Cancel};
   EXPECT_FALSE(w.close());
   EXPECT_EQ(ui_.Messages().size(), 1u);
+}
+
+// Memory that runs out in a menu command or a header click stops it with a beep and a word in
+// the status line; the program goes on, with its edits.
+TEST_F(PlankwrightWindowTest, CommandsWithoutMemoryKeepTheEdits) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  MakeChange(w);
+  const table::testing::OnScopeExit restore(
+      [] { table::ByteBuffer::FailAllocationForTesting(-1); });
+  int beeps = ui_.beeps;
+  table::ByteBuffer::FailAllocationForTesting(0);
+  Choose(w, kCmdSetColumnWidths);
+  EXPECT_FALSE(table::ByteBuffer::AllocationFailurePendingForTesting());
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandOutOfMemory);
+
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->HeaderWidget();
+  const auto click = [&] {
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(grid->CellRect(0, 0).center().x(), header->height() / 2));
+  };
+  click();
+  click();  // descending; the next click unsorts, which needs no memory of its own
+  beeps = ui_.beeps;
+  table::ByteBuffer::FailAllocationForTesting(0);
+  click();
+  EXPECT_FALSE(table::ByteBuffer::AllocationFailurePendingForTesting());
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandOutOfMemory);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().table.RowCount, 4);
 }
 
 TEST_F(PlankwrightWindowTest, GoToRowAnswers) {

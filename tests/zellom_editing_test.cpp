@@ -502,12 +502,6 @@ TEST_F(ZellomEditingTest, TheInPlaceEditorScrollsWithItsCell) {
   Wheel(w, -11);
   EXPECT_EQ(w.Grid()->TopRow(), 0);
   EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
-  // The grid moving in the window (the fixed editor going below it) takes the editor along.
-  const QPoint gridAt = w.Grid()->pos();
-  w.Action(kCmdFixedAbove)->trigger();
-  ASSERT_NE(w.Grid()->pos(), gridAt);
-  EXPECT_EQ(w.InPlaceEditor()->geometry(), InPlaceEditorOverCell(w, 5, 0));
-  EXPECT_TRUE(w.InPlaceEditor()->hasFocus());
   Key(w, Qt::Key_Return);
   EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
   Wheel(w, 1);  // a finished edit stays parked
@@ -593,19 +587,32 @@ TEST_F(ZellomEditingTest, SaveAsUtf8LetsAWindows1252TableTakeEveryCharacter) {
 
 // A Save As in UTF-8 during an edit: ESC afterwards puts back the cell's text as it was, in
 // the table's new code page.
-TEST_F(ZellomEditingTest, EscapeAfterASaveAsUtf8RestoresTheCellInUtf8) {
+// A command ends a running edit first, keeping what was typed: a Save As writes it, a setting
+// that moves the grid leaves no editor over another cell, and ESC afterwards takes nothing
+// back.
+TEST_F(ZellomEditingTest, ACommandDuringAnEditEndsItKeepingWhatWasTyped) {
   MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
   Key(w, Qt::Key_F2);
   QTest::keyClicks(w.InPlaceEditor(), "new");
   ASSERT_EQ(Cell(w, 0, 0), "new");
-  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("copy.csv")));
+  const std::string copy = folder_.File("copy.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(copy));
   ui_.itemAnswers.push_back(1);
   Key(w, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
-  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  EXPECT_EQ(table::testing::ReadBytes(copy), "a,b\r\nnew,x\r\n");
+  EXPECT_TRUE(w.Grid()->hasFocus());
+  EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
   Key(w, Qt::Key_Escape);
-  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9");
-  EXPECT_EQ(w.FixedEditor()->text(), QString::fromUtf8("caf\u00E9"));
+  EXPECT_EQ(Cell(w, 0, 0), "new");
+
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "other");
+  w.Action(kCmdFixedAbove)->trigger();
+  EXPECT_EQ(w.InPlaceEditor()->x(), -1000);
+  Key(w, Qt::Key_Escape);
+  EXPECT_EQ(Cell(w, 0, 0), "other");
+  EXPECT_EQ(w.FixedEditor()->text(), QStringLiteral("other"));
 }
 
 // The undo record keeps the cells of a Windows-1252 table; after a Save As in UTF-8 an undo

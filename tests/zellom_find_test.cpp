@@ -222,6 +222,30 @@ TEST_F(ZellomFindTest, EscStopsARunningSearchAndClicksWait) {
   });
 }
 
+// A search ends an in-place edit first, keeping what was typed: ESC afterwards, back in the
+// window, has no edit to take back and leaves the found cell as it was.
+TEST_F(ZellomFindTest, FindNextDuringAnInPlaceEditEndsTheEditFirst) {
+  MainWindow& w = Open("a\r\none\r\nx\r\n");
+  WithDialog(w, [&](table::FindDialog& d) {
+    QTest::keyClicks(d.FindBox(), "x");
+    w.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &w; ++i) QTest::qWait(10);
+    w.Grid()->setFocus();
+    QTest::keyClick(w.Grid(), Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+    QTest::keyClicks(w.InPlaceEditor(), "typed");
+    QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(Current(w), std::make_pair(1, 0));
+    w.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &w; ++i) QTest::qWait(10);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(w.State().table.D.Cell(1, 1), "typed");
+    EXPECT_EQ(w.State().table.D.Cell(1, 2), "x");
+    d.activateWindow();
+    for (int i = 0; i < 200 && QApplication::activeWindow() != &d; ++i) QTest::qWait(10);
+  });
+}
+
 TEST_F(ZellomFindTest, ClosingTheWindowClosesTheDialog) {
   MainWindow& w = Open("a\r\nx\r\n");
   WithDialog(w, [&](table::FindDialog& d) {

@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "core/messages.h"
 #include "zellom/commands.h"
 #include "zellom_fixture.h"
 
@@ -55,6 +56,61 @@ TEST_F(ZellomRecordTest, CtrlROpensTheCurrentRowAndSavesWhatWasTyped) {
   EXPECT_EQ(w.Grid()->DisplayText(1, 1), "5x ...");
   EXPECT_EQ(w.FixedEditor()->text(), w.InPlaceEditor()->text());
   EXPECT_TRUE(w.FixedEditor()->text().startsWith("5x"));
+}
+
+// Ctrl+R ends an in-place edit first, keeping what was typed: the editor no longer lies over
+// the cell, and ESC afterwards takes back neither the typing nor what the dialog saved.
+TEST_F(ZellomRecordTest, CtrlRDuringAnInPlaceEditEndsTheEditFirst) {
+  MainWindow& w = StartOn(kTable);
+  Key(Qt::Key_I, Qt::ControlModifier);
+  ASSERT_TRUE(w.InPlaceEditor()->hasFocus());
+  QTest::keyClicks(w.InPlaceEditor(), "q");
+  bool opened = false;
+  WhenRecordDialogOpens(
+      [](table::RecordDialog& d) {
+        QTest::keyClick(d.ValueBox(), Qt::Key_End);
+        QTest::keyClicks(d.ValueBox(), "x");
+        QTest::mouseClick(d.Button(table::RecordButton::ExitSave), Qt::LeftButton);
+      },
+      &opened);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(Cell(w, 0, 0), "qx");
+  // Back into the window where the editor was drawn, then ESC.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  const QPoint cell = w.Grid()->viewport()->mapTo(&w, w.Grid()->CellRect(0, 0).center());
+  QWidget* under = w.childAt(cell);
+  ASSERT_NE(under, nullptr);
+  QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(&w, cell));
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(Cell(w, 0, 0), "qx");
+}
+
+// The outside-change check waits while a command runs, here the record dialog over a row of
+// the table, and comes once the dialog is closed.
+TEST_F(ZellomRecordTest, TheFileCheckWaitsUntilTheRecordDialogIsClosed) {
+  const std::string file = File("t.csv", kTable);
+  MainWindow& w = Start("FileName=" + file + "\nMonitorFile=1\n");
+  w.Grid()->setFocus();
+  bool opened = false;
+  size_t shownInside = 1;
+  WhenRecordDialogOpens(
+      [&](table::RecordDialog& d) {
+        table::testing::WriteBytes(file, "a,b,c\r\n9,9,9\r\n");
+        w.CheckFileChange();
+        shownInside = ui_.Messages().size();
+        QTest::mouseClick(d.Button(table::RecordButton::ExitNoSave), Qt::LeftButton);
+      },
+      &opened);
+  Key(Qt::Key_R, Qt::ControlModifier);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(shownInside, 0u);
+  ui_.messageAnswers.push_back(table::MessageAnswer::No);
+  EXPECT_TRUE(QTest::qWaitFor([this] { return !ui_.Messages().empty(); }));
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(ui_.Messages()[0].text, table::document_texts::kReload);
+  EXPECT_EQ(Cell(w, 0, 0), "1");
 }
 
 // In the dialog mode every way into an edit opens the dialog instead.

@@ -534,6 +534,34 @@ TEST_F(ZellomWindowTest, ASortWithoutMemoryIsRefusedWithAMessage) {
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "b");
 }
 
+// Memory that runs out in a header click after the sort (the status line's text) stops the
+// click with a beep and a word in the status line; the edits stay.
+TEST_F(ZellomWindowTest, AHeaderClickWithoutMemoryKeepsTheEdits) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "Name\r\nb\r\na\r\n") + "\n");
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  const auto click = [&] {
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(grid->CellRect(0, 0).center().x(), header->height() / 2));
+  };
+  click();
+  click();  // descending; the next click unsorts, which needs no memory of its own
+  w.Dispatch(kCmdDelete);
+  ASSERT_EQ(w.State().table.Dirty, 1);
+  const int beeps = ui_.beeps;
+  table::ByteBuffer::FailAllocationForTesting(0);
+  const table::testing::OnScopeExit restore(
+      [] { table::ByteBuffer::FailAllocationForTesting(-1); });
+  click();
+  EXPECT_FALSE(table::ByteBuffer::AllocationFailurePendingForTesting());
+  EXPECT_EQ(ui_.beeps, beeps + 1);
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandOutOfMemory);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "");
+}
+
 TEST_F(ZellomWindowTest, SummaryReportNamesTheSizesAndTheState) {
   std::string bytes = "a,b,c,d,e\r\n";
   for (int i = 0; i < 10; ++i) bytes += "1,2,3,4,5\r\n";

@@ -1,9 +1,8 @@
-// The window's side of the block commands: the clipboard, the beeps, the busy cursor and the
-// repaint around the rules of clipboard_commands.h.
+// The window's side of the block commands: the clipboard and what the user is told around the
+// rules of clipboard_commands.h.
 
 #include <new>
 
-#include "busy_cursor.h"
 #include "clipboard_commands.h"
 #include "grid/held_characters.h"
 #include "main_window.h"
@@ -16,78 +15,65 @@ QString FromTableBytes(const std::string& bytes, table::AnsiCodePage page) {
   return QString::fromStdString(table::ToUtf8(bytes, page));
 }
 
-}  // namespace
-
-void MainWindow::RefuseBlockCommand(const char* why) {
-  ui_.Beep();
-  statusParts_[2]->setText(QString::fromUtf8(why));
+// What a paste or an undo leaves.
+CommandResult BlockResult(BlockOutcome outcome, const std::string& notHeld) {
+  switch (outcome) {
+    case BlockOutcome::NotHeld:
+      // Paste refused its character before: only undo names one here.
+      return notHeld.empty() ? CommandResult::Refused() : CommandResult::RefusedWith(notHeld);
+    case BlockOutcome::NothingToDo:
+      return CommandResult::Refused();
+    case BlockOutcome::OutOfMemory:
+      return CommandResult::RefusedWith(window_texts::kPasteNotStored);
+    case BlockOutcome::Done:
+      break;
+  }
+  CommandResult done = CommandResult::Refreshing(kRefreshStatus);
+  done.changed = table::kChangedCells;
+  return done;
 }
 
-void MainWindow::CopyCommand(CopyAction action) {
-  const BusyCursor busy;
+}  // namespace
+
+std::string MainWindow::CharacterRefusal(char32_t c) const {
+  return table::CharacterNotHeldText(c, state_.table.CodePage);
+}
+
+CommandResult MainWindow::CopyCommand(CopyAction action) {
   const std::optional<BlockCopy> copy = CopyBlocks(state_, action);
-  if (!copy) {
-    RefuseBlockCommand(window_texts::kCopyNotMade);
-    return;
-  }
-  if (action == CopyAction::Delete) return;
+  if (!copy) return CommandResult::RefusedWith(window_texts::kCopyNotMade);
+  if (action == CopyAction::Delete) return {};
   try {
     ui_.SetClipboardTexts(FromTableBytes(copy->text, state_.table.CodePage),
                           QString::fromStdString(copy->html));
   } catch (const std::bad_alloc&) {
     // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
     // undo record holds them.
-    RefuseBlockCommand(window_texts::kCopyNotMade);
+    return CommandResult::RefusedWith(window_texts::kCopyNotMade);
   }
+  return {};
 }
 
-void MainWindow::PasteCommand() {
-  // What was typed is already in the cell: a later ESC must not take it back over what the
-  // command writes.
-  EndEditForCommand();
-  const BusyCursor busy;
+CommandResult MainWindow::PasteCommand() {
   const std::string utf8 = ui_.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
   // rather than stored as something else.
   if (const auto c = table::FirstCharacterNotHeld(utf8, state_.table.CodePage)) {
     state_.table.Dirty = 1;
-    RefuseCharacter(*c);
-    return;
+    CommandResult refused = CommandResult::RefusedWith(CharacterRefusal(*c));
+    refused.changed = table::kMarkedChanged;
+    return refused;
   }
-  switch (PasteBlockText(state_, table::FromUtf8(utf8, state_.table.CodePage))) {
-    case BlockOutcome::NotHeld:  // refused above
-    case BlockOutcome::NothingToDo:
-      ui_.Beep();
-      break;
-    case BlockOutcome::OutOfMemory:
-      RefuseBlockCommand(window_texts::kPasteNotStored);
-      break;
-    case BlockOutcome::Done:
-      RefreshCellStatus();
-      break;
-  }
+  CommandResult pasted = BlockResult(
+      PasteBlockText(state_, table::FromUtf8(utf8, state_.table.CodePage)), std::string());
+  pasted.changed |= table::kMarkedChanged;
+  return pasted;
 }
 
-void MainWindow::UndoCommand() {
-  // What was typed is already in the cell: a later ESC must not take it back over what the
-  // command writes.
-  EndEditForCommand();
-  const BusyCursor busy;
+CommandResult MainWindow::UndoCommand() {
   char32_t notHeld = 0;
-  switch (UndoLast(state_, &notHeld)) {
-    case BlockOutcome::NotHeld:
-      RefuseCharacter(notHeld);
-      break;
-    case BlockOutcome::NothingToDo:
-      ui_.Beep();
-      break;
-    case BlockOutcome::OutOfMemory:
-      RefuseBlockCommand(window_texts::kPasteNotStored);
-      break;
-    case BlockOutcome::Done:
-      RefreshCellStatus();
-      break;
-  }
+  const BlockOutcome outcome = UndoLast(state_, &notHeld);
+  return BlockResult(outcome, outcome == BlockOutcome::NotHeld ? CharacterRefusal(notHeld) : "");
 }
 
 }  // namespace zellom

@@ -2,132 +2,463 @@
 
 #include <QString>
 
+#include "cell_content.h"
 #include "clipboard_commands.h"
 #include "commands.h"
 #include "grid/command_lookup.h"
+#include "grid/text_box_actions.h"
 #include "main_window.h"
 #include "print_job.h"
+#include "row_column_commands.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
+#include "window_texts.h"
 
 namespace zellom {
+namespace {
+
+using C = const CommandContext&;
+using R = CommandResult;
+
+// A format or a fill: the cells it could not store keep their texts, and the user hears why.
+R StoredOrSaid(bool stored) { return stored ? R() : R::RefusedWith(window_texts::kCellsNotStored); }
+
+R SelectedLines() { return R::Refreshing(kRefreshGrid | kRefreshStatus | kRefreshCurrentCell); }
+
+// A format of the last block's cells.
+template <FormatKind kKind>
+R FormatBlock(C c) {
+  return StoredOrSaid(FormatCells(c.state.table, c.state.selection, kKind, c.ui.Now()));
+}
+
+}  // namespace
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
   return table::FindCommandEntry(commands, command);
 }
 
-bool CommandAvailable(std::span<const CommandEntry> commands, int command) {
-  return table::CommandEntryAvailable(commands, command);
-}
-
 // Defined as a member so that the window's entries reach its private actions.
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
-  using C = const CommandContext&;
-  static constexpr auto kContent = [](W& w, int command) { w.RunCellContentCommand(command); };
+  constexpr uint32_t kEditMode = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout;
+  constexpr uint32_t kBlock = kRefreshMenus | kRefreshGrid;
   static const CommandEntry kCommands[] = {
-      {kCmdOk, nullptr, [](W& w, int) { w.HandleEnter(); }},
-      {kCmdCancel, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
-      {kCmdCancelEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
-      {kCmdKillEdit, nullptr, [](W& w, int) { w.CancelEdit(); }, kRefreshLayout},
-      {kCmdBeginEdit, nullptr, [](W& w, int) { w.BeginEdit(false); }},
-      {kCmdInPlaceEdit, nullptr, [](W& w, int) { w.BeginEdit(true); }},
-      {kCmdEditRecord, nullptr, [](W& w, int) { w.OpenEditRecordDialog(); }},
-      {kCmdEditorCut, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
-      {kCmdEditorCopy, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
-      {kCmdEditorPaste, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
-      {kCmdEditorDelete, nullptr, [](W& w, int command) { w.RunEditorCommand(command); }},
-
-      // The document.
-      {kCmdOpen, nullptr,
+      // The toolbar, left to right.
+      {.command = kCmdOpen,
+       .look = {.at = {kOnToolbar, "Open"},
+                .keys = "Ctrl+O",
+                .image = "xopen",
+                .tooltip = "Open Existing CSV/PSV File"},
        // Only a table that was replaced is clean: after a cancelled question the edits stay
        // marked, so that closing still asks about them.
-       [](W& w, int) { w.OpenChosenFile(); }, kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
-      {kCmdSaveAs, nullptr, [](W& w, int) { w.SaveFileAs(); }},
-      {kCmdReload, nullptr, [](W& w, int) { w.ReloadCommand(); }},
-      {kCmdSummaryReport, nullptr, [](W& w, int) { w.ShowSummaryReport(); }},
-      {kCmdSearch, nullptr, [](W& w, int) { w.ShowFindDialog(); }},
-
-      // Settings.
-      {kCmdEditInPlace, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
-       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
-      {kCmdEditFixed, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
-       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
-      {kCmdEditDialog, [](C c) { SetEditMode(c.state, c.command - kCmdEditInPlace); }, nullptr,
-       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout},
-      {kCmdEnterDown, [](C c) { ToggleEnterDown(c.state); }, nullptr, kRefreshMenus},
-      {kCmdEnableColors, [](C c) { ToggleUseColors(c.state); }, nullptr,
-       kRefreshColors | kRefreshMenus},
-      {kCmdMonitorFile, [](C c) { ToggleMonitorFile(c.state); }, nullptr, kRefreshMenus},
-      {kCmdFixedAlwaysVisible, [](C c) { ToggleFixedAlwaysVisible(c.state); }, nullptr,
-       kRefreshFixedEditor | kRefreshMenus | kRefreshLayout | kRefreshWindow},
-      {kCmdFixedAbove, [](C c) { ToggleFixedAbove(c.state); }, nullptr,
-       kRefreshMenus | kRefreshLayout | kRefreshWindow},
-      {kCmdFocusColor, nullptr, [](W& w, int) { w.ChooseColor(w.state_.settings.OnColor); }},
-      {kCmdNonFocusColor, nullptr, [](W& w, int) { w.ChooseColor(w.state_.settings.OffColor); }},
-      {kCmdEditColor, nullptr, [](W& w, int) { w.ChooseColor(w.state_.settings.EditColor); }},
-      {kCmdFont, nullptr, [](W& w, int) { w.ChooseFont(); }},
-
-      // The grid's order and view.
-      {kCmdUnSort, [](C c) { UnSortRows(c.state, c.header); }, nullptr, kRefreshGrid},
-      {kCmdSortOriginalData, [](C c) { KeepSortedOrder(c.state, c.header); }, nullptr,
-       kRefreshGrid},
-      {kCmdVisible, nullptr,
-       [](W& w, int) {
-         w.grid_->EnsureCellVisible(w.state_.table.CurrentRow, w.state_.table.CurrentCol);
-       }},
-      {kCmdFitColumns, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
-      {kCmdFitColumnsToo, nullptr, [](W& w, int) { w.grid_->FitColumnWidths(); }},
-
+       .onWindow = [](W& w) { return w.OpenChosenFile(); },
+       .refresh = kEditMode},
+      {.command = kCmdSaveAs,
+       .look = {.at = {kOnToolbar, "SaveAs"},
+                .keys = "Ctrl+S",
+                .image = "xsave",
+                .tooltip = "Save As New File Name"},
+       .onWindow =
+           [](W& w) {
+             w.SaveFileAs();
+             return R();
+           }},
+      {.command = kCmdReload,
+       .look = {.at = {kOnToolbar, "Reload"},
+                .image = "xreload",
+                .tooltip = "Reload File (Loses Edits)"},
+       .onWindow = [](W& w) { return w.ReloadCommand(); }},
+      {.command = kCmdCut,
+       .look = {.at = {kOnToolbar, "Cut", nullptr, true},
+                .image = "xcut",
+                .tooltip = "Cut: Copy, then Erase Content of Selected Cells"},
+       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Cut); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdCopy,
+       .look = {.at = {kOnToolbar, "Copy"},
+                .image = "xcopy",
+                .tooltip = "Copy: Copy Content of Select Cells"},
+       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Copy); },
+       .refresh = kRefreshMenus,
+       .busy = true},
+      {.command = kCmdPaste,
+       .look = {.at = {kOnToolbar, "Paste"},
+                .image = "xpaste",
+                .tooltip = "Paste: Paste Content at Current Cell"},
+       .onWindow = [](W& w) { return w.PasteCommand(); },
+       .refresh = kBlock,
+       .busy = true},
+      {.command = kCmdDelete,
+       .look = {.at = {kOnToolbar, "Delete"},
+                .image = "xdelete",
+                .tooltip = "Delete: Erase Content of Selected Cells"},
+       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Delete); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdUndo,
+       .look = {.at = {kOnToolbar, "Undo", nullptr, true},
+                .keys = "Ctrl+Z",
+                .image = "xundo",
+                .tooltip = "Undo Last Cell Cut/Delete/Paste/Insert/Format"},
+       .onWindow = [](W& w) { return w.UndoCommand(); },
+       .refresh = kBlock,
+       .busy = true},
+      // The dialog lets the window go on; each of its searches runs as a command of its own.
+      {.command = kCmdSearch,
+       .look = {.at = {kOnToolbar, "Search", nullptr, true},
+                .keys = "Ctrl+F;F3",
+                .image = "xsearch",
+                .tooltip = "Open Search & Replace Dialog"},
+       .onWindow =
+           [](W& w) {
+             w.ShowFindDialog();
+             return R();
+           },
+       .holdsFileCheck = false},
+      {.command = kCmdVisible,
+       .look = {.at = {kOnToolbar, "Visible"},
+                .image = "xeyes",
+                .tooltip = "Scroll to Ensure Current Cell Visibility"},
+       .onState = [](C) { return R(); },
+       .refresh = kRefreshCurrentCell},
+      {.command = kCmdUnSort,
+       .look = {.at = {kOnToolbar, "UnSort"},
+                .image = "xnosort",
+                .tooltip = "Restore to Original Order"},
+       .onState = [](C c) { return UnSortRows(c.state, c.header), R(); },
+       .refresh = kRefreshGrid},
+      {.command = kCmdCancelEdit,
+       .look = {.at = {kOnToolbar, "Cancel"},
+                .image = "xcanceledit",
+                .tooltip = "Cancel Current Edit (Lose Changes)"},
+       .onWindow =
+           [](W& w) {
+             w.CancelEdit();
+             return R();
+           },
+       .refresh = kRefreshLayout,
+       .endsEdit = false},
+      // The three edit locations are one group of check buttons.
+      {.command = kCmdEditInPlace,
+       .look = {.at = {kOnToolbar, "InPlace", nullptr, true},
+                .checkable = true,
+                .image = "xinplace",
+                .tooltip = "EditMode -> Edit Cell Contents in the Cell"},
+       .onState = [](C c) { return SetEditMode(c.state, 0), R(); },
+       .refresh = kEditMode},
+      {.command = kCmdEditFixed,
+       .look = {.at = {kOnToolbar, "Fixed"},
+                .checkable = true,
+                .image = "xfixed",
+                .tooltip = "EditMode -> Edit Cell Contents in the Fixed Editor"},
+       .onState = [](C c) { return SetEditMode(c.state, 1), R(); },
+       .refresh = kEditMode},
+      {.command = kCmdEditDialog,
+       .look = {.at = {kOnToolbar, "Dialog"},
+                .checkable = true,
+                .image = "xdialog",
+                .tooltip = "EditMode -> Edit Cell Contents in Edit Row Dialog"},
+       .onState = [](C c) { return SetEditMode(c.state, 2), R(); },
+       .refresh = kEditMode},
+      {.command = kCmdFont,
+       .look = {.at = {kOnToolbar, "Font", nullptr, true},
+                .image = "xfont",
+                .tooltip = "Select ListView Font"},
+       .onWindow =
+           [](W& w) {
+             w.ChooseFont();
+             return R();
+           }},
       // Printing: the dialog's answer and any failure end the command silently.
-      {kCmdPrint, nullptr,
-       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+      {.command = kCmdPrint,
+       .look = {.at = {kOnToolbar, "Print"},
+                .keys = "Ctrl+P",
+                .image = "xxprint",
+                .tooltip = "Print All Selected Cells"},
+       .onWindow =
+           [](W& w) {
+             static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_));
+             return R();
+           }},
+      // The button part of "Settings" and "Help"; their arrows show the menus below.
+      {.command = kCmdSummaryReport,
+       .look = {.at = {kOnToolbar, "Settings"},
+                .image = "xsettings",
+                .tooltip = "Display Summary Report",
+                .dropDown = kInSettingsMenu},
+       .onWindow = [](W& w) { return w.ShowSummaryReport(); }},
+      {.command = kCmdOnlineHelp,
+       .look = {.at = {kOnToolbar, "Help"},
+                .keys = "F1",
+                .image = "xhelp",
+                .tooltip = "Open Online Help Page",
+                .dropDown = kInHelpMenu},
+       .onWindow =
+           [](W& w) {
+             w.OpenHelpPage(QStringLiteral("index.html"));
+             return R();
+           }},
 
-      // Help.
-      {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
-      {kCmdLocalHelp, nullptr, [](W& w, int) { w.DisplayLocalHelp(); }},
-      {kCmdTutorial1, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
-      {kCmdTutorial2, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
-      {kCmdTutorial3, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
-      {kCmdTutorial4, nullptr, [](W& w, int command) { w.OpenTutorial(command); }},
+      // The Settings menu.
+      {.command = kCmdFocusColor,
+       .look = {.at = {kInSettingsMenu, "Set Focus Color"}},
+       .onWindow =
+           [](W& w) {
+             w.ChooseColor(w.state_.settings.OnColor);
+             return R();
+           }},
+      {.command = kCmdNonFocusColor,
+       .look = {.at = {kInSettingsMenu, "Set non-Focus Color"}},
+       .onWindow =
+           [](W& w) {
+             w.ChooseColor(w.state_.settings.OffColor);
+             return R();
+           }},
+      {.command = kCmdEditColor,
+       .look = {.at = {kInSettingsMenu, "Set Edit Color"}},
+       .onWindow =
+           [](W& w) {
+             w.ChooseColor(w.state_.settings.EditColor);
+             return R();
+           }},
+      {.command = kCmdSortOriginalData,
+       .look = {.at = {kInSettingsMenu, "Sort Original Data", nullptr, true}},
+       .onState = [](C c) { return KeepSortedOrder(c.state, c.header), R(); },
+       .refresh = kRefreshGrid},
+      {.command = kCmdEnableColors,
+       .look = {.at = {kInSettingsMenu, "Enable Colors", nullptr, true}, .checkable = true},
+       .onState = [](C c) { return ToggleUseColors(c.state), R(); },
+       .refresh = kRefreshColors | kRefreshMenus},
+      {.command = kCmdEnterDown,
+       .look = {.at = {kInSettingsMenu, "ENTER As Down Arrow"},
+                .keys = "Ctrl+D",
+                .checkable = true},
+       .onState = [](C c) { return ToggleEnterDown(c.state), R(); },
+       .refresh = kRefreshMenus},
+      {.command = kCmdMonitorFile,
+       .look = {.at = {kInSettingsMenu, "Monitor File Changes"}, .checkable = true},
+       .onState = [](C c) { return ToggleMonitorFile(c.state), R(); },
+       .refresh = kRefreshMenus},
+      {.command = kCmdFixedAlwaysVisible,
+       .look = {.at = {kInSettingsMenu, "Fixed Editor Always Visible"}, .checkable = true},
+       .onState = [](C c) { return ToggleFixedAlwaysVisible(c.state), R(); },
+       .refresh = kEditMode | kRefreshWindow},
+      {.command = kCmdFixedAbove,
+       .look = {.at = {kInSettingsMenu, "Fixed Editor Above Grid"}, .checkable = true},
+       .onState = [](C c) { return ToggleFixedAbove(c.state), R(); },
+       .refresh = kRefreshMenus | kRefreshLayout | kRefreshWindow},
 
-      // Rows and columns, and going to a cell.
-      {kCmdSelectRows, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
-      {kCmdSelectColumns, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
-      {kCmdSelectHeaderColumn, nullptr, [](W& w, int command) { w.RunSelectCommand(command); }},
-      {kCmdInsertRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
-      {kCmdDeleteRows, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
-      {kCmdInsertColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
-      {kCmdDeleteColumns, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
-      {kCmdInsertHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
-      {kCmdDeleteHeaderColumn, nullptr, [](W& w, int command) { w.RunShapeCommand(command); }},
-      {kCmdSetHeaderText, nullptr, [](W& w, int) { w.SetHeaderTextCommand(); }},
-      {kCmdGoToCell, nullptr, [](W& w, int) { w.GoToCellCommand(); }},
+      // The Help menu.
+      {.command = kCmdLocalHelp,
+       .look = {.at = {kInHelpMenu, "Local Help"}},
+       .onWindow =
+           [](W& w) {
+             w.DisplayLocalHelp();
+             return R();
+           }},
+      {.command = kCmdTutorial1,
+       .look = {.at = {kInHelpMenu, "Video Tutorial #1 - Introduction", nullptr, true}},
+       .onWindow = OpenTutorialEntry<1>},
+      {.command = kCmdTutorial2,
+       .look = {.at = {kInHelpMenu, "Video Tutorial #2 - Cell Navigation"}},
+       .onWindow = OpenTutorialEntry<2>},
+      {.command = kCmdTutorial3,
+       .look = {.at = {kInHelpMenu, "Video Tutorial #3 - Multi-Cell Editing"}},
+       .onWindow = OpenTutorialEntry<3>},
+      {.command = kCmdTutorial4,
+       .look = {.at = {kInHelpMenu, "Video Tutorial #4 - Single Cell Editing"}},
+       .onWindow = OpenTutorialEntry<4>},
 
-      // The clipboard and undo. Every one of them brings the Undo button up to date.
-      {kCmdCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
-       kRefreshMenus | kRefreshGrid, true},
-      {kCmdCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
-      {kCmdPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
-      {kCmdDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
-       kRefreshMenus | kRefreshGrid, true},
-      {kCmdUndo, nullptr, [](W& w, int) { w.UndoCommand(); }, kRefreshMenus | kRefreshGrid},
-      {kCmdCellCut, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Cut); },
-       kRefreshMenus | kRefreshGrid, true},
-      {kCmdCellCopy, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Copy); }, kRefreshMenus},
-      {kCmdCellDelete, nullptr, [](W& w, int) { w.CopyCommand(CopyAction::Delete); },
-       kRefreshMenus | kRefreshGrid, true},
-      {kCmdCellPaste, nullptr, [](W& w, int) { w.PasteCommand(); }, kRefreshMenus | kRefreshGrid},
-
+      // The cell menu.
+      {.command = kCmdCellCut,
+       .look = {.at = {kInCellMenu, "Cut"}},
+       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Cut); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdCellCopy,
+       .look = {.at = {kInCellMenu, "Copy"}},
+       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Copy); },
+       .refresh = kRefreshMenus,
+       .busy = true},
+      {.command = kCmdCellDelete,
+       .look = {.at = {kInCellMenu, "Delete"}},
+       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Delete); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdCellPaste,
+       .look = {.at = {kInCellMenu, "Paste"}},
+       .onWindow = [](W& w) { return w.PasteCommand(); },
+       .refresh = kBlock,
+       .busy = true},
       // The cell content commands; all but the sum record the last block for undo.
-      {kCmdInsertDate, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdInsertTime, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdFormatNumber, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdFormatCurrency, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdSumCells, nullptr, kContent, kRefreshMenus | kRefreshGrid},
-      {kCmdFillColumnRight, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdFillRowDown, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
-      {kCmdFillCornerAll, nullptr, kContent, kRefreshMenus | kRefreshGrid, true},
+      {.command = kCmdInsertDate,
+       .look = {.at = {kInCellMenu, "Insert Date", "Format ...", true}},
+       .onState = FormatBlock<FormatKind::Date>,
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdInsertTime,
+       .look = {.at = {kInCellMenu, "Insert Time$", "Format ..."}},
+       .onState = FormatBlock<FormatKind::Time>,
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdFormatNumber,
+       .look = {.at = {kInCellMenu, "Format As Number", "Format ..."}},
+       .onState = FormatBlock<FormatKind::Number>,
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdFormatCurrency,
+       .look = {.at = {kInCellMenu, "Format As Currency", "Format ..."}},
+       .onState = FormatBlock<FormatKind::Currency>,
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdFillCornerAll,
+       .look = {.at = {kInCellMenu, "Corner All", "Fill ..."}},
+       .onState = [](C c) { return StoredOrSaid(FillCornerAll(c.state.table, c.state.selection)); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdFillColumnRight,
+       .look = {.at = {kInCellMenu, "Column Right", "Fill ..."}},
+       .onState =
+           [](C c) { return StoredOrSaid(FillColumnRight(c.state.table, c.state.selection)); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      {.command = kCmdFillRowDown,
+       .look = {.at = {kInCellMenu, "Row Down", "Fill ..."}},
+       .onState = [](C c) { return StoredOrSaid(FillRowDown(c.state.table, c.state.selection)); },
+       .refresh = kBlock,
+       .recordsUndo = true,
+       .busy = true},
+      // Rows and columns. Inserting a row or a column moves the handles of every cell after it.
+      {.command = kCmdSelectRows,
+       .look = {.at = {kInCellMenu, "Select", "Rows ..."}},
+       .onState = [](C c) { return SelectBlockRows(c.state), SelectedLines(); }},
+      {.command = kCmdInsertRows,
+       .look = {.at = {kInCellMenu, "Insert", "Rows ..."}},
+       .onState = [](C c) { return ShapeCommandOutcome(InsertBlockRows(c.state)); },
+       .busy = true},
+      {.command = kCmdDeleteRows,
+       .look = {.at = {kInCellMenu, "Delete", "Rows ..."}},
+       .onState = [](C c) { return ShapeCommandOutcome(DeleteBlockRows(c.state)); },
+       .busy = true},
+      {.command = kCmdSelectColumns,
+       .look = {.at = {kInCellMenu, "Select", "Columns ..."}},
+       .onState = [](C c) { return SelectBlockColumns(c.state), SelectedLines(); }},
+      {.command = kCmdInsertColumns,
+       .look = {.at = {kInCellMenu, "Insert", "Columns ..."}},
+       .onState = [](C c) { return ShapeCommandOutcome(InsertBlockColumns(c.state)); },
+       .busy = true},
+      {.command = kCmdDeleteColumns,
+       .look = {.at = {kInCellMenu, "Delete", "Columns ..."}},
+       .onState = [](C c) { return ShapeCommandOutcome(DeleteBlockColumns(c.state)); },
+       .busy = true},
+      {.command = kCmdSumCells,
+       .look = {.at = {kInCellMenu, "Sum Selected Cells", nullptr, true}},
+       .onState =
+           [](C c) {
+             // The sum is digits, blanks, "-", "." and "E" only: the same in every code page.
+             const std::string sum = SumSelectedCells(c.state.table, c.state.selection);
+             c.ui.SetClipboardText(QString::fromLatin1(sum));
+             R r;
+             r.status = window_texts::kSumPrefix + sum;
+             return r;
+           },
+       .refresh = kBlock,
+       .busy = true},
+
+      // The header menu, on the column whose header was right-clicked.
+      {.command = kCmdSelectHeaderColumn,
+       .look = {.at = {kInHeaderMenu, "Select Col"}},
+       .onState = [](C c) { return SelectHeaderColumn(c.state) ? SelectedLines() : R(); }},
+      {.command = kCmdInsertHeaderColumn,
+       .look = {.at = {kInHeaderMenu, "Insert Col"}},
+       .onState = [](C c) { return ShapeCommandOutcome(InsertHeaderColumn(c.state)); },
+       .busy = true},
+      {.command = kCmdDeleteHeaderColumn,
+       .look = {.at = {kInHeaderMenu, "Delete Col"}},
+       .onState = [](C c) { return ShapeCommandOutcome(DeleteHeaderColumn(c.state)); },
+       .busy = true},
+      {.command = kCmdSetHeaderText,
+       .look = {.at = {kInHeaderMenu, "Set Header Text"}},
+       .onWindow = [](W& w) { return w.SetHeaderTextCommand(); }},
+
+      // The editor menu: on the editor that has the focus.
+      {.command = kCmdEditorCopy,
+       .look = {.at = {kInEditorMenu, "Copy"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Copy, W>,
+       .endsEdit = false},
+      {.command = kCmdEditorCut,
+       .look = {.at = {kInEditorMenu, "Cut"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Cut, W>,
+       .endsEdit = false},
+      {.command = kCmdEditorPaste,
+       .look = {.at = {kInEditorMenu, "Paste"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Paste, W>,
+       .endsEdit = false},
+      {.command = kCmdEditorDelete,
+       .look = {.at = {kInEditorMenu, "Delete"}},
+       .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Delete, W>,
+       .endsEdit = false},
+
+      // Keys only. ENTER and ESC work at window level, as a dialog's OK and Cancel.
+      {.command = kCmdOk,
+       .look = {.keys = "Return;Enter"},
+       .onWindow = [](W& w) { return w.HandleEnter(); },
+       .endsEdit = false},
+      {.command = kCmdCancel,
+       .look = {.keys = "Esc"},
+       .onWindow =
+           [](W& w) {
+             w.CancelEdit();
+             return R();
+           },
+       .refresh = kRefreshLayout,
+       .endsEdit = false},
+      {.command = kCmdKillEdit,
+       .look = {.keys = "Ctrl+K"},
+       .onWindow =
+           [](W& w) {
+             w.CancelEdit();
+             return R();
+           },
+       .refresh = kRefreshLayout,
+       .endsEdit = false},
+      {.command = kCmdBeginEdit,
+       .look = {.keys = "Ctrl+E;F2"},
+       .onWindow = [](W& w) { return w.BeginEdit(false); }},
+      {.command = kCmdInPlaceEdit,
+       .look = {.keys = "Ctrl+I"},
+       .onWindow = [](W& w) { return w.BeginEdit(true); }},
+      {.command = kCmdEditRecord,
+       .look = {.keys = "Ctrl+R"},
+       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
+      {.command = kCmdGoToCell,
+       .look = {.keys = "Ctrl+G"},
+       .onWindow = [](W& w) { return w.GoToCellCommand(); }},
+      {.command = kCmdFitColumns,
+       .look = {.keys = "Ctrl+W"},
+       .onWindow =
+           [](W& w) {
+             w.grid_->FitColumnWidths();
+             return R();
+           }},
+      {.command = kCmdFitColumnsToo,
+       .look = {.keys = "Ctrl+T"},
+       .onWindow =
+           [](W& w) {
+             w.grid_->FitColumnWidths();
+             return R();
+           }},
   };
   return kCommands;
 }

@@ -1,12 +1,19 @@
 #pragma once
 
-// Zellom's command table: for every command identifier, what runs it and what the window
-// brings up to date afterwards. A command is added as one entry; nothing else dispatches.
+// Zellom's command table: for every command identifier, where it appears (toolbar, menus,
+// keys), what runs it and what the window brings up to date afterwards. The toolbar, the menus
+// and the shortcuts are built from it. A command is added as one function and one entry;
+// nothing else dispatches. Every command returns a table::CommandResult and runs through the
+// one runner (grid/command_runner.h).
 
 #include <cstdint>
 #include <span>
 
+#include "grid/command_look.h"
+#include "grid/command_result.h"
 #include "grid/sort.h"
+#include "platform/ui_services.h"
+#include "refresh.h"
 #include "zellom_state.h"
 
 namespace zellom {
@@ -17,38 +24,43 @@ class MainWindow;
 struct CommandContext {
   ZellomState& state;
   table::SortHeader& header;  // the grid's sort arrows
-  int command;
+  table::UiServices& ui;      // the clock and the clipboard
 };
 
-// What the window refreshes after a command, in this order. Whatever the command, the editors
-// then show the current cell.
-enum Refresh : uint32_t {
-  kRefreshNothing = 0,
-  kRefreshFixedEditor = 1u << 0,  // shown or hidden by the settings
-  kRefreshColors = 1u << 1,       // the grid's and the fixed editor's colours
-  kRefreshMenus = 1u << 2,        // the check marks and the Undo button
-  kRefreshLayout = 1u << 3,       // the places of toolbar, editor, grid and status line
-  kRefreshWindow = 1u << 4,       // a repaint of the whole window
-  kRefreshGrid = 1u << 5,         // a repaint of the grid
+using table::CommandResult;
+
+// Where a command appears (table::Placement::place).
+enum Place : int {
+  kNowhere = 0,
+  kOnToolbar,
+  kInSettingsMenu,  // the drop-down menu of the toolbar's "Settings"
+  kInHelpMenu,      // the drop-down menu of the toolbar's "Help"
+  kInCellMenu,
+  kInHeaderMenu,
+  kInEditorMenu,
 };
 
 struct CommandEntry {
   int command;
+  table::CommandLook look = {};
   // At most one is set. With neither, the command does not exist yet: its buttons and menu
   // items are disabled and its keys beep.
-  void (*onState)(const CommandContext& context) = nullptr;
-  void (*onWindow)(MainWindow& window, int command) = nullptr;
+  CommandResult (*onState)(const CommandContext& context) = nullptr;
+  CommandResult (*onWindow)(MainWindow& window) = nullptr;
   uint32_t refresh = kRefreshNothing;
   // Whether the last block's cells are recorded for undo before the command runs.
   bool recordsUndo = false;
+  // False for the commands that are the edit itself.
+  bool endsEdit = true;
+  // False for the find dialog, which lets the window go on while it is open.
+  bool holdsFileCheck = true;
+  // Work on big blocks: a busy cursor meanwhile.
+  bool busy = false;
 
   bool Available() const { return onState != nullptr || onWindow != nullptr; }
 };
 
 // The entry for `command`; nullptr for an identifier that names no command.
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command);
-
-// Whether `command` has an entry that runs something.
-bool CommandAvailable(std::span<const CommandEntry> commands, int command);
 
 }  // namespace zellom

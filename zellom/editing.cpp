@@ -20,7 +20,7 @@
 #include "core/code_page.h"
 #include "grid/grid_record_dialog.h"
 #include "grid/held_characters.h"
-#include "grid/text_box_actions.h"
+#include "grid/window_commands.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
 
@@ -90,8 +90,8 @@ std::string MainWindow::CurrentCellText() const {
       table::DisplayCell(state_.table, state_.table.CurrentRow, state_.table.CurrentCol));
 }
 
-void MainWindow::SetCurrentCellText(const std::string& text) {
-  if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return;
+bool MainWindow::SetCurrentCellText(const std::string& text) {
+  if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return false;
   const int32_t col = state_.table.CurrentCol + 1;
   const int32_t row = state_.table.DX[static_cast<size_t>(state_.table.CurrentRow) + 1];
   // Each keystroke stores the whole text again. The version the last keystroke stored is held
@@ -102,9 +102,10 @@ void MainWindow::SetCurrentCellText(const std::string& text) {
   liveHandle_ = state_.table.D.Handle(col, row);
   if (!stored) {
     RefuseStoring();
-    return;
+    return false;
   }
   table::NoteCellChanged(state_.table, col, row);
+  return true;
 }
 
 // The cell keeps the text it had; the editors go back to it so that they, the cell and the grid
@@ -154,28 +155,24 @@ void MainWindow::SyncEditorsWithCell() {
   RefreshEditors();
 }
 
-// The editor menu's commands act on the editor that has the focus.
-void MainWindow::RunEditorCommand(int command) {
-  switch (command) {
-    case kCmdEditorCut:
-      table::RunOnFocusedTextBox(table::TextBoxAction::Cut);
-      break;
-    case kCmdEditorCopy:
-      table::RunOnFocusedTextBox(table::TextBoxAction::Copy);
-      break;
-    case kCmdEditorPaste:
-      table::RunOnFocusedTextBox(table::TextBoxAction::Paste);
-      break;
-    case kCmdEditorDelete:
-      table::RunOnFocusedTextBox(table::TextBoxAction::Delete);
-      break;
-    default:
-      break;
-  }
-}
-
 bool MainWindow::EditorHasFocus() const {
   return inPlaceEditor_->hasFocus() || fixedEditor_->hasFocus();
+}
+
+// An edit runs while an editor is the window's focus widget, also while another window (the
+// find dialog) is the active one: the editor takes the keys again once the window is back.
+bool MainWindow::EditRunning() const {
+  const QWidget* focus = focusWidget();
+  return focus == inPlaceEditor_ || focus == fixedEditor_;
+}
+
+// Keeps what was typed: the cell under the editor may move or go, and a later keystroke or
+// ESC must not write into whatever cell is current then.
+void MainWindow::EndRunningEdit() {
+  if (!EditRunning()) return;
+  ParkInPlaceEditor();
+  grid_->setFocus();
+  grid_->RedrawAll();
 }
 
 void MainWindow::ParkInPlaceEditor() {
@@ -195,7 +192,7 @@ void MainWindow::PlaceInPlaceEditor() {
   inPlaceEditor_->setGeometry(at.x(), at.y(), cell.width() + 4, cell.height() + 4);
 }
 
-void MainWindow::BeginEdit(bool forceInPlace) {
+CommandResult MainWindow::BeginEdit(bool forceInPlace) {
   if (state_.settings.EditMode == 0 || forceInPlace) {
     grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
     inPlaceRow_ = state_.table.CurrentRow;
@@ -209,64 +206,72 @@ void MainWindow::BeginEdit(bool forceInPlace) {
     fixedEditor_->setFocus();
     fixedEditor_->selectAll();
   } else {
-    OpenEditRecordDialog();
-    return;
+    return OpenEditRecordDialog();
   }
   originalText_ = CurrentCellText();
   grid_->RedrawAll();
+  return {};
 }
 
-void MainWindow::OpenEditRecordDialog() {
+// The dialog writes what it saved back into the table; the grid and the editors then show it.
+CommandResult MainWindow::OpenEditRecordDialog() {
   const table::RecordEditOutcome outcome =
       table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
                                 table::Variant::Zellom, paths_.programFolder);
-  if (!outcome.opened) return;
-  if (!outcome.allStored) {
-    statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
-  }
+  CommandResult result;
+  if (!outcome.opened) return result;
+  if (!outcome.allStored) result.status = table::window_texts::kCellTextNotStored;
   RefreshEditors();
+  return result;
 }
 
-void MainWindow::HandleEnter() {
+CommandResult MainWindow::HandleEnter() {
   if (EditorHasFocus()) {
     ParkInPlaceEditor();
     grid_->setFocus();
     grid_->RedrawAll();
-    return;
+    return {};
   }
-  if (!grid_->hasFocus()) return;
+  if (!grid_->hasFocus()) return {};
   if (state_.settings.EnterDown != 0) {
     Move(1, 0, false);
-  } else {
-    BeginEdit(false);
+    return {};
   }
+  return BeginEdit(false);
 }
 
 void MainWindow::CancelEdit() {
   if (!EditorHasFocus()) return;
-  ParkInPlaceEditor();
-  {
-    const QSignalBlocker blockInPlace(inPlaceEditor_);
-    const QSignalBlocker blockFixed(fixedEditor_);
-    const QString text = EditorText(originalText_);
-    inPlaceEditor_->setText(text);
-    fixedEditor_->setText(text);
-  }
-  SetCurrentCellText(originalText_);
-  grid_->setFocus();
-  grid_->RedrawAll();
+  // Putting the original text back changes the table like a keystroke does: a command too.
+  Runner().Run({.endsEdit = false}, [this] {
+    ParkInPlaceEditor();
+    {
+      const QSignalBlocker blockInPlace(inPlaceEditor_);
+      const QSignalBlocker blockFixed(fixedEditor_);
+      const QString text = EditorText(originalText_);
+      inPlaceEditor_->setText(text);
+      fixedEditor_->setText(text);
+    }
+    SetCurrentCellText(originalText_);
+    grid_->setFocus();
+    grid_->RedrawAll();
+    return CommandResult();
+  });
 }
 
+// Each keystroke is a command of its own: it commits the editor's text into the cell.
 void MainWindow::MirrorEditorText(QLineEdit* source) {
-  state_.table.Dirty = 1;
   if (!source->hasFocus()) return;
-  QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
-  {
-    const QSignalBlocker block(target);
-    target->setText(source->text());
-  }
-  SetCurrentCellText(StoredText(source->text()));
-  grid_->RedrawRow(state_.table.CurrentRow);
+  Runner().Run({.endsEdit = false}, [this, source] {
+    QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
+    {
+      const QSignalBlocker block(target);
+      target->setText(source->text());
+    }
+    if (SetCurrentCellText(StoredText(source->text()))) state_.table.Dirty = 1;
+    grid_->RedrawRow(state_.table.CurrentRow);
+    return CommandResult();
+  });
 }
 
 // The fixed editor starts an edit of its own whenever it takes the focus.

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "core/document_lifecycle.h"
+#include "grid/window_commands.h"
 #include "main_window.h"
 
 namespace zellom {
@@ -44,31 +45,40 @@ void MainWindow::StartUp() {
   QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
 }
 
-bool MainWindow::OpenChosenFile() {
-  return table::OpenExistingFile(*document_, state_.table, document_->rules,
-                                 table::OpenOption::All);
+CommandResult MainWindow::OpenChosenFile() {
+  CommandResult result;
+  if (table::OpenExistingFile(*document_, state_.table, document_->rules, table::OpenOption::All))
+    result.changed = table::kChangedTable;
+  return result;
 }
 
 void MainWindow::OpenDroppedFile(const std::string& path) {
-  table::OpenNamedFile(*document_, state_.table, document_->rules, path);
-  RefreshAfterCommand(kRefreshFixedEditor | kRefreshMenus | kRefreshLayout);
+  Runner().Run({.refresh = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout}, [&] {
+    CommandResult result;
+    if (table::OpenNamedFile(*document_, state_.table, document_->rules, path))
+      result.changed = table::kChangedTable;
+    return result;
+  });
 }
 
 bool MainWindow::SaveFileAs() {
   return table::SaveFileAs(*document_, state_.table, document_->rules);
 }
 
-void MainWindow::ReloadCommand() {
+CommandResult MainWindow::ReloadCommand() {
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, table::kSaveBeforeLoad))
-    return;
+    return {};
   // A stopped load changed nothing, not even whether the table has changes.
-  if (!table::ReloadFile(*document_, state_.table, document_->rules)) return;
-  ManageFixedEditor();
-  ResizeWindow();
-  SetMenus();
+  if (!table::ReloadFile(*document_, state_.table, document_->rules)) return {};
+  CommandResult result =
+      CommandResult::Refreshing(kRefreshFixedEditor | kRefreshLayout | kRefreshMenus);
+  result.changed = table::kChangedTable;
+  return result;
 }
 
-void MainWindow::RunFileCheck() {
+void MainWindow::RunFileCheck() { Runner().RunFileCheck(); }
+
+void MainWindow::CheckFileChangeNow() {
   if (CheckFileNow()) SyncEditorsWithCell();
 }
 

@@ -2,13 +2,15 @@
 
 #include "grid/find_window.h"
 #include "grid/status_line.h"
+#include "grid/window_commands.h"
 #include "main_window.h"
 
 namespace zellom {
 
 class MainWindow::FindWindowHost final : public table::WindowFindHost {
  public:
-  explicit FindWindowHost(MainWindow& w) : WindowFindHost(w.state_.table, w.fileCheck_), w_(w) {}
+  explicit FindWindowHost(MainWindow& w)
+      : WindowFindHost(w.state_.table, w.fileCheck_, w.Runner()), w_(w) {}
 
   void ShowFound(int32_t row, int32_t col) override {
     // An in-place editor left over the old cell would seem to edit that one.
@@ -41,8 +43,6 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
 
 void MainWindow::ShowFindDialog() {
   if (table::RaiseOpenFindDialog(*this)) return;
-  // A running edit is kept, as ENTER keeps it: the search may move the current cell.
-  if (EditorHasFocus()) HandleEnter();
   FindWindowHost host(*this);
   table::RunFindDialog(
       table::Variant::Zellom, ui_, host,

@@ -144,45 +144,10 @@ bool MainWindow::GridKey(QKeyEvent* event) {
 }
 
 void MainWindow::BuildContextMenus() {
-  using Item = table::MenuItemSpec;
-  const auto add = [this](QMenu* menu, std::initializer_list<Item> items) {
-    table::AddMenuItems(
-        menu, items, this, [](int command) { return CommandAvailable(Commands(), command); },
-        [this](int command) { Dispatch(command); });
-  };
-  delete cellMenu_;
-  delete headerMenu_;
-  delete editorMenu_;
-  cellMenu_ = new QMenu(this);
-  add(cellMenu_, {{"Cut", kCmdCellCut},
-                  {"Copy", kCmdCellCopy},
-                  {"Delete", kCmdCellDelete},
-                  {"Paste", kCmdCellPaste},
-                  {"-", kCmdMenuSeparator}});
-  add(cellMenu_->addMenu(QStringLiteral("Format ...")),
-      {{"Insert Date", kCmdInsertDate},
-       {"Insert Time$", kCmdInsertTime},
-       {"Format As Number", kCmdFormatNumber},
-       {"Format As Currency", kCmdFormatCurrency}});
-  add(cellMenu_->addMenu(QStringLiteral("Fill ...")), {{"Corner All", kCmdFillCornerAll},
-                                                       {"Column Right", kCmdFillColumnRight},
-                                                       {"Row Down", kCmdFillRowDown}});
-  add(cellMenu_->addMenu(QStringLiteral("Rows ...")),
-      {{"Select", kCmdSelectRows}, {"Insert", kCmdInsertRows}, {"Delete", kCmdDeleteRows}});
-  add(cellMenu_->addMenu(QStringLiteral("Columns ...")), {{"Select", kCmdSelectColumns},
-                                                          {"Insert", kCmdInsertColumns},
-                                                          {"Delete", kCmdDeleteColumns}});
-  add(cellMenu_, {{"-", kCmdMenuSeparator}, {"Sum Selected Cells", kCmdSumCells}});
-  headerMenu_ = new QMenu(this);
-  add(headerMenu_, {{"Select Col", kCmdSelectHeaderColumn},
-                    {"Insert Col", kCmdInsertHeaderColumn},
-                    {"Delete Col", kCmdDeleteHeaderColumn},
-                    {"Set Header Text", kCmdSetHeaderText}});
-  editorMenu_ = new QMenu(this);
-  add(editorMenu_, {{"Copy", kCmdEditorCopy},
-                    {"Cut", kCmdEditorCut},
-                    {"Paste", kCmdEditorPaste},
-                    {"Delete", kCmdEditorDelete}});
+  const auto run = [this](int command) { Dispatch(command); };
+  table::RebuildMenu(cellMenu_, this, table::CommandsAt(Commands(), kInCellMenu), run);
+  table::RebuildMenu(headerMenu_, this, table::CommandsAt(Commands(), kInHeaderMenu), run);
+  table::RebuildMenu(editorMenu_, this, table::CommandsAt(Commands(), kInEditorMenu), run);
   lastContextMenu_ = nullptr;
 }
 

@@ -7,16 +7,13 @@
 #include <limits>
 #include <new>
 
-#include "busy_cursor.h"
 #include "clipboard_commands.h"
 #include "command_table.h"
 #include "commands.h"
 #include "core/program_folder.h"
 #include "grid/column_widths.h"
-#include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
 #include "grid/find_window.h"
-#include "grid/header_click.h"
 #include "grid/help_browser.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
@@ -56,6 +53,8 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_})
     editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
+
+  StartCommands();
 
   // A press on the header ends a running edit as a press on a cell does, before the header
   // sorts or resizes anything under the editor.
@@ -144,15 +143,6 @@ void MainWindow::ReleaseGrid() {
   grid_->ReleaseTable();
 }
 
-void MainWindow::HeaderClickSort(int column, bool shift) {
-  const table::HeaderClickResult click = table::TimedHeaderClick(
-      state_.table, state_.sort, column + 1, shift, table::Variant::Zellom, *grid_);
-  RefreshAfterCommand(kRefreshGrid);
-  table::ShowSortOutOfMemory(ui_, click.report);
-  table::ShowInvalidDates(ui_, click.report, state_.table.CodePage);
-  statusParts_[2]->setText(Shown(click.status));
-}
-
 void MainWindow::ChooseColor(int32_t& value) {
   value = table::ChooseColorValue(ui_, this, value, state_.settings.CustomColors);
   ApplyColors();
@@ -215,51 +205,6 @@ void MainWindow::OpenHelpPage(const QString& page) {
     table::ShowHelpPageInOwnWindow(this, path);
 }
 
-void MainWindow::Dispatch(int command) {
-  ++dispatchCount_;
-  lastCommand_ = command;
-  // A command may keep or copy the edited cell's handle: the next keystroke stores anew.
-  liveHandle_ = 0;
-  const CommandEntry* entry = FindCommand(Commands(), command);
-  if (entry == nullptr) {
-    SyncEditorsWithCell();
-    return;
-  }
-  if (entry->recordsUndo && entry->Available()) {
-    EndEditForCommand();
-    const BusyCursor busy;
-    if (!RecordUndo(state_)) {
-      // Nothing changes that could not be undone.
-      RefuseBlockCommand(window_texts::kUndoNotRecorded);
-      RefreshAfterCommand(entry->refresh);
-      return;
-    }
-  }
-  // Memory that runs out inside a command must not end the program with the edits in it:
-  // the command stops here and says so, and the window shows the table as it now is.
-  try {
-    table::RunCommandEntry(
-        *entry, *this, command,
-        [&](auto onState) {
-          onState({state_, *grid_, command});
-        },
-        [this] { ui_.Beep(); });
-  } catch (const std::bad_alloc&) {
-    RefuseBlockCommand(table::window_texts::kCommandOutOfMemory);
-  }
-  RefreshAfterCommand(entry->refresh);
-}
-
-void MainWindow::RefreshAfterCommand(uint32_t what) {
-  if (what & kRefreshFixedEditor) ManageFixedEditor();
-  if (what & kRefreshColors) ApplyColors();
-  if (what & kRefreshMenus) SetMenus();
-  if (what & kRefreshLayout) ResizeWindow();
-  if (what & kRefreshWindow) update();
-  if (what & kRefreshGrid) grid_->RedrawAll();
-  SyncEditorsWithCell();
-}
-
 void MainWindow::ChooseFont() {
   if (table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) {
     ApplyGridFont();
@@ -267,14 +212,17 @@ void MainWindow::ChooseFont() {
   }
 }
 
-void MainWindow::ShowSummaryReport() {
-  table::CenteredMessageBox(ui_, this, Shown(table::SummaryReportText(state_.table)),
-                            table::kIconInformation | table::kTaskModal,
-                            QString::fromUtf8(table::window_texts::kSummaryReportCaption));
+CommandResult MainWindow::ShowSummaryReport() const {
+  CommandResult result;
+  result.box = table::CommandBox{
+      table::ToUtf8(table::SummaryReportText(state_.table), state_.table.CodePage),
+      table::window_texts::kSummaryReportCaption, table::kIconInformation | table::kTaskModal,
+      true};
+  return result;
 }
 
-void MainWindow::OpenTutorial(int command) {
-  OpenHelpPage(QStringLiteral("tutorial%1.html").arg(command - kCmdTutorial1 + 1));
+void MainWindow::OpenTutorial(int number) {
+  OpenHelpPage(QStringLiteral("tutorial%1.html").arg(number));
 }
 
 void MainWindow::StoreSettings() {

@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -20,6 +21,10 @@
 #include "grid/grid_view.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
+
+namespace table {
+class WindowCommandHost;
+}
 
 namespace zellom {
 
@@ -66,9 +71,11 @@ class MainWindow : public table::EditorWindow {
   // Start-up and the file commands (file_commands.cpp).
   void StartUp();
   // The open dialog, the save question, then the load. True when a file was loaded.
-  bool OpenChosenFile();
+  CommandResult OpenChosenFile();
   bool SaveFileAs();
-  void ReloadCommand();
+  CommandResult ReloadCommand();
+  // The outside-change check itself, run as a command (RunFileCheck).
+  void CheckFileChangeNow();
   // EditorWindow and its DocumentViews.
   void OpenDroppedFile(const std::string& path) override;
   void RunFileCheck() override;
@@ -80,10 +87,10 @@ class MainWindow : public table::EditorWindow {
   // Editing (editing.cpp).
   // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
   QString EditorText(const std::string& cell) const;
-  void BeginEdit(bool forceInPlace);
+  CommandResult BeginEdit(bool forceInPlace);
   // The Edit Record dialog on the current row; the grid and the editors show what it saved.
-  void OpenEditRecordDialog();
-  void HandleEnter();
+  CommandResult OpenEditRecordDialog();
+  CommandResult HandleEnter();
   void CancelEdit();
   void MirrorEditorText(QLineEdit* source);
   void RefreshEditors();
@@ -95,7 +102,8 @@ class MainWindow : public table::EditorWindow {
   bool EditorHasFocus() const;
   std::string StoredText(const QString& editorText) const;
   std::string CurrentCellText() const;
-  void SetCurrentCellText(const std::string& text);
+  // False, with a beep and why, when the cell store could not take the text.
+  bool SetCurrentCellText(const std::string& text);
   void RefuseStoring();
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -111,17 +119,15 @@ class MainWindow : public table::EditorWindow {
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
 
   // The block commands and the clipboard (clipboard.cpp).
-  void CopyCommand(CopyAction action);
-  void PasteCommand();
-  void UndoCommand();
-  void RefuseBlockCommand(const char* why);
+  CommandResult CopyCommand(CopyAction action);
+  CommandResult PasteCommand();
+  CommandResult UndoCommand();
+  // Why a typed, pasted or restored character was refused.
+  std::string CharacterRefusal(char32_t c) const;
 
   // The row and column commands and Ctrl+G (row_column_window.cpp).
-  void EndEditForCommand();
-  void RunSelectCommand(int command);
-  void RunShapeCommand(int command);
-  void SetHeaderTextCommand();
-  void GoToCellCommand();
+  CommandResult SetHeaderTextCommand();
+  CommandResult GoToCellCommand();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
@@ -140,13 +146,29 @@ class MainWindow : public table::EditorWindow {
   void HeaderClickSort(int column, bool shift) override;
   // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
   void RefreshAfterCommand(uint32_t what);
+
+  // The runner's host (command_host.cpp): every command, key, click and commit that changes the
+  // table runs through it.
+  class CommandHost;
+  struct CommandHostDeleter {
+    void operator()(CommandHost* host) const;
+  };
+  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
+  table::WindowCommandHost& Runner();
+  void StartCommands();
+  void RunEntry(const CommandEntry& entry);
+  // A running edit ends the way ENTER ends it, keeping what was typed.
+  void EndRunningEdit();
+  bool EditRunning() const;
   void ChooseColor(int32_t& value);
   void ChooseFont();
-  void ShowSummaryReport();
-  void OpenTutorial(int command);
-  void RunEditorCommand(int command);
-  // The Format, Fill and Sum commands of the cell menu (cell_content_window.cpp).
-  void RunCellContentCommand(int command);
+  CommandResult ShowSummaryReport() const;
+  void OpenTutorial(int number);
+  template <int kNumber>
+  static CommandResult OpenTutorialEntry(MainWindow& w) {
+    w.OpenTutorial(kNumber);
+    return {};
+  }
   void PlaceFromSettings();
 
   ZellomState state_;

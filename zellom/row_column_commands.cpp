@@ -10,6 +10,7 @@
 #include "grid/column_title.h"
 #include "grid/column_types.h"
 #include "grid/held_characters.h"
+#include "refresh.h"
 #include "selection.h"
 #include "window_texts.h"
 
@@ -263,6 +264,38 @@ bool GoToCell(ZellomState& state, std::string_view answer) {
   t.CurrentRow = GoToPlace(rowPart, t.RowCount);
   CollapseToBlock(state.selection, CellBlock(t.CurrentRow, t.CurrentCol));
   return true;
+}
+
+}  // namespace zellom
+
+namespace zellom {
+
+table::CommandResult ShapeCommandOutcome(ShapeCommandResult result) {
+  table::CommandResult shown;
+  shown.shapeChanges = std::move(result.changes);
+  if (!shown.shapeChanges.empty()) shown.changed |= table::kChangedShape;
+  switch (result.outcome) {
+    case ShapeCommandResult::Outcome::NoColumn:
+      break;
+    case ShapeCommandResult::Outcome::Refused:
+      // A refused delete still marks the table changed.
+      shown.beep = true;
+      shown.changed |= table::kMarkedChanged;
+      break;
+    case ShapeCommandResult::Outcome::OutOfMemory:
+      shown.beep = true;
+      shown.status = window_texts::kShapeNotChanged;
+      break;
+    case ShapeCommandResult::Outcome::Done:
+      // The rows and the current cell may have moved under the status line too.
+      shown.refresh = kRefreshStatus | kRefreshGridFocus | kRefreshGrid;
+      // Only the invalid dates: a sort carried over that ran out of memory leaves the rows in
+      // the order they had.
+      shown.sort = result.sort;
+      shown.sort.outOfMemory = false;
+      break;
+  }
+  return shown;
 }
 
 }  // namespace zellom

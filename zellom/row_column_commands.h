@@ -18,6 +18,7 @@
 
 #include "core/table_shape.h"
 #include "grid/column_title.h"
+#include "grid/command_result.h"
 #include "grid/sort.h"
 #include "zellom_state.h"
 
@@ -72,6 +73,11 @@ ShapeCommandResult InsertBlockColumns(ZellomState& state);
 ShapeCommandResult DeleteBlockColumns(ZellomState& state);
 // One "New" column in front of the header's column, or that column deleted (refused for a
 // one-column table), with the current cell and block as above; the header's column stays.
+// What the window shows after a row or column command: the grid follows the changes made
+// (also those of a command that stopped half way), a refusal beeps, memory that ran out is
+// said in the status line, and a sort carried over names its invalid dates.
+table::CommandResult ShapeCommandOutcome(ShapeCommandResult result);
+
 ShapeCommandResult InsertHeaderColumn(ZellomState& state);
 ShapeCommandResult DeleteHeaderColumn(ZellomState& state);
 

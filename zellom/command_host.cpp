@@ -1,0 +1,91 @@
+// The window's side of the one runner (grid/command_runner.h): every command identifier,
+// header click, keystroke commit and file check of Zellom's window runs through it.
+
+#include <optional>
+
+#include "busy_cursor.h"
+#include "commands.h"
+#include "grid/header_click.h"
+#include "grid/window_commands.h"
+#include "main_window.h"
+#include "row_column_commands.h"
+#include "window_texts.h"
+
+namespace zellom {
+
+class MainWindow::CommandHost final : public table::WindowCommandHost {
+ public:
+  explicit CommandHost(MainWindow& w)
+      : WindowCommandHost(w.ui_, w, w.state_.table, *w.statusParts_[2], w.fileCheck_,
+                          [&w] { w.CheckFileChangeNow(); }),
+        w_(w) {}
+
+  void EndRunningEdit() override { w_.EndRunningEdit(); }
+
+ protected:
+  void FollowResult(const CommandResult& result) override {
+    for (const table::ShapeChange& change : result.shapeChanges)
+      w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
+    w_.RefreshAfterCommand(result.refresh);
+  }
+  void StatusShown() override { w_.LayoutStatusParts(); }
+
+ private:
+  MainWindow& w_;
+};
+
+void MainWindow::CommandHostDeleter::operator()(CommandHost* host) const { delete host; }
+
+table::WindowCommandHost& MainWindow::Runner() { return *commands_; }
+
+void MainWindow::StartCommands() { commands_.reset(new CommandHost(*this)); }
+
+void MainWindow::Dispatch(int command) {
+  ++dispatchCount_;
+  lastCommand_ = command;
+  // A command may keep or copy the edited cell's handle: the next keystroke stores anew.
+  liveHandle_ = 0;
+  const CommandEntry* entry = FindCommand(Commands(), command);
+  if (entry == nullptr) {
+    SyncEditorsWithCell();
+    return;
+  }
+  RunEntry(*entry);
+}
+
+void MainWindow::RunEntry(const CommandEntry& entry) {
+  Runner().Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
+    // A command that does not exist yet.
+    if (!entry.Available()) return CommandResult::Refused();
+    std::optional<BusyCursor> busy;
+    if (entry.busy) busy.emplace();
+    // Nothing changes that could not be undone.
+    if (entry.recordsUndo && !RecordUndo(state_))
+      return CommandResult::RefusedWith(window_texts::kUndoNotRecorded);
+    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_});
+    return entry.onWindow(*this);
+  });
+}
+
+void MainWindow::RefreshAfterCommand(uint32_t what) {
+  if (what & kRefreshFixedEditor) ManageFixedEditor();
+  if (what & kRefreshColors) ApplyColors();
+  if (what & kRefreshMenus) SetMenus();
+  if (what & kRefreshLayout) ResizeWindow();
+  if (what & kRefreshWindow) update();
+  if (what & kRefreshGrid) grid_->RedrawAll();
+  if (what & kRefreshStatus) RefreshCellStatus();
+  if (what & kRefreshCurrentCell)
+    grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
+  if (what & kRefreshGridFocus) grid_->setFocus();
+  SyncEditorsWithCell();
+}
+
+void MainWindow::HeaderClickSort(int column, bool shift) {
+  Runner().Run({.refresh = kRefreshGrid}, [&] {
+    return table::HeaderClickCommand(state_.table, state_.sort, column + 1, shift,
+                                     table::Variant::Zellom, *grid_);
+  });
+}
+
+}  // namespace zellom
