@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir folder;
-  plankwright::ProgramPaths paths;
+  table::ProgramPaths paths;
   paths.programFolder = folder.path().toStdString() + "/";
   paths.settingsFile = paths.programFolder + "plankwright.ini";
   paths.dataFolder = table::ExecutableFolder();

@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const int blockRows = args.size() > 1 ? std::atoi(args[1].c_str()) : 100'000;
 
   QTemporaryDir folder;
-  zellom::ProgramPaths paths;
+  table::ProgramPaths paths;
   paths.programFolder = folder.path().toStdString() + "/";
   paths.settingsFile = paths.programFolder + "zellom.ini";
   paths.dataFolder = table::ExecutableFolder();

@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir folder;
-  zellom::ProgramPaths paths;
+  table::ProgramPaths paths;
   paths.programFolder = folder.path().toStdString() + "/";
   paths.settingsFile = paths.programFolder + "zellom.ini";
   paths.dataFolder = table::ExecutableFolder();

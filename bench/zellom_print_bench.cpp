@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
   }
 
   QTemporaryDir folder;
-  zellom::ProgramPaths paths;
+  table::ProgramPaths paths;
   paths.programFolder = folder.path().toStdString() + "/";
   paths.settingsFile = paths.programFolder + "zellom.ini";
   const std::string file = paths.programFolder + "print.csv";

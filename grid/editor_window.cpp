@@ -11,14 +11,44 @@
 #include "file_drop.h"
 #include "find_window.h"
 #include "local_help.h"
+#include "window_commands.h"
 #include "window_placement.h"
 
 namespace table {
+namespace {
+
+// An inserted column's width in pixels.
+constexpr int kInsertedColumnWidth = 100;
+
+}  // namespace
+
+class EditorWindow::CommandHost final : public WindowCommandHost {
+ public:
+  CommandHost(EditorWindow& w, Table& t)
+      : WindowCommandHost(w.ui_, w, t, *w.statusParts_[2], w.fileCheck_,
+                          [&w] { w.CheckFileChangeNow(); }),
+        w_(w) {}
+
+  void EndRunningEdit() override { w_.EndRunningEdit(); }
+
+ protected:
+  void FollowResult(const CommandResult& result) override {
+    for (const ShapeChange& change : result.shapeChanges)
+      w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
+    w_.RefreshAfterCommand(result.refresh);
+  }
+  void StatusShown() override { w_.StatusShown(); }
+
+ private:
+  EditorWindow& w_;
+};
+
+void EditorWindow::CommandHostDeleter::operator()(CommandHost* host) const { delete host; }
 
 EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string startFile,
                            Variant variant, const QString& caption, QWidget* parent)
     : QWidget(parent),
-      fileCheck_([this] { RunFileCheck(); }),
+      fileCheck_([this] { Runner().RunFileCheck(); }),
       heldUi_(ui, fileCheck_),
       ui_(heldUi_),
       paths_(std::move(paths)),
@@ -40,11 +70,21 @@ EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string start
 
 EditorWindow::~EditorWindow() = default;
 
+WindowCommandHost& EditorWindow::Runner() { return *commands_; }
+
+void EditorWindow::RunFindDialog(FindHost& host) {
+  if (RaiseOpenFindDialog(*this)) return;
+  table::RunFindDialog(variant_, ui_, host,
+                       {settings_->FindThis, settings_->ReplaceWithThis, sort_->CaseSensitive},
+                       *this, *grid_);
+}
+
 void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,
                                    const std::string& caption, const std::string& saveAsFilter) {
   table_ = &t;
   sort_ = &sort;
   settings_ = &settings;
+  commands_.reset(new CommandHost(*this, t));
   DocumentRules rules;
   rules.caption = caption;
   rules.programFolder = paths_.programFolder;

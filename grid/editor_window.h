@@ -23,10 +23,15 @@
 namespace table {
 
 class FindDialog;
+class FindHost;
+class WindowCommandHost;
 
 class EditorWindow : public QWidget, protected DocumentViews {
  public:
   ~EditorWindow() override;
+
+  // Runs one command, as a button, menu item or key would.
+  virtual void Dispatch(int command) = 0;
 
   GridView* Grid() { return grid_; }
   QString StatusText(int part) const;  // 1 ... 3
@@ -65,6 +70,10 @@ class EditorWindow : public QWidget, protected DocumentViews {
   void StartUpDocument(const std::string& file);
   // The outside-change check itself; true when it asked.
   bool CheckFileNow();
+  // The runner every command of the window goes through (window_commands.h).
+  WindowCommandHost& Runner();
+  // The find dialog over the window on `host`, or the open one brought to the front.
+  void RunFindDialog(FindHost& host);
   // The Local Help window with `lines`, `height` pixels high; the one shown before goes.
   void ShowLocalHelp(std::span<const char* const> lines, int height);
   // Table bytes as the user sees them, in the table's code page.
@@ -89,8 +98,13 @@ class EditorWindow : public QWidget, protected DocumentViews {
   virtual void HeaderClickSort(int column, bool shift) = 0;
   // A file was dropped on the window: the program opens it as it opens a chosen one.
   virtual void OpenDroppedFile(const std::string& path) = 0;
-  // The file check's tick that was not held.
-  virtual void RunFileCheck() = 0;
+  // The outside-change check as the runner runs it, with what the program's views do after it.
+  virtual void CheckFileChangeNow() = 0;
+  // The runner's hooks: a running edit ends (ENTER's way), the views refresh what `what`
+  // (the program's refresh bits) names, the status line shows a new text.
+  virtual void EndRunningEdit() {}
+  virtual void RefreshAfterCommand(uint32_t what) = 0;
+  virtual void StatusShown() {}
   // The window closes: what the program keeps of this run goes into the settings file.
   virtual void StoreSettings() = 0;
 
@@ -111,6 +125,14 @@ class EditorWindow : public QWidget, protected DocumentViews {
   QWidget* helpWindow_ = nullptr;
   std::unique_ptr<WindowDocumentHost> document_;
 
+ private:
+  class CommandHost;
+  struct CommandHostDeleter {
+    void operator()(CommandHost* host) const;
+  };
+  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
+
+ protected:
   // Takes a drag that carries a file (on the window or on a widget of it); false for others.
   bool TakeFileDrag(QDropEvent* event);
 

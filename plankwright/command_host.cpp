@@ -1,5 +1,5 @@
-// The window's side of the one runner (grid/command_runner.h): every command identifier,
-// header click, drop and file check of Plankwright's window runs through it.
+// Plankwright's commands through the one runner (grid/command_runner.h, the window base's
+// Runner): every command identifier and header click, and what the views refresh after them.
 
 #include "commands.h"
 #include "grid/header_click.h"
@@ -7,36 +7,6 @@
 #include "main_window.h"
 
 namespace plankwright {
-namespace {
-
-// An inserted column's width in pixels.
-constexpr int kInsertedColumnWidth = 100;
-
-}  // namespace
-
-class MainWindow::CommandHost final : public table::WindowCommandHost {
- public:
-  explicit CommandHost(MainWindow& w)
-      : WindowCommandHost(w.ui_, w, w.state_.table, *w.statusParts_[2], w.fileCheck_,
-                          [&w] { w.CheckFileChangeNow(); }),
-        w_(w) {}
-
- protected:
-  void FollowResult(const CommandResult& result) override {
-    for (const table::ShapeChange& change : result.shapeChanges)
-      w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
-    w_.RefreshAfterCommand(result.refresh);
-  }
-
- private:
-  MainWindow& w_;
-};
-
-void MainWindow::CommandHostDeleter::operator()(CommandHost* host) const { delete host; }
-
-table::WindowCommandHost& MainWindow::Runner() { return *commands_; }
-
-void MainWindow::StartCommands() { commands_.reset(new CommandHost(*this)); }
 
 void MainWindow::Dispatch(int command) {
   const CommandEntry* entry = FindCommand(Commands(), command);

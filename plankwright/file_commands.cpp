@@ -210,8 +210,6 @@ void MainWindow::ClearRecent() {
   CreateRecentMenu();
 }
 
-void MainWindow::RunFileCheck() { Runner().RunFileCheck(); }
-
 void MainWindow::CheckFileChangeNow() {
   // A reload keeps the widths the user sees now.
   if (grid_->BoundTable() != nullptr) CaptureColumnWidths();

@@ -28,12 +28,8 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
 };
 
 void MainWindow::ShowFindDialog() {
-  if (table::RaiseOpenFindDialog(*this)) return;
   FindWindowHost host(*this);
-  table::RunFindDialog(
-      table::Variant::Plankwright, ui_, host,
-      {state_.settings.FindThis, state_.settings.ReplaceWithThis, state_.sort.CaseSensitive}, *this,
-      *grid_);
+  RunFindDialog(host);
 }
 
 }  // namespace plankwright

@@ -14,6 +14,18 @@
 #include "main_window.h"
 #include "window_texts.h"
 
+namespace {
+
+table::ProgramPaths ProgramPaths() {
+#ifdef PLANKWRIGHT_DATA_DIR
+  return table::DefaultProgramPaths("plankwright", PLANKWRIGHT_DATA_DIR);
+#else
+  return table::DefaultProgramPaths("plankwright", "");
+#endif
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> rawArgs(argv + 1, argv + argc);
   if (table::AnswerWithoutWindow(table::ReadCommandLine(rawArgs, "/"), "plankwright",
@@ -34,7 +46,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   QApplication::setFont(QFont(QStringLiteral("Tahoma"), 10));
-  plankwright::MainWindow window(table::QtUiServices(), plankwright::DefaultPaths(), line.file);
+  plankwright::MainWindow window(table::QtUiServices(), ProgramPaths(), line.file);
   window.show();
   if (const char* reportFile = std::getenv("PLANKWRIGHT_STARTUP_REPORT");
       reportFile != nullptr && reportFile[0] != '\0') {

@@ -22,20 +22,11 @@ constexpr int kStatusHeight = 23;
 
 }  // namespace
 
-ProgramPaths DefaultPaths() {
-#ifdef PLANKWRIGHT_DATA_DIR
-  return table::DefaultProgramPaths("plankwright", PLANKWRIGHT_DATA_DIR);
-#else
-  return table::DefaultProgramPaths("plankwright", "");
-#endif
-}
-
-MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
+MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::string startFile,
                        QWidget* parent)
     : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Plankwright,
                    QString::fromUtf8(window_texts::kStartCaption), parent) {
   menuBar_ = new QMenuBar(this);
-  StartCommands();
   ConnectGridInput();
   BuildAcceleratorTable();
   StartUp();

@@ -20,28 +20,20 @@
 #include "platform/ui_services.h"
 #include "record_commands.h"
 
-namespace table {
-class WindowCommandHost;
-}  // namespace table
-
 namespace plankwright {
 
-using ProgramPaths = table::ProgramPaths;
-ProgramPaths DefaultPaths();
-
-// Plankwright's one window: the menu bar, the grid of records and the status line, and the
-// dispatch of every command identifier and grid notification to the action that owns it.
+// Plankwright's window on the window base: the menu bar over the grid of records, its context
+// menus and its commands.
 class MainWindow : public table::EditorWindow {
   Q_OBJECT
 
  public:
   // `startFile`, when given, is opened instead of the most recent file.
-  MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile = {},
+  MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::string startFile = {},
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Runs one command, as a menu item or key would.
-  void Dispatch(int command);
+  void Dispatch(int command) override;
   static std::span<const CommandEntry> Commands();
 
   // The program's state, for tests and benchmarks to set up and look at.
@@ -88,7 +80,6 @@ class MainWindow : public table::EditorWindow {
   void ApplyWidthsAfterLoad();
   // EditorWindow and its DocumentViews.
   void OpenDroppedFile(const std::string& path) override;
-  void RunFileCheck() override;
   void StoreSettings() override;
   bool MonitorsFile() override { return true; }
   // Save As names the file first in the recent list before it is written.
@@ -125,19 +116,10 @@ class MainWindow : public table::EditorWindow {
   void HeaderClickSort(int column, bool shift) override;
   void ShowInvalidDates(const table::SortReport& report);
   void ChooseFont();
-  void RefreshAfterCommand(uint32_t what);
+  void RefreshAfterCommand(uint32_t what) override;
 
-  // The runner's host (command_host.cpp): every command, header click, drop and file check
-  // runs through it.
-  class CommandHost;
-  struct CommandHostDeleter {
-    void operator()(CommandHost* host) const;
-  };
-  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
-  table::WindowCommandHost& Runner();
-  void StartCommands();
   // The outside-change check itself, run as a command (RunFileCheck).
-  void CheckFileChangeNow();
+  void CheckFileChangeNow() override;
 
   PlankwrightState state_;
   QMenuBar* menuBar_ = nullptr;

@@ -1,5 +1,5 @@
-// The window's side of the one runner (grid/command_runner.h): every command identifier,
-// header click, keystroke commit and file check of Zellom's window runs through it.
+// Zellom's commands through the one runner (grid/command_runner.h, the window base's
+// Runner): every command identifier and header click, and what the views refresh after them.
 
 #include <optional>
 
@@ -12,33 +12,6 @@
 #include "window_texts.h"
 
 namespace zellom {
-
-class MainWindow::CommandHost final : public table::WindowCommandHost {
- public:
-  explicit CommandHost(MainWindow& w)
-      : WindowCommandHost(w.ui_, w, w.state_.table, *w.statusParts_[2], w.fileCheck_,
-                          [&w] { w.CheckFileChangeNow(); }),
-        w_(w) {}
-
-  void EndRunningEdit() override { w_.EndRunningEdit(); }
-
- protected:
-  void FollowResult(const CommandResult& result) override {
-    for (const table::ShapeChange& change : result.shapeChanges)
-      w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
-    w_.RefreshAfterCommand(result.refresh);
-  }
-  void StatusShown() override { w_.LayoutStatusParts(); }
-
- private:
-  MainWindow& w_;
-};
-
-void MainWindow::CommandHostDeleter::operator()(CommandHost* host) const { delete host; }
-
-table::WindowCommandHost& MainWindow::Runner() { return *commands_; }
-
-void MainWindow::StartCommands() { commands_.reset(new CommandHost(*this)); }
 
 void MainWindow::Dispatch(int command) {
   ++dispatchCount_;

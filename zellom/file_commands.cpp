@@ -76,8 +76,6 @@ CommandResult MainWindow::ReloadCommand() {
   return result;
 }
 
-void MainWindow::RunFileCheck() { Runner().RunFileCheck(); }
-
 void MainWindow::CheckFileChangeNow() {
   if (CheckFileNow()) SyncEditorsWithCell();
 }

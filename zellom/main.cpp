@@ -16,6 +16,14 @@
 
 namespace {
 
+table::ProgramPaths ProgramPaths() {
+#ifdef ZELLOM_DATA_DIR
+  return table::DefaultProgramPaths("zellom", ZELLOM_DATA_DIR);
+#else
+  return table::DefaultProgramPaths("zellom", "");
+#endif
+}
+
 bool AnsweredWithoutWindow(const table::CommandLine& line) {
   return table::AnswerWithoutWindow(line, "zellom", zellom::window_texts::kCaption);
 }
@@ -38,7 +46,7 @@ int main(int argc, char** argv) {
   }
   QFont font(QStringLiteral("Tahoma"), 10);
   QApplication::setFont(font);
-  zellom::MainWindow window(table::QtUiServices(), zellom::DefaultPaths(), line.file);
+  zellom::MainWindow window(table::QtUiServices(), ProgramPaths(), line.file);
   window.show();
   if (const char* reportFile = std::getenv("ZELLOM_STARTUP_REPORT");
       reportFile != nullptr && reportFile[0] != '\0') {

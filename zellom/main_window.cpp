@@ -25,17 +25,9 @@
 
 namespace zellom {
 
-ProgramPaths DefaultPaths() {
-#ifdef ZELLOM_DATA_DIR
-  return table::DefaultProgramPaths("zellom", ZELLOM_DATA_DIR);
-#else
-  return table::DefaultProgramPaths("zellom", "");
-#endif
-}
-
 QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption); }
 
-MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile,
+MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::string startFile,
                        QWidget* parent)
     : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Zellom, Caption(),
                    parent) {
@@ -53,8 +45,6 @@ MainWindow::MainWindow(table::UiServices& ui, ProgramPaths paths, std::string st
   for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_})
     editor->setMaxLength(std::numeric_limits<int>::max());
   grid_->SetEditorWidget(inPlaceEditor_);
-
-  StartCommands();
 
   // A press on the header ends a running edit as a press on a cell does, before the header
   // sorts or resizes anything under the editor.

@@ -22,28 +22,20 @@
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
-namespace table {
-class WindowCommandHost;
-}
-
 namespace zellom {
 
-using ProgramPaths = table::ProgramPaths;
-ProgramPaths DefaultPaths();
-
-// Zellom's one window: toolbar, grid, the two editors and the status line, and the dispatch of
-// every command identifier and grid notification to the action that owns it.
+// Zellom's window on the window base: the toolbar, the two editors over and beside the grid,
+// its context menus and its commands.
 class MainWindow : public table::EditorWindow {
   Q_OBJECT
 
  public:
   // `startFile`, when given, is opened instead of the file that was open last.
-  MainWindow(table::UiServices& ui, ProgramPaths paths, std::string startFile = {},
+  MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::string startFile = {},
              QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // Runs one command, as a button, menu item or key would.
-  void Dispatch(int command);
+  void Dispatch(int command) override;
   // Every command identifier with what runs it and what is refreshed after it.
   static std::span<const CommandEntry> Commands();
   // How many commands were dispatched, and the last one, for tests.
@@ -75,10 +67,9 @@ class MainWindow : public table::EditorWindow {
   bool SaveFileAs();
   CommandResult ReloadCommand();
   // The outside-change check itself, run as a command (RunFileCheck).
-  void CheckFileChangeNow();
+  void CheckFileChangeNow() override;
   // EditorWindow and its DocumentViews.
   void OpenDroppedFile(const std::string& path) override;
-  void RunFileCheck() override;
   void StoreSettings() override;
   bool MonitorsFile() override;
   void ReleaseTable() override;
@@ -145,20 +136,12 @@ class MainWindow : public table::EditorWindow {
   void OpenHelpPage(const QString& page);
   void HeaderClickSort(int column, bool shift) override;
   // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
-  void RefreshAfterCommand(uint32_t what);
+  void RefreshAfterCommand(uint32_t what) override;
 
-  // The runner's host (command_host.cpp): every command, key, click and commit that changes the
-  // table runs through it.
-  class CommandHost;
-  struct CommandHostDeleter {
-    void operator()(CommandHost* host) const;
-  };
-  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
-  table::WindowCommandHost& Runner();
-  void StartCommands();
   void RunEntry(const CommandEntry& entry);
   // A running edit ends the way ENTER ends it, keeping what was typed.
-  void EndRunningEdit();
+  void EndRunningEdit() override;
+  void StatusShown() override { LayoutStatusParts(); }
   bool EditRunning() const;
   void ChooseColor(int32_t& value);
   void ChooseFont();
