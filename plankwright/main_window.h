@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -12,7 +11,6 @@
 #include <string>
 
 #include "command_table.h"
-#include "core/journal_keeper.h"
 #include "core/program_folder.h"
 #include "grid/editor_window.h"
 #include "grid/grid_view.h"

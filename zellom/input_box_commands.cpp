@@ -7,19 +7,11 @@
 #include "window_texts.h"
 
 namespace zellom {
-namespace {
-
-QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
-  return QString::fromStdString(table::ToUtf8(bytes, page));
-}
-
-}  // namespace
 
 CommandResult MainWindow::SetHeaderTextCommand() {
   if (!HasHeaderColumn(state_)) return {};
-  const std::optional<QString> answer =
-      table::CompactInputBox(ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption),
-                             FromBytes(HeaderTitle(state_), state_.table.CodePage));
+  const std::optional<QString> answer = table::CompactInputBox(
+      ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption), Shown(HeaderTitle(state_)));
   // Asking for a title marks the table changed, whatever the answer.
   CommandResult result;
   result.changed = table::kMarkedChanged;

@@ -54,12 +54,6 @@ MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::st
   StartUp();
 }
 
-void MainWindow::PlaceFromSettings() {
-  const QRect wanted = table::StoredWindowPlacement(state_.settings);
-  move(wanted.topLeft());
-  resize(wanted.size());
-}
-
 void MainWindow::ManageFixedEditor() {
   fixedEditor_->setVisible(FixedEditorShown(state_.settings));
 }

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -14,7 +13,6 @@
 
 #include "clipboard_commands.h"
 #include "command_table.h"
-#include "core/journal_keeper.h"
 #include "core/program_folder.h"
 #include "grid/editor_window.h"
 #include "grid/find_dialog.h"
@@ -152,7 +150,6 @@ class MainWindow : public table::EditorWindow {
     w.OpenTutorial(kNumber);
     return {};
   }
-  void PlaceFromSettings();
 
   ZellomState state_;
   QToolBar* toolbar_ = nullptr;
