@@ -564,7 +564,14 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
 TEST_F(PlankwrightWindowTest, CtrlXDoesNothing) {
   MainWindow& w = StartOn("t.csv", kTable);
   const int beeps = ui_.beeps;
+  const table::testing::Rows cells = table::testing::CellsOf(w.State().table);
+  ui_.clipboard = QStringLiteral("p|q|\r\n\r\n");
   Key(w, Qt::Key_X);
+  // Letters typed in the grid change nothing either: records are edited in their dialog.
+  for (int key : {Qt::Key_V, Qt::Key_E, Qt::Key_X}) Key(w, key, Qt::NoModifier);
+  EXPECT_EQ(table::testing::CellsOf(w.State().table), cells);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(ui_.clipboard, "p|q|\r\n\r\n");
   EXPECT_EQ(ui_.beeps, beeps);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isCheckable());

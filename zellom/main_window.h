@@ -133,6 +133,7 @@ class MainWindow : public QWidget {
   // The grid's keys, mouse and context menus (grid_input.cpp).
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
+  bool TypeIntoCell(QKeyEvent* event);
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
