@@ -6,7 +6,9 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <cstdlib>
+#include <tuple>
 
 #include "ui_services.h"
 
@@ -35,6 +39,33 @@ QMessageBox::Icon IconOf(unsigned style) {
     default:
       return QMessageBox::NoIcon;
   }
+}
+
+// The dialog lists a family's styles by their own names ("Book", "Oblique") and, when none is
+// named as the font asks, shows the first one, which may be italic; OK would then keep a style the
+// user never chose. So the font is opened on the style of its family that has its weight and slant,
+// upright and of normal width first.
+QFont FontWithMatchingStyle(QFont font) {
+  const QString family =
+      QFontDatabase::hasFamily(font.family()) ? font.family() : QFontInfo(font).family();
+  QString best;
+  std::tuple<int, bool, qsizetype> bestKey;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    const QFont candidate = QFontDatabase::font(family, style, font.pointSize());
+    if (candidate.bold() != font.bold() || candidate.italic() != font.italic()) continue;
+    // The nearest weight, then normal width, then the plainest name ("Book" before "Condensed").
+    const std::tuple<int, bool, qsizetype> key{
+        std::abs(candidate.weight() - font.weight()),
+        candidate.stretch() != QFont::AnyStretch && candidate.stretch() != QFont::Unstretched,
+        style.size()};
+    if (best.isEmpty() || key < bestKey) {
+      best = style;
+      bestKey = key;
+    }
+  }
+  font.setFamily(family);
+  if (!best.isEmpty()) font.setStyleName(best);
+  return font;
 }
 
 class QtServices final : public UiServices {
@@ -123,7 +154,7 @@ class QtServices final : public UiServices {
     font.setItalic(current.attributes & 2);
     font.setUnderline(current.attributes & 4);
     font.setStrikeOut(current.attributes & 8);
-    QFontDialog dialog(font, owner);
+    QFontDialog dialog(FontWithMatchingStyle(font), owner);
     dialog.move(position);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dialog.selectedFont();

@@ -1,0 +1,63 @@
+// The program's own dialogs (platform/qt_ui_services.cpp), opened headless and answered as a
+// user would.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "core/messages.h"
+#include "platform/ui_services.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+// Runs `act` on the modal dialog of type `Dialog` once it is open.
+template <typename Dialog>
+void WhenOpen(std::function<void(Dialog&)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*dialog);
+    }
+  });
+  timer->start(10);
+}
+
+// OK without a change keeps the font the dialog was opened on, its style bits above all: a
+// style the dialog picked for a family it could not match must not come back as the choice.
+TEST(QtFontDialog, OkWithoutAChangeKeepsTheFont) {
+  const FontChoice cases[] = {{"DejaVu Sans", 10, 0}, {"DejaVu Sans", 12, 1},
+                              {"DejaVu Sans", 9, 2},  {"DejaVu Sans Mono", 10, 3},
+                              {"Tahoma", 10, 0},      {"Courier New", 9, 0}};
+  for (const FontChoice& c : cases) {
+    SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.attributes));
+    bool shownItalic = true;
+    WhenOpen<QFontDialog>([&shownItalic](QFontDialog& d) {
+      shownItalic = d.currentFont().italic();
+      d.accept();
+    });
+    const std::optional<FontChoice> chosen = QtUiServices().FontDialog(nullptr, c, QPoint());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(shownItalic, (c.attributes & 2) != 0);
+    EXPECT_EQ(chosen->attributes, c.attributes);
+    EXPECT_EQ(chosen->pointSize, c.pointSize);
+    if (QFontDatabase::hasFamily(c.name)) {
+      EXPECT_EQ(chosen->name, c.name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace table
