@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -68,6 +69,78 @@ QFont FontWithMatchingStyle(QFont font) {
   return font;
 }
 
+// A file dialog that takes a full path typed into its name box. While such a path is typed, the
+// dialog's own completion selects each folder along it in its list and leaves only the last part
+// in the box, and then opens the first selected folder, emptying the box, instead of the file.
+// So the path as typed is kept and, when the box still ends with it, is taken whole: a file that
+// exists for an open dialog, a file in a folder that exists for a save dialog (with the question
+// before replacing a file).
+class TypedPathFileDialog final : public QFileDialog {
+ public:
+  TypedPathFileDialog(QWidget* owner, const QString& caption, const QString& folder,
+                      const QString& filter)
+      : QFileDialog(owner, caption, folder, filter) {
+    name_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name_ != nullptr) {
+      connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
+    }
+  }
+
+  QString ChosenFile() const {
+    if (!chosen_.isEmpty()) return chosen_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+  }
+
+  void accept() override {
+    const QString path = TypedPath();
+    if (!path.isEmpty() && TakePath(path)) return;
+    QFileDialog::accept();
+  }
+
+ private:
+  QString TypedPath() const {
+    if (name_ == nullptr) return {};
+    const QString shown = name_->text().trimmed();
+    QString text = QFileInfo(shown).isAbsolute() || shown.startsWith(QStringLiteral("~/"))
+                       ? shown
+                       : typed_.trimmed();
+    if (text.startsWith(QStringLiteral("~/"))) text = QDir::homePath() + text.mid(1);
+    const QFileInfo typed(text);
+    if (!typed.isAbsolute() || (text != shown && typed.fileName() != shown)) return {};
+    return typed.absoluteFilePath();
+  }
+
+  // False when the dialog's own handling should decide (a folder, a missing file to open).
+  bool TakePath(QString path) {
+    QFileInfo typed(path);
+    if (typed.isDir() || !typed.absoluteDir().exists()) return false;
+    if (acceptMode() == AcceptOpen) {
+      if (!typed.isFile()) return false;
+    } else {
+      if (typed.suffix().isEmpty() && !defaultSuffix().isEmpty()) {
+        path += QLatin1Char('.') + defaultSuffix();
+        typed = QFileInfo(path);
+      }
+      if (typed.exists() &&
+          QMessageBox::warning(this, windowTitle(),
+                               QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                   .arg(typed.fileName()),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) != QMessageBox::Yes) {
+        return true;
+      }
+    }
+    chosen_ = path;
+    QDialog::accept();
+    return true;
+  }
+
+  QLineEdit* name_ = nullptr;
+  QString typed_;
+  QString chosen_;
+};
+
 class QtServices final : public UiServices {
  public:
   MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& r) override {
@@ -126,25 +199,25 @@ class QtServices final : public UiServices {
   std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& r) override {
     // The folder is the caller's choice; the file only preselects a name there. (A full
     // path in a folder that is gone would send the dialog to the working folder.)
-    QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    TypedPathFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!r.initialFile.isEmpty() &&
         QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
       dialog.selectFile(QFileInfo(r.initialFile).fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().isEmpty()) return std::nullopt;
+    return dialog.ChosenFile();
   }
 
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& r) override {
-    QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    TypedPathFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(r.defaultSuffix);
     if (!r.initialFile.isEmpty()) dialog.selectFile(r.initialFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().isEmpty()) return std::nullopt;
+    return dialog.ChosenFile();
   }
 
   std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
@@ -57,6 +59,61 @@ TEST(QtFontDialog, OkWithoutAChangeKeepsTheFont) {
       EXPECT_EQ(chosen->name, c.name);
     }
   }
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+// A full path typed into the name box and ENTER opens that file, wherever the dialog stands.
+TEST(QtOpenDialog, OpensAFullPathTypedIntoTheNameBox) {
+  testing::TempFolder files;
+  testing::TempFolder elsewhere;
+  const std::string path = files.File("typed.csv");
+  testing::WriteBytes(path, "a\r\n1\r\n");
+  FileDialogRequest request;
+  request.filter = QString::fromUtf8(document_texts::kOpenFilter);
+  request.initialFolder = QString::fromStdString(elsewhere.path());
+  WhenOpen<QFileDialog>([&path](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (d.isVisible()) d.reject();
+  });
+  const std::optional<QString> chosen = QtUiServices().OpenFileDialog(nullptr, request);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->toStdString(), path);
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+TEST(QtSaveDialog, SavesToAFullPathTypedIntoTheNameBox) {
+  testing::TempFolder files;
+  testing::TempFolder elsewhere;
+  const std::string path = files.File("typed.csv");
+  FileDialogRequest request;
+  request.filter = QString::fromUtf8(document_texts::kOpenFilter);
+  request.initialFolder = QString::fromStdString(elsewhere.path());
+  WhenOpen<QFileDialog>([&path](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (d.isVisible()) d.reject();
+  });
+  const std::optional<QString> chosen = QtUiServices().SaveFileDialog(nullptr, request);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->toStdString(), path);
 }
 
 }  // namespace
