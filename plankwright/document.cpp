@@ -27,7 +27,7 @@ table::DocumentRules PlankwrightDocumentRules(const ProgramPaths& paths) {
   rules.caption = window_texts::kCaption;
   rules.programFolder = paths.programFolder;
   rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
-  rules.saveAsFilter = window_texts::kSaveAsFilter;
+  rules.saveAsFilter = table::document_texts::kSaveAsFilter;
   return rules;
 }
 

@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 #include <tuple>
 
@@ -141,6 +143,15 @@ class TypedPathFileDialog final : public QFileDialog {
   QString chosen_;
 };
 
+// Title bars set their text in a bold face, often larger than the application's; the buttons
+// beside it (close, and often minimise and maximise) take about 120 pixels.
+int InputBoxWidthFor(const QString& caption) {
+  QFont title = QApplication::font();
+  title.setBold(true);
+  title.setPointSizeF(title.pointSizeF() * 1.2);
+  return QFontMetrics(title).horizontalAdvance(caption) + 120;
+}
+
 class QtServices final : public UiServices {
  public:
   MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& r) override {
@@ -178,13 +189,15 @@ class QtServices final : public UiServices {
 
   std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& initial,
                                   const QRect& geometry) override {
-    // Only the edit field and OK / Cancel: the caption carries the question.
+    // Only the edit field and OK / Cancel: the caption carries the question, so the box is made
+    // wide enough for the title bar to show it whole beside its buttons.
     QDialog box(owner);
     box.setWindowTitle(caption);
-    box.setFixedSize(geometry.size());
+    const QSize size(std::max(geometry.width(), InputBoxWidthFor(caption)), geometry.height());
+    box.setFixedSize(size);
     box.move(geometry.topLeft());
     auto* edit = new QLineEdit(initial, &box);
-    edit->setGeometry(10, 10, 175, 30);
+    edit->setGeometry(10, 10, size.width() - 25, 30);
     auto* ok = new QPushButton(QStringLiteral("OK"), &box);
     ok->setGeometry(20, 45, 60, 28);
     ok->setDefault(true);

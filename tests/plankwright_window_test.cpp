@@ -380,6 +380,13 @@ TEST_F(PlankwrightWindowTest, RecentMenuClearGapsAndSaveAs) {
   ui_.fileAnswers = {QString::fromStdString(folder_.File("no-such-folder/c.csv"))};
   Choose(w, kCmdSaveAs);
   EXPECT_EQ(w.State().settings.RF[0], folder_.File("no-such-folder/c.csv"));
+  // The dialog offers every format the program writes, and any other name.
+  const auto save = std::find_if(ui_.shown.rbegin(), ui_.shown.rend(), [](const auto& s) {
+    return s.kind == table::ScriptedUiServices::Shown::Save;
+  });
+  ASSERT_NE(save, ui_.shown.rend());
+  EXPECT_EQ(save->file.filter.toStdString(),
+            "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)");
 
   Choose(w, kCmdClearRecent);
   EXPECT_EQ(RecentItems(w).size(), 1u);

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -114,6 +115,36 @@ TEST(QtSaveDialog, SavesToAFullPathTypedIntoTheNameBox) {
   const std::optional<QString> chosen = QtUiServices().SaveFileDialog(nullptr, request);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->toStdString(), path);
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+// The input boxes carry their question in the title bar: each is wide enough to show it whole
+// beside the title bar's buttons, and its field spans the box.
+TEST(QtInputBox, IsWideEnoughForItsCaption) {
+  for (const char* caption : {"Enter Header Title:", "Enter Col,Row:", "GoTo Row:"}) {
+    SCOPED_TRACE(caption);
+    QFont title = QApplication::font();
+    title.setBold(true);
+    int width = 0;
+    int fieldRight = 0;
+    WhenOpen<QDialog>([&](QDialog& d) {
+      width = d.width();
+      if (auto* field = d.findChild<QLineEdit*>()) fieldRight = field->geometry().right();
+      d.reject();
+    });
+    EXPECT_FALSE(
+        QtUiServices()
+            .InputBox(nullptr, QString::fromUtf8(caption), QString(), QRect(100, 100, 200, 100))
+            .has_value());
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(QString::fromUtf8(caption)) + 100);
+    EXPECT_GT(fieldRight, width - 30);
+    EXPECT_LT(fieldRight, width);
+  }
 }
 
 }  // namespace

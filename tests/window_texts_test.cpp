@@ -26,6 +26,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kFileErrorCaption, "File Error"},
       {document_texts::kSaveFileAsCaption, "Save File As"},
       {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
+      {document_texts::kSaveAsFilter,
+       "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
       {window_texts::kSummaryReportCaption, "Summary Report"},

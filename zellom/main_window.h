@@ -65,6 +65,10 @@ class MainWindow : public QWidget {
   const ProgramPaths& Paths() const { return paths_; }
   // The full path of help page `page` ("index.html"); empty when it is not found.
   QString HelpPagePath(const QString& page) const;
+  // The folders help pages are looked up in, in place of the executable's and the data folder.
+  void SetHelpFoldersForTesting(std::vector<std::string> folders) {
+    helpFolders_ = std::move(folders);
+  }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
@@ -205,6 +209,7 @@ class MainWindow : public QWidget {
   QMenu* headerMenu_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* lastContextMenu_ = nullptr;
+  std::vector<std::string> helpFolders_;  // empty: the executable's folder and the data folder
   int dispatchCount_ = 0;
   int lastCommand_ = 0;
 };
