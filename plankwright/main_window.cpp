@@ -1,9 +1,11 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 
 #include "commands.h"
 #include "core/program_folder.h"
+#include "grid/column_fit.h"
 #include "grid/column_shape.h"
 #include "grid/column_widths.h"
 #include "grid/command_lookup.h"
@@ -110,7 +112,17 @@ void MainWindow::BindGridToTable() {
 }
 
 void MainWindow::ApplyColumnWidths() {
-  grid_->SetColumnWidths(table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount));
+  std::vector<int> widths = table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount);
+  // A column the text has no width for (one added since, or a text cut short) is fitted: a
+  // width of 0 would hide it, and the next capture would store that.
+  if (std::find(widths.begin(), widths.end(), 0) != widths.end()) {
+    const std::vector<int> fitted =
+        table::FitColumnWidths(state_.table, grid_->font(), grid_->HeaderWidget()->font());
+    for (size_t i = 0; i < widths.size() && i < fitted.size(); ++i) {
+      if (widths[i] == 0) widths[i] = fitted[i];
+    }
+  }
+  grid_->SetColumnWidths(widths);
 }
 
 void MainWindow::FitColumnWidths() {
@@ -195,12 +207,21 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 
 void MainWindow::SaveSettings() {
   fileCheck_.stop();
-  state_.settings.SortOrder = table::BuildSortOrderSetting(state_.sort.Spec);
   state_.settings.CurrentRow = state_.table.CurrentRow;
-  CaptureColumnWidths();
+  // The open file is entry 0, with what it shows; the sample, under no name, leaves the list as
+  // it is. "SortOrder" names entry 0's sort, as it did before each entry kept its own.
+  const FileView shown = ShownView();
   grid_->ReleaseTable();
-  state_.settings.RF[0] = state_.table.FileName;
-  state_.settings.RW[0] = state_.ColWidths;
+  if (!state_.table.FileName.empty()) {
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+                shown.colWidths, shown.sortOrder);
+    state_.settings.SortOrder = shown.sortOrder;
+  } else {
+    state_.settings.SortOrder =
+        StoredFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                       state_.settings.SortOrder, state_.settings.RF[0])
+            .sortOrder;
+  }
   state_.settings.CaseSensitive = state_.sort.CaseSensitive;
   table::SaveSettingsWithPlacement(*this, table::Variant::Plankwright, paths_.settingsFile,
                                    state_.settings, "plankwright");
