@@ -24,8 +24,9 @@ QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
   return QString::fromStdString(table::ToUtf8(bytes, page));
 }
 
-// The status line's parts end at 150 and 250 pixels; the third takes the rest.
-constexpr int kStatusRightEdges[2] = {150, 250};
+// The status line's first two parts are at least 150 and 100 pixels wide; the third takes the
+// rest.
+constexpr int kStatusLeastWidths[2] = {150, 100};
 constexpr int kStatusHeight = 23;
 
 }  // namespace
@@ -80,10 +81,17 @@ void MainWindow::ResizeWindow() {
   menuBar_->setGeometry(0, 0, w, menuHeight);
   grid_->setGeometry(0, menuHeight, w, std::max(0, h - kStatusHeight - menuHeight));
   statusBar_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-  statusParts_[0]->setGeometry(0, 0, kStatusRightEdges[0], kStatusHeight);
-  statusParts_[1]->setGeometry(kStatusRightEdges[0], 0, kStatusRightEdges[1] - kStatusRightEdges[0],
-                               kStatusHeight);
-  statusParts_[2]->setGeometry(kStatusRightEdges[1], 0, std::max(0, w - kStatusRightEdges[1]),
+  LayoutStatusParts();
+}
+
+void MainWindow::LayoutStatusParts() {
+  // A part is wider where its text needs it ("Row: 10,000,000 of 10,000,000"), so that no text
+  // is cut.
+  const int first = std::max(kStatusLeastWidths[0], statusParts_[0]->sizeHint().width());
+  const int second = std::max(kStatusLeastWidths[1], statusParts_[1]->sizeHint().width());
+  statusParts_[0]->setGeometry(0, 0, first, kStatusHeight);
+  statusParts_[1]->setGeometry(first, 0, second, kStatusHeight);
+  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second),
                                kStatusHeight);
   statusBar_->update();
 }
@@ -138,6 +146,7 @@ void MainWindow::RefreshCellStatus() {
   const table::Table& t = state_.table;
   statusParts_[0]->setText(FromBytes(table::RowPositionStatus(t), t.CodePage));
   statusParts_[2]->setText(FromBytes(table::SortDescription(t, state_.sort.Spec), t.CodePage));
+  LayoutStatusParts();
 }
 
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }

@@ -57,6 +57,7 @@ class MainWindow : public QWidget {
   // The menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
+  QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
   // The end of the desktop session, as the session manager's question asks it: the save
   // question when the session lets the window ask, else the journal stays for the next start.
@@ -144,6 +145,7 @@ class MainWindow : public QWidget {
 
   // The window's parts (main_window.cpp).
   void ResizeWindow();
+  void LayoutStatusParts();
   void BindGridToTable();
   void ApplyGridFont();
   void ApplyColumnWidths();

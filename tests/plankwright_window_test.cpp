@@ -536,6 +536,23 @@ TEST_F(PlankwrightWindowTest, AFileNamedAtStartUpKeepsItsOwnSort) {
   EXPECT_EQ(CellsOf(window_->State().table)[0][1], "y");
 }
 
+// The status line's first part shows the row position whole, however many rows.
+TEST_F(PlankwrightWindowTest, TheRowPositionIsShownWhole) {
+  std::string bytes = "N\r\n";
+  bytes.reserve(3 * 1000000 + 3);
+  for (int i = 0; i < 1000000; ++i) bytes += "1\r\n";
+  MainWindow& w = StartOn("t.csv", bytes);
+  Key(w, Qt::Key_End, Qt::NoModifier);
+  ASSERT_EQ(w.StatusText(1), QStringLiteral("  Row: 1,000,000 of 1,000,000"));
+  const auto* first = qobject_cast<const QLabel*>(w.StatusPart(1));
+  EXPECT_GE(first->width(), first->sizeHint().width());
+  EXPECT_EQ(w.StatusPart(2)->x(), first->geometry().right() + 1);
+  // A short text keeps the least width.
+  Key(w, Qt::Key_Home, Qt::NoModifier);
+  StartOn("s.csv", kTable);
+  EXPECT_EQ(window_->StatusPart(1)->width(), 150);
+}
+
 // With no file yet (the sample on a first start), Save asks for a name.
 TEST_F(PlankwrightWindowTest, TheFirstSaveWithNoFileAsksForAName) {
   MainWindow& w = Start();
