@@ -463,13 +463,12 @@ TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
   FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
   EXPECT_EQ(ui_.shown.back().caption, QStringLiteral("Enter Header Title:"));
   EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
-  // A title holding the separator would shift the columns in the file: refused with a box.
+  // A title holding the separator is taken: it is written quoted.
+  const size_t messages = ui_.Messages().size();
   ui_.inputAnswers = {QStringLiteral("a,b")};
   FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
-  EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
-  ASSERT_FALSE(ui_.Messages().empty());
-  EXPECT_TRUE(
-      ui_.Messages().back().text.startsWith(QString::fromUtf8(table::window_texts::kTitleRefused)));
+  EXPECT_EQ(w.State().table.HeaderTitles[2], "a,b");
+  EXPECT_EQ(ui_.Messages().size(), messages);
   FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
   ASSERT_EQ(w.State().table.ColCount, 4);
   EXPECT_EQ(w.Grid()->ColumnWidths().size(), 4u);
