@@ -605,6 +605,29 @@ TEST_F(PlankwrightWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {
   EXPECT_TRUE(ui_.Messages().back().text.contains(QStringLiteral("folder.csv")));
 }
 
+// A name that is not valid UTF-8 (Latin-1, from an old archive) keeps its bytes from a drop
+// into the recent list, opens from there and saves; it shows with replacement marks.
+TEST_F(PlankwrightWindowTest, ANameThatIsNotUtf8OpensFromADropAndFromRecent) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  const std::string latin = File("caf\xE9.csv", "N\r\n1\r\n2\r\n3\r\n");
+  const std::string other = File("other.csv", "O\r\n1\r\n");
+  ASSERT_TRUE(table::testing::DropFiles(&w, {latin}));
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  EXPECT_TRUE(w.windowTitle().contains(QChar(0xFFFD)));
+  ASSERT_TRUE(table::testing::DropFiles(&w, {other}));
+  ASSERT_EQ(w.State().settings.RF[1], latin);
+  QAction* entry = w.Action(kCmdRecentFirst + 1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->text().contains(QChar(0xFFFD)));
+  entry->trigger();
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  w.Dispatch(kCmdSave);
+  EXPECT_EQ(table::testing::ReadBytes(latin), "N\r\n1\r\n2\r\n3\r\n");
+  EXPECT_EQ(w.State().table.Dirty, 0);
+}
+
 TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {
   for (const auto& [fontSize, width] : {std::pair{9, 387}, {10, 430}}) {
     SCOPED_TRACE(fontSize);

@@ -844,6 +844,16 @@ TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
 
 using table::testing::DropFiles;
 
+// A dropped file whose name is not valid UTF-8 opens by its bytes.
+TEST_F(ZellomWindowTest, ADroppedNameThatIsNotUtf8Opens) {
+  const std::string latin = File("caf\xE9.csv", "b\r\nlatin\r\n");
+  MainWindow& w = Start();
+  ASSERT_TRUE(DropFiles(&w, {latin}));
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "latin");
+  EXPECT_TRUE(w.windowTitle().contains(QChar(0xFFFD)));
+}
+
 // A file dropped on the window opens in place of the table, after the save question.
 TEST_F(ZellomWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {
   const std::string old = File("old.csv", "a\r\nold\r\n");
