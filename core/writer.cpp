@@ -76,7 +76,8 @@ class LineFormatter {
   }
 
   void AppendTitles(TextBuffer& out, const Table& t) const {
-    if (keepRecords_ && !t.TitleLineAsRead.empty() && t.HeaderTitles == t.TitlesAsRead) {
+    if (keepRecords_ && !t.TitleLineAsRead.empty() && t.HeaderTitles == t.TitlesAsRead &&
+        (t.RowCount == 0 || !EndsInsideQuotes(t.TitleLineAsRead))) {
       AppendRecord(out, t, t.TitleLineAsRead, 1);
       return;
     }
@@ -94,8 +95,9 @@ class LineFormatter {
   }
 
  private:
-  // Only the file's last record can end inside quotes (they run to the end of the file), and
-  // only there: whatever followed it would join its open field.
+  // Only the file's last record (or a title line with no record after it) can end inside
+  // quotes, which run to the end of the file; it is kept only there: whatever followed it
+  // would join its open field.
   static bool EndsInsideQuotes(std::string_view record) {
     const char last = record.back();
     return last != '\r' && last != '\n' && (std::count(record.begin(), record.end(), '"') & 1) != 0;

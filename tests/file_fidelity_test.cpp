@@ -156,6 +156,16 @@ TEST(FileFidelity, MovedRecordsKeepTheirLinesApart) {
   }
 }
 
+// A title line whose quote never closes is written from its titles, so that the row under it
+// stays a row.
+TEST(FileFidelity, AnOpenQuoteInATitleLineAloneDoesNotTakeTheRowIn) {
+  const Table t = LoadBytes("a\"b,c");
+  ASSERT_EQ(t.RowCount, 1);
+  const Table back = LoadBytes(FormatTable(t, ','));
+  EXPECT_EQ(testing::TitlesOf(back), testing::TitlesOf(t));
+  EXPECT_EQ(back.RowCount, 1);
+}
+
 // Line breaks in a cell read back as CR LF.
 std::vector<std::string> AsRead(std::vector<std::string> cells, size_t width) {
   cells.resize(width);

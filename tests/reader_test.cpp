@@ -458,7 +458,8 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
 // The need is weighed before a byte is read, and the message says what is free beside it.
 TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
   std::string bytes = "a,b,c,d\r\n";
-  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";  // 2 MB, 800,000 cells
+  // 2 MB, 800,000 cells: with the handles, the row order and where each row's record lies, 11 MB.
+  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";
   testing::TempFolder folder;
   Table t = testing::MakeTable({"old"}, {{"kept"}});
   t.FileName = folder.File("cells.csv");
@@ -474,7 +475,7 @@ TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(result.error, std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName +
-                              ": it needs about 9 MB, and about 5 MB is free");
+                              ": it needs about 11 MB, and about 5 MB is free");
   EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
 }
 

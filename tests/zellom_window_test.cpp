@@ -510,7 +510,7 @@ TEST_F(ZellomWindowTest, AFileThatCannotFitIsRefusedWithWhatItNeedsAndWhatIsFree
   ASSERT_EQ(ui_.Messages().size(), 1u);
   EXPECT_EQ(ui_.Messages()[0].text.toStdString(),
             std::string(table::messages::kNotEnoughMemoryToLoad) + " " + bigFile +
-                ": it needs about 5 MB, and about 2 MB is free");
+                ": it needs about 6 MB, and about 2 MB is free");
   EXPECT_EQ(w.State().table.FileName, file);
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "old");
 }
