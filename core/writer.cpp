@@ -63,7 +63,8 @@ class LineFormatter {
   void AppendRow(TextBuffer& out, const Table& t, int32_t row) const {
     if (keepRecords_) {
       const std::string_view record = t.D.RecordBytes(row);
-      if (!record.empty() && (row == t.RowCount || !EndsInsideQuotes(record))) {
+      if (!record.empty() &&
+          (row == t.RowCount || !EndsFileInsideQuotes(record, EndOfContent(t)))) {
         AppendRecord(out, t, record, row + 1);
         return;
       }
@@ -95,13 +96,17 @@ class LineFormatter {
   }
 
  private:
-  // Only the file's last record (or a title line with no record after it) can end inside
-  // quotes, which run to the end of the file; it is kept only there: whatever followed it
-  // would join its open field.
+  // Whether a record read with the quoting rules ends with its quote open: an odd number of
+  // quotes, since a doubled one toggles twice. Such a record ran to the end of the file, and is
+  // kept only there: whatever followed it would join its open field.
   static bool EndsInsideQuotes(std::string_view record) {
-    const char last = record.back();
-    return last != '\r' && last != '\n' && (std::count(record.begin(), record.end(), '"') & 1) != 0;
+    return (std::count(record.begin(), record.end(), '"') & 1) != 0;
   }
+  // Only the file's last record can: the others need not be counted.
+  static bool EndsFileInsideQuotes(std::string_view record, const char* endOfContent) {
+    return record.data() + record.size() == endOfContent && EndsInsideQuotes(record);
+  }
+  static const char* EndOfContent(const Table& t) { return t.D.Content() + t.D.ContentSize(); }
 
   // A record as it was read, followed by storage row `next` (none past RowCount). A record that
   // ended the file gets a line end when a row now follows it, and one that ended with a lone CR

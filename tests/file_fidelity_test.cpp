@@ -141,6 +141,7 @@ TEST(FileFidelity, MovedRecordsKeepTheirLinesApart) {
       {"t\n\nx\r", "t\nx\r\n\n"},
       {"t\r\n\r\nx\r", "t\r\nx\r\r\n"},
       {"a\r\n1\r\n\"x,y", "a\r\n\"x,y\"\r\n1\r\n"},
+      {"a\r\n1\r\n\"x\r\n", "a\r\n\"x\n\"\r\n1\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);
@@ -159,11 +160,14 @@ TEST(FileFidelity, MovedRecordsKeepTheirLinesApart) {
 // A title line whose quote never closes is written from its titles, so that the row under it
 // stays a row.
 TEST(FileFidelity, AnOpenQuoteInATitleLineAloneDoesNotTakeTheRowIn) {
-  const Table t = LoadBytes("a\"b,c");
-  ASSERT_EQ(t.RowCount, 1);
-  const Table back = LoadBytes(FormatTable(t, ','));
-  EXPECT_EQ(testing::TitlesOf(back), testing::TitlesOf(t));
-  EXPECT_EQ(back.RowCount, 1);
+  for (const char* bytes : {"a\"b,c", "\"foo\"bar\"\r\n"}) {
+    SCOPED_TRACE(bytes);
+    const Table t = LoadBytes(bytes);
+    ASSERT_EQ(t.RowCount, 1);
+    const Table back = LoadBytes(FormatTable(t, ','));
+    EXPECT_EQ(testing::TitlesOf(back), testing::TitlesOf(t));
+    EXPECT_EQ(back.RowCount, 1);
+  }
 }
 
 // Line breaks in a cell read back as CR LF.
