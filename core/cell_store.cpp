@@ -323,9 +323,10 @@ bool CellStore::InsertRowHandles(int32_t at, int32_t count) {
 void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
   if (rows.empty()) return;
   if (spans_.size() != 0) {
-    size_t kept = 0;
+    // The rows before the first deleted one stay where they are.
+    size_t kept = static_cast<size_t>(rows.front() - 1);
     size_t next = 0;
-    for (int32_t r = 1; r <= rows_; ++r) {
+    for (int32_t r = rows.front(); r <= rows_; ++r) {
       if (next < rows.size() && rows[next] == r) {
         ++next;
         continue;

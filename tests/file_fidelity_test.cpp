@@ -157,6 +157,27 @@ TEST(FileFidelity, MovedRecordsKeepTheirLinesApart) {
   }
 }
 
+// Each row's record moves with the row and is forgotten when a cell of the row is set or the
+// columns change.
+TEST(FileFidelity, RecordsMoveWithTheirRowsAndGoWhenTheyChange) {
+  Table t = LoadBytes("t,u\r\na\r\nb\r\nc\r\nd\r\n");
+  const auto records = [&t] {
+    std::vector<std::string> all;
+    for (int32_t r = 1; r <= t.D.Rows(); ++r) all.emplace_back(t.D.RecordBytes(r));
+    return all;
+  };
+  ASSERT_TRUE(t.D.InsertRows(2, 1));
+  t.D.SwapRows(1, 3);
+  t.D.DeleteRows({4});
+  EXPECT_EQ(records(), (std::vector<std::string>{"b\r\n", "", "a\r\n", "d\r\n"}));
+  ASSERT_TRUE(t.D.ReorderRows({0, 4, 3, 2, 1}));
+  EXPECT_EQ(records(), (std::vector<std::string>{"d\r\n", "a\r\n", "", "b\r\n"}));
+  t.D.SetHandle(2, 2, t.D.Handle(2, 2));
+  EXPECT_EQ(records(), (std::vector<std::string>{"d\r\n", "", "", "b\r\n"}));
+  ASSERT_TRUE(t.D.InsertColumns(3, 1));
+  EXPECT_EQ(records(), (std::vector<std::string>{"", "", "", ""}));
+}
+
 // A title line whose quote never closes is written from its titles, so that the row under it
 // stays a row.
 TEST(FileFidelity, AnOpenQuoteInATitleLineAloneDoesNotTakeTheRowIn) {
