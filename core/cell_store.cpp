@@ -94,6 +94,13 @@ CellHandle CellStore::AddText(std::string_view text) {
   return kArenaBit | offset | (kLongLength << kLengthShift);
 }
 
+uint64_t CellStore::AddArenaBlock(std::string_view bytes) {
+  const uint64_t offset = arena_.size();
+  ReserveArena(bytes.size());
+  arena_.insert(arena_.end(), bytes.begin(), bytes.end());
+  return offset;
+}
+
 void CellStore::ReserveArena(size_t bytes) {
   if (bytes <= arena_.capacity() - arena_.size()) return;
   if (bytes > arena_.max_size() - arena_.size()) throw std::bad_alloc();

@@ -163,6 +163,16 @@ class CellStore {
   // callers catch that at their own edge (the reader does) and report a failed result.
   CellHandle AddText(std::string_view text);
 
+  // Appends `bytes` to the edit arena as one block and returns where it starts, for a loader
+  // that collects many texts and makes their handles with ArenaHandle. Throws std::bad_alloc
+  // like AddText.
+  uint64_t AddArenaBlock(std::string_view bytes);
+  // The handle of `length` bytes (1 ... kMaxArenaHandleLength) at `offset` of the edit arena.
+  static constexpr uint64_t kMaxArenaHandleLength = (uint64_t{1} << 23) - 2;
+  static CellHandle ArenaHandle(uint64_t offset, uint64_t length) {
+    return kArenaBit | offset | (length << kLengthShift);
+  }
+
   // Takes the handles of `other` (same shape, no arenas of its own), keeping this store's
   // arenas: for reordering rows without copying text.
   void ReplaceHandles(CellStore&& other);

@@ -187,6 +187,8 @@ class HandleList {
     size_ = at + 1;
     return true;
   }
+  // Replaces a handle already put.
+  void Set(size_t at, CellHandle h) { reinterpret_cast<CellHandle*>(buffer_.data())[at] = h; }
   void Release() {
     buffer_ = ByteBuffer();
     size_ = 0;
@@ -331,12 +333,74 @@ class RecordParser {
         std::memcmp(data_ + fieldStart + 1, scratch_.data(), scratch_.size()) == 0) {
       // Quotes around bytes that are the cell as they are: the cell is those bytes.
       Store(field, fieldStart + 1, scratch_.size());
-    } else {
-      // Unescaping changed the bytes; the file's own stay as they were, for the writer.
+    } else if (scratch_.size() > CellStore::kMaxArenaHandleLength) {
       std::lock_guard<std::mutex> lock(arenaLock_);
       Put(field, cells_.AddText(scratch_));
+    } else {
+      // Unescaping changed the bytes; the file's own stay as they were, for the writer. The
+      // texts are collected here and go to the shared edit arena a block at a time.
+      PutPending(field);
     }
     return stop;
+  }
+
+ public:
+  // Moves the texts collected so far into the edit arena and gives their cells their handles.
+  // Throws std::bad_alloc when the arena cannot grow.
+  void Flush() {
+    if (pending_.empty()) return;
+    uint64_t base = 0;
+    {
+      std::lock_guard<std::mutex> lock(arenaLock_);
+      base = cells_.AddArenaBlock(pending_);
+    }
+    for (const Pending& p : pendingCells_) {
+      const CellHandle h = CellStore::ArenaHandle(base + p.offset, p.length);
+      switch (p.where) {
+        case Pending::Where::Slot:
+          *p.slot = h;
+          break;
+        case Pending::Where::List:
+          list_->Set(p.index, h);
+          break;
+        case Pending::Where::Extra:
+          extras_[p.index].handle = h;
+          break;
+      }
+    }
+    pending_.clear();
+    pendingCells_.clear();
+  }
+
+ private:
+  // A cell whose text waits in pending_, and where its handle went.
+  struct Pending {
+    enum class Where { Slot, List, Extra };
+    Where where;
+    CellHandle* slot;
+    size_t index;
+    uint64_t offset;
+    uint64_t length;
+  };
+  static constexpr size_t kPendingBytes = size_t{1} << 16;
+
+  void PutPending(int32_t field) {
+    Pending p{Pending::Where::Slot, nullptr, 0, pending_.size(), scratch_.size()};
+    // Stands in for the handle until Flush; never 0, so that it is kept like any text.
+    Put(field, CellStore::ArenaHandle(0, scratch_.size()));
+    if (failed_) return;  // the short row's handle was not kept: the load fails
+    if (shortRows_ != nullptr) {
+      p.where = Pending::Where::List;
+      p.index = rowStart_ + static_cast<size_t>(field - 1);
+    } else if (field <= cols_) {
+      p.slot = &rowCells_[field - 1];
+    } else {
+      p.where = Pending::Where::Extra;
+      p.index = extras_.size() - 1;
+    }
+    pending_ += scratch_;
+    pendingCells_.push_back(p);
+    if (pending_.size() >= kPendingBytes) Flush();
   }
 
   void Store(int32_t field, size_t offset, size_t length) {
@@ -377,6 +441,8 @@ class RecordParser {
   std::mutex& arenaLock_;
   int32_t cols_;
   std::string scratch_;
+  std::string pending_;
+  std::vector<Pending> pendingCells_;
   std::vector<ExtraCell> extras_;
   int32_t widest_ = 0;
   uint64_t* shortRows_;
@@ -599,6 +665,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
           reported = std::min(pos, chunk.end);
         }
       }
+      parser.Flush();
       if (watch != nullptr && !parseStopped && reported < chunk.end)
         (void)watch->Advance(chunk.end - reported);
       if (parser.tooWide()) {
