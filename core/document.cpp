@@ -79,6 +79,8 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.Delimiter = loaded.Delimiter;
   t.CodePage = loaded.CodePage;
   t.LineEnd = loaded.LineEnd;
+  t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);
+  t.TitlesAsRead = std::move(loaded.TitlesAsRead);
 }
 
 // The watch is stopped while the file is read, so that its tick never sees half a load. The

@@ -38,8 +38,9 @@ uint64_t EstimatedLoadNeed(const std::string& path, uint64_t size, std::optional
   // Scaled in floating point: the product of two file-sized counts overflows 64 bits.
   const double scale = static_cast<double>(size) / static_cast<double>(got);
   const double need =
-      static_cast<double>(size) + scale * (static_cast<double>(fields) * sizeof(CellHandle) +
-                                           static_cast<double>(records) * sizeof(int32_t));
+      static_cast<double>(size) +
+      scale * (static_cast<double>(fields) * sizeof(CellHandle) +
+               static_cast<double>(records) * (sizeof(int32_t) + sizeof(CellStore::RecordSpan)));
   return need >= 1.8e19 ? UINT64_MAX / 2 : static_cast<uint64_t>(need);
 }
 

@@ -71,9 +71,20 @@ struct Table {
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
   // How the file's lines ended when it was read, and so how they end when it is written.
   LineEnds LineEnd = LineEnds::CrLf;
+  // The title record as it was read, its line end included, and the titles it gave (with the
+  // empty ones a longer record added): while HeaderTitles are these, the writer gives the line
+  // back as it was. Empty for a table that was read from no file.
+  std::string TitleLineAsRead;
+  std::vector<std::string> TitlesAsRead;
   // Who is told of the changes; none when null. Not part of what a load fills.
   TableChangeSink* Changes = nullptr;
 };
+
+// For a table whose titles no longer come from a file's title line as it was read.
+inline void ForgetTitleLine(Table& t) {
+  t.TitleLineAsRead.clear();
+  t.TitlesAsRead.clear();
+}
 
 // What the operations that change a table call after the change.
 inline void NoteCellChanged(const Table& t, int32_t col, int32_t storageRow) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dialog_helpers.h"
+#include "file_names.h"
 #include "sliced_work.h"
 #include "window_texts.h"
 
@@ -89,14 +90,14 @@ std::optional<std::string> WindowDocumentHost::ChooseFile(const FileChoice& choi
   FileDialogRequest request;
   request.caption = QString::fromStdString(choice.caption);
   request.filter = QString::fromStdString(choice.filter);
-  request.initialFile = QString::fromStdString(choice.initialFile);
-  request.initialFolder = QString::fromStdString(choice.initialFolder);
+  request.initialFile = ShownFileName(choice.initialFile);
+  request.initialFolder = ShownFileName(choice.initialFolder);
   request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
   const std::optional<QString> chosen = choice.kind == FileChoice::Kind::Save
                                             ? ui_.SaveFileDialog(&window_, request)
                                             : ui_.OpenFileDialog(&window_, request);
   if (!chosen) return std::nullopt;
-  return chosen->toStdString();
+  return FileNameBytes(*chosen);
 }
 
 void WindowDocumentHost::ShowError(const std::string& text, const std::string& caption) {

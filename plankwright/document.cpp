@@ -231,9 +231,9 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
   // A dropped file opens as a chosen one does, after the save question.
-  return table::TakeFileDrag(event, this, [this](const QString& file) {
+  return table::TakeFileDrag(event, this, [this](const std::string& file) {
     OpenReplacing([this, file] {
-      return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
+      return table::OpenNamedFile(*document_, state_.table, document_->rules, file);
     });
   });
 }

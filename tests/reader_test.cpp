@@ -50,10 +50,24 @@ const Case kCases[] = {
      {"a", "b"},
      {{"1\r\n2\r\n3", "x"}, {"y", "z"}}},
     {"short record", "t.csv", "a,b,c\r\n1\r\n", {"a", "b", "c"}, {{"1", "", ""}}},
-    {"quoted titles keep their quotes",
+    // The title line is read as records are.
+    {"quoted titles", "t.csv", "\"a\",\"b\"\r\n1,2\r\n", {"a", "b"}, {{"1", "2"}}},
+    {"quoted delimiter inside a title",
      "t.csv",
-     "\"a\",\"b\"\r\n1,2\r\n",
-     {"\"a\"", "\"b\""},
+     "\"\",\"Last, First\",\"say \"\"hi\"\"\"\r\n1,2,3\r\n",
+     {"", "Last, First", "say \"hi\""},
+     {{"1", "2", "3"}}},
+    {"line break inside a quoted title",
+     "t.csv",
+     "\"a\nb\",c\n1,2\n",
+     {"a\r\nb", "c"},
+     {{"1", "2"}}},
+    {"byte-order mark before a quoted title",
+     "t.csv",
+     "\xEF\xBB\xBF\"a\",b\r\n1,2\r\n",
+     {"\xEF\xBB\xBF"
+      "a",
+      "b"},
      {{"1", "2"}}},
     {"last line without line end",
      "t.csv",
@@ -361,7 +375,9 @@ TEST(LoadFile, ShortRowsUnderManyColumnsLoadInLittleMemory) {
     const Table t = LoadBytes(shape.bytes);
     ASSERT_EQ(t.RowCount, shape.rows);
     ASSERT_EQ(t.ColCount, shape.cols);
-    EXPECT_LT(t.D.HandleBytes(), size_t{64} << 20);
+    // The handles, and where each row's record lies.
+    EXPECT_LT(t.D.HandleBytes(),
+              (size_t{64} << 20) + static_cast<size_t>(t.RowCount) * sizeof(uint64_t));
     EXPECT_EQ(t.D.Cell(1, 1), shape.firstCell);
     EXPECT_EQ(t.D.Cell(1, t.RowCount), shape.lastCell);
     EXPECT_EQ(t.D.Cell(t.ColCount, t.RowCount), "");
@@ -442,7 +458,8 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
 // The need is weighed before a byte is read, and the message says what is free beside it.
 TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
   std::string bytes = "a,b,c,d\r\n";
-  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";  // 2 MB, 800,000 cells
+  // 2 MB, 800,000 cells: with the handles, the row order and where each row's record lies, 11 MB.
+  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";
   testing::TempFolder folder;
   Table t = testing::MakeTable({"old"}, {{"kept"}});
   t.FileName = folder.File("cells.csv");
@@ -458,7 +475,7 @@ TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(result.error, std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName +
-                              ": it needs about 9 MB, and about 5 MB is free");
+                              ": it needs about 11 MB, and about 5 MB is free");
   EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
 }
 

@@ -165,8 +165,12 @@ TEST(SortRows, OrdersEachKindOfColumn) {
 }
 
 TEST(SortRows, CaseFoldingCoversBothCodePages) {
-  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF", AnsiCodePage::Utf8),
-            "CAF\xC3\x89 \xD0\x94\xC5\xB8");
+  // UTF-8 folds by Unicode's rules, ASCII to upper case: café дÿ ΔΈΛΤΑ fold as CAFÉ ДŸ δέλτα.
+  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF \xCE\x94\xCE\x88\xCE\x9B\xCE\xA4\xCE\x91",
+                     AnsiCodePage::Utf8),
+            FoldCase("CAF\xC3\x89 \xD0\x94\xC5\xB8 \xCE\xB4\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1",
+                     AnsiCodePage::Utf8));
+  EXPECT_EQ(FoldCase("caf\xC3\xA9", AnsiCodePage::Utf8), "CAF\xC3\xA9");
   EXPECT_EQ(FoldCase("caf\xE9 \x9A\xFF", AnsiCodePage::Windows1252), "CAF\xC9 \x8A\x9F");
   // Windows-1252 bytes: the accented pair is one letter, so storage order decides.
   Table t = MakeTable({"w"}, {{"\xE9"
@@ -177,6 +181,19 @@ TEST(SortRows, CaseFoldingCoversBothCodePages) {
   t.CodePage = AnsiCodePage::Windows1252;
   SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
+}
+
+// Greek letters of either case, accents included, are one key in a UTF-8 table.
+TEST(SortRows, UnicodeCaseFoldingInUtf8Tables) {
+  Table t = MakeTable({"w"}, {{"\xCE\xB4\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1"},    // δέλτα
+                              {"\xCE\x93\xCE\x86\xCE\x9C\xCE\x9C\xCE\x91"},    // ΓΆΜΜΑ
+                              {"\xCE\x94\xCE\x88\xCE\x9B\xCE\xA4\xCE\x91"},    // ΔΈΛΤΑ
+                              {"\xCE\xB3\xCE\xAC\xCE\xBC\xCE\xBC\xCE\xB1"}});  // γάμμα
+  const ColumnTypes types = ClassifyColumns(t, Variant::Zellom);
+  SortRows(t, {{1, Ascending}}, types, false, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 4, 1, 3}));
+  SortRows(t, {{1, Ascending}}, types, true, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 4, 1}));
 }
 
 TEST(SortRows, EqualKeysKeepStorageOrderInBothDirections) {

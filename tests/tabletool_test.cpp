@@ -33,7 +33,7 @@ ToolRun Tool(const std::string& args) {
 TEST(Tabletool, DumpWritesEveryByteAsOneCodePoint) {
   TempFolder folder;
   const std::string file = folder.File("t.csv");
-  WriteBytes(file, std::string("a,\"b\"\r\ncaf\xE9,\"x\"\"\\\r\n\"\r\n", 22));
+  WriteBytes(file, std::string("a,\"\"\"b\"\"\"\r\ncaf\xE9,\"x\"\"\\\r\n\"\r\n", 26));
   const ToolRun run = Tool("dump " + file);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out,

@@ -54,7 +54,17 @@ const Case kCases[] = {
      {"a"},
      {{""}, {"x"}, {""}},
      "a\r\n\r\nx\r\n\r\n"},
-    {"titles written as they are", ',', {"\"q\"", "x y"}, {{"1", "2"}}, "\"q\",x y\r\n1,2\r\n"},
+    {"titles quoted like cells",
+     ',',
+     {"\"q\"", "x y", "Last, First"},
+     {{"1", "2", "3"}},
+     "\"\"\"q\"\"\",x y,\"Last, First\"\r\n1,2,3\r\n"},
+    {"byte-order mark before a title's quote",
+     ',',
+     {"\xEF\xBB\xBF"
+      "a,b"},
+     {{"1"}},
+     "\xEF\xBB\xBF\"a,b\"\r\n1\r\n"},
 };
 
 TEST(FormatTable, WritesTitlesAndQuotedCells) {
@@ -122,26 +132,30 @@ TEST(SaveFile, WritesStorageOrderAndLeavesTheViewAlone) {
   EXPECT_EQ(t.FileStamp, ReadDirectoryEntry(t.FileName));
 }
 
-// A file read with LF line ends is written back with LF, line breaks in cells included; every
-// other table is written with CR LF.
+// Records no command changed keep their own line ends. A changed one ends as the file's first
+// line did (LF for a file read with LF, CR LF for every other), line breaks in its cells
+// written as LF.
 TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
   struct Case {
     const char* name;
     std::string read;
-    std::string written;
+    std::string untouched;     // written back with no change
+    std::string firstChanged;  // written with cell (1, 1) set to "e"
     LineEnds ends;
   };
   const Case cases[] = {
-      {"lf", "a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4\n", LineEnds::Lf},
+      {"lf", "a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4\n", "a,b\ne,2\n3,4\n", LineEnds::Lf},
       {"lf, a line break in a cell", "a,b\n\"x\ny\",1\n2,3\n", "a,b\n\"x\ny\",1\n2,3\n",
-       LineEnds::Lf},
-      {"lf, last line without an end", "a\n1", "a\n1\n", LineEnds::Lf},
-      {"lf, titles only", "a,b\n", "a,b\n,\n", LineEnds::Lf},
-      {"lf first, crlf later", "a\n1\r\n2\n", "a\n1\n2\n", LineEnds::Lf},
-      {"crlf", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\n\"x\ny\",1\r\n", LineEnds::CrLf},
-      {"crlf with lf lines appended", "a\r\n1\r\n2\n", "a\r\n1\r\n2\r\n", LineEnds::CrLf},
-      {"lone cr", "a\r1\r", "a\r\n1\r\n", LineEnds::CrLf},
-      {"no line end", "a,b", "a,b\r\n,\r\n", LineEnds::CrLf},
+       "a,b\ne,1\n2,3\n", LineEnds::Lf},
+      {"lf, last line without an end", "a\n1", "a\n1", "a\ne\n", LineEnds::Lf},
+      {"lf, titles only", "a,b\n", "a,b\n,\n", "a,b\ne,\n", LineEnds::Lf},
+      {"lf first, crlf later", "a\n1\r\n2\n", "a\n1\r\n2\n", "a\ne\n2\n", LineEnds::Lf},
+      {"crlf", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\ne,1\r\n",
+       LineEnds::CrLf},
+      {"crlf with lf lines appended", "a\r\n1\r\n2\n", "a\r\n1\r\n2\n", "a\r\ne\r\n2\n",
+       LineEnds::CrLf},
+      {"lone cr", "a\r1\r", "a\r1\r", "a\re\r\n", LineEnds::CrLf},
+      {"no line end", "a,b", "a,b\r\n,\r\n", "a,b\r\ne,\r\n", LineEnds::CrLf},
   };
   TempFolder folder;
   for (const Case& c : cases) {
@@ -150,8 +164,15 @@ TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
     EXPECT_EQ(t.LineEnd, c.ends);
     t.FileName = folder.File("saved.csv");
     ASSERT_TRUE(SaveFile(t).ok);
-    EXPECT_EQ(ReadBytes(t.FileName), c.written);
+    EXPECT_EQ(ReadBytes(t.FileName), c.untouched);
+    ASSERT_TRUE(t.D.SetCell(1, 1, "e"));
+    ASSERT_TRUE(SaveFile(t).ok);
+    EXPECT_EQ(ReadBytes(t.FileName), c.firstChanged);
   }
+  // A changed record's line break inside a cell is written as LF.
+  Table changed = testing::LoadBytes("a,b\r\n\"x\r\ny\",1\r\n");
+  ASSERT_TRUE(changed.D.SetCell(2, 1, "9"));
+  EXPECT_EQ(FormatTable(changed, ','), "a,b\r\n\"x\ny\",9\r\n");
   // The sample table replacing a LF file is written with CR LF.
   Table t = testing::LoadBytes("a\n1\n");
   ASSERT_TRUE(FillSampleData(t, std::vector<std::string>{"w"}, 1));

@@ -109,7 +109,8 @@ bool MainWindow::OpenChosenFile() {
 }
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
-  return table::TakeFileDrag(event, this, [this](const QString& file) { OpenDroppedFile(file); });
+  return table::TakeFileDrag(event, this,
+                             [this](const std::string& file) { OpenDroppedFile(file); });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -124,8 +125,8 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (!TakeFileDrag(event)) QWidget::dropEvent(event);
 }
 
-void MainWindow::OpenDroppedFile(const QString& path) {
-  table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString());
+void MainWindow::OpenDroppedFile(const std::string& path) {
+  table::OpenNamedFile(*document_, state_.table, document_->rules, path);
   RefreshAfterCommand(kRefreshFixedEditor | kRefreshMenus | kRefreshLayout);
 }
 

@@ -103,7 +103,7 @@ class MainWindow : public QWidget {
   void ReloadCommand();
   // Takes a drag that carries a file (on the window or on an editor); false for other drags.
   bool TakeFileDrag(QDropEvent* event);
-  void OpenDroppedFile(const QString& path);
+  void OpenDroppedFile(const std::string& path);
   // Whether the window may close: the save question while the table has edits.
   bool ConfirmClose();
   std::unique_ptr<WindowHost, WindowHostDeleter> document_;
