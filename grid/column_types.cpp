@@ -16,9 +16,11 @@ bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 
 // A cell with exactly two `separator`s: month first when its first part can only be a month
 // and its second only a day, day first the other way round, and otherwise as the column
-// already is (day first stays day first; anything else becomes month first).
+// already is (day first stays day first; anything else becomes month first). A year-first
+// cell says nothing about the order of the others.
 int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t monthFirst,
                    int32_t dayFirst) {
+  if (IsYearFirstDate(t, separator)) return code == dayFirst ? dayFirst : monthFirst;
   const std::array<double, 3> p = DateFieldValues(t, separator);
   if (p[0] < 13 && p[1] > 12) return monthFirst;
   if (p[0] > 12 && p[1] < 13) return dayFirst;

@@ -87,6 +87,9 @@ void AddInvalidDates(const std::vector<InvalidDates>& perThread, SortReport& rep
 std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
   const char separator = type <= TypeDateMDYSlash ? '/' : '-';
   const std::array<double, 3> parts = DateFieldValues(t, separator);
+  if (IsYearFirstDate(t, separator)) {
+    return DateSerial(RoundToInt32(parts[0]), RoundToInt32(parts[1]), RoundToInt32(parts[2]));
+  }
   const bool dayFirst = type == TypeDateDMYSlash || type == TypeDateDMYDash;
   const int64_t day = RoundToInt32(dayFirst ? parts[0] : parts[1]);
   const int64_t month = RoundToInt32(dayFirst ? parts[1] : parts[0]);

@@ -58,6 +58,9 @@ TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
       {"month/day/year", {"12/25/2013", "1/2/2014"}, TypeDateMDYSlash},
       {"day/month/year", {"25/12/2013", "1/2/2014"}, TypeDateDMYSlash},
       {"ambiguous dates are month first", {"1/2/2014", "3/4/2014"}, TypeDateMDYSlash},
+      {"year-first dates", {"2020-01-05", "2019-12-31"}, TypeDateMDYDash},
+      {"year-first dates with slashes", {"2020/01/05", "2019/12/31"}, TypeDateMDYSlash},
+      {"a year-first date keeps a day-first column", {"25-12-2013", "2020-01-05"}, TypeDateDMYDash},
       {"empty cell makes a date column text", {"1/2/2014", ""}, TypeText},
       {"empty cell keeps an integer column", {"1", "", "3"}, TypeInteger},
       {"all empty is integer", {"", ""}, TypeInteger},
@@ -140,6 +143,14 @@ TEST(SortRows, OrdersEachKindOfColumn) {
        Ascending,
        {"12/25/2013", "1/1/14", "1/2/2014"}},
       {"dates descending", {"1-2-2014", "25-12-2013"}, Descending, {"1-2-2014", "25-12-2013"}},
+      {"year-first dates",
+       {"2020-01-05", "2019-12-31", "2020-1-4"},
+       Ascending,
+       {"2019-12-31", "2020-1-4", "2020-01-05"}},
+      {"year-first dates among day-first ones",
+       {"1/2/2020", "2020/01/05", "25/12/2019"},
+       Ascending,
+       {"25/12/2019", "2020/01/05", "1/2/2020"}},
       {"invalid date first",
        {"1/2/2014", "13/13/2014", "12/25/2013"},
        Ascending,
@@ -242,10 +253,16 @@ std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const C
             }
           }
           const bool dayFirst = type.type == TypeDateDMYSlash || type.type == TypeDateDMYDash;
-          int64_t year = RoundToInt32(NumericValue(parts[2]));
+          const bool yearFirst =
+              parts[0].size() == 4 && std::all_of(parts[0].begin(), parts[0].end(),
+                                                  [](char ch) { return ch >= '0' && ch <= '9'; });
+          int64_t year = RoundToInt32(NumericValue(parts[yearFirst ? 0 : 2]));
           if (year < 100) year += 2000;
-          const auto serial = DateSerial(year, RoundToInt32(NumericValue(parts[dayFirst ? 1 : 0])),
-                                         RoundToInt32(NumericValue(parts[dayFirst ? 0 : 1])));
+          const auto serial =
+              yearFirst ? DateSerial(year, RoundToInt32(NumericValue(parts[1])),
+                                     RoundToInt32(NumericValue(parts[2])))
+                        : DateSerial(year, RoundToInt32(NumericValue(parts[dayFirst ? 1 : 0])),
+                                     RoundToInt32(NumericValue(parts[dayFirst ? 0 : 1])));
           return serial ? *serial : variant == Variant::Zellom ? -1e18 : 0;
         };
         const double dx = date(x), dy = date(y);
