@@ -4,6 +4,7 @@
 // Operations on it are free functions taking the table explicitly (reader.h, writer.h,
 // sample_data.h); this header gathers them.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -73,20 +74,36 @@ struct Table {
   LineEnds LineEnd = LineEnds::CrLf;
   // Who is told of the changes; none when null. Not part of what a load fills.
   TableChangeSink* Changes = nullptr;
+  // Entry c is 1 when a cell of column c changed since the sort last typed the column (a
+  // shorter vector: the columns past its end did not). Kept by the Note functions below, which
+  // every change calls, whatever the const table they are given; read and reset by the sort.
+  mutable std::vector<uint8_t> ColumnsChangedSinceTyped;
 };
+
+// Column `col` (from 1) ... `lastCol` hold changed cells.
+inline void NoteColumnsChanged(const Table& t, int32_t col, int32_t lastCol) {
+  if (col < 1 || lastCol < col) return;
+  auto& changed = t.ColumnsChangedSinceTyped;
+  if (changed.size() <= static_cast<size_t>(lastCol))
+    changed.resize(static_cast<size_t>(lastCol) + 1);
+  std::fill(changed.begin() + col, changed.begin() + lastCol + 1, uint8_t{1});
+}
 
 // What the operations that change a table call after the change.
 inline void NoteCellChanged(const Table& t, int32_t col, int32_t storageRow) {
+  NoteColumnsChanged(t, col, col);
   if (t.Changes != nullptr) t.Changes->CellChanged(t, col, storageRow);
 }
 // A block in 0-based display coordinates, both ends included, as the grid's blocks are.
 inline void NoteBlockChanged(const Table& t, int32_t fromRow, int32_t toRow, int32_t fromCol,
                              int32_t toCol) {
+  if (fromRow <= toRow) NoteColumnsChanged(t, fromCol + 1, toCol + 1);
   if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
     t.Changes->BlockChanged(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1);
 }
 inline void NoteBlockFilled(const Table& t, int32_t fromRow, int32_t toRow, int32_t fromCol,
                             int32_t toCol, std::string_view text) {
+  if (fromRow <= toRow) NoteColumnsChanged(t, fromCol + 1, toCol + 1);
   if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
     t.Changes->BlockFilled(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1, text);
 }

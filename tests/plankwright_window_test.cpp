@@ -489,6 +489,18 @@ TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
   EXPECT_EQ(w.State().table.ColCount, 4);
 }
 
+// The column last right-clicked belongs to the table it was clicked on: after a load the
+// header menu's commands have no column until the next right-click.
+TEST_F(PlankwrightWindowTest, ALoadForgetsTheColumnLastRightClicked) {
+  MainWindow& w = StartOn("t.csv", "A,B,C\r\n1,2,3\r\n");
+  RightClickHeader(w, 1);
+  ASSERT_EQ(w.State().ContextColumn, 2);
+  Choose(w, kCmdReload);
+  EXPECT_EQ(w.State().ContextColumn, 0);
+  FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
+  EXPECT_EQ(w.State().table.ColCount, 3);
+}
+
 TEST_F(PlankwrightWindowTest, MoveRowMarksTheTableChangedSoCloseAsks) {
   MainWindow& w = StartOn("t.csv", kTable);
   FromRowMenu(w, 0, kCmdMoveRowDown);

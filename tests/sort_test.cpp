@@ -401,6 +401,30 @@ TEST(OnColumnHeaderClick, TypingWithoutMemoryRefusesTheSortAndTriesAgainNextTime
   EXPECT_FALSE(s.TypesStale);
 }
 
+// Edits tell the table which columns changed; a sort types those columns again first, so the
+// order follows what the cells hold now, not what they held when last typed.
+TEST(OnColumnHeaderClick, ColumnsEditedSinceTheyWereTypedAreTypedAgain) {
+  Table t = MakeTable({"n", "m"}, {{"10", "2"}, {"9", "10"}, {"100", "1"}});
+  SortState s;
+  TypeColumns(t, s, Variant::Zellom);
+  ASSERT_EQ(s.Types[1].type, TypeInteger);
+  const char* words[] = {"b", "a", "1.5"};
+  for (int32_t row = 1; row <= 3; ++row) {
+    ASSERT_TRUE(t.D.SetCell(1, row, words[row - 1]));
+    NoteCellChanged(t, 1, row);
+  }
+  const char* decimals[] = {"0.9", "0.4", "0.6"};
+  for (int32_t row = 1; row <= 3; ++row) ASSERT_TRUE(t.D.SetCell(2, row, decimals[row - 1]));
+  NoteBlockChanged(t, 0, 2, 1, 1);
+  RecordingHeader header;
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  EXPECT_EQ(s.Types[1].type, TypeText);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
+  OnColumnHeaderClick(t, s, 2, false, Variant::Zellom, header);
+  EXPECT_EQ(s.Types[2].type, TypeDecimal);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
+}
+
 TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {
   Table t = MakeTable({"n"}, {{"3"}, {"1"}, {"2"}});
   SortState s;
