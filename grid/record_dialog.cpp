@@ -268,6 +268,11 @@ void RecordDialog::Clear() {
 }
 
 void RecordDialog::ExitSave() {
+  // What the Value box shows is saved, committed or not: Plankwright's box is committed only by
+  // "Update/Next Field", and its "Clear" empties nothing else.
+  if (selected_ != 0 && BoxText() != ValueBoxText(values_.Value(selected_), values_.codePage)) {
+    CommitFieldText(values_, selected_, BoxText());
+  }
   if (IsPlankwright()) {
     table_.Dirty = 1;
     outcome_.markedChanged = true;

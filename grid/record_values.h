@@ -38,13 +38,15 @@ std::optional<RecordValues> OpenRecordValues(const Table& t, int32_t displayRow)
 
 // A cell's bytes as the Value box shows them: UTF-8, each CR LF, lone CR and lone LF a "\n".
 std::string ValueBoxText(std::string_view bytes, AnsiCodePage page);
-// The Value box's text as cell bytes: every line break (CR LF, CR, LF, U+2028, U+2029) a LF,
-// and a character the code page cannot hold a "?".
-std::string ValueFromBoxText(std::string_view boxText, AnsiCodePage page);
+
+// The cell bytes of the Value box's text `boxText` for a field that held `current`: the line
+// breaks before and after the part the user changed keep their stored form (CR LF, a lone CR,
+// LF), a break typed anew is a LF, and a character the code page cannot hold a "?".
+std::string EditedValue(std::string_view current, std::string_view boxText, AnsiCodePage page);
 
 // Commits the Value box's text as field `field` and marks the record changed. A text that is
 // what the box showed for the field's present value keeps that value's bytes, line breaks
-// included.
+// included; an edited text keeps the breaks it did not touch (EditedValue).
 void CommitFieldText(RecordValues& r, int32_t field, std::string_view boxText);
 
 // The field list's form of a value: the text before its first line break followed by " ..."

@@ -205,6 +205,32 @@ TEST_P(RecordDialogVariantTest, CloseBoxWithoutChangesAsksNothing) {
   EXPECT_EQ(table_.Dirty, 0);
 }
 
+// "Exit & Save" saves what the Value box shows, committed or not, and after "Clear" an empty
+// field; the stored CR LF of a field edited there stays CR LF.
+TEST_P(RecordDialogVariantTest, ExitAndSaveSavesTheValueBoxAsItIs) {
+  struct Case {
+    const char* name;
+    bool clear;
+    std::string cell;
+  };
+  const Case cases[] = {{"typed", false, "x\r\nytyped"}, {"cleared", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_ = MakeTable({"a", "b"}, {{"x\r\ny", "z"}});
+    RecordDialog& d = Open(GetParam());
+    if (c.clear) {
+      Click(d, RecordButton::Clear);
+    } else {
+      Type(d, QStringLiteral("typed"));
+    }
+    Click(d, RecordButton::ExitSave);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(Cell(1), c.cell);
+    EXPECT_EQ(Cell(2), "z");
+    EXPECT_EQ(table_.Dirty, 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, RecordDialogVariantTest,
                          ::testing::Values(Variant::Zellom, Variant::Plankwright),
                          [](const auto& info) {
@@ -277,10 +303,9 @@ TEST_F(RecordDialogTest, PlankwrightUpdateOnTheLastFieldSelectsTheFirst) {
   EXPECT_EQ(d.FieldList()->topLevelItem(1)->text(1), QStringLiteral("y2"));
 }
 
-TEST_F(RecordDialogTest, PlankwrightExitAndSaveWithoutCommitMarksTheTableOnly) {
+TEST_F(RecordDialogTest, PlankwrightExitAndSaveWithNothingTypedMarksTheTableOnly) {
   table_ = MakeTable({"a"}, {{"x\r\ny"}});
   RecordDialog& d = Open(Variant::Plankwright);
-  Type(d, QStringLiteral("not committed"));
   Click(d, RecordButton::ExitSave);
   EXPECT_EQ(table_.Dirty, 1);
   EXPECT_EQ(Cell(1), "x\r\ny");
