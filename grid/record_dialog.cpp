@@ -26,6 +26,18 @@ namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// Whether a line of the Value box's text is longer than the box lays out in good time.
+bool HasLongLine(std::string_view text) {
+  constexpr size_t kLongLine = 10'000;
+  size_t lineStart = 0;
+  while (lineStart + kLongLine < text.size()) {
+    const size_t lf = text.find('\n', lineStart);
+    if (lf == std::string_view::npos || lf - lineStart > kLongLine) return true;
+    lineStart = lf + 1;
+  }
+  return false;
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* text, int id, const QRect& geometry) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
   button->setObjectName(QString::number(id));
@@ -103,8 +115,7 @@ void RecordDialog::BuildControls() {
                                    : std::string();
     const QString titleText = FromUtf8(ToUtf8(title, values_.codePage));
     const std::string boxText = ValueBoxText(values_.Value(field), values_.codePage);
-    auto* item =
-        new QTreeWidgetItem({titleText, FromUtf8(plank ? boxText : RecordSummary(boxText))});
+    auto* item = new QTreeWidgetItem({titleText, FromUtf8(FieldListText(boxText, !plank))});
     items.push_back(item);
     if (plank) widestTitle = std::max(widestTitle, metrics.horizontalAdvance(titleText));
   }
@@ -210,6 +221,16 @@ void RecordDialog::showEvent(QShowEvent* event) {
 
 void RecordDialog::SetBoxText(const std::string& boxText) {
   const QSignalBlocker block(valueBox_);
+  // A line of many thousand characters is laid out whole: unwrapped, or wrapped at words when
+  // it has none, that takes seconds. Such a line wraps anywhere, in both variants.
+  if (HasLongLine(boxText)) {
+    valueBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    valueBox_->setWordWrapMode(QTextOption::WrapAnywhere);
+  } else {
+    valueBox_->setLineWrapMode(IsPlankwright() ? QPlainTextEdit::WidgetWidth
+                                               : QPlainTextEdit::NoWrap);
+    valueBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
   valueBox_->setPlainText(FromUtf8(boxText));
 }
 
@@ -241,7 +262,7 @@ void RecordDialog::ShowFieldValue(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);
   if (item == nullptr) return;
   const std::string boxText = ValueBoxText(values_.Value(field), values_.codePage);
-  item->setText(1, FromUtf8(IsPlankwright() ? boxText : RecordSummary(boxText)));
+  item->setText(1, FromUtf8(FieldListText(boxText, !IsPlankwright())));
 }
 
 void RecordDialog::OnValueTyped() {

@@ -124,6 +124,18 @@ std::string RecordSummary(std::string_view boxText) {
   return std::string(boxText.substr(0, lf)) + " ...";
 }
 
+std::string FieldListText(std::string_view boxText, bool summary) {
+  if (boxText.size() > kFieldListBytes) {
+    // Cut before a whole character; a UTF-8 continuation byte is never one's first.
+    size_t cut = kFieldListBytes;
+    while (cut > 0 && (static_cast<unsigned char>(boxText[cut]) & 0xC0) == 0x80) --cut;
+    const std::string_view shown = boxText.substr(0, cut);
+    if (summary && shown.find('\n') != std::string_view::npos) return RecordSummary(shown);
+    return std::string(shown) + " ...";
+  }
+  return summary ? RecordSummary(boxText) : std::string(boxText);
+}
+
 int32_t NextField(int32_t field, int32_t fieldCount) {
   return field + 1 > fieldCount ? 1 : field + 1;
 }

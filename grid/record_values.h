@@ -53,6 +53,12 @@ void CommitFieldText(RecordValues& r, int32_t field, std::string_view boxText);
 // when it has one, else the whole text. `boxText` is in the Value box's form.
 std::string RecordSummary(std::string_view boxText);
 
+// The field list's text of a value: its summary (`summary`, Zellom) or its whole text
+// (Plankwright), cut after kFieldListBytes bytes with " ..." behind. A list row shows no more,
+// and laying out a longer text would hold up the dialog. `boxText` is in the Value box's form.
+inline constexpr size_t kFieldListBytes = 2000;
+std::string FieldListText(std::string_view boxText, bool summary);
+
 // The field after `field`, the first after the last.
 int32_t NextField(int32_t field, int32_t fieldCount);
 
