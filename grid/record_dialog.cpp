@@ -17,6 +17,8 @@
 #include "core/directory_entry.h"
 #include "core/table.h"
 #include "dialog_helpers.h"
+#include "held_characters.h"
+#include "held_text_input.h"
 #include "picture_area.h"
 #include "record_picture.h"
 #include "window_texts.h"
@@ -124,7 +126,9 @@ void RecordDialog::BuildControls() {
   fieldList_->setColumnWidth(1, 9999);
   connect(fieldList_, &QTreeWidget::itemSelectionChanged, this, &RecordDialog::OnFieldSelected);
 
-  valueBox_ = new QPlainTextEdit(QStringLiteral("Value"), this);
+  valueBox_ = new HeldPlainTextEdit([this] { return values_.codePage; },
+                                    [this](char32_t c) { RefuseCharacter(c); }, this);
+  valueBox_->setPlainText(QStringLiteral("Value"));
   valueBox_->setObjectName(
       QString::number(plank ? record_ids::kValueBox : record_ids::kZellomValueBox));
   valueBox_->setFont(options_.gridFont);
@@ -386,6 +390,11 @@ void RecordDialog::contextMenuEvent(QContextMenuEvent* event) {
   valueBox_->move(5, at.y());
   settings_.ETopTB = at.y();
   LayoutPicture();
+}
+
+void RecordDialog::RefuseCharacter(char32_t c) {
+  ui_.Beep();
+  if (options_.showStatus) options_.showStatus(CharacterNotHeldText(c, values_.codePage));
 }
 
 void RecordDialog::CheckPicture() {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <functional>
 #include <string>
 
 #include "core/settings.h"
@@ -53,6 +54,8 @@ struct RecordDialogOptions {
   int gridRowHeight = 20;  // the main grid's row height, for the picture layout
   // Where picture values starting with "..\" or ".\" are found; ends with "/".
   std::string programFolder;
+  // Shows a text in the owner's status line (a character the Value box refused); may be empty.
+  std::function<void(const std::string&)> showStatus;
 };
 
 // What one opening of the Edit Record dialog did to the table.
@@ -121,6 +124,7 @@ class RecordDialog : public QDialog {
   std::string BoxText() const;
   void ShowFieldValue(int32_t field);
   void CheckPicture();
+  void RefuseCharacter(char32_t c);
   void LayoutPicture();
   void SelectImage();
   bool IsPlankwright() const { return options_.variant == Variant::Plankwright; }

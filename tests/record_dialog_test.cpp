@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -385,6 +386,38 @@ TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {
     EXPECT_EQ(d.isVisible(), !c.closes);
     EXPECT_EQ(Cell(1), c.cell);
   }
+}
+
+// A character a Windows-1252 table cannot hold is refused where it is typed or pasted into the
+// Value box, with a beep and a status text, rather than stored as "?".
+TEST_P(RecordDialogVariantTest, CharactersTheCodePageCannotHoldAreRefused) {
+  table_ = MakeTable({"a"}, {{"x"}});
+  table_.CodePage = AnsiCodePage::Windows1252;
+  std::vector<std::string> status;
+  options_.showStatus = [&status](const std::string& text) { status.push_back(text); };
+  RecordDialog& d = Open(GetParam());
+  d.ValueBox()->selectAll();
+  QTest::keyClicks(d.ValueBox(), QStringLiteral("caf"));
+  // Each as one key press that carries it, as an input method or a compose key gives it.
+  for (const char* typed : {"\u00E9", " ", "\u4E2D"}) {
+    QTest::sendKeyEvent(QTest::Click, d.ValueBox(), Qt::Key_unknown, QString::fromUtf8(typed),
+                        Qt::NoModifier);
+  }
+  EXPECT_EQ(d.ValueBox()->toPlainText(), QString::fromUtf8("caf\u00E9 "));
+  EXPECT_EQ(ui_.beeps, 1);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0], std::string(window_texts::kNotTyped) +
+                           "\"\u4E2D\" (U+4E2D) cannot be stored in a Windows-1252 file");
+  // A paste with one such character is refused whole.
+  QApplication::clipboard()->setText(QString::fromUtf8("\u20AC\u017B"));
+  d.ValueBox()->paste();
+  EXPECT_EQ(d.ValueBox()->toPlainText(), QString::fromUtf8("caf\u00E9 "));
+  EXPECT_EQ(ui_.beeps, 2);
+  QApplication::clipboard()->setText(QString::fromUtf8("\u20AC"));
+  d.ValueBox()->paste();
+  if (GetParam() == Variant::Plankwright) Click(d, RecordButton::UpdateNextField);
+  Click(d, RecordButton::ExitSave);
+  EXPECT_EQ(Cell(1), "caf\xE9 \x80");
 }
 
 // With no row to edit nothing opens: a beep says so.

@@ -133,6 +133,13 @@ TEST(RecordValuesTest, SummaryAndNextField) {
   EXPECT_EQ(RecordSummary("first\nsecond\nthird"), "first ...");
   EXPECT_EQ(RecordSummary("\nsecond"), " ...");
   EXPECT_EQ(RecordSummary("one line"), "one line");
+  // A long value is cut in the field list, before a whole character.
+  const std::string head(kFieldListBytes - 1, 'x');
+  const std::string longValue = head + "\xC3\xA9" + "yyy";
+  EXPECT_TRUE(FieldListText(longValue, false) == head + " ...");
+  EXPECT_TRUE(FieldListText(longValue + "\nb", true) == head + " ...");
+  EXPECT_EQ(FieldListText("a\n" + longValue, true), "a ...");
+  EXPECT_EQ(FieldListText("a\nb", false), "a\nb");
   EXPECT_EQ(NextField(1, 3), 2);
   EXPECT_EQ(NextField(3, 3), 1);
   EXPECT_EQ(NextField(1, 1), 1);
