@@ -79,6 +79,8 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.Delimiter = loaded.Delimiter;
   t.CodePage = loaded.CodePage;
   t.LineEnd = loaded.LineEnd;
+  t.Placeholder = loaded.Placeholder;
+  t.ColumnsChangedSinceTyped.clear();
 }
 
 // The watch is stopped while the file is read, so that its tick never sees half a load. The

@@ -35,6 +35,7 @@ void MakeSampleShape(Table& t) {
   t.Delimiter = ',';
   t.CodePage = AnsiCodePage::Utf8;
   t.LineEnd = LineEnds::CrLf;
+  t.Placeholder = PlaceholderRow::None;
   ResetRowOrder(t);
 }
 

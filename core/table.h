@@ -47,6 +47,14 @@ class TableChangeSink {
   virtual void ReencodedToUtf8() = 0;
 };
 
+// What the one row of a table read from a file without records stands for: it is shown, so that
+// there is a cell to type into, but it is no record of the file.
+enum class PlaceholderRow : uint8_t {
+  None,
+  EmptyRecord,  // the empty row under the titles of a file of titles alone
+  FileEmpty,    // the "File Empty" row of a file without titles
+};
+
 struct Table {
   // The cells, indexed (column, row) from 1, in storage order.
   CellStore D;
@@ -72,6 +80,8 @@ struct Table {
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
   // How the file's lines ended when it was read, and so how they end when it is written.
   LineEnds LineEnd = LineEnds::CrLf;
+  // Set by the reader for a file without records; see ShowsOnlyPlaceholder.
+  PlaceholderRow Placeholder = PlaceholderRow::None;
   // Who is told of the changes; none when null. Not part of what a load fills.
   TableChangeSink* Changes = nullptr;
   // Entry c is 1 when a cell of column c changed since the sort last typed the column (a
@@ -113,6 +123,11 @@ inline void NoteTitleChanged(const Table& t, int32_t col) {
 
 // Sets Dirty to 0 and nothing else.
 inline void MarkClean(Table& t) { t.Dirty = 0; }
+
+// True while t's one row is its placeholder row as the reader made it (the empty row with every
+// cell still empty, or "File Empty" alone under no title): a save writes no row for it, and for
+// "File Empty" no title line either, so the file stays as it was read.
+bool ShowsOnlyPlaceholder(const Table& t);
 
 // DX[i] = i for every row.
 void ResetRowOrder(Table& t);

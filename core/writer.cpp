@@ -120,6 +120,10 @@ bool WriteRows(int fd, const Table& t, const LineFormatter& format, WorkWatch* w
 std::string FormatTable(const Table& t, char delimiter) {
   const LineFormatter format(delimiter, t.LineEnd);
   TextBuffer out;
+  if (ShowsOnlyPlaceholder(t)) {
+    if (t.Placeholder != PlaceholderRow::FileEmpty) format.AppendTitles(out, t);
+    return std::string(out.View());
+  }
   format.AppendTitles(out, t);
   for (int32_t r = 1; r <= t.RowCount; ++r) format.AppendRow(out, t, r);
   return std::string(out.View());
@@ -129,6 +133,7 @@ FileResult WriteTableFile(const Table& t, DirectoryEntry& stamp, WorkWatch* watc
   const LineFormatter format(DelimiterFor(t), t.LineEnd);
   if (watch != nullptr) watch->SetTotal(static_cast<uint64_t>(std::max(0, t.RowCount)));
   FileResult result = ReplaceFile(t.FileName, [&](int fd) {
+    if (ShowsOnlyPlaceholder(t)) return WriteAll(fd, FormatTable(t, DelimiterFor(t)));
     TextBuffer titles;
     format.AppendTitles(titles, t);
     return WriteAll(fd, titles.View()) && WriteRows(fd, t, format, watch);

@@ -14,7 +14,8 @@ struct Table;
 // (not display order), every line ended as t.LineEnd says (CR LF, or LF for a file that was
 // read with LF). A cell holding a quote, a CR, a LF or the delimiter is quoted, its quotes
 // doubled and each CR LF written as a LF. The delimiter comes from FileName's ending, or is
-// t.Delimiter for other names.
+// t.Delimiter for other names. A table that shows only its placeholder row (ShowsOnlyPlaceholder)
+// is written as its titles alone, or as nothing for "File Empty".
 //
 // The old file is replaced only once the new one is complete on disk (see ReplaceFile). On
 // success FileStamp describes the new file and Dirty is 0; on failure both are unchanged and

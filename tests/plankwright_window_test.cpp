@@ -256,6 +256,11 @@ TEST_F(PlankwrightWindowTest, NewMakesAFreeDefaultFile) {
     EXPECT_TRUE(table::IsExistingFile(program.File(c.expected)));
     EXPECT_EQ(w.State().table.D.Cell(1, 1), "File Empty");
     EXPECT_EQ(w.State().settings.RF[0], program.File(c.expected));
+    // "File Empty" is shown, never written: the new file saved untouched stays empty.
+    w.State().table.Dirty = 1;
+    Key(w, Qt::Key_S);
+    EXPECT_EQ(w.State().table.Dirty, 0);
+    EXPECT_EQ(ReadBytes(program.File(c.expected)), "");
     if (c.existing != nullptr) {
       EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
     }
