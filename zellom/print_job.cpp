@@ -39,30 +39,61 @@ bool PrintCells(QPrinter& printer, const ZellomState& state) {
   const QFontMetricsF metrics(font, &printer);
 
   PrintPage page;
-  page.height = static_cast<int32_t>(
-      printer.pageLayout().paintRectPixels(printer.resolution()).height() / scale);
+  const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+  page.height = static_cast<int32_t>(area.height() / scale);
+  page.width = static_cast<int64_t>(area.width() / scale);
   page.lineHeight = static_cast<int32_t>(std::ceil(metrics.height()));
-  const PrintLayout layout =
-      LayOutSelectedCells(t, state.selection, page, [&](std::string_view cell) {
-        return static_cast<int64_t>(
-            std::ceil(metrics.horizontalAdvance(PrintedText(cell, t.CodePage))));
-      });
+  const PrintLayout layout = LayOutSelectedCells(t, state.selection, page);
+  const auto measure = [&](std::string_view cell) {
+    return static_cast<int64_t>(
+        std::ceil(metrics.horizontalAdvance(PrintedText(cell, t.CodePage))));
+  };
+  // The titles stand in the top margin, the page number in the bottom one.
+  const double titleBaseline =
+      std::max(0.0, static_cast<double>(kPrintTopMargin - page.lineHeight)) + metrics.ascent();
+  const double numberBaseline =
+      static_cast<double>(page.height - kPrintBottomMargin + page.lineHeight) + metrics.ascent();
 
-  int32_t pageIndex = 0;
-  for (const PrintRun& run : layout.runs) {
-    for (; pageIndex < run.page; ++pageIndex) {
-      if (!printer.newPage()) return false;
-    }
-    for (int32_t i = 0; i < run.rowCount; ++i) {
-      const double baseline =
-          static_cast<double>(layout.LineY(run.firstLine + i)) + metrics.ascent();
-      for (int32_t c = run.block.FromCol; c <= run.block.ToCol; ++c) {
-        const std::string_view cell = table::DisplayCell(t, run.firstRow + i, c);
-        if (cell.empty()) continue;
-        const size_t p = static_cast<size_t>(c - run.block.FromCol) + 1;
-        painter.drawText(QPointF(static_cast<double>(layout.ColumnX[p]), baseline),
-                         PrintedText(cell, t.CodePage));
+  int32_t printed = 0;
+  for (int32_t down = 0; down < layout.pageCount; ++down) {
+    // Measured page by page, as it is printed: the first page goes out without a pass over
+    // every cell.
+    const PrintColumns columns = ColumnsAcross(t, layout, down, page.width, measure);
+    for (const PrintBand& band : columns.bands) {
+      if (printed > 0 && !printer.newPage()) return false;
+      ++printed;
+      const PrintRun* titled = nullptr;
+      for (const PrintRun& run : RunsOnPage(layout, down)) {
+        if (titled == nullptr) titled = &run;
+        const int32_t last = std::min(run.block.ToCol, run.block.FromCol + band.lastSlot - 1);
+        for (int32_t c = run.block.FromCol + band.firstSlot - 1; c <= last; ++c) {
+          const double x =
+              static_cast<double>(columns.x[static_cast<size_t>(c - run.block.FromCol) + 1]);
+          for (int32_t i = 0; i < run.rowCount; ++i) {
+            const std::string_view cell = table::DisplayCell(t, run.firstRow + i, c);
+            if (cell.empty()) continue;
+            const double baseline =
+                static_cast<double>(layout.LineY(run.firstLine + i)) + metrics.ascent();
+            painter.drawText(QPointF(x, baseline), PrintedText(cell, t.CodePage));
+          }
+        }
       }
+      // The titles of the page's first block, over the columns of this band.
+      if (titled != nullptr) {
+        const int32_t last =
+            std::min(titled->block.ToCol, titled->block.FromCol + band.lastSlot - 1);
+        for (int32_t c = titled->block.FromCol + band.firstSlot - 1; c <= last; ++c) {
+          const std::string& title = t.HeaderTitles[static_cast<size_t>(c) + 1];
+          if (title.empty()) continue;
+          painter.drawText(
+              QPointF(static_cast<double>(
+                          columns.x[static_cast<size_t>(c - titled->block.FromCol) + 1]),
+                      titleBaseline),
+              PrintedText(title, t.CodePage));
+        }
+      }
+      painter.drawText(QPointF(kPrintLeftMargin, numberBaseline),
+                       QStringLiteral("Page %1").arg(printed));
     }
   }
   return painter.end();
