@@ -318,6 +318,29 @@ TEST_F(ZellomPrintTest, ColumnsThatDoNotFitTheWidthContinueOnFurtherPages) {
   }
 }
 
+// A job is printed page by page while the window goes on painting; ESC stops it.
+TEST_F(ZellomPrintTest, EscStopsALongJob) {
+  std::string bytes = "Row\n";
+  for (int i = 1; i <= 1000; ++i) bytes += "r" + std::to_string(i) + "\n";
+  MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_A, Qt::ControlModifier);
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "ESC" : "to the end");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf_));
+    if (esc) {
+      QCoreApplication::postEvent(w.Grid(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+    EXPECT_EQ(PrintCells(printer, w.State(), [](int) {}), !esc);
+    if (!esc) {
+      EXPECT_EQ(Printed().words.size(), 1000u);
+    }
+  }
+}
+
 TEST_F(ZellomPrintTest, ACancelledDialogPrintsAndReportsNothing) {
   MainWindow& w = Start("FileName=" + File("t.csv", "a,b\n1,2\n") + "\n");
   QToolBar* toolbar = w.Toolbar();
