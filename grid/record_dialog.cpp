@@ -21,6 +21,7 @@
 #include "held_text_input.h"
 #include "picture_area.h"
 #include "record_picture.h"
+#include "value_box.h"
 #include "window_texts.h"
 
 namespace table {
@@ -126,8 +127,8 @@ void RecordDialog::BuildControls() {
   fieldList_->setColumnWidth(1, 9999);
   connect(fieldList_, &QTreeWidget::itemSelectionChanged, this, &RecordDialog::OnFieldSelected);
 
-  valueBox_ = new HeldPlainTextEdit([this] { return values_.codePage; },
-                                    [this](char32_t c) { RefuseCharacter(c); }, this);
+  valueBox_ = new table::ValueBox([this] { return values_.codePage; },
+                                  [this](char32_t c) { RefuseCharacter(c); }, this);
   valueBox_->setPlainText(QStringLiteral("Value"));
   valueBox_->setObjectName(
       QString::number(plank ? record_ids::kValueBox : record_ids::kZellomValueBox));
@@ -235,10 +236,10 @@ void RecordDialog::SetBoxText(const std::string& boxText) {
                                                : QPlainTextEdit::NoWrap);
     valueBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   }
-  valueBox_->setPlainText(FromUtf8(boxText));
+  valueBox_->SetValueText(FromUtf8(boxText));
 }
 
-std::string RecordDialog::BoxText() const { return valueBox_->toPlainText().toStdString(); }
+std::string RecordDialog::BoxText() const { return valueBox_->ValueText().toStdString(); }
 
 void RecordDialog::SelectField(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);

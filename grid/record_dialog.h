@@ -16,9 +16,9 @@
 #include "picture_file.h"
 #include "platform/ui_services.h"
 #include "record_values.h"
+#include "value_box.h"
 
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -84,7 +84,7 @@ class RecordDialog : public QDialog {
 
   // What tests click, type into and look at.
   QTreeWidget* FieldList() const { return fieldList_; }
-  QPlainTextEdit* ValueBox() const { return valueBox_; }
+  table::ValueBox* ValueBox() const { return valueBox_; }
   // nullptr for a button the variant lacks.
   QPushButton* Button(RecordButton which) const;
   PictureArea* Picture() const { return pictureArea_; }
@@ -139,7 +139,7 @@ class RecordDialog : public QDialog {
   bool finished_ = false;
   PictureFile picture_;
   QTreeWidget* fieldList_ = nullptr;
-  QPlainTextEdit* valueBox_ = nullptr;
+  table::ValueBox* valueBox_ = nullptr;
   QPushButton* exitSave_ = nullptr;
   QPushButton* exitNoSave_ = nullptr;
   QPushButton* updateNext_ = nullptr;

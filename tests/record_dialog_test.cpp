@@ -420,6 +420,36 @@ TEST_P(RecordDialogVariantTest, CharactersTheCodePageCannotHoldAreRefused) {
   EXPECT_EQ(Cell(1), "caf\xE9 \x80");
 }
 
+// A line far longer than a text block is laid out in good time is held in several blocks;
+// what is saved, copied and typed is the value, never those blocks' edges.
+TEST_P(RecordDialogVariantTest, ALongLineIsEditedAsOneLine) {
+  const std::string line(3 * ValueBox::kSoftLineLength + 5, 'x');
+  table_ = MakeTable({"a"}, {{line + "\r\nend"}});
+  RecordDialog& d = Open(GetParam());
+  ASSERT_GT(d.ValueBox()->blockCount(), 4);
+  EXPECT_TRUE(d.ValueBox()->ValueText().toStdString() == line + "\nend");
+  d.ValueBox()->selectAll();
+  d.ValueBox()->copy();
+  EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == line + "\nend");
+  // Backspace at the start of the second block takes the character before the soft break.
+  QTextCursor cursor = d.ValueBox()->textCursor();
+  cursor.setPosition(ValueBox::kSoftLineLength + 1);
+  d.ValueBox()->setTextCursor(cursor);
+  d.ValueBox()->setFocus();
+  QTest::keyClick(d.ValueBox(), Qt::Key_Backspace);
+  EXPECT_TRUE(d.ValueBox()->ValueText().toStdString() == line.substr(1) + "\nend");
+  // A break typed inside the long line is a real one.
+  cursor.setPosition(ValueBox::kSoftLineLength + 10);
+  d.ValueBox()->setTextCursor(cursor);
+  d.ValueBox()->setFocus();
+  Enter(d);
+  if (GetParam() == Variant::Plankwright) Click(d, RecordButton::UpdateNextField);
+  Click(d, RecordButton::ExitSave);
+  // The soft break after the first block is one position of the box's text.
+  const size_t at = ValueBox::kSoftLineLength + 9;
+  EXPECT_TRUE(Cell(1) == line.substr(1, at) + "\n" + line.substr(at + 1) + "\r\nend");
+}
+
 // With no row to edit nothing opens: a beep says so.
 TEST_F(RecordDialogTest, NoRowBeepsAndOpensNothing) {
   table_ = MakeTable({"a"}, {});
