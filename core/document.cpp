@@ -81,6 +81,8 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.LineEnd = loaded.LineEnd;
   t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);
   t.TitlesAsRead = std::move(loaded.TitlesAsRead);
+  t.Placeholder = loaded.Placeholder;
+  t.ColumnsChangedSinceTyped.clear();
 }
 
 // The watch is stopped while the file is read, so that its tick never sees half a load. The

@@ -99,6 +99,8 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
                                                         : texts::kJournalMisfit);
     return RecoveryOutcome::Failed;
   }
+  // The columns were typed at the load, from the file's cells.
+  NoteColumnsChanged(t, 1, t.ColCount);
   // The restored changes go on in a journal of their own, which takes the old one's place
   // whole; with nothing restored there is nothing to keep (display orders alone change
   // nothing).

@@ -40,7 +40,8 @@
 //
 // The table has one row per record after the title line: a quoted line break adds none,
 // and an empty line is a record (a row of empty cells). A title line alone gives its
-// titles over one empty row; a file of nothing but line ends is the "File Empty" table.
+// titles over one empty row; a file of nothing but line ends is the "File Empty" table. Either
+// row is only shown (Table::Placeholder): a save writes it once one of its cells is filled.
 //
 // Large files are parsed by several threads. A first pass over chunks counts quotes and
 // record ends; the quote parity at each chunk's start then tells every thread where its
@@ -515,6 +516,7 @@ bool OnlyLineEnds(std::string_view bytes) {
   ForgetTitleLine(t);
   t.RowCount = rows;
   t.ColCount = 1;
+  t.Placeholder = PlaceholderRow::FileEmpty;
   ResetRowOrder(t);
   return true;
 }
@@ -723,6 +725,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   t.TitlesAsRead = t.HeaderTitles;
   t.RowCount = static_cast<int32_t>(rows);
   t.ColCount = colCount;
+  t.Placeholder = recordEnds == 0 && !trailing ? PlaceholderRow::EmptyRecord : PlaceholderRow::None;
   ResetRowOrder(t);
   return ParseResult::Ok();
 }
@@ -784,6 +787,8 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
     t.LineEnd = fresh.LineEnd;
     t.TitleLineAsRead = std::move(fresh.TitleLineAsRead);
     t.TitlesAsRead = std::move(fresh.TitlesAsRead);
+    t.Placeholder = fresh.Placeholder;
+    t.ColumnsChangedSinceTyped.clear();
     return ParseResult::Ok();
   } catch (...) {
     // Titles, row order and the edit arena are standard containers: their growth throws.

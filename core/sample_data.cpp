@@ -36,6 +36,7 @@ void MakeSampleShape(Table& t) {
   t.CodePage = AnsiCodePage::Utf8;
   t.LineEnd = LineEnds::CrLf;
   ForgetTitleLine(t);
+  t.Placeholder = PlaceholderRow::None;
   ResetRowOrder(t);
 }
 

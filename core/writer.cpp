@@ -76,10 +76,12 @@ class LineFormatter {
     out.Append(lineEnd_);
   }
 
-  void AppendTitles(TextBuffer& out, const Table& t) const {
+  // `rowsFollow` is false when the titles are all that is written: a title line read without
+  // a line end then stays without one.
+  void AppendTitles(TextBuffer& out, const Table& t, bool rowsFollow = true) const {
     if (keepRecords_ && !t.TitleLineAsRead.empty() && t.HeaderTitles == t.TitlesAsRead &&
-        (t.RowCount == 0 || !EndsInsideQuotes(t.TitleLineAsRead))) {
-      AppendRecord(out, t, t.TitleLineAsRead, 1);
+        (t.RowCount == 0 || !rowsFollow || !EndsInsideQuotes(t.TitleLineAsRead))) {
+      AppendRecord(out, t, t.TitleLineAsRead, rowsFollow ? 1 : t.RowCount + 1);
       return;
     }
     for (int32_t c = 1; c <= t.ColCount; ++c) {
@@ -181,6 +183,10 @@ bool WriteRows(int fd, const Table& t, const LineFormatter& format, WorkWatch* w
 std::string FormatTable(const Table& t, char delimiter) {
   const LineFormatter format(t, delimiter);
   TextBuffer out;
+  if (ShowsOnlyPlaceholder(t)) {
+    if (t.Placeholder != PlaceholderRow::FileEmpty) format.AppendTitles(out, t, false);
+    return std::string(out.View());
+  }
   format.AppendTitles(out, t);
   for (int32_t r = 1; r <= t.RowCount; ++r) format.AppendRow(out, t, r);
   return std::string(out.View());
@@ -190,6 +196,7 @@ FileResult WriteTableFile(const Table& t, DirectoryEntry& stamp, WorkWatch* watc
   const LineFormatter format(t, DelimiterFor(t));
   if (watch != nullptr) watch->SetTotal(static_cast<uint64_t>(std::max(0, t.RowCount)));
   FileResult result = ReplaceFile(t.FileName, [&](int fd) {
+    if (ShowsOnlyPlaceholder(t)) return WriteAll(fd, FormatTable(t, DelimiterFor(t)));
     TextBuffer titles;
     format.AppendTitles(titles, t);
     return WriteAll(fd, titles.View()) && WriteRows(fd, t, format, watch);

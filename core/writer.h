@@ -18,6 +18,8 @@ struct Table;
 // is formatted from its cells and ended as t.LineEnd says (CR LF, or LF for a file that was
 // read with LF): a title or cell holding a quote, a CR, a LF or the delimiter is quoted, its
 // quotes doubled and each line break inside it written as a LF.
+// A table that shows only its placeholder row (ShowsOnlyPlaceholder) is written as its titles
+// alone, or as nothing for "File Empty".
 //
 // The old file is replaced only once the new one is complete on disk (see ReplaceFile). On
 // success FileStamp describes the new file and Dirty is 0; on failure both are unchanged and

@@ -97,9 +97,10 @@ void MainWindow::FollowRecordChange(const RecordChange& change) {
 }
 
 void MainWindow::OpenEditRecordDialog() {
-  const table::RecordEditOutcome outcome =
-      table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
-                                table::Variant::Plankwright, paths_.programFolder);
+  const table::RecordEditOutcome outcome = table::EditRecordFromGrid(
+      this, *grid_, state_.table, state_.settings, ui_, table::Variant::Plankwright,
+      paths_.programFolder,
+      [this](const std::string& text) { statusParts_[2]->setText(QString::fromStdString(text)); });
   if (outcome.opened && !outcome.allStored) {
     statusParts_[2]->setText(QString::fromUtf8(table::window_texts::kCellTextNotStored));
   }

@@ -256,6 +256,11 @@ TEST_F(PlankwrightWindowTest, NewMakesAFreeDefaultFile) {
     EXPECT_TRUE(table::IsExistingFile(program.File(c.expected)));
     EXPECT_EQ(w.State().table.D.Cell(1, 1), "File Empty");
     EXPECT_EQ(w.State().settings.RF[0], program.File(c.expected));
+    // "File Empty" is shown, never written: the new file saved untouched stays empty.
+    w.State().table.Dirty = 1;
+    Key(w, Qt::Key_S);
+    EXPECT_EQ(w.State().table.Dirty, 0);
+    EXPECT_EQ(ReadBytes(program.File(c.expected)), "");
     if (c.existing != nullptr) {
       EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
     }
@@ -613,6 +618,18 @@ TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
   w.State().ContextColumn = 0;
   FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
   EXPECT_EQ(w.State().table.ColCount, 4);
+}
+
+// The column last right-clicked belongs to the table it was clicked on: after a load the
+// header menu's commands have no column until the next right-click.
+TEST_F(PlankwrightWindowTest, ALoadForgetsTheColumnLastRightClicked) {
+  MainWindow& w = StartOn("t.csv", "A,B,C\r\n1,2,3\r\n");
+  RightClickHeader(w, 1);
+  ASSERT_EQ(w.State().ContextColumn, 2);
+  Choose(w, kCmdReload);
+  EXPECT_EQ(w.State().ContextColumn, 0);
+  FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
+  EXPECT_EQ(w.State().table.ColCount, 3);
 }
 
 TEST_F(PlankwrightWindowTest, MoveRowMarksTheTableChangedSoCloseAsks) {

@@ -74,6 +74,39 @@ TEST(FormatTable, WritesTitlesAndQuotedCells) {
   }
 }
 
+// The row shown under the titles of a file without records, and the "File Empty" row of an
+// empty file, are no records until a cell of theirs is filled: an untouched save writes the
+// titles alone, or nothing.
+TEST(FormatTable, ThePlaceholderRowIsNoRecordUntilFilled) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string filled;  // typed into storage cell (1, 1); "" for none
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"titles alone", "H1,H2\r\n", "", "H1,H2\r\n"},
+      {"titles alone without a line end", "H1,H2", "", "H1,H2"},
+      {"titles alone, lf", "H1,H2\n", "", "H1,H2\n"},
+      {"titles and a filled row", "H1,H2\r\n", "x", "H1,H2\r\nx,\r\n"},
+      {"empty file", "", "", ""},
+      {"empty file filled", "", "x", "\r\nx\r\n"},
+      {"titles and an empty record", "H1,H2\r\n\r\n", "", "H1,H2\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = testing::LoadBytes(c.file);
+    if (!c.filled.empty()) {
+      ASSERT_TRUE(t.D.SetCell(1, 1, c.filled));
+    }
+    EXPECT_EQ(FormatTable(t, ','), c.bytes);
+  }
+  // A placeholder row that is no longer alone is a row like the others.
+  Table t = testing::LoadBytes("H1,H2\r\n");
+  ASSERT_EQ(InsertRows(t, 1, 1), ShapeResult::Done);
+  EXPECT_EQ(FormatTable(t, ','), "H1,H2\r\n,\r\n,\r\n");
+}
+
 // Every case reads back as the same cells, except that a line break inside a cell comes back
 // as CR LF, and that is where saving again gives the same bytes.
 TEST(SaveFile, WrittenFilesReadBackAsTheSameTable) {
@@ -148,14 +181,14 @@ TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
       {"lf, a line break in a cell", "a,b\n\"x\ny\",1\n2,3\n", "a,b\n\"x\ny\",1\n2,3\n",
        "a,b\ne,1\n2,3\n", LineEnds::Lf},
       {"lf, last line without an end", "a\n1", "a\n1", "a\ne\n", LineEnds::Lf},
-      {"lf, titles only", "a,b\n", "a,b\n,\n", "a,b\ne,\n", LineEnds::Lf},
+      {"lf, titles only", "a,b\n", "a,b\n", "a,b\ne,\n", LineEnds::Lf},
       {"lf first, crlf later", "a\n1\r\n2\n", "a\n1\r\n2\n", "a\ne\n2\n", LineEnds::Lf},
       {"crlf", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\ne,1\r\n",
        LineEnds::CrLf},
       {"crlf with lf lines appended", "a\r\n1\r\n2\n", "a\r\n1\r\n2\n", "a\r\ne\r\n2\n",
        LineEnds::CrLf},
       {"lone cr", "a\r1\r", "a\r1\r", "a\re\r\n", LineEnds::CrLf},
-      {"no line end", "a,b", "a,b\r\n,\r\n", "a,b\r\ne,\r\n", LineEnds::CrLf},
+      {"no line end", "a,b", "a,b", "a,b\r\ne,\r\n", LineEnds::CrLf},
   };
   TempFolder folder;
   for (const Case& c : cases) {

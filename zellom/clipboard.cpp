@@ -49,9 +49,11 @@ void MainWindow::PasteCommand() {
   const std::string utf8 = ui_.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
   // rather than stored as something else.
+  // Nothing is pasted, so nothing is marked changed either.
   if (const auto c = table::FirstCharacterNotHeld(utf8, state_.table.CodePage)) {
-    state_.table.Dirty = 1;
-    RefuseCharacter(*c);
+    ui_.Beep();
+    statusParts_[2]->setText(QString::fromStdString(
+        table::CharacterNotHeldText(*c, state_.table.CodePage, table::window_texts::kNotPasted)));
     return;
   }
   switch (PasteBlockText(state_, table::FromUtf8(utf8, state_.table.CodePage))) {

@@ -5,10 +5,12 @@
 #include "clipboard_commands.h"
 #include "commands.h"
 #include "grid/command_lookup.h"
+#include "grid/window_texts.h"
 #include "main_window.h"
 #include "print_job.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
+#include "window_texts.h"
 
 namespace zellom {
 
@@ -81,7 +83,17 @@ std::span<const CommandEntry> MainWindow::Commands() {
 
       // Printing: the dialog's answer and any failure end the command silently.
       {kCmdPrint, nullptr,
-       [](W& w, int) { static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_)); }},
+       [](W& w, int) {
+         static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_, [&w](int percent) {
+           if (percent < 0) {
+             w.RefreshCellStatus();
+             return;
+           }
+           w.statusParts_[2]->setText(QString::fromUtf8(window_texts::kPrinting) +
+                                      QString::number(percent) +
+                                      QString::fromUtf8(table::window_texts::kEscStops));
+         }));
+       }},
 
       // Help.
       {kCmdOnlineHelp, nullptr, [](W& w, int) { w.OpenHelpPage(QStringLiteral("index.html")); }},
