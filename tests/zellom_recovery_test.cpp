@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 
 #include "core/document.h"
@@ -239,6 +240,26 @@ TEST_F(ZellomRecoveryTest, AChangeAfterTheSessionsQuestionIsAskedAboutAgain) {
   ui_.messageAnswers.push_back(MessageAnswer::Cancel);
   EXPECT_FALSE(w.close());
   EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
+}
+
+// SIGTERM and SIGHUP end the program as the session's end does: no question, the journal
+// kept, the settings of the run written.
+TEST_F(ZellomRecoveryTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEverything) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    MainWindow& w = StartOn(kTable);
+    TypeInto(w, 0, 0, "typed");
+    ASSERT_EQ(::raise(signal), 0);
+    for (int i = 0; i < 100 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui_.Messages().empty());
+    EXPECT_TRUE(JournalExists(w));
+    EXPECT_EQ(SavedSettings().Get("All", "FileName"), path_);
+    EXPECT_EQ(ReadBytes(path_), kTable);
+    std::filesystem::remove(JournalPath(w));
+    window_.reset();
+    std::filesystem::remove(paths_.settingsFile);
+  }
 }
 
 }  // namespace
