@@ -20,6 +20,10 @@ inline constexpr const char* kIsNamedPipeToOpen = "is a named pipe, not a file";
 inline constexpr const char* kIsSocket = "is a socket, not a file";
 inline constexpr const char* kIsNotAFile = "is not a regular file";
 inline constexpr const char* kLinkLoop = "its symbolic links lead round in a loop";
+// A symbolic link in a shared folder (sticky and writable by all) that neither the user nor the
+// folder's owner made: following it could write wherever its maker chose.
+inline constexpr const char* kLinkOfAnotherUser =
+    "is a link that another user made in a shared folder; save under another name";
 // "<reason>; <kBackupKeptIn> \"<backup>\"" when a failed save could not put the old content back
 inline constexpr const char* kBackupKeptIn = "the old content is kept in";
 

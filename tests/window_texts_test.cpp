@@ -28,6 +28,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
+      {messages::kLinkOfAnotherUser,
+       "is a link that another user made in a shared folder; save under another name"},
       {window_texts::kSummaryReportCaption, "Summary Report"},
       {window_texts::kLocalHelpCaption, "Local Help"},
       {window_texts::kInvalidDate, "invalid date "},
