@@ -103,11 +103,27 @@ void JournalKeeper::DropLocked() {
   rowChangeTable_ = nullptr;
 }
 
+bool JournalKeeper::ClaimLocked(const std::string& journalPath) {
+  // Without a folder for the lock there is none for the journal either: that is told when
+  // the journal is written.
+  if (!EnsurePrivateFolder(folder_)) return true;
+  return lock_.Take(journalPath) != JournalLock::Taken::HeldElsewhere;
+}
+
+bool JournalKeeper::Claim(const std::string& tablePath) {
+  std::lock_guard lock(lifeMutex_);
+  return ClaimLocked(JournalPathFor(tablePath));
+}
+
 void JournalKeeper::StartLocked(const Table& t, bool loaded) {
   DropLocked();
   fileCells_ = loaded;
-  if (t.FileName.empty() || !t.FileStamp.exists) return;
+  if (t.FileName.empty() || !t.FileStamp.exists) {
+    lock_.Release();
+    return;
+  }
   path_ = JournalPathFor(t.FileName);
+  if (!ClaimLocked(path_)) return;
   header_ = {.tablePath = t.FileName,
              .tableSize = t.FileStamp.size,
              .tableModifiedNs = t.FileStamp.modifiedNs,
@@ -140,6 +156,7 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
 void JournalKeeper::Discard() {
   std::lock_guard lock(lifeMutex_);
   DropLocked();
+  lock_.Release();
 }
 
 bool JournalKeeper::FlushNow() {

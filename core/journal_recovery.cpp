@@ -66,6 +66,11 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   // The journal of the table before this one ends with it.
   keeper.Discard();
   const std::string path = keeper.JournalPathFor(t.FileName);
+  if (!t.FileName.empty() && t.FileStamp.exists && !keeper.Claim(t.FileName)) {
+    // Its journal is another window's, live: this window keeps none of its own.
+    host.ShowError(t.FileName + texts::kOpenInAnotherWindow, texts::kRestoreCaption);
+    return RecoveryOutcome::InUse;
+  }
   if (t.FileName.empty() || !t.FileStamp.exists || !ReadDirectoryEntry(path).exists) {
     keeper.Restart(t, true);
     return RecoveryOutcome::NoJournal;

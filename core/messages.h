@@ -91,6 +91,11 @@ inline constexpr const char* kJournalNoMemory = "not enough memory to restore th
 // "Unsaved changes cannot be kept for recovery: <why>. Save to keep them."
 inline constexpr const char* kJournalTrouble = "Unsaved changes cannot be kept for recovery: ";
 inline constexpr const char* kJournalTroubleEnd = ". Save to keep them.";
+// "<file> is open in another window, which keeps its unsaved changes. Changes made here are
+// not kept for recovery: save to keep them."
+inline constexpr const char* kOpenInAnotherWindow =
+    " is open in another window, which keeps its unsaved changes. Changes made here are not "
+    "kept for recovery: save to keep them.";
 // Between the program's caption and the file name in the title.
 inline constexpr const char* kTitleGap = "     ";
 

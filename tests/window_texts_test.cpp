@@ -28,6 +28,9 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
+      {document_texts::kOpenInAnotherWindow,
+       " is open in another window, which keeps its unsaved changes. Changes made here are not "
+       "kept for recovery: save to keep them."},
       {messages::kLinkOfAnotherUser,
        "is a link that another user made in a shared folder; save under another name"},
       {window_texts::kSummaryReportCaption, "Summary Report"},

@@ -190,6 +190,28 @@ TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) 
   EXPECT_EQ(again.State().table.Dirty, 1);
 }
 
+// A second window on the file takes the first one's live journal for no crash's leftover:
+// nothing is offered or removed, it says why, and the first window's journal goes on.
+TEST_F(ZellomRecoveryTest, ASecondWindowOnTheFileLeavesTheFirstOnesJournalAlone) {
+  MainWindow& first = StartOn(kTable);
+  TypeInto(first, 0, 0, "typed");
+  ASSERT_TRUE(first.Journal()->FlushNow());
+  const std::string journal = ReadBytes(JournalPath(first));
+  ui_.shown.clear();
+  {
+    MainWindow second(ui_, paths_);
+    QApplication::processEvents();
+    const std::vector<QString> shown = MessageTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].toStdString(), path_ + texts::kOpenInAnotherWindow);
+    EXPECT_EQ(second.State().table.D.Cell(1, 1), "1");
+  }
+  EXPECT_EQ(ReadBytes(JournalPath(first)), journal);
+  TypeInto(first, 1, 0, "more");
+  EXPECT_TRUE(first.Journal()->FlushNow());
+  EXPECT_NE(ReadBytes(JournalPath(first)), journal);
+}
+
 TEST_F(ZellomRecoveryTest, AJournalThatCannotBeWrittenIsReportedOnce) {
   // A file where the journals' folder would be.
   table::testing::WriteBytes(folder_.File("recovery"), "not a folder");
