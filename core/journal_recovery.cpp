@@ -104,6 +104,11 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
                                                         : texts::kJournalMisfit);
     return RecoveryOutcome::Failed;
   }
+  if (replayed.skipped > 0) {
+    host.ShowError(texts::kRestoredCount + std::to_string(replayed.applied) + texts::kLeftOutCount +
+                       std::to_string(replayed.skipped) + ".",
+                   texts::kRestoreCaption);
+  }
   // The restored changes go on in a journal of their own, which takes the old one's place
   // whole; with nothing restored there is nothing to keep (display orders alone change
   // nothing).

@@ -91,6 +91,11 @@ inline constexpr const char* kJournalNoMemory = "not enough memory to restore th
 // "Unsaved changes cannot be kept for recovery: <why>. Save to keep them."
 inline constexpr const char* kJournalTrouble = "Unsaved changes cannot be kept for recovery: ";
 inline constexpr const char* kJournalTroubleEnd = ". Save to keep them.";
+// After a restore onto a file that changed since, when changes were left out:
+// "Changes restored: <n>. Left out, as they do not fit the file as it is now: <m>."
+inline constexpr const char* kRestoredCount = "Changes restored: ";
+inline constexpr const char* kLeftOutCount =
+    ". Left out, as they do not fit the file as it is now: ";
 // "<file> is open in another window, which keeps its unsaved changes. Changes made here are
 // not kept for recovery: save to keep them."
 inline constexpr const char* kOpenInAnotherWindow =

@@ -211,12 +211,18 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
     const char* name;
     const char* bytes;  // the file written after the crash; nullptr: only its time changes
     Rows restored;
+    std::vector<std::string> told;  // after the restore: how many changes were left out
   };
   const Case cases[] = {
-      {"fewer rows and columns", "A,B\r\n1,2\r\n", Rows{{"x", "2"}}},
-      {"same size, other bytes", "A,B,C\r\n1,2,3\r\n4,5,6\r\n7,8,0\r\n",
-       Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}},
-      {"only the time", nullptr, Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}},
+      {"fewer rows and columns",
+       "A,B\r\n1,2\r\n",
+       Rows{{"x", "2"}},
+       {"Changes restored: 1. Left out, as they do not fit the file as it is now: 1."}},
+      {"same size, other bytes",
+       "A,B,C\r\n1,2,3\r\n4,5,6\r\n7,8,0\r\n",
+       Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}},
+       {}},
+      {"only the time", nullptr, Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +244,7 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
 
     auto run = Start({true});
     EXPECT_EQ(run->host.questions, std::vector<std::string>{question});
-    EXPECT_TRUE(run->host.errors.empty());
+    EXPECT_EQ(run->host.errors, c.told);
     EXPECT_EQ(CellsOf(run->t), c.restored);
     EXPECT_EQ(run->t.Dirty, 1);
   }

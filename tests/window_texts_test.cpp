@@ -28,6 +28,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
+      {document_texts::kRestoredCount, "Changes restored: "},
+      {document_texts::kLeftOutCount, ". Left out, as they do not fit the file as it is now: "},
       {document_texts::kOpenInAnotherWindow,
        " is open in another window, which keeps its unsaved changes. Changes made here are not "
        "kept for recovery: save to keep them."},

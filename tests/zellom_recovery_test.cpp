@@ -184,8 +184,10 @@ TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) 
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   MainWindow& again = StartAgain();
   const std::vector<QString> shown = MessageTexts();
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
+  EXPECT_EQ(shown[1].toStdString(),
+            std::string(texts::kRestoredCount) + "1" + texts::kLeftOutCount + "1.");
   EXPECT_EQ(CellsOf(again.State().table), (Rows{{"x", "kept", "z"}}));
   EXPECT_EQ(again.State().table.Dirty, 1);
 }
