@@ -128,7 +128,10 @@ void JournalKeeper::StartLocked(const Table& t, bool loaded) {
              .tableSize = t.FileStamp.size,
              .tableModifiedNs = t.FileStamp.modifiedNs,
              .codePage = t.CodePage,
-             .startedNs = NowNs()};
+             .startedNs = NowNs(),
+             .tableDevice = t.FileStamp.device,
+             .tableInode = t.FileStamp.inode,
+             .tableChangedNs = t.FileStamp.changedNs};
   writer_ = std::make_unique<JournalWriter>();
 }
 

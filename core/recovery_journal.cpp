@@ -499,6 +499,11 @@ std::string EncodeJournalHeader(const JournalHeader& header, uint32_t version) {
   PutU64(out, static_cast<uint64_t>(header.tableSize));
   PutU64(out, static_cast<uint64_t>(header.tableModifiedNs));
   PutU64(out, static_cast<uint64_t>(header.startedNs));
+  if (version >= 2) {
+    PutU64(out, header.tableDevice);
+    PutU64(out, header.tableInode);
+    PutU64(out, static_cast<uint64_t>(header.tableChangedNs));
+  }
   PutU32(out, static_cast<uint32_t>(header.tablePath.size()));
   out += header.tablePath;
   PutU32(out, Crc32(out));
@@ -603,14 +608,18 @@ JournalContents ParseRecords(std::string_view bytes) {
       result.state = JournalState::Truncated;
       return result;
     }
-    if (version != kJournalVersion) {
+    // Version 1 knew the file by its size and time alone; its records are the same.
+    if (version != kJournalVersion && version != 1) {
       result.state = JournalState::OtherVersion;
       return result;
     }
     uint32_t codePage = 0, pathLength = 0, crc = 0;
     std::string_view path;
-    if (!in.U32(codePage) || !in.I64(result.header.tableSize) ||
-        !in.I64(result.header.tableModifiedNs) || !in.I64(result.header.startedNs) ||
+    JournalHeader& h = result.header;
+    if (!in.U32(codePage) || !in.I64(h.tableSize) || !in.I64(h.tableModifiedNs) ||
+        !in.I64(h.startedNs) ||
+        (version >= 2 &&
+         (!in.U64(h.tableDevice) || !in.U64(h.tableInode) || !in.I64(h.tableChangedNs))) ||
         !in.U32(pathLength) || !in.Bytes(pathLength, path)) {
       result.state = JournalState::Truncated;
       return result;
@@ -669,8 +678,13 @@ JournalContents ReadJournal(const std::string& path) {
 }
 
 bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file) {
-  return file.exists && !file.isDirectory && file.size == header.tableSize &&
-         file.modifiedNs == header.tableModifiedNs;
+  if (!file.exists || file.isDirectory || file.size != header.tableSize ||
+      file.modifiedNs != header.tableModifiedNs)
+    return false;
+  // A journal of version 1 knows no more of the file.
+  if (header.tableInode == 0) return true;
+  return file.device == header.tableDevice && file.inode == header.tableInode &&
+         file.changedNs == header.tableChangedNs;
 }
 
 namespace {

@@ -417,7 +417,7 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
   const std::string header = EncodeJournalHeader(HeaderFor(StartTable(false)));
   // The header with its path length claiming 4 GB.
   std::string hugePath = header;
-  const size_t pathLengthAt = 8 + 4 + 4 + 24;
+  const size_t pathLengthAt = 8 + 4 + 4 + 24 + 24;
   for (int i = 0; i < 4; ++i) hugePath[pathLengthAt + i] = '\xFF';
   struct Case {
     const char* name;
@@ -609,9 +609,26 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   ASSERT_EQ(j.records.size(), expected.size());
   for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(j.records[i], expected[i]) << i;
   EXPECT_EQ(j.records.back().type, JournalRecordType::ReencodedUtf8);
-  std::string again = EncodeJournalHeader(j.header);
+  // A journal of version 1 is still read, and knows nothing of the file's identity.
+  EXPECT_EQ(j.header.tableInode, 0u);
+  std::string again = EncodeJournalHeader(j.header, 1);
   for (const JournalRecord& r : j.records) again += EncodeJournalRecord(r);
   EXPECT_EQ(again, bytes);
+
+  // Version 2 adds the file's device, inode and change time after the start time.
+  JournalHeader header = j.header;
+  header.tableDevice = 0x801;
+  header.tableInode = 1234567;
+  header.tableChangedNs = 1'700'000'050'000'000'000;
+  const std::string second = EncodeJournalHeader(header);
+  EXPECT_EQ(second.substr(8, 4), std::string("\x02\x00\x00\x00", 4));
+  EXPECT_EQ(second.substr(40, 24),
+            std::string("\x01\x08\x00\x00\x00\x00\x00\x00\x87\xD6\x12\x00\x00\x00\x00\x00"
+                        "\x00\x74\x65\xDA\x09\x9D\x97\x17",
+                        24));
+  const JournalContents read = ParseJournal(second);
+  ASSERT_TRUE(read.headerValid);
+  EXPECT_EQ(read.header, header);
 }
 
 TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {
