@@ -126,7 +126,9 @@ struct JournalContents {
 // than a small multiple of their size.
 JournalContents ParseJournal(std::string_view bytes);
 
-// Reads and parses the journal at `path`.
+// Reads and parses the journal at `path` as a stream, a record at a time: the records
+// before damage of any size are read, and the damage only as far as it takes to see it. A
+// record longer than any the writer makes (kMaxPendingBytes) is damage.
 JournalContents ReadJournal(const std::string& path);
 
 // Whether the table file is still the one the journal recorded: the same size and

@@ -1,8 +1,11 @@
 #include "core/recovery_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -430,8 +433,9 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
       {"empty file", "", JournalState::Truncated, 0},
       {"another kind of file", "A,B\n1,2\n", JournalState::NotAJournal, 0},
       {"path length of 4 GB", hugePath, JournalState::Truncated, 0},
-      {"record length of 4 GB", header + good + RawRecord(1, "", 0xFFFFFFFF),
-       JournalState::Truncated, 1},
+      // Longer than any record the writer makes: damage, not a record cut short.
+      {"record length of 4 GB", header + good + RawRecord(1, "", 0xFFFFFFFF), JournalState::Corrupt,
+       1},
       {"row order claiming a billion rows", header + good + RawRecord(4, U32s({0x40000000, 1})),
        JournalState::Corrupt, 1},
       {"row order of an odd length", header + RawRecord(4, U32s({1, 1}) + "x"),
@@ -586,6 +590,44 @@ TEST(RecoveryJournal, AJournalEndingInsideALargeBlockGivesNoPartOfIt) {
 }
 
 // The bytes of a journal written by an earlier build: the format stays readable.
+#if !defined(__SANITIZE_ADDRESS__)
+size_t AddressSpaceBytes() {
+  size_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The journal is read as a stream: the changes before damage far larger than memory (here an
+// address-space limit) are there to offer, and the damage is read only as far as it takes to
+// see it.
+TEST(RecoveryJournalDeathTest, TheChangesBeforeDamageOfAnySizeAreRead) {
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  std::string bytes = EncodeJournalHeader(HeaderFor(StartTable(false)));
+  for (int i = 1; i <= 6; ++i) bytes += EncodeJournalRecord(CellRecord(1, i, "change"));
+  testing::WriteBytes(path, bytes);
+  // 20 GB of zeros after them, which take no room on disk.
+  ASSERT_EQ(::truncate(path.c_str(), off_t{20} << 30), 0);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + (size_t{512} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        const JournalContents j = ReadJournal(path);
+        std::fprintf(stderr, "%zu records, %s\n", j.records.size(), j.error.c_str());
+        const bool offered = j.headerValid && j.state == JournalState::Corrupt &&
+                             j.records.size() == 6 &&
+                             j.records.back() == CellRecord(1, 6, "change");
+        std::_Exit(offered ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "6 records");
+}
+#endif
+
 TEST(RecoveryJournal, TheFormatIsFixed) {
   const std::string bytes(
       "\x54\x42\x4C\x4A\x52\x4E\x4C\x0A\x01\x00\x00\x00\xE4\x04\x00\x00\x64\x00\x00\x00\x00\x00"
