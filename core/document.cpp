@@ -148,8 +148,7 @@ bool WriteCurrentFile(DocumentHost& host, Table& t) {
 bool ChangedOnDisk(const Table& t) {
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
   if (!now.exists || now.isDirectory) return false;
-  return !t.FileStamp.exists || now.modifiedNs != t.FileStamp.modifiedNs ||
-         now.size != t.FileStamp.size;
+  return !SameFileAsBefore(t.FileStamp, now);
 }
 
 // True unless FileName changed on disk and the user would rather not write over it.
@@ -308,7 +307,7 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
   if (!now.exists || !S_ISREG(now.mode)) return false;
-  if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
+  if (SameFileAsBefore(t.FileStamp, now)) return false;
   host.StopFileWatch();
   if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))
     ReloadFile(host, t, rules);

@@ -82,6 +82,7 @@ void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   document_->KeepJournal(paths_.programFolder + "recovery/", state_.table);
   document_->FollowSessionEnd(state_.table, document_->rules);
+  document_->FollowEndSignals(state_.table, document_->rules);
   state_.sort.Runner = [this](const table::SortWork& work, int32_t rows) {
     document_->RunSort(work, rows);
   };

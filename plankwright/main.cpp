@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/process_signals.h"
 #include "grid/startup_report.h"
 #include "main_window.h"
 #include "window_texts.h"
 
 int main(int argc, char** argv) {
+  table::IgnoreFileSizeSignal();
   const std::vector<std::string> rawArgs(argv + 1, argv + argc);
   if (table::AnswerWithoutWindow(table::ReadCommandLine(rawArgs, "/"), "plankwright",
                                  plankwright::window_texts::kVersionLine)) {

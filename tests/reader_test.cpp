@@ -13,6 +13,7 @@
 
 #include "core/delimiter.h"
 #include "core/file_bytes.h"
+#include "core/load_estimate.h"
 #include "core/messages.h"
 #include "core/table.h"
 #include "test_support.h"
@@ -495,6 +496,38 @@ TEST(LoadFile, RowAndColumnLimitsAreNamed) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(LoadErrorText(result, "/d/t.csv"),
               std::string(messages::kCannotRead) + " \"/d/t.csv\": " + c.text);
+  }
+}
+
+// The estimate weighs what the load and a later save really take: besides the bytes and a
+// handle a field, the largest cell is built once more while it is read and once more while
+// it is written. A huge cell at the start of the file is measured to its end.
+TEST(EstimatedLoadNeed, CountsTheLargestCellForTheLoadAndTheSave) {
+  testing::TempFolder folder;
+  const size_t cell = size_t{8} << 20;
+  std::string smallFields = "a,b\r\n";
+  while (smallFields.size() < cell) smallFields += "12345678,abcdefgh\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    double least;  // the estimate over the file's size, at least and at most
+    double most;
+  };
+  const Case cases[] = {
+      {"small fields", smallFields, 1.0, 2.5},
+      {"one huge quoted cell with line breaks and quotes",
+       "a\r\n\"" + std::string(cell / 2, 'q') + "\"\"\n" + std::string(cell / 2, 'q') + "\"\r\n",
+       2.9, 3.3},
+      {"one huge plain cell", "a,b\r\n" + std::string(cell, 'p') + ",1\r\n", 2.9, 3.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File("t.csv");
+    testing::WriteBytes(path, c.bytes);
+    const double ratio = static_cast<double>(EstimatedLoadNeed(path, c.bytes.size(), ',')) /
+                         static_cast<double>(c.bytes.size());
+    EXPECT_GE(ratio, c.least);
+    EXPECT_LE(ratio, c.most);
   }
 }
 

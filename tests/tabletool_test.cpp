@@ -53,6 +53,29 @@ TEST(Tabletool, ResaveReportsFailureWithAnExitCode) {
   EXPECT_NE(Tool("resave").status, 0);
 }
 
+// Under a limit on the size of files, the save that would pass it fails with its reason, and
+// the file it was to replace stays as it was.
+TEST(Tabletool, ResaveOverTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  TempFolder folder;
+  std::string big = "a,b\n";
+  while (big.size() < 200'000) big += "0123456789,0123456789\n";
+  WriteBytes(folder.File("in.csv"), big);
+  WriteBytes(folder.File("out.csv"), "old\n");
+  // 64 blocks of at most 1024 bytes.
+  const std::string command = "ulimit -f 64; " + std::string(TABLETOOL_PATH) + " resave " +
+                              folder.File("in.csv") + " " + folder.File("out.csv") + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find(folder.File("out.csv")), std::string::npos) << out;
+  EXPECT_NE(out.find("File too large"), std::string::npos) << out;
+  EXPECT_EQ(ReadBytes(folder.File("out.csv")), "old\n");
+}
+
 TEST(Tabletool, NumberCommandsPrintOneResultPerLine) {
   EXPECT_EQ(Tool("num 1.5x '&HFF' abc 0.1").out, "1.5\n255\n0\n0.10000000000000001\n");
   EXPECT_EQ(Tool("str 0.5 -3 1e16").out, " .5\n-3\n 1E+16\n");

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -339,6 +340,45 @@ TEST(SaveFile, FailureKeepsTheOldFileAndTheEdits) {
   }
   EXPECT_EQ(entries, 3);  // keep.csv, dir.csv and locked.csv
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+size_t AddressSpaceBytes() {
+  size_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A huge cell whose written form finds no memory: the save fails with that reason, and the
+// old file and the edits stay. Under the limit the formatting threads fail as well as the
+// window's own.
+TEST(SaveFileDeathTest, OutOfMemoryIsAFailedSave) {
+  TempFolder folder;
+  const std::string path = folder.File("t.csv");
+  WriteBytes(path, "a\r\nold\r\n");
+  const size_t cell = size_t{64} << 20;
+  EXPECT_EXIT(
+      {
+        // Enough rows for several formatting threads, the huge cell among the last.
+        Rows rows(300'000, {"x"});
+        rows[299'990][0] = std::string(cell, 'q');
+        Table t = MakeTable({"a"}, rows);
+        t.FileName = path;
+        t.Dirty = 1;
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + cell / 2;
+        setrlimit(RLIMIT_AS, &limit);
+        const FileResult result = SaveFile(t);
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        const bool kept = t.Dirty == 1 && ReadBytes(path) == "a\r\nold\r\n";
+        std::_Exit(!result.ok && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "not enough memory");
+}
+#endif
 
 // A table read from a file keeps every byte through a save, as long as line breaks in cells
 // are CR LF (which is how the reader stores them).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/process_signals.h"
 #include "grid/startup_report.h"
 #include "main_window.h"
 #include "window_texts.h"
@@ -22,6 +23,7 @@ bool AnsweredWithoutWindow(const table::CommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  table::IgnoreFileSizeSignal();
   const std::vector<std::string> rawArgs(argv + 1, argv + argc);
   if (AnsweredWithoutWindow(table::ReadCommandLine(rawArgs, "/"))) return 0;
 
