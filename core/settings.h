@@ -50,6 +50,9 @@ struct ProgramSettings {
   std::string SortOrder;
   std::array<std::string, 10> RF;  // recent file names, entry 0 opened at start-up
   std::array<std::string, 10> RW;  // their column widths texts
+  // Their sorts, in the "SortOrder" form: each file keeps the sort made on it. Written after
+  // every key the programs had before, so that older settings files read as they did.
+  std::array<std::string, 10> RS;
   int32_t CurrentRow = 0;
   int32_t TrueImageSize = 0;
   int32_t CaseSensitive = 0;
@@ -84,6 +87,13 @@ inline constexpr const char* kSettingsBackupSuffix = ".bak";
 // written.
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
                     ProgramSettings& s, bool keepPlacement = false);
+
+// The halves of Settings on a settings file's text, without the file:
+// Get: false, with `s` as it was, when the text cannot be settings (NUL bytes, too large).
+bool GetSettingsText(Variant variant, std::string_view text, ProgramSettings& s);
+// Save: the text that takes the place of `old`, a text Get could read (its other lines kept).
+std::string SavedSettingsText(Variant variant, std::string_view old, ProgramSettings& s,
+                              bool keepPlacement = false);
 
 // "Cannot read settings file "<file>": <reason>. The default settings are used; the file
 // will be kept as "<file>.bak"."

@@ -80,7 +80,7 @@ void EditorWindow::RunFindDialog(FindHost& host) {
 }
 
 void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,
-                                   const std::string& caption, const std::string& saveAsFilter) {
+                                   const std::string& caption) {
   table_ = &t;
   sort_ = &sort;
   settings_ = &settings;
@@ -89,13 +89,14 @@ void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& s
   rules.caption = caption;
   rules.programFolder = paths_.programFolder;
   rules.wordListFolder = paths_.dataFolder.empty() ? ExecutableFolder() : paths_.dataFolder;
-  rules.saveAsFilter = saveAsFilter;
+  rules.saveAsFilter = document_texts::kSaveAsFilter;
   // The sort part, the widest of the status line, shows how far long work got.
   DocumentViews& views = *this;
   document_ = std::make_unique<WindowDocumentHost>(ui_, *this, fileCheck_, views, std::move(rules),
                                                    statusParts_[2]);
   document_->KeepJournal(paths_.programFolder + "recovery/", t);
   document_->FollowSessionEnd(t, document_->rules);
+  document_->FollowEndSignals(t, document_->rules);
   sort.Runner = [this](const SortWork& work, int32_t rows) { document_->RunSort(work, rows); };
   EnsureFolder(paths_.programFolder + "data");
   if (const FileResult read = Settings(SettingsMode::Get, variant_, paths_.settingsFile, settings);
@@ -147,11 +148,19 @@ QFont EditorWindow::ApplyGridFontSetting() {
   return font;
 }
 
-void EditorWindow::LayoutStatusLine(int height, int first, int second) {
+void EditorWindow::LayoutStatusLine(int height) {
   statusBar_->setGeometry(0, this->height() - height, width(), height);
-  statusParts_[0]->setGeometry(0, 0, first, height);
-  statusParts_[1]->setGeometry(first, 0, second, height);
-  statusParts_[2]->setGeometry(first + second, 0, std::max(0, width() - first - second), height);
+  LayoutStatusParts();
+}
+
+void EditorWindow::LayoutStatusParts() {
+  const int h = statusBar_->height();
+  const int first = std::max(150, statusParts_[0]->sizeHint().width());
+  const int second = std::max(100, statusParts_[1]->sizeHint().width());
+  statusParts_[0]->setGeometry(0, 0, first, h);
+  statusParts_[1]->setGeometry(first, 0, second, h);
+  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second),
+                               h);
   statusBar_->update();
 }
 
@@ -187,7 +196,7 @@ void EditorWindow::closeEvent(QCloseEvent* event) {
 bool EditorWindow::TakeFileDrag(QDropEvent* event) {
   // A dropped file opens as a chosen one does, after the save question.
   return table::TakeFileDrag(event, this,
-                             [this](const QString& file) { OpenDroppedFile(file.toStdString()); });
+                             [this](const std::string& file) { OpenDroppedFile(file); });
 }
 
 void EditorWindow::dragEnterEvent(QDragEnterEvent* event) {

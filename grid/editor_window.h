@@ -59,11 +59,12 @@ class EditorWindow : public QWidget, protected DocumentViews {
                const QString& caption, QWidget* parent);
 
   // The first step of start-up, before anything is read: the document the window shows (its
-  // table, sort and settings, which live as long as the window), the title without a file and
-  // the save dialog's file types. Then the journal, the end of the session, the data folder,
-  // the settings (a file that cannot be read is reported) and the stored placement.
+  // table, sort and settings, which live as long as the window) and the title without a file.
+  // Then the journal, the end of the session (asked by the session manager or by a signal),
+  // the data folder, the settings (a file that cannot be read is reported) and the stored
+  // placement.
   void StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,
-                       const std::string& caption, const std::string& saveAsFilter);
+                       const std::string& caption);
   // The file start-up opens: the one named at start when it is an existing file, else `stored`.
   std::string StartFile(const std::string& stored);
   // Loads `file`, or the sample table when it names no existing file.
@@ -80,9 +81,11 @@ class EditorWindow : public QWidget, protected DocumentViews {
   QString Shown(const std::string& bytes) const;
   // Sets the grid's font from the settings and returns it.
   QFont ApplyGridFontSetting();
-  // Puts the status line along the window's bottom, `height` high, with its first two parts
-  // `first` and `second` pixels wide and the third taking the rest.
-  void LayoutStatusLine(int height, int first, int second);
+  // Puts the status line along the window's bottom, `height` high, and lays out its parts.
+  void LayoutStatusLine(int height);
+  // The first two parts are at least 150 and 100 pixels wide, and wider where their texts need
+  // it ("Row: 10,000,000 of 10,000,000"), so that no text is cut; the third takes the rest.
+  void LayoutStatusParts();
 
   // DocumentViews: the grid lets go of the old table; the new one is bound and shown unsorted
   // from its start.
@@ -104,7 +107,7 @@ class EditorWindow : public QWidget, protected DocumentViews {
   // (the program's refresh bits) names, the status line shows a new text.
   virtual void EndRunningEdit() {}
   virtual void RefreshAfterCommand(uint32_t what) = 0;
-  virtual void StatusShown() {}
+  virtual void StatusShown() { LayoutStatusParts(); }
   // The window closes: what the program keeps of this run goes into the settings file.
   virtual void StoreSettings() = 0;
 

@@ -17,14 +17,37 @@
 #include "core/directory_entry.h"
 #include "core/table.h"
 #include "dialog_helpers.h"
+#include "held_characters.h"
+#include "held_text_input.h"
 #include "picture_area.h"
 #include "record_picture.h"
+#include "value_box.h"
 #include "window_texts.h"
 
 namespace table {
 namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+
+// The least sizes that keep every control in reach. Zellom's buttons stand in a row ending at
+// x = 575 above the Value box; Plankwright's along the bottom edge, the leftmost (Clear) 290
+// pixels left of the right edge, and its Value box starts at the split and needs room for a
+// few lines above them.
+constexpr QSize kZellomMinimumSize(585, 120);
+constexpr int kPlankwrightMinimumWidth = 300;
+int MinimumPlankwrightHeight(int split) { return std::clamp(split, 0, 2000) + 90; }
+
+// Whether a line of the Value box's text is longer than the box lays out in good time.
+bool HasLongLine(std::string_view text) {
+  constexpr size_t kLongLine = 10'000;
+  size_t lineStart = 0;
+  while (lineStart + kLongLine < text.size()) {
+    const size_t lf = text.find('\n', lineStart);
+    if (lf == std::string_view::npos || lf - lineStart > kLongLine) return true;
+    lineStart = lf + 1;
+  }
+  return false;
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* text, int id, const QRect& geometry) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -62,10 +85,13 @@ RecordDialog::RecordDialog(QWidget* owner, Table& t, ProgramSettings& settings, 
   setWindowTitle(QString::fromUtf8(window_texts::kEditRecordCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   setModal(true);
+  // Never so small that a control is out of reach: a size stored that small opens larger.
   if (IsPlankwright()) {
+    setMinimumSize(kPlankwrightMinimumWidth, MinimumPlankwrightHeight(settings_.ETopTB));
     move(settings_.ELeft, settings_.ETop);
     resize(settings_.EWidth, settings_.EHeight);
   } else {
+    setMinimumSize(kZellomMinimumSize);
     move(100, 100);
     resize(620, 275);
   }
@@ -103,8 +129,7 @@ void RecordDialog::BuildControls() {
                                    : std::string();
     const QString titleText = FromUtf8(ToUtf8(title, values_.codePage));
     const std::string boxText = ValueBoxText(values_.Value(field), values_.codePage);
-    auto* item =
-        new QTreeWidgetItem({titleText, FromUtf8(plank ? boxText : RecordSummary(boxText))});
+    auto* item = new QTreeWidgetItem({titleText, FromUtf8(FieldListText(boxText, !plank))});
     items.push_back(item);
     if (plank) widestTitle = std::max(widestTitle, metrics.horizontalAdvance(titleText));
   }
@@ -113,7 +138,9 @@ void RecordDialog::BuildControls() {
   fieldList_->setColumnWidth(1, 9999);
   connect(fieldList_, &QTreeWidget::itemSelectionChanged, this, &RecordDialog::OnFieldSelected);
 
-  valueBox_ = new QPlainTextEdit(QStringLiteral("Value"), this);
+  valueBox_ = new table::ValueBox([this] { return values_.codePage; },
+                                  [this](char32_t c) { RefuseCharacter(c); }, this);
+  valueBox_->setPlainText(QStringLiteral("Value"));
   valueBox_->setObjectName(
       QString::number(plank ? record_ids::kValueBox : record_ids::kZellomValueBox));
   valueBox_->setFont(options_.gridFont);
@@ -210,10 +237,20 @@ void RecordDialog::showEvent(QShowEvent* event) {
 
 void RecordDialog::SetBoxText(const std::string& boxText) {
   const QSignalBlocker block(valueBox_);
-  valueBox_->setPlainText(FromUtf8(boxText));
+  // A line of many thousand characters is laid out whole: unwrapped, or wrapped at words when
+  // it has none, that takes seconds. Such a line wraps anywhere, in both variants.
+  if (HasLongLine(boxText)) {
+    valueBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    valueBox_->setWordWrapMode(QTextOption::WrapAnywhere);
+  } else {
+    valueBox_->setLineWrapMode(IsPlankwright() ? QPlainTextEdit::WidgetWidth
+                                               : QPlainTextEdit::NoWrap);
+    valueBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
+  valueBox_->SetValueText(FromUtf8(boxText));
 }
 
-std::string RecordDialog::BoxText() const { return valueBox_->toPlainText().toStdString(); }
+std::string RecordDialog::BoxText() const { return valueBox_->ValueText().toStdString(); }
 
 void RecordDialog::SelectField(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);
@@ -241,7 +278,7 @@ void RecordDialog::ShowFieldValue(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);
   if (item == nullptr) return;
   const std::string boxText = ValueBoxText(values_.Value(field), values_.codePage);
-  item->setText(1, FromUtf8(IsPlankwright() ? boxText : RecordSummary(boxText)));
+  item->setText(1, FromUtf8(FieldListText(boxText, !IsPlankwright())));
 }
 
 void RecordDialog::OnValueTyped() {
@@ -268,6 +305,11 @@ void RecordDialog::Clear() {
 }
 
 void RecordDialog::ExitSave() {
+  // What the Value box shows is saved, committed or not: Plankwright's box is committed only by
+  // "Update/Next Field", and its "Clear" empties nothing else.
+  if (selected_ != 0 && BoxText() != ValueBoxText(values_.Value(selected_), values_.codePage)) {
+    CommitFieldText(values_, selected_, BoxText());
+  }
   if (IsPlankwright()) {
     table_.Dirty = 1;
     outcome_.markedChanged = true;
@@ -359,12 +401,25 @@ void RecordDialog::contextMenuEvent(QContextMenuEvent* event) {
   fieldList_->resize(fieldList_->width(), std::max(0, at.y() - 15));
   valueBox_->move(5, at.y());
   settings_.ETopTB = at.y();
+  setMinimumHeight(MinimumPlankwrightHeight(at.y()));
   LayoutPicture();
+}
+
+std::string RecordDialog::PicturePath(const std::string& value) const {
+  const size_t slash = table_.FileName.rfind('/');
+  const std::string tableFolder =
+      slash == std::string::npos ? std::string() : table_.FileName.substr(0, slash + 1);
+  return FindImagePath(value, tableFolder, options_.programFolder);
+}
+
+void RecordDialog::RefuseCharacter(char32_t c) {
+  ui_.Beep();
+  if (options_.showStatus) options_.showStatus(CharacterNotHeldText(c, values_.codePage));
 }
 
 void RecordDialog::CheckPicture() {
   const std::string value = ToUtf8(values_.Value(selected_), values_.codePage);
-  const std::string path = ResolveImagePath(value, options_.programFolder);
+  const std::string path = PicturePath(value);
   // The previous picture is let go as the next one loads.
   if (IsImageValue(value) && IsExistingFile(path)) picture_ = LoadPictureFile(path);
   LayoutPicture();
@@ -373,8 +428,7 @@ void RecordDialog::CheckPicture() {
 void RecordDialog::LayoutPicture() {
   if (!IsPlankwright() || selected_ == 0) return;
   const std::string value = ToUtf8(values_.Value(selected_), values_.codePage);
-  const bool show =
-      IsImageValue(value) && IsExistingFile(ResolveImagePath(value, options_.programFolder));
+  const bool show = IsImageValue(value) && IsExistingFile(PicturePath(value));
   RecordPictureSpace space;
   space.clientWidth = settings_.EWidth;
   space.clientHeight = settings_.EHeight;
@@ -396,8 +450,8 @@ void RecordDialog::LayoutPicture() {
   pictureArea_->PlaceSpace(QRect(area.x, area.y, area.width, area.height));
   if (picture_.status == PictureFile::Status::TooLarge) {
     pictureArea_->ShowText(QString::fromUtf8(window_texts::kPictureTooLarge));
-  } else if (picture_.status != PictureFile::Status::Decoded) {
-    pictureArea_->ShowNothing();
+  } else if (picture_.status != PictureFile::Status::Decoded || picture_.image.isNull()) {
+    pictureArea_->ShowText(QString::fromUtf8(window_texts::kPictureUnreadable));
   } else if (settings_.TrueImageSize != 0) {
     pictureArea_->ShowPicture(picture_.image, QRect(QPoint(0, 0), picture_.image.size()));
   } else if (const auto fit = FitPicture(picture_.image.width(), picture_.image.height(),
@@ -433,8 +487,7 @@ void RecordDialog::RunEditorCommand(int command) {
 
 void RecordDialog::SelectImage() {
   const QString current = valueBox_->toPlainText();
-  const QString resolved =
-      FromUtf8(ResolveImagePath(current.toStdString(), options_.programFolder));
+  const QString resolved = FromUtf8(PicturePath(current.toStdString()));
   FileDialogRequest request;
   request.caption = QString::fromUtf8(window_texts::kSelectImageCaption);
   request.filter = QString::fromUtf8(window_texts::kSelectImageFilter);

@@ -28,28 +28,39 @@ constexpr table::SaveQuestion kSaveBeforeNewOrOpen{window_texts::kOpenFileCaptio
 
 }  // namespace
 
+// Save As names the file first in the recent list before it is written, with the widths and the
+// sort shown, which now belong to it.
 void MainWindow::NamedForSave(const std::string& fileName) {
-  AddFileName(state_.settings.RF, state_.settings.RW, fileName, state_.ColWidths);
+  const FileView shown = ShownView();
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, fileName, shown.colWidths,
+              shown.sortOrder);
   CreateRecentMenu();
 }
 
 void MainWindow::StartUp() {
   state_.settings.RF.fill({});
   state_.settings.RW.fill({});
-  StartUpSettings(state_.table, state_.sort, state_.settings, window_texts::kCaption,
-                  window_texts::kSaveAsFilter);
+  StartUpSettings(state_.table, state_.sort, state_.settings, window_texts::kCaption);
   state_.sort.CaseSensitive = state_.settings.CaseSensitive != 0 ? 1 : 0;
   state_.table.CurrentRow = state_.settings.CurrentRow;
   CreateMainMenu();
-  // A file named on the command line stands in for the most recent one, with no widths known.
+  // A file named on the command line stands in for the most recent one, with the widths and
+  // the sort its own entry kept, if it has one.
   const std::string startFile = StartFile(state_.settings.RF[0]);
-  state_.ColWidths = startFile == state_.settings.RF[0] ? state_.settings.RW[0] : std::string();
+  FileView view = StoredFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                                 state_.settings.SortOrder, startFile);
+  state_.ColWidths = view.colWidths;
   StartUpDocument(startFile);
   // A file named on the command line goes first in the recent list, so that closing keeps
   // the most recent one as the second entry instead of writing over it.
   if (startFile != state_.settings.RF[0]) {
-    AddFileName(state_.settings.RF, state_.settings.RW, startFile, state_.ColWidths);
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, startFile,
+                state_.ColWidths, view.sortOrder);
     CreateRecentMenu();
+  }
+  if (!startFile.empty() && !table::IsExistingFile(startFile)) {
+    ShowSampleForMissingFile(startFile);
+    view = {};
   }
   if (table::IsExistingFile(state_.table.FileName)) {
     document_->SetTitle(table::DocumentTitle(document_->rules, state_.table));
@@ -57,8 +68,8 @@ void MainWindow::StartUp() {
   // The watch runs always, also to notice a missing file coming back.
   fileCheck_.Start();
   BindGridToTable();
-  if (!state_.settings.SortOrder.empty()) {
-    table::ParseSortOrderSetting(state_.sort, state_.settings.SortOrder, state_.table.ColCount);
+  if (!view.sortOrder.empty()) {
+    table::ParseSortOrderSetting(state_.sort, view.sortOrder, state_.table.ColCount);
     ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   }
   SetMenus();
@@ -107,6 +118,7 @@ void MainWindow::NewCommand() {
     document_->ShowError(made.error, table::document_texts::kFileErrorCaption);
     return;
   }
+  KeepShownView();
   const bool loaded = OpenNewFile(
       state_, name,
       [this] {
@@ -132,6 +144,7 @@ void MainWindow::OpenCommand() {
 void MainWindow::OpenReplacingTable(const LoadStep& load) {
   // A cancelled dialog (or a refused choice) changes nothing: the edits stay marked and the
   // recent list stays as it was.
+  KeepShownView();
   if (!OpenReplacing(state_, load, [this] { ApplyWidthsAfterLoad(); })) return;
   CreateRecentMenu();
   ResizeWindow();
@@ -149,7 +162,14 @@ void MainWindow::OpenDroppedFile(const std::string& path) {
   });
 }
 
-void MainWindow::SaveCommand() { (void)table::SaveCurrentFile(*document_, state_.table); }
+void MainWindow::SaveCommand() {
+  // A table with no file yet (the sample) is saved under a name the user chooses.
+  if (state_.table.FileName.empty()) {
+    SaveAsCommand();
+    return;
+  }
+  (void)table::SaveCurrentFile(*document_, state_.table);
+}
 
 void MainWindow::SaveAsCommand() {
   (void)table::SaveFileAs(*document_, state_.table, document_->rules);
@@ -163,9 +183,9 @@ void MainWindow::ReloadCommand() {
   ReloadAndReSort();
 }
 
-bool MainWindow::ReloadAndReSort() {
-  // The table shown so far hands its widths on to the one loaded.
-  CaptureColumnWidths();
+bool MainWindow::ReloadAndReSort(const std::optional<std::string>& sortOfFile) {
+  // The same file loaded again keeps the widths shown.
+  if (!sortOfFile) CaptureColumnWidths();
   if (!table::ReloadFile(*document_, state_.table, document_->rules)) {
     // Stopped: the table that stays gets its sort back, and keeps its changes.
     const int32_t dirty = state_.table.Dirty;
@@ -177,9 +197,35 @@ bool MainWindow::ReloadAndReSort() {
   ApplyColumnWidths();
   ResizeWindow();
   SetMenus();
+  if (sortOfFile) {
+    table::ParseSortOrderSetting(state_.sort, *sortOfFile, state_.table.ColCount);
+  }
   ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   RefreshCellStatus();
   return true;
+}
+
+FileView MainWindow::ShownView() {
+  if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
+  return {state_.ColWidths, table::BuildSortOrderSetting(state_.sort.Spec)};
+}
+
+void MainWindow::KeepShownView() {
+  KeepFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+               ShownView());
+}
+
+void MainWindow::ShowSampleForMissingFile(const std::string& name) {
+  document_->ShowError(table::CheckReadableFile(name).error,
+                       table::document_texts::kFileErrorCaption);
+  state_.table.FileName.clear();
+  state_.ColWidths.clear();
+  state_.sort.Spec.clear();
+  document_->SetTitle(document_->rules.caption);
+  if (grid_->BoundTable() == nullptr) return;
+  grid_->ClearHeaderSortImages();
+  FitColumnWidths();
+  RefreshCellStatus();
 }
 
 void MainWindow::OpenRecent(size_t index) {
@@ -195,18 +241,27 @@ void MainWindow::OpenRecent(size_t index) {
       return;
     }
   }
+  // The file shown so far keeps its widths and sort in its entry; the entry opened brings its own.
+  KeepShownView();
   table::SaveSortSpec(state_.sort);
   table::UnSort(state_.table, state_.sort, *grid_);
   // A load the user stops leaves the table, its name and the list as they were.
-  const bool loaded = OpenRecentFile(state_, index, [this] {
+  const bool loaded = OpenRecentFile(state_, index, [this, &name](const FileView& view) {
     CreateRecentMenu();
-    return ReloadAndReSort();
+    // The entry of a file that is gone keeps what it had, for when the file is back.
+    const bool gone = !table::ReadDirectoryEntry(name).exists;
+    state_.ColWidths = gone ? std::string() : view.colWidths;
+    if (!ReloadAndReSort(gone ? std::string() : view.sortOrder)) return false;
+    if (gone) ShowSampleForMissingFile(name);
+    return true;
   });
   if (!loaded) CreateRecentMenu();
 }
 
 void MainWindow::ClearRecent() {
-  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  const FileView shown = ShownView();
+  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                   state_.table.FileName, shown.colWidths, shown.sortOrder);
   CreateRecentMenu();
 }
 

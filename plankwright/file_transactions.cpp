@@ -7,7 +7,8 @@ FileTransaction::FileTransaction(PlankwrightState& s)
       fileName_(s.table.FileName),
       colWidths_(s.ColWidths),
       rf_(s.settings.RF),
-      rw_(s.settings.RW) {}
+      rw_(s.settings.RW),
+      rs_(s.settings.RS) {}
 
 FileTransaction::~FileTransaction() {
   if (committed_) return;
@@ -15,6 +16,7 @@ FileTransaction::~FileTransaction() {
   s_.ColWidths = std::move(colWidths_);
   s_.settings.RF = std::move(rf_);
   s_.settings.RW = std::move(rw_);
+  s_.settings.RS = std::move(rs_);
 }
 
 namespace {
@@ -23,7 +25,7 @@ bool LoadAndList(PlankwrightState& s, FileTransaction& transaction, const LoadSt
                  const WidthsStep& widths) {
   if (!load()) return false;
   widths();
-  AddFileName(s.settings.RF, s.settings.RW, s.table.FileName, s.ColWidths);
+  AddFileName(s.settings.RF, s.settings.RW, s.settings.RS, s.table.FileName, s.ColWidths, "");
   transaction.Commit();
   return true;
 }
@@ -43,12 +45,14 @@ bool OpenNewFile(PlankwrightState& s, const std::string& name, const LoadStep& l
   return LoadAndList(s, transaction, load, widths);
 }
 
-bool OpenRecentFile(PlankwrightState& s, size_t index, const LoadStep& load) {
+bool OpenRecentFile(PlankwrightState& s, size_t index, const RecentLoadStep& load) {
   FileTransaction transaction(s);
-  s.table.FileName = s.settings.RF[index];
-  s.ColWidths = s.settings.RW[index];
-  AddFileName(s.settings.RF, s.settings.RW, s.table.FileName, s.ColWidths);
-  if (!load()) return false;
+  const std::string name = s.settings.RF[index];
+  const FileView view =
+      StoredFileView(s.settings.RF, s.settings.RW, s.settings.RS, s.settings.SortOrder, name);
+  s.table.FileName = name;
+  AddFileName(s.settings.RF, s.settings.RW, s.settings.RS, name, view.colWidths, view.sortOrder);
+  if (!load(view)) return false;
   transaction.Commit();
   return true;
 }

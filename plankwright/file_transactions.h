@@ -31,6 +31,7 @@ class FileTransaction {
   std::string colWidths_;
   RecentTexts rf_;
   RecentTexts rw_;
+  RecentTexts rs_;
   bool committed_ = false;
 };
 
@@ -40,8 +41,8 @@ using LoadStep = std::function<bool()>;
 using WidthsStep = std::function<void()>;
 
 // Open and a dropped file: `load` chooses and loads a file while no widths are known, so that
-// its columns are fitted. A loaded file goes first in the recent list with its widths. True
-// when a table was loaded.
+// its columns are fitted. A loaded file goes first in the recent list with its widths and no
+// sort. True when a table was loaded.
 bool OpenReplacing(PlankwrightState& s, const LoadStep& load, const WidthsStep& widths);
 
 // New: `name`, made empty already, becomes FileName and is loaded; then as OpenReplacing, with
@@ -49,8 +50,11 @@ bool OpenReplacing(PlankwrightState& s, const LoadStep& load, const WidthsStep& 
 bool OpenNewFile(PlankwrightState& s, const std::string& name, const LoadStep& load,
                  const WidthsStep& widths);
 
-// Recent entry `index` (which names a file): it goes first in the list and becomes FileName with
-// its widths before `load` runs, which reads them.
-bool OpenRecentFile(PlankwrightState& s, size_t index, const LoadStep& load);
+// Loads the file of a recent entry with the widths and the sort it was last shown with.
+using RecentLoadStep = std::function<bool(const FileView& view)>;
+
+// Recent entry `index` (which names a file): it goes first in the list, keeping what it was
+// last shown with, and becomes FileName before `load` runs with that view.
+bool OpenRecentFile(PlankwrightState& s, size_t index, const RecentLoadStep& load);
 
 }  // namespace plankwright

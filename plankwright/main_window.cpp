@@ -1,9 +1,11 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 
 #include "commands.h"
 #include "core/program_folder.h"
+#include "grid/column_fit.h"
 #include "grid/column_shape.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
@@ -16,8 +18,6 @@
 namespace plankwright {
 namespace {
 
-// The status line's parts end at 150 and 250 pixels; the third takes the rest.
-constexpr int kStatusRightEdges[2] = {150, 250};
 constexpr int kStatusHeight = 23;
 
 }  // namespace
@@ -43,13 +43,14 @@ void MainWindow::ResizeWindow() {
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, w, menuHeight);
   grid_->setGeometry(0, menuHeight, w, std::max(0, h - kStatusHeight - menuHeight));
-  LayoutStatusLine(kStatusHeight, kStatusRightEdges[0],
-                   kStatusRightEdges[1] - kStatusRightEdges[0]);
+  LayoutStatusLine(kStatusHeight);
 }
 
 void MainWindow::BindGridToTable() {
   table::ResetRowOrder(state_.table);
   ClampCurrentRow(state_.table);
+  // A column right-clicked before names nothing in this table.
+  state_.ContextColumn = 0;
   BuildContextMenus();
   ApplyGridFontSetting();
   // Every column starts at the default width; the widths text is applied afterwards.
@@ -61,7 +62,17 @@ void MainWindow::BindGridToTable() {
 }
 
 void MainWindow::ApplyColumnWidths() {
-  grid_->SetColumnWidths(table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount));
+  std::vector<int> widths = table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount);
+  // A column the text has no width for (one added since, or a text cut short) is fitted: a
+  // width of 0 would hide it, and the next capture would store that.
+  if (std::find(widths.begin(), widths.end(), 0) != widths.end()) {
+    const std::vector<int> fitted =
+        table::FitColumnWidths(state_.table, grid_->font(), grid_->HeaderWidget()->font());
+    for (size_t i = 0; i < widths.size() && i < fitted.size(); ++i) {
+      if (widths[i] == 0) widths[i] = fitted[i];
+    }
+  }
+  grid_->SetColumnWidths(widths);
 }
 
 void MainWindow::FitColumnWidths() {
@@ -77,6 +88,7 @@ void MainWindow::RefreshCellStatus() {
   const table::Table& t = state_.table;
   statusParts_[0]->setText(Shown(table::RowPositionStatus(t)));
   statusParts_[2]->setText(Shown(table::SortDescription(t, state_.sort.Spec)));
+  LayoutStatusParts();
 }
 
 void MainWindow::ShowInvalidDates(const table::SortReport& report) {
@@ -119,12 +131,21 @@ void MainWindow::ChooseFont() {
 void MainWindow::StoreSettings() {
   // A window closed once has written its settings.
   if (settingsSaved_) return;
-  state_.settings.SortOrder = table::BuildSortOrderSetting(state_.sort.Spec);
   state_.settings.CurrentRow = state_.table.CurrentRow;
-  CaptureColumnWidths();
+  // The open file is entry 0, with what it shows; the sample, under no name, leaves the list as
+  // it is. "SortOrder" names entry 0's sort, as it did before each entry kept its own.
+  const FileView shown = ShownView();
   grid_->ReleaseTable();
-  state_.settings.RF[0] = state_.table.FileName;
-  state_.settings.RW[0] = state_.ColWidths;
+  if (!state_.table.FileName.empty()) {
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+                shown.colWidths, shown.sortOrder);
+    state_.settings.SortOrder = shown.sortOrder;
+  } else {
+    state_.settings.SortOrder =
+        StoredFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                       state_.settings.SortOrder, state_.settings.RF[0])
+            .sortOrder;
+  }
   state_.settings.CaseSensitive = state_.sort.CaseSensitive;
   table::SaveSettingsWithPlacement(*this, table::Variant::Plankwright, paths_.settingsFile,
                                    state_.settings, "plankwright");

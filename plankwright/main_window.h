@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "grid/grid_view.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
+#include "recent_files.h"
 #include "record_commands.h"
 
 namespace plankwright {
@@ -70,11 +72,20 @@ class MainWindow : public table::EditorWindow {
     opened.changed = table::kChangedTable;  // when it loaded
     return opened;
   }
-  // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
+  // Reload's load, where the widths shown and the sort in force go on over the new rows, or a
+  // recent entry's (`sortOfFile` given): the widths set before and that sort of the file's own.
   // False when the user stopped the load: the table stays, sorted again.
-  bool ReloadAndReSort();
+  bool ReloadAndReSort(const std::optional<std::string>& sortOfFile = std::nullopt);
+  // The widths and the sort shown now, which the open file's recent entry keeps before the
+  // table is replaced.
+  FileView ShownView();
+  void KeepShownView();
+  // A file to open that is gone: says so, and the sample stands in under no name, with its own
+  // widths and no sort, so that no save writes it over the missing name.
+  void ShowSampleForMissingFile(const std::string& name);
   void ClearRecent();
   // After a file was opened or made: fitted widths where none are known, then the widths.
+  // A column the widths text has no width for is fitted.
   void ApplyWidthsAfterLoad();
   // EditorWindow and its DocumentViews.
   void OpenDroppedFile(const std::string& path) override;

@@ -13,6 +13,7 @@ struct Seen {
   std::string fileName;
   std::string colWidths;
   std::string firstRecent;
+  std::string firstSort = {};
 };
 
 void Open(PlankwrightState& s, const std::string& file) {
@@ -22,6 +23,7 @@ void Open(PlankwrightState& s, const std::string& file) {
   s.settings.RW[0] = " 90|";
   s.settings.RF[1] = "/t/b.csv";
   s.settings.RW[1] = " 60|";
+  s.settings.RS[1] = "b's sort";
 }
 
 // Each command with a load step that chooses `/t/c.csv` where the command lets it choose.
@@ -48,10 +50,14 @@ TEST(PlankwrightFileTransactions, ALoadThatReplacedNothingLeavesEverythingAsItWa
        {"/t/files/default.csv", " 75|", "/t/files/default.csv"}},
       {"recent entry",
        [](PlankwrightState& s, const LoadStep& load, const WidthsStep&) {
-         return OpenRecentFile(s, 1, load);
+         // The window takes the entry's widths as the ones to show.
+         return OpenRecentFile(s, 1, [&](const FileView& view) {
+           s.ColWidths = view.colWidths;
+           return load();
+         });
        },
        {"/t/b.csv", " 60|", "/t/b.csv"},
-       {"/t/b.csv", " 60|", "/t/b.csv"}},
+       {"/t/b.csv", " 60|", "/t/b.csv", "b's sort"}},
   };
   for (const Command& c : commands) {
     for (const bool replaced : {false, true}) {
@@ -60,6 +66,7 @@ TEST(PlankwrightFileTransactions, ALoadThatReplacedNothingLeavesEverythingAsItWa
       Open(s, "/t/a.csv");
       const RecentTexts recent = s.settings.RF;
       const RecentTexts recentWidths = s.settings.RW;
+      const RecentTexts recentSorts = s.settings.RS;
       Seen seen;
       bool fitted = false;
       const bool loaded = c.run(
@@ -83,12 +90,14 @@ TEST(PlankwrightFileTransactions, ALoadThatReplacedNothingLeavesEverythingAsItWa
         EXPECT_EQ(s.ColWidths, " 90|");
         EXPECT_EQ(s.settings.RF, recent);
         EXPECT_EQ(s.settings.RW, recentWidths);
+        EXPECT_EQ(s.settings.RS, recentSorts);
         continue;
       }
       EXPECT_EQ(s.table.FileName, c.afterwards.fileName);
       EXPECT_EQ(s.ColWidths, c.afterwards.colWidths);
       EXPECT_EQ(s.settings.RF[0], c.afterwards.firstRecent);
       EXPECT_EQ(s.settings.RW[0], c.afterwards.colWidths);
+      EXPECT_EQ(s.settings.RS[0], c.afterwards.firstSort);
       // The file open before stays in the list, after the new one.
       EXPECT_EQ(s.settings.RF[1], "/t/a.csv");
     }

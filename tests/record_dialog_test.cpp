@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -205,6 +206,32 @@ TEST_P(RecordDialogVariantTest, CloseBoxWithoutChangesAsksNothing) {
   EXPECT_EQ(table_.Dirty, 0);
 }
 
+// "Exit & Save" saves what the Value box shows, committed or not, and after "Clear" an empty
+// field; the stored CR LF of a field edited there stays CR LF.
+TEST_P(RecordDialogVariantTest, ExitAndSaveSavesTheValueBoxAsItIs) {
+  struct Case {
+    const char* name;
+    bool clear;
+    std::string cell;
+  };
+  const Case cases[] = {{"typed", false, "x\r\nytyped"}, {"cleared", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_ = MakeTable({"a", "b"}, {{"x\r\ny", "z"}});
+    RecordDialog& d = Open(GetParam());
+    if (c.clear) {
+      Click(d, RecordButton::Clear);
+    } else {
+      Type(d, QStringLiteral("typed"));
+    }
+    Click(d, RecordButton::ExitSave);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(Cell(1), c.cell);
+    EXPECT_EQ(Cell(2), "z");
+    EXPECT_EQ(table_.Dirty, 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, RecordDialogVariantTest,
                          ::testing::Values(Variant::Zellom, Variant::Plankwright),
                          [](const auto& info) {
@@ -277,10 +304,9 @@ TEST_F(RecordDialogTest, PlankwrightUpdateOnTheLastFieldSelectsTheFirst) {
   EXPECT_EQ(d.FieldList()->topLevelItem(1)->text(1), QStringLiteral("y2"));
 }
 
-TEST_F(RecordDialogTest, PlankwrightExitAndSaveWithoutCommitMarksTheTableOnly) {
+TEST_F(RecordDialogTest, PlankwrightExitAndSaveWithNothingTypedMarksTheTableOnly) {
   table_ = MakeTable({"a"}, {{"x\r\ny"}});
   RecordDialog& d = Open(Variant::Plankwright);
-  Type(d, QStringLiteral("not committed"));
   Click(d, RecordButton::ExitSave);
   EXPECT_EQ(table_.Dirty, 1);
   EXPECT_EQ(Cell(1), "x\r\ny");
@@ -330,6 +356,39 @@ TEST_F(RecordDialogTest, PlankwrightStoresItsPlacement) {
   EXPECT_EQ(settings_.ETopTB, 180);
 }
 
+// However small the stored size, or the window made, every control stays in reach: the buttons
+// and the Value box lie inside the dialog, side by side, none of them hidden.
+TEST_F(RecordDialogTest, TheDialogKeepsEveryControlInReach) {
+  for (Variant variant : {Variant::Plankwright, Variant::Zellom}) {
+    SCOPED_TRACE(variant == Variant::Zellom ? "Zellom" : "Plankwright");
+    table_ = MakeTable({"a"}, {{"x"}});
+    settings_.EWidth = 40;
+    settings_.EHeight = 30;
+    RecordDialog& d = Open(variant);
+    for (const QSize asked : {QSize(40, 30), QSize(10, 10)}) {
+      d.resize(asked);
+      QApplication::processEvents();
+      const QRect inside = d.rect();
+      std::vector<QWidget*> controls = {d.ValueBox(), d.FieldList(),
+                                        d.Button(RecordButton::ExitSave)};
+      for (RecordButton b : {RecordButton::ExitNoSave, RecordButton::UpdateNextField}) {
+        if (d.Button(b) != nullptr) controls.push_back(d.Button(b));
+      }
+      controls.push_back(d.findChild<QPushButton*>(QString::number(
+          variant == Variant::Zellom ? record_ids::kZellomClear : record_ids::kClear)));
+      for (QWidget* c : controls) {
+        ASSERT_NE(c, nullptr);
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_TRUE(inside.contains(c->geometry()))
+            << c->geometry().x() << "," << c->geometry().y();
+        EXPECT_GE(c->height(), 20);
+      }
+      EXPECT_GE(d.ValueBox()->height(), 40);
+    }
+    dialog_.reset();
+  }
+}
+
 TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {
   struct Case {
     const char* name;
@@ -360,6 +419,68 @@ TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {
     EXPECT_EQ(d.isVisible(), !c.closes);
     EXPECT_EQ(Cell(1), c.cell);
   }
+}
+
+// A character a Windows-1252 table cannot hold is refused where it is typed or pasted into the
+// Value box, with a beep and a status text, rather than stored as "?".
+TEST_P(RecordDialogVariantTest, CharactersTheCodePageCannotHoldAreRefused) {
+  table_ = MakeTable({"a"}, {{"x"}});
+  table_.CodePage = AnsiCodePage::Windows1252;
+  std::vector<std::string> status;
+  options_.showStatus = [&status](const std::string& text) { status.push_back(text); };
+  RecordDialog& d = Open(GetParam());
+  d.ValueBox()->selectAll();
+  QTest::keyClicks(d.ValueBox(), QStringLiteral("caf"));
+  // Each as one key press that carries it, as an input method or a compose key gives it.
+  for (const char* typed : {"\u00E9", " ", "\u4E2D"}) {
+    QTest::sendKeyEvent(QTest::Click, d.ValueBox(), Qt::Key_unknown, QString::fromUtf8(typed),
+                        Qt::NoModifier);
+  }
+  EXPECT_EQ(d.ValueBox()->toPlainText(), QString::fromUtf8("caf\u00E9 "));
+  EXPECT_EQ(ui_.beeps, 1);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0], std::string(window_texts::kNotTyped) +
+                           "\"\u4E2D\" (U+4E2D) cannot be stored in a Windows-1252 file");
+  // A paste with one such character is refused whole.
+  QApplication::clipboard()->setText(QString::fromUtf8("\u20AC\u017B"));
+  d.ValueBox()->paste();
+  EXPECT_EQ(d.ValueBox()->toPlainText(), QString::fromUtf8("caf\u00E9 "));
+  EXPECT_EQ(ui_.beeps, 2);
+  QApplication::clipboard()->setText(QString::fromUtf8("\u20AC"));
+  d.ValueBox()->paste();
+  if (GetParam() == Variant::Plankwright) Click(d, RecordButton::UpdateNextField);
+  Click(d, RecordButton::ExitSave);
+  EXPECT_EQ(Cell(1), "caf\xE9 \x80");
+}
+
+// A line far longer than a text block is laid out in good time is held in several blocks;
+// what is saved, copied and typed is the value, never those blocks' edges.
+TEST_P(RecordDialogVariantTest, ALongLineIsEditedAsOneLine) {
+  const std::string line(3 * ValueBox::kSoftLineLength + 5, 'x');
+  table_ = MakeTable({"a"}, {{line + "\r\nend"}});
+  RecordDialog& d = Open(GetParam());
+  ASSERT_GT(d.ValueBox()->blockCount(), 4);
+  EXPECT_TRUE(d.ValueBox()->ValueText().toStdString() == line + "\nend");
+  d.ValueBox()->selectAll();
+  d.ValueBox()->copy();
+  EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == line + "\nend");
+  // Backspace at the start of the second block takes the character before the soft break.
+  QTextCursor cursor = d.ValueBox()->textCursor();
+  cursor.setPosition(ValueBox::kSoftLineLength + 1);
+  d.ValueBox()->setTextCursor(cursor);
+  d.ValueBox()->setFocus();
+  QTest::keyClick(d.ValueBox(), Qt::Key_Backspace);
+  EXPECT_TRUE(d.ValueBox()->ValueText().toStdString() == line.substr(1) + "\nend");
+  // A break typed inside the long line is a real one.
+  cursor.setPosition(ValueBox::kSoftLineLength + 10);
+  d.ValueBox()->setTextCursor(cursor);
+  d.ValueBox()->setFocus();
+  Enter(d);
+  if (GetParam() == Variant::Plankwright) Click(d, RecordButton::UpdateNextField);
+  Click(d, RecordButton::ExitSave);
+  // The soft break after the first block is one position of the box's text.
+  const size_t at = ValueBox::kSoftLineLength + 9;
+  EXPECT_TRUE(Cell(1) == line.substr(1, at) + "\n" + line.substr(at + 1) + "\r\nend");
 }
 
 // With no row to edit nothing opens: a beep says so.
@@ -433,7 +554,8 @@ TEST_F(RecordPictureDialogTest, PathFormsAndMissingFiles) {
   const Case cases[] = {
       {"..\\pics\\cat.PNG", true}, {".\\pics\\cat.PNG", true}, {"../pics/cat.PNG", true},
       {"./pics/cat.PNG", true},    {absolute, true},           {"..\\pics\\dog.PNG", false},
-      {"pics/cat.PNG", false},  // relative to neither the program folder nor anything else
+      {"pics/cat.PNG", true},  // a table with no file: in the program folder
+      {"pics/dog.PNG", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -480,9 +602,9 @@ TEST_F(RecordPictureDialogTest, BadPicturesDrawNothingAndNeverBlock) {
     QString text;
   };
   const Case cases[] = {
-      {"./corrupt.png", true, {}},
-      {"./truncated.jpg", true, {}},
-      {"./empty.png", true, {}},
+      {"./corrupt.png", true, QString::fromUtf8(window_texts::kPictureUnreadable)},
+      {"./truncated.jpg", true, QString::fromUtf8(window_texts::kPictureUnreadable)},
+      {"./empty.png", true, QString::fromUtf8(window_texts::kPictureUnreadable)},
       {"./huge.png", true, QString::fromUtf8(window_texts::kPictureTooLarge)},
       {"./folder.png", false, {}},
       {"./pipe.png", false, {}},

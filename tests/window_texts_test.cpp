@@ -28,14 +28,25 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kFileErrorCaption, "File Error"},
       {document_texts::kSaveFileAsCaption, "Save File As"},
       {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
+      {document_texts::kSaveAsFilter,
+       "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
+      {document_texts::kRestoredCount, "Changes restored: "},
+      {document_texts::kLeftOutCount, ". Left out, as they do not fit the file as it is now: "},
+      {document_texts::kOpenInAnotherWindow,
+       " is open in another window, which keeps its unsaved changes. Changes made here are not "
+       "kept for recovery: save to keep them."},
+      {messages::kLinkOfAnotherUser,
+       "is a link that another user made in a shared folder; save under another name"},
       {window_texts::kSummaryReportCaption, "Summary Report"},
       {window_texts::kLocalHelpCaption, "Local Help"},
       {window_texts::kInvalidDate, "invalid date "},
       {zellom::window_texts::kCaption, "Zellom   v3.02"},
       {zellom::window_texts::kHeaderTitleCaption, "Enter Header Title:"},
       {zellom::window_texts::kGoToCellCaption, "Enter Col,Row:"},
+      {zellom::window_texts::kHelpPageMissing, "Help page not found: "},
+      {window_texts::kPictureUnreadable, "Picture cannot be read"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(c.text), c.documented);
 }

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
@@ -510,7 +511,7 @@ TEST_F(ZellomWindowTest, AFileThatCannotFitIsRefusedWithWhatItNeedsAndWhatIsFree
   ASSERT_EQ(ui_.Messages().size(), 1u);
   EXPECT_EQ(ui_.Messages()[0].text.toStdString(),
             std::string(table::messages::kNotEnoughMemoryToLoad) + " " + bigFile +
-                ": it needs about 5 MB, and about 2 MB is free");
+                ": it needs about 6 MB, and about 2 MB is free");
   EXPECT_EQ(w.State().table.FileName, file);
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "old");
 }
@@ -644,6 +645,9 @@ TEST_F(ZellomWindowTest, HelpWindowWidthFollowsTheFontSize) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().startsWith("  Navigate cell by cell\r\n") ||
                 text->toPlainText().startsWith("  Navigate cell by cell\n"));
+    // Every line can be read without scrolling sideways: the long ones wrap.
+    QApplication::processEvents();
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
     window_.reset();
   }
 }
@@ -656,6 +660,20 @@ TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
   EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/index.html"));
   EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
   EXPECT_EQ(w.findChild<QTextBrowser*>(), nullptr);
+}
+
+TEST_F(ZellomWindowTest, AMissingHelpPageIsNamed) {
+  MainWindow& w = Start();
+  w.SetHelpFoldersForTesting({folder_.path()});
+  QTest::keyClick(&w, Qt::Key_F1);
+  w.Dispatch(kCmdTutorial2);
+  EXPECT_TRUE(ui_.openedUrls.empty());
+  const std::vector<table::MessageBoxRequest> shown = ui_.Messages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text.toStdString(),
+            std::string(window_texts::kHelpPageMissing) + "index.html");
+  EXPECT_EQ(shown[1].text.toStdString(),
+            std::string(window_texts::kHelpPageMissing) + "tutorial2.html");
 }
 
 // Where the desktop has nothing to open the help pages with, they show in a window of the
@@ -825,6 +843,13 @@ TEST_F(ZellomWindowTest, SaveAsNamesTheNewFileInTheTitle) {
   ui_.fileAnswers.push_back(QString::fromStdString(copy));
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadBytes(copy), "a\r\n1\r\n");
+  // The dialog offers every format the program writes, and any other name.
+  const auto save = std::find_if(ui_.shown.begin(), ui_.shown.end(), [](const auto& s) {
+    return s.kind == table::ScriptedUiServices::Shown::Save;
+  });
+  ASSERT_NE(save, ui_.shown.end());
+  EXPECT_EQ(save->file.filter.toStdString(),
+            "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)");
   EXPECT_EQ(w.windowTitle().toStdString(),
             std::string(window_texts::kCaption) + table::document_texts::kTitleGap + copy);
 }
@@ -871,6 +896,16 @@ TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
 }
 
 using table::testing::DropFiles;
+
+// A dropped file whose name is not valid UTF-8 opens by its bytes.
+TEST_F(ZellomWindowTest, ADroppedNameThatIsNotUtf8Opens) {
+  const std::string latin = File("caf\xE9.csv", "b\r\nlatin\r\n");
+  MainWindow& w = Start();
+  ASSERT_TRUE(DropFiles(&w, {latin}));
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "latin");
+  EXPECT_TRUE(w.windowTitle().contains(QChar(0xFFFD)));
+}
 
 // A file dropped on the window opens in place of the table, after the save question.
 TEST_F(ZellomWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {

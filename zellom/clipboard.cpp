@@ -5,6 +5,7 @@
 
 #include "clipboard_commands.h"
 #include "grid/held_characters.h"
+#include "grid/window_texts.h"
 #include "main_window.h"
 #include "window_texts.h"
 
@@ -58,11 +59,10 @@ CommandResult MainWindow::PasteCommand() {
   const std::string utf8 = ui_.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
   // rather than stored as something else.
+  // Nothing is pasted, so nothing is marked changed either.
   if (const auto c = table::FirstCharacterNotHeld(utf8, state_.table.CodePage)) {
-    state_.table.Dirty = 1;
-    CommandResult refused = CommandResult::RefusedWith(CharacterRefusal(*c));
-    refused.changed = table::kMarkedChanged;
-    return refused;
+    return CommandResult::RefusedWith(
+        table::CharacterNotHeldText(*c, state_.table.CodePage, table::window_texts::kNotPasted));
   }
   CommandResult pasted = BlockResult(
       PasteBlockText(state_, table::FromUtf8(utf8, state_.table.CodePage)), std::string());

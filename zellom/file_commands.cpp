@@ -31,9 +31,7 @@ void MainWindow::TableReencoded(table::AnsiCodePage from) {
 }
 
 void MainWindow::StartUp() {
-  // A .tsv name can still be typed.
-  StartUpSettings(state_.table, state_.sort, state_.settings, Caption().toStdString(),
-                  "CSV/PSV (*.csv *.psv)");
+  StartUpSettings(state_.table, state_.sort, state_.settings, Caption().toStdString());
   StartUpDocument(StartFile(state_.settings.FileName));
   BindGridToTable();
   ManageFixedEditor();

@@ -73,14 +73,7 @@ void MainWindow::ResizeWindow() {
   } else {
     grid_->setGeometry(10, 65, w - 20, h - 95);
   }
-  LayoutStatusParts();
-}
-
-void MainWindow::LayoutStatusParts() {
-  // The first two parts are at least 150 and 100 pixels wide, and wider where their texts
-  // need it; the third takes the rest.
-  LayoutStatusLine(24, std::max(150, statusParts_[0]->sizeHint().width()),
-                   std::max(100, statusParts_[1]->sizeHint().width()));
+  LayoutStatusLine(24);
 }
 
 void MainWindow::ApplyGridFont() { inPlaceEditor_->setFont(ApplyGridFontSetting()); }
@@ -173,7 +166,10 @@ void MainWindow::DisplayLocalHelp() {
 }
 
 QString MainWindow::HelpPagePath(const QString& page) const {
-  for (const std::string& folder : {table::ExecutableFolder(), paths_.dataFolder}) {
+  const std::vector<std::string> folders =
+      helpFolders_.empty() ? std::vector<std::string>{table::ExecutableFolder(), paths_.dataFolder}
+                           : helpFolders_;
+  for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     const QString path = QString::fromStdString(folder) + QStringLiteral("/help/") + page;
     if (QFileInfo::exists(path)) return QFileInfo(path).absoluteFilePath();
@@ -183,7 +179,11 @@ QString MainWindow::HelpPagePath(const QString& page) const {
 
 void MainWindow::OpenHelpPage(const QString& page) {
   const QString path = HelpPagePath(page);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) {
+    table::CenteredMessageBox(ui_, this, QString::fromUtf8(window_texts::kHelpPageMissing) + page,
+                              table::kOk | table::kIconExclamation, Caption());
+    return;
+  }
   // A desktop with no browser (or none for local files) still shows the pages.
   if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
     table::ShowHelpPageInOwnWindow(this, path);

@@ -50,6 +50,10 @@ class MainWindow : public table::EditorWindow {
   QAction* Action(int command) const;
   // The full path of help page `page` ("index.html"); empty when it is not found.
   QString HelpPagePath(const QString& page) const;
+  // The folders help pages are looked up in, in place of the executable's and the data folder.
+  void SetHelpFoldersForTesting(std::vector<std::string> folders) {
+    helpFolders_ = std::move(folders);
+  }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
@@ -103,6 +107,7 @@ class MainWindow : public table::EditorWindow {
   // The grid's keys, mouse and context menus (grid_input.cpp).
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
+  bool TypeIntoCell(QKeyEvent* event);
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
@@ -124,7 +129,6 @@ class MainWindow : public table::EditorWindow {
   void SetMenus();
   void ManageFixedEditor();
   void ResizeWindow() override;
-  void LayoutStatusParts();
   void BindGridToTable() override;
   void ApplyGridFont();
   void ApplyColors();
@@ -139,7 +143,6 @@ class MainWindow : public table::EditorWindow {
   void RunEntry(const CommandEntry& entry);
   // A running edit ends the way ENTER ends it, keeping what was typed.
   void EndRunningEdit() override;
-  void StatusShown() override { LayoutStatusParts(); }
   bool EditRunning() const;
   void ChooseColor(int32_t& value);
   void ChooseFont();
@@ -171,6 +174,7 @@ class MainWindow : public table::EditorWindow {
   QMenu* headerMenu_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* lastContextMenu_ = nullptr;
+  std::vector<std::string> helpFolders_;  // empty: the executable's folder and the data folder
   int dispatchCount_ = 0;
   int lastCommand_ = 0;
 };
