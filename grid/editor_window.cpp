@@ -10,9 +10,11 @@
 #include "dialog_helpers.h"
 #include "file_drop.h"
 #include "find_window.h"
+#include "grid_record_dialog.h"
 #include "local_help.h"
 #include "window_commands.h"
 #include "window_placement.h"
+#include "window_texts.h"
 
 namespace table {
 namespace {
@@ -71,6 +73,16 @@ EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string start
 EditorWindow::~EditorWindow() = default;
 
 WindowCommandHost& EditorWindow::Runner() { return *commands_; }
+
+CommandResult EditorWindow::EditRecordOnGrid(bool* opened) {
+  const RecordEditOutcome outcome = EditRecordFromGrid(
+      this, *grid_, *table_, *settings_, ui_, variant_, paths_.programFolder,
+      [this](const std::string& text) { statusParts_[2]->setText(QString::fromStdString(text)); });
+  if (opened != nullptr) *opened = outcome.opened;
+  CommandResult result;
+  if (outcome.opened && !outcome.allStored) result.status = window_texts::kCellTextNotStored;
+  return result;
+}
 
 void EditorWindow::RunFindDialog(FindHost& host) {
   if (RaiseOpenFindDialog(*this)) return;

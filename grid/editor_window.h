@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "command_result.h"
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/table.h"
@@ -75,6 +76,9 @@ class EditorWindow : public QWidget, protected DocumentViews {
   WindowCommandHost& Runner();
   // The find dialog over the window on `host`, or the open one brought to the front.
   void RunFindDialog(FindHost& host);
+  // The Edit Record dialog on the current row, which writes what it saved back into the table;
+  // `opened` hears whether it opened (without a current row it only beeps).
+  CommandResult EditRecordOnGrid(bool* opened = nullptr);
   // The Local Help window with `lines`, `height` pixels high; the one shown before goes.
   void ShowLocalHelp(std::span<const char* const> lines, int height);
   // Table bytes as the user sees them, in the table's code page.

@@ -5,7 +5,6 @@
 
 #include "commands.h"
 #include "grid/dialog_helpers.h"
-#include "grid/grid_record_dialog.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
 #include "window_texts.h"
@@ -76,16 +75,7 @@ void MainWindow::SelectRow(int32_t row) {
   RefreshCellStatus();
 }
 
-// The dialog writes what it saved back into the table.
-CommandResult MainWindow::OpenEditRecordDialog() {
-  const table::RecordEditOutcome outcome = table::EditRecordFromGrid(
-      this, *grid_, state_.table, state_.settings, ui_, table::Variant::Plankwright,
-      paths_.programFolder,
-      [this](const std::string& text) { statusParts_[2]->setText(QString::fromStdString(text)); });
-  CommandResult result;
-  if (outcome.opened && !outcome.allStored) result.status = table::window_texts::kCellTextNotStored;
-  return result;
-}
+CommandResult MainWindow::OpenEditRecordDialog() { return EditRecordOnGrid(); }
 
 CommandResult MainWindow::SetHeaderText() {
   const int32_t column = state_.ContextColumn;

@@ -18,7 +18,6 @@
 
 #include "commands.h"
 #include "core/code_page.h"
-#include "grid/grid_record_dialog.h"
 #include "grid/held_characters.h"
 #include "grid/held_text_input.h"
 #include "grid/text_box_actions.h"
@@ -190,16 +189,11 @@ CommandResult MainWindow::BeginEdit(bool forceInPlace) {
   return {};
 }
 
-// The dialog writes what it saved back into the table; the grid and the editors then show it.
+// The grid and the editors then show what the dialog saved.
 CommandResult MainWindow::OpenEditRecordDialog() {
-  const table::RecordEditOutcome outcome = table::EditRecordFromGrid(
-      this, *grid_, state_.table, state_.settings, ui_, table::Variant::Zellom,
-      paths_.programFolder,
-      [this](const std::string& text) { statusParts_[2]->setText(QString::fromStdString(text)); });
-  CommandResult result;
-  if (!outcome.opened) return result;
-  if (!outcome.allStored) result.status = table::window_texts::kCellTextNotStored;
-  RefreshEditors();
+  bool opened = false;
+  CommandResult result = EditRecordOnGrid(&opened);
+  if (opened) RefreshEditors();
   return result;
 }
 
