@@ -44,7 +44,7 @@ void MainWindow::Dispatch(int command) {
   Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
     // A command that does not exist yet.
     if (!entry->Available()) return CommandResult::Refused();
-    if (entry->onState != nullptr) return entry->onState({state_, *grid_});
+    if (entry->onState != nullptr) return entry->onState({state_, *grid_, ui_, this});
     return entry->onWindow(*this);
   });
 }

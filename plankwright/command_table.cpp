@@ -162,7 +162,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = [](C c) { return RecordChangeOutcome(DeleteRecordColumn(c.state)); }},
       {.command = kCmdSetHeaderText,
        .look = {.at = {kInHeaderMenu, "Set Header Text"}},
-       .onWindow = [](W& w) { return w.SetHeaderText(); }},
+       .onState = SetHeaderTextCommand},
 
       // The value box's menu: on the text box that has the focus.
       {.command = kCmdEditorCopy,
@@ -183,9 +183,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // Keys only. ENTER counts only while the grid has the focus.
       {.command = kCmdOk,
        .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); }},
-      {.command = kCmdGoToRow,
-       .look = {.keys = "Ctrl+G"},
-       .onWindow = [](W& w) { return w.GoToRow(), R(); }},
+      {.command = kCmdGoToRow, .look = {.keys = "Ctrl+G"}, .onState = GoToRowCommand},
       {.command = kCmdRedraw, .look = {.keys = "Ctrl+T"}, .refresh = kRefreshGrid},
       {.command = kCmdUnmarkRow,
        .look = {.keys = "Ctrl+U"},

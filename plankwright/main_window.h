@@ -130,8 +130,6 @@ class MainWindow : public QWidget {
   bool GridKey(QKeyEvent* event);
   void SelectRow(int32_t row);
   CommandResult OpenEditRecordDialog();
-  CommandResult SetHeaderText();
-  void GoToRow();
 
   // Find (find_command.cpp): one dialog at a time, over the window.
   class FindWindowHost;

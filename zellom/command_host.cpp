@@ -62,7 +62,7 @@ void MainWindow::RunEntry(const CommandEntry& entry) {
     // Nothing changes that could not be undone.
     if (entry.recordsUndo && !RecordUndo(state_))
       return CommandResult::RefusedWith(window_texts::kUndoNotRecorded);
-    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_});
+    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_, this});
     return entry.onWindow(*this);
   });
 }

@@ -6,6 +6,8 @@
 #include "clipboard_commands.h"
 #include "commands.h"
 #include "grid/command_lookup.h"
+#include "grid/dialog_helpers.h"
+#include "grid/status_line.h"
 #include "grid/text_box_actions.h"
 #include "main_window.h"
 #include "print_job.h"
@@ -22,6 +24,25 @@ using R = CommandResult;
 
 // A format or a fill: the cells it could not store keep their texts, and the user hears why.
 R StoredOrSaid(bool stored) { return stored ? R() : R::RefusedWith(window_texts::kCellsNotStored); }
+
+// The box of "Settings": the table's sizes and state.
+R SummaryReport(C c) {
+  const table::Table& t = c.state.table;
+  R r;
+  r.box = table::CommandBox{table::ToUtf8(table::SummaryReportText(t), t.CodePage),
+                            table::window_texts::kSummaryReportCaption,
+                            table::kIconInformation | table::kTaskModal, true};
+  return r;
+}
+
+// The colour dialog on one of the colour settings.
+template <int32_t table::ProgramSettings::*kColor>
+R ChooseColor(C c) {
+  table::ProgramSettings& settings = c.state.settings;
+  settings.*kColor =
+      table::ChooseColorValue(c.ui, c.window, settings.*kColor, settings.CustomColors);
+  return R();
+}
 
 R SelectedLines() { return R::Refreshing(kRefreshGrid | kRefreshStatus | kRefreshCurrentCell); }
 
@@ -72,7 +93,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Cut", nullptr, true},
                 .image = "xcut",
                 .tooltip = "Cut: Copy, then Erase Content of Selected Cells"},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Cut); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
@@ -80,21 +101,21 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Copy"},
                 .image = "xcopy",
                 .tooltip = "Copy: Copy Content of Select Cells"},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Copy); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Copy); },
        .refresh = kRefreshMenus,
        .busy = true},
       {.command = kCmdPaste,
        .look = {.at = {kOnToolbar, "Paste"},
                 .image = "xpaste",
                 .tooltip = "Paste: Paste Content at Current Cell"},
-       .onWindow = [](W& w) { return w.PasteCommand(); },
+       .onState = PasteCommand,
        .refresh = kBlock,
        .busy = true},
       {.command = kCmdDelete,
        .look = {.at = {kOnToolbar, "Delete"},
                 .image = "xdelete",
                 .tooltip = "Delete: Erase Content of Selected Cells"},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Delete); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
@@ -103,7 +124,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .keys = "Ctrl+Z",
                 .image = "xundo",
                 .tooltip = "Undo Last Cell Cut/Delete/Paste/Insert/Format"},
-       .onWindow = [](W& w) { return w.UndoCommand(); },
+       .onState = UndoCommand,
        .refresh = kBlock,
        .busy = true},
       // The dialog lets the window go on; each of its searches runs as a command of its own.
@@ -189,7 +210,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .image = "xsettings",
                 .tooltip = "Display Summary Report",
                 .dropDown = kInSettingsMenu},
-       .onWindow = [](W& w) { return w.ShowSummaryReport(); }},
+       .onState = SummaryReport},
       {.command = kCmdOnlineHelp,
        .look = {.at = {kOnToolbar, "Help"},
                 .keys = "F1",
@@ -205,25 +226,16 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // The Settings menu.
       {.command = kCmdFocusColor,
        .look = {.at = {kInSettingsMenu, "Set Focus Color"}},
-       .onWindow =
-           [](W& w) {
-             w.ChooseColor(w.state_.settings.OnColor);
-             return R();
-           }},
+       .onState = ChooseColor<&table::ProgramSettings::OnColor>,
+       .refresh = kRefreshColors},
       {.command = kCmdNonFocusColor,
        .look = {.at = {kInSettingsMenu, "Set non-Focus Color"}},
-       .onWindow =
-           [](W& w) {
-             w.ChooseColor(w.state_.settings.OffColor);
-             return R();
-           }},
+       .onState = ChooseColor<&table::ProgramSettings::OffColor>,
+       .refresh = kRefreshColors},
       {.command = kCmdEditColor,
        .look = {.at = {kInSettingsMenu, "Set Edit Color"}},
-       .onWindow =
-           [](W& w) {
-             w.ChooseColor(w.state_.settings.EditColor);
-             return R();
-           }},
+       .onState = ChooseColor<&table::ProgramSettings::EditColor>,
+       .refresh = kRefreshColors},
       {.command = kCmdSortOriginalData,
        .look = {.at = {kInSettingsMenu, "Sort Original Data", nullptr, true}},
        .onState = [](C c) { return KeepSortedOrder(c.state, c.header), R(); },
@@ -275,24 +287,24 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // The cell menu.
       {.command = kCmdCellCut,
        .look = {.at = {kInCellMenu, "Cut"}},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Cut); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
       {.command = kCmdCellCopy,
        .look = {.at = {kInCellMenu, "Copy"}},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Copy); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Copy); },
        .refresh = kRefreshMenus,
        .busy = true},
       {.command = kCmdCellDelete,
        .look = {.at = {kInCellMenu, "Delete"}},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Delete); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
       {.command = kCmdCellPaste,
        .look = {.at = {kInCellMenu, "Paste"}},
-       .onWindow = [](W& w) { return w.PasteCommand(); },
+       .onState = PasteCommand,
        .refresh = kBlock,
        .busy = true},
       // The cell content commands; all but the sum record the last block for undo.
@@ -390,7 +402,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .busy = true},
       {.command = kCmdSetHeaderText,
        .look = {.at = {kInHeaderMenu, "Set Header Text"}},
-       .onWindow = [](W& w) { return w.SetHeaderTextCommand(); }},
+       .onState = SetHeaderTextCommand},
 
       // The editor menu: on the editor that has the focus.
       {.command = kCmdEditorCopy,
@@ -442,9 +454,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {.command = kCmdEditRecord,
        .look = {.keys = "Ctrl+R"},
        .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
-      {.command = kCmdGoToCell,
-       .look = {.keys = "Ctrl+G"},
-       .onWindow = [](W& w) { return w.GoToCellCommand(); }},
+      {.command = kCmdGoToCell, .look = {.keys = "Ctrl+G"}, .onState = GoToCellCommand},
       {.command = kCmdFitColumns,
        .look = {.keys = "Ctrl+W"},
        .onWindow =

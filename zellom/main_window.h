@@ -146,15 +146,8 @@ class MainWindow : public QWidget {
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
 
   // The block commands and the clipboard (clipboard.cpp).
-  CommandResult CopyCommand(CopyAction action);
-  CommandResult PasteCommand();
-  CommandResult UndoCommand();
-  // Why a typed, pasted or restored character was refused.
-  std::string CharacterRefusal(char32_t c) const;
 
   // The row and column commands and Ctrl+G (row_column_window.cpp).
-  CommandResult SetHeaderTextCommand();
-  CommandResult GoToCellCommand();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
@@ -187,9 +180,7 @@ class MainWindow : public QWidget {
   // A running edit ends the way ENTER ends it, keeping what was typed.
   void EndRunningEdit();
   bool EditRunning() const;
-  void ChooseColor(int32_t& value);
   void ChooseFont();
-  CommandResult ShowSummaryReport() const;
   void OpenTutorial(int number);
   template <int kNumber>
   static CommandResult OpenTutorialEntry(MainWindow& w) {
