@@ -52,6 +52,20 @@ R FormatBlock(C c) {
   return StoredOrSaid(FormatCells(c.state.table, c.state.selection, kKind, c.ui.Now()));
 }
 
+// A row's function for a window action that shows what it did itself.
+template <auto kAction>
+R Act(MainWindow& w) {
+  static_cast<void>((w.*kAction)());
+  return R();
+}
+
+// A row's function for a change of the state that the row's refresh bits show.
+template <void (*kChange)(ZellomState&)>
+R Change(C c) {
+  kChange(c.state);
+  return R();
+}
+
 }  // namespace
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
@@ -79,11 +93,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .keys = "Ctrl+S",
                 .image = "xsave",
                 .tooltip = "Save As New File Name"},
-       .onWindow =
-           [](W& w) {
-             w.SaveFileAs();
-             return R();
-           }},
+       .onWindow = Act<&W::SaveFileAs>},
       {.command = kCmdReload,
        .look = {.at = {kOnToolbar, "Reload"},
                 .image = "xreload",
@@ -133,11 +143,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .keys = "Ctrl+F;F3",
                 .image = "xsearch",
                 .tooltip = "Open Search & Replace Dialog"},
-       .onWindow =
-           [](W& w) {
-             w.ShowFindDialog();
-             return R();
-           },
+       .onWindow = Act<&W::ShowFindDialog>,
        .holdsFileCheck = false},
       {.command = kCmdVisible,
        .look = {.at = {kOnToolbar, "Visible"},
@@ -155,11 +161,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Cancel"},
                 .image = "xcanceledit",
                 .tooltip = "Cancel Current Edit (Lose Changes)"},
-       .onWindow =
-           [](W& w) {
-             w.CancelEdit();
-             return R();
-           },
+       .onWindow = Act<&W::CancelEdit>,
        .refresh = kRefreshLayout,
        .endsEdit = false},
       // The three edit locations are one group of check buttons.
@@ -188,11 +190,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Font", nullptr, true},
                 .image = "xfont",
                 .tooltip = "Select ListView Font"},
-       .onWindow =
-           [](W& w) {
-             w.ChooseFont();
-             return R();
-           }},
+       .onWindow = Act<&W::ChooseFont>},
       // Printing: the dialog's answer and any failure end the command silently.
       {.command = kCmdPrint,
        .look = {.at = {kOnToolbar, "Print"},
@@ -242,35 +240,31 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .refresh = kRefreshGrid},
       {.command = kCmdEnableColors,
        .look = {.at = {kInSettingsMenu, "Enable Colors", nullptr, true}, .checkable = true},
-       .onState = [](C c) { return ToggleUseColors(c.state), R(); },
+       .onState = Change<ToggleUseColors>,
        .refresh = kRefreshColors | kRefreshMenus},
       {.command = kCmdEnterDown,
        .look = {.at = {kInSettingsMenu, "ENTER As Down Arrow"},
                 .keys = "Ctrl+D",
                 .checkable = true},
-       .onState = [](C c) { return ToggleEnterDown(c.state), R(); },
+       .onState = Change<ToggleEnterDown>,
        .refresh = kRefreshMenus},
       {.command = kCmdMonitorFile,
        .look = {.at = {kInSettingsMenu, "Monitor File Changes"}, .checkable = true},
-       .onState = [](C c) { return ToggleMonitorFile(c.state), R(); },
+       .onState = Change<ToggleMonitorFile>,
        .refresh = kRefreshMenus},
       {.command = kCmdFixedAlwaysVisible,
        .look = {.at = {kInSettingsMenu, "Fixed Editor Always Visible"}, .checkable = true},
-       .onState = [](C c) { return ToggleFixedAlwaysVisible(c.state), R(); },
+       .onState = Change<ToggleFixedAlwaysVisible>,
        .refresh = kEditMode | kRefreshWindow},
       {.command = kCmdFixedAbove,
        .look = {.at = {kInSettingsMenu, "Fixed Editor Above Grid"}, .checkable = true},
-       .onState = [](C c) { return ToggleFixedAbove(c.state), R(); },
+       .onState = Change<ToggleFixedAbove>,
        .refresh = kRefreshMenus | kRefreshLayout | kRefreshWindow},
 
       // The Help menu.
       {.command = kCmdLocalHelp,
        .look = {.at = {kInHelpMenu, "Local Help"}},
-       .onWindow =
-           [](W& w) {
-             w.DisplayLocalHelp();
-             return R();
-           }},
+       .onWindow = Act<&W::DisplayLocalHelp>},
       {.command = kCmdTutorial1,
        .look = {.at = {kInHelpMenu, "Video Tutorial #1 - Introduction", nullptr, true}},
        .onWindow = OpenTutorialEntry<1>},
@@ -429,20 +423,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .endsEdit = false},
       {.command = kCmdCancel,
        .look = {.keys = "Esc"},
-       .onWindow =
-           [](W& w) {
-             w.CancelEdit();
-             return R();
-           },
+       .onWindow = Act<&W::CancelEdit>,
        .refresh = kRefreshLayout,
        .endsEdit = false},
       {.command = kCmdKillEdit,
        .look = {.keys = "Ctrl+K"},
-       .onWindow =
-           [](W& w) {
-             w.CancelEdit();
-             return R();
-           },
+       .onWindow = Act<&W::CancelEdit>,
        .refresh = kRefreshLayout,
        .endsEdit = false},
       {.command = kCmdBeginEdit,
