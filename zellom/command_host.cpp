@@ -78,7 +78,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
   if (what & kRefreshCurrentCell)
     grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
   if (what & kRefreshGridFocus) grid_->setFocus();
-  SyncEditorsWithCell();
+  if (!(what & kEditorsShowTheCell)) SyncEditorsWithCell();
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {

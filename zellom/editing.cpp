@@ -260,7 +260,7 @@ void MainWindow::CancelEdit() {
 // Each keystroke is a command of its own: it commits the editor's text into the cell.
 void MainWindow::MirrorEditorText(QLineEdit* source) {
   if (!source->hasFocus()) return;
-  Runner().Run({.endsEdit = false}, [this, source] {
+  Runner().Run({.endsEdit = false, .refresh = kEditorsShowTheCell}, [this, source] {
     QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
     {
       const QSignalBlocker block(target);
