@@ -120,18 +120,18 @@ int main(int argc, char** argv) {
   QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
   window.State().selection.Blocks.back() = {0, 0, t.ColCount - 1, blockRows - 1};
   std::printf("block_cells %lld\n", static_cast<long long>(blockRows) * t.ColCount);
-  timeKey("copy_block", Qt::Key_C, Qt::NoModifier);
+  timeKey("copy_block", Qt::Key_C, Qt::ControlModifier);
   std::printf("copy_text_mb %.1f\ncopy_html_mb %.1f\n", ui.clipboard.size() * 2 / 1048576.0,
               ui.clipboardHtml.size() * 2 / 1048576.0);
 
   // Paste it lower down.
   window.State().selection.Blocks.back() = {0, blockRows, 0, blockRows};
-  timeKey("paste_block", Qt::Key_V, Qt::NoModifier);
+  timeKey("paste_block", Qt::Key_V, Qt::ControlModifier);
   std::printf("pasted_block_rows %d\n", window.State().selection.Blocks.back().ToRow -
                                             window.State().selection.Blocks.back().FromRow + 1);
 
   reportJournal("paste_block");
-  timeKey("cut_block", Qt::Key_X, Qt::NoModifier);
+  timeKey("cut_block", Qt::Key_X, Qt::ControlModifier);
   timeKey("undo_block", Qt::Key_Z, Qt::ControlModifier);
   reportJournal("undo_block");
 
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
   ui.clipboard = QString::fromStdString(huge);
   window.State().selection.Blocks.back() = {t.ColCount - 2, t.RowCount - 5, t.ColCount - 2,
                                             t.RowCount - 5};
-  timeKey("paste_100mb_text_at_the_end", Qt::Key_V, Qt::NoModifier);
+  timeKey("paste_100mb_text_at_the_end", Qt::Key_V, Qt::ControlModifier);
   for (const auto& m : ui.Messages()) std::printf("message: %s\n", qPrintable(m.text));
   t.Dirty = 0;  // nothing to ask when the window goes
   return 0;

@@ -60,6 +60,9 @@ inline constexpr const char* kOverwriteChanged =
 inline constexpr const char* kFileErrorCaption = "File Error";
 inline constexpr const char* kSaveFileAsCaption = "Save File As";
 inline constexpr const char* kOpenFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";
+// Save As offers every format the programs write, and any other name.
+inline constexpr const char* kSaveAsFilter =
+    "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)";
 // "Unsaved changes from <time> were found. Restore them?"
 inline constexpr const char* kRestoreChanges = "Unsaved changes from ";
 inline constexpr const char* kRestoreChangesEnd = " were found. Restore them?";

@@ -70,6 +70,9 @@ void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
     std::snprintf(key, sizeof key, "CustomColorC%02zu", i);
     v.Number(key, s.CustomColors[i]);
   }
+  if (variant == Variant::Plankwright) {
+    for (size_t i = 0; i < s.RS.size(); ++i) v.Text("RS" + std::to_string(i), s.RS[i], Cut::Never);
+  }
 }
 
 struct Reader {

@@ -50,6 +50,9 @@ struct ProgramSettings {
   std::string SortOrder;
   std::array<std::string, 10> RF;  // recent file names, entry 0 opened at start-up
   std::array<std::string, 10> RW;  // their column widths texts
+  // Their sorts, in the "SortOrder" form: each file keeps the sort made on it. Written after
+  // every key the programs had before, so that older settings files read as they did.
+  std::array<std::string, 10> RS;
   int32_t CurrentRow = 0;
   int32_t TrueImageSize = 0;
   int32_t CaseSensitive = 0;

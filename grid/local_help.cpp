@@ -22,7 +22,8 @@ QDialog* ShowLocalHelp(QWidget* owner, const QStringList& lines, const ProgramSe
   auto* box = new QPlainTextEdit(window);
   box->setObjectName(QStringLiteral("help502"));
   box->setReadOnly(true);
-  box->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Lines longer than the window wrap: the window has a fixed width and is read, not scrolled.
+  box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   box->setFont(MakeGridFont({QString::fromStdString(s.FontName), s.FontSize, s.FontAttr}));
   box->setPlainText(text);
   box->setGeometry(10, 10, width - 20, height - 20);

@@ -26,6 +26,14 @@ namespace {
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
 
+// The least sizes that keep every control in reach. Zellom's buttons stand in a row ending at
+// x = 575 above the Value box; Plankwright's along the bottom edge, the leftmost (Clear) 290
+// pixels left of the right edge, and its Value box starts at the split and needs room for a
+// few lines above them.
+constexpr QSize kZellomMinimumSize(585, 120);
+constexpr int kPlankwrightMinimumWidth = 300;
+int MinimumPlankwrightHeight(int split) { return std::clamp(split, 0, 2000) + 90; }
+
 QPushButton* MakeButton(QWidget* parent, const char* text, int id, const QRect& geometry) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
   button->setObjectName(QString::number(id));
@@ -62,10 +70,13 @@ RecordDialog::RecordDialog(QWidget* owner, Table& t, ProgramSettings& settings, 
   setWindowTitle(QString::fromUtf8(window_texts::kEditRecordCaption));
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   setModal(true);
+  // Never so small that a control is out of reach: a size stored that small opens larger.
   if (IsPlankwright()) {
+    setMinimumSize(kPlankwrightMinimumWidth, MinimumPlankwrightHeight(settings_.ETopTB));
     move(settings_.ELeft, settings_.ETop);
     resize(settings_.EWidth, settings_.EHeight);
   } else {
+    setMinimumSize(kZellomMinimumSize);
     move(100, 100);
     resize(620, 275);
   }
@@ -359,12 +370,20 @@ void RecordDialog::contextMenuEvent(QContextMenuEvent* event) {
   fieldList_->resize(fieldList_->width(), std::max(0, at.y() - 15));
   valueBox_->move(5, at.y());
   settings_.ETopTB = at.y();
+  setMinimumHeight(MinimumPlankwrightHeight(at.y()));
   LayoutPicture();
+}
+
+std::string RecordDialog::PicturePath(const std::string& value) const {
+  const size_t slash = table_.FileName.rfind('/');
+  const std::string tableFolder =
+      slash == std::string::npos ? std::string() : table_.FileName.substr(0, slash + 1);
+  return FindImagePath(value, tableFolder, options_.programFolder);
 }
 
 void RecordDialog::CheckPicture() {
   const std::string value = ToUtf8(values_.Value(selected_), values_.codePage);
-  const std::string path = ResolveImagePath(value, options_.programFolder);
+  const std::string path = PicturePath(value);
   // The previous picture is let go as the next one loads.
   if (IsImageValue(value) && IsExistingFile(path)) picture_ = LoadPictureFile(path);
   LayoutPicture();
@@ -373,8 +392,7 @@ void RecordDialog::CheckPicture() {
 void RecordDialog::LayoutPicture() {
   if (!IsPlankwright() || selected_ == 0) return;
   const std::string value = ToUtf8(values_.Value(selected_), values_.codePage);
-  const bool show =
-      IsImageValue(value) && IsExistingFile(ResolveImagePath(value, options_.programFolder));
+  const bool show = IsImageValue(value) && IsExistingFile(PicturePath(value));
   RecordPictureSpace space;
   space.clientWidth = settings_.EWidth;
   space.clientHeight = settings_.EHeight;
@@ -396,8 +414,8 @@ void RecordDialog::LayoutPicture() {
   pictureArea_->PlaceSpace(QRect(area.x, area.y, area.width, area.height));
   if (picture_.status == PictureFile::Status::TooLarge) {
     pictureArea_->ShowText(QString::fromUtf8(window_texts::kPictureTooLarge));
-  } else if (picture_.status != PictureFile::Status::Decoded) {
-    pictureArea_->ShowNothing();
+  } else if (picture_.status != PictureFile::Status::Decoded || picture_.image.isNull()) {
+    pictureArea_->ShowText(QString::fromUtf8(window_texts::kPictureUnreadable));
   } else if (settings_.TrueImageSize != 0) {
     pictureArea_->ShowPicture(picture_.image, QRect(QPoint(0, 0), picture_.image.size()));
   } else if (const auto fit = FitPicture(picture_.image.width(), picture_.image.height(),
@@ -433,8 +451,7 @@ void RecordDialog::RunEditorCommand(int command) {
 
 void RecordDialog::SelectImage() {
   const QString current = valueBox_->toPlainText();
-  const QString resolved =
-      FromUtf8(ResolveImagePath(current.toStdString(), options_.programFolder));
+  const QString resolved = FromUtf8(PicturePath(current.toStdString()));
   FileDialogRequest request;
   request.caption = QString::fromUtf8(window_texts::kSelectImageCaption);
   request.filter = QString::fromUtf8(window_texts::kSelectImageFilter);

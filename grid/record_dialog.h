@@ -120,6 +120,8 @@ class RecordDialog : public QDialog {
   void SetBoxText(const std::string& boxText);
   std::string BoxText() const;
   void ShowFieldValue(int32_t field);
+  // The file picture value `value` names: beside the table's file, then in the program folder.
+  std::string PicturePath(const std::string& value) const;
   void CheckPicture();
   void LayoutPicture();
   void SelectImage();

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+
+#include "core/directory_entry.h"
 
 namespace table {
 
@@ -28,6 +31,21 @@ std::string ResolveImagePath(std::string_view value, std::string_view programFol
   std::replace(path.begin() + static_cast<std::ptrdiff_t>(path.size() - value.size()), path.end(),
                '\\', '/');
   return path;
+}
+
+std::string FindImagePath(std::string_view value, std::string_view tableFolder,
+                          std::string_view programFolder) {
+  const std::string resolved = ResolveImagePath(value, programFolder);
+  const bool prefixed =
+      std::ranges::any_of(std::initializer_list<std::string_view>{"..\\", "../", ".\\", "./"},
+                          [value](std::string_view p) { return value.starts_with(p); });
+  if (prefixed || value.empty() || value.starts_with('/')) return resolved;
+  const std::string beside =
+      tableFolder.empty() ? std::string() : std::string(tableFolder) + resolved;
+  if (!beside.empty() && IsExistingFile(beside)) return beside;
+  const std::string inProgram = std::string(programFolder) + resolved;
+  if (IsExistingFile(inProgram) || beside.empty()) return inProgram;
+  return beside;
 }
 
 std::optional<PixelRect> FitPicture(int64_t imageWidth, int64_t imageHeight, int availWidth,

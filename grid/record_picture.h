@@ -20,6 +20,14 @@ bool IsImageValue(std::string_view value);
 // a parent folder keeps naming the file it names.
 std::string ResolveImagePath(std::string_view value, std::string_view programFolder);
 
+// The file a picture value names, looked up: a value with one of those prefixes, or a full
+// path, as ResolveImagePath gives it; any other (a bare name, a relative path) beside the
+// table's file in `tableFolder` first, then in `programFolder`, never in the current folder.
+// Where neither holds it, the name beside the table (or in the program folder for a table with
+// no file), which names no file.
+std::string FindImagePath(std::string_view value, std::string_view tableFolder,
+                          std::string_view programFolder);
+
 struct PixelRect {
   int x = 0;
   int y = 0;

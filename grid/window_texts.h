@@ -61,6 +61,8 @@ inline constexpr const char* kSelectImageCaption = "Open File";
 inline constexpr const char* kSelectImageFilter = "Images (*.bmp *.jpg *.gif *.png)";
 // Shown in the picture area instead of a picture that needs more memory than decoding may take.
 inline constexpr const char* kPictureTooLarge = "Picture too large to show";
+// A picture file that is corrupt or empty.
+inline constexpr const char* kPictureUnreadable = "Picture cannot be read";
 
 // A refused "Set Header Text" answer: "<start><the separator><end>", the separator in quotes
 // (TAB for a tab).

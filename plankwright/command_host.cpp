@@ -27,6 +27,7 @@ class MainWindow::CommandHost final : public table::WindowCommandHost {
       w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
     w_.RefreshAfterCommand(result.refresh);
   }
+  void StatusShown() override { w_.LayoutStatusParts(); }
 
  private:
   MainWindow& w_;

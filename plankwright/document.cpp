@@ -28,7 +28,7 @@ table::DocumentRules PlankwrightDocumentRules(const ProgramPaths& paths) {
   rules.caption = window_texts::kCaption;
   rules.programFolder = paths.programFolder;
   rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
-  rules.saveAsFilter = window_texts::kSaveAsFilter;
+  rules.saveAsFilter = table::document_texts::kSaveAsFilter;
   return rules;
 }
 
@@ -57,9 +57,12 @@ class MainWindow::WindowHost final : public table::WindowDocumentHost {
     w_.grid_->setFocus();
   }
 
-  // Save As names the file first in the recent list before it is written.
+  // Save As names the file first in the recent list before it is written, with the widths and
+  // the sort shown, which now belong to it.
   void NamedForSave(const std::string& fileName) override {
-    AddFileName(w_.state_.settings.RF, w_.state_.settings.RW, fileName, w_.state_.ColWidths);
+    const FileView shown = w_.ShownView();
+    AddFileName(w_.state_.settings.RF, w_.state_.settings.RW, w_.state_.settings.RS, fileName,
+                shown.colWidths, shown.sortOrder);
     w_.CreateRecentMenu();
   }
 
@@ -98,15 +101,23 @@ void MainWindow::StartUp() {
   state_.sort.CaseSensitive = state_.settings.CaseSensitive != 0 ? 1 : 0;
   state_.table.CurrentRow = state_.settings.CurrentRow;
   CreateMainMenu();
-  // A file named on the command line stands in for the most recent one, with no widths known.
+  // A file named on the command line stands in for the most recent one, with the widths and
+  // the sort its own entry kept, if it has one.
   const std::string startFile = table::StartFileFor(*document_, startFile_, state_.settings.RF[0]);
-  state_.ColWidths = startFile == state_.settings.RF[0] ? state_.settings.RW[0] : std::string();
+  FileView view = StoredFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                                 state_.settings.SortOrder, startFile);
+  state_.ColWidths = view.colWidths;
   table::StartUpDocument(*document_, state_.table, document_->rules, startFile);
   // A file named on the command line goes first in the recent list, so that closing keeps
   // the most recent one as the second entry instead of writing over it.
   if (startFile != state_.settings.RF[0]) {
-    AddFileName(state_.settings.RF, state_.settings.RW, startFile, state_.ColWidths);
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, startFile,
+                state_.ColWidths, view.sortOrder);
     CreateRecentMenu();
+  }
+  if (!startFile.empty() && !table::IsExistingFile(startFile)) {
+    ShowSampleForMissingFile(startFile);
+    view = {};
   }
   if (table::IsExistingFile(state_.table.FileName)) {
     document_->SetTitle(table::DocumentTitle(document_->rules, state_.table));
@@ -114,8 +125,8 @@ void MainWindow::StartUp() {
   // The watch runs always, also to notice a missing file coming back.
   fileCheck_.start();
   BindGridToTable();
-  if (!state_.settings.SortOrder.empty()) {
-    table::ParseSortOrderSetting(state_.sort, state_.settings.SortOrder, state_.table.ColCount);
+  if (!view.sortOrder.empty()) {
+    table::ParseSortOrderSetting(state_.sort, view.sortOrder, state_.table.ColCount);
     ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   }
   SetMenus();
@@ -165,6 +176,7 @@ void MainWindow::NewCommand() {
     return;
   }
   const std::string previousName = state_.table.FileName;
+  KeepShownView();
   state_.table.FileName = name;
   if (!table::OpenExistingFile(*document_, state_.table, document_->rules,
                                table::OpenOption::NoSelect)) {
@@ -174,7 +186,8 @@ void MainWindow::NewCommand() {
   ApplyWidthsAfterLoad();
   ResizeWindow();
   SetMenus();
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+              state_.ColWidths, "");
   CreateRecentMenu();
 }
 
@@ -190,6 +203,7 @@ void MainWindow::OpenCommand() {
 void MainWindow::OpenReplacing(const std::function<bool()>& load) {
   // A cancelled dialog (or a refused choice) changes nothing: the edits stay marked and the
   // recent list stays as it was.
+  KeepShownView();
   const std::string previousWidths = state_.ColWidths;
   state_.ColWidths.clear();
   if (!load()) {
@@ -197,7 +211,8 @@ void MainWindow::OpenReplacing(const std::function<bool()>& load) {
     return;
   }
   ApplyWidthsAfterLoad();
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+              state_.ColWidths, "");
   CreateRecentMenu();
   ResizeWindow();
   SetMenus();
@@ -229,7 +244,14 @@ bool MainWindow::TakeFileDrag(QDropEvent* event) {
   });
 }
 
-void MainWindow::SaveCommand() { (void)table::SaveCurrentFile(*document_, state_.table); }
+void MainWindow::SaveCommand() {
+  // A table with no file yet (the sample) is saved under a name the user chooses.
+  if (state_.table.FileName.empty()) {
+    SaveAsCommand();
+    return;
+  }
+  (void)table::SaveCurrentFile(*document_, state_.table);
+}
 
 void MainWindow::SaveAsCommand() {
   (void)table::SaveFileAs(*document_, state_.table, document_->rules);
@@ -243,9 +265,9 @@ void MainWindow::ReloadCommand() {
   ReloadAndReSort();
 }
 
-bool MainWindow::ReloadAndReSort() {
-  // The table shown so far hands its widths on to the one loaded.
-  CaptureColumnWidths();
+bool MainWindow::ReloadAndReSort(const std::optional<std::string>& sortOfFile) {
+  // The same file loaded again keeps the widths shown.
+  if (!sortOfFile) CaptureColumnWidths();
   if (!table::ReloadFile(*document_, state_.table, document_->rules)) {
     // Stopped: the table that stays gets its sort back, and keeps its changes.
     const int32_t dirty = state_.table.Dirty;
@@ -257,9 +279,35 @@ bool MainWindow::ReloadAndReSort() {
   ApplyColumnWidths();
   ResizeWindow();
   SetMenus();
+  if (sortOfFile) {
+    table::ParseSortOrderSetting(state_.sort, *sortOfFile, state_.table.ColCount);
+  }
   ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   RefreshCellStatus();
   return true;
+}
+
+FileView MainWindow::ShownView() {
+  if (grid_->BoundTable() != nullptr) CaptureColumnWidths();
+  return {state_.ColWidths, table::BuildSortOrderSetting(state_.sort.Spec)};
+}
+
+void MainWindow::KeepShownView() {
+  KeepFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+               ShownView());
+}
+
+void MainWindow::ShowSampleForMissingFile(const std::string& name) {
+  document_->ShowError(table::CheckReadableFile(name).error,
+                       table::document_texts::kFileErrorCaption);
+  state_.table.FileName.clear();
+  state_.ColWidths.clear();
+  state_.sort.Spec.clear();
+  document_->SetTitle(document_->rules.caption);
+  if (grid_->BoundTable() == nullptr) return;
+  grid_->ClearHeaderSortImages();
+  FitColumnWidths();
+  RefreshCellStatus();
 }
 
 void MainWindow::OpenRecent(size_t index) {
@@ -275,6 +323,10 @@ void MainWindow::OpenRecent(size_t index) {
       return;
     }
   }
+  // The file shown so far keeps its widths and sort in its entry; the entry opened brings its own.
+  KeepShownView();
+  const FileView view = StoredFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                                       state_.settings.SortOrder, name);
   table::SaveSortSpec(state_.sort);
   table::UnSort(state_.table, state_.sort, *grid_);
   // A load the user stops leaves the table, its name and the list as they were.
@@ -282,20 +334,30 @@ void MainWindow::OpenRecent(size_t index) {
   const std::string previousWidths = state_.ColWidths;
   const auto previousFiles = state_.settings.RF;
   const auto previousFileWidths = state_.settings.RW;
+  const auto previousFileSorts = state_.settings.RS;
   state_.table.FileName = name;
-  state_.ColWidths = state_.settings.RW[index];
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+              view.colWidths, view.sortOrder);
   CreateRecentMenu();
-  if (ReloadAndReSort()) return;
+  // The entry of a file that is gone keeps what it had, for when the file is back.
+  const bool gone = !table::ReadDirectoryEntry(name).exists;
+  state_.ColWidths = gone ? std::string() : view.colWidths;
+  if (ReloadAndReSort(gone ? std::string() : view.sortOrder)) {
+    if (gone) ShowSampleForMissingFile(name);
+    return;
+  }
   state_.table.FileName = previousName;
   state_.ColWidths = previousWidths;
   state_.settings.RF = previousFiles;
   state_.settings.RW = previousFileWidths;
+  state_.settings.RS = previousFileSorts;
   CreateRecentMenu();
 }
 
 void MainWindow::ClearRecent() {
-  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.table.FileName, state_.ColWidths);
+  const FileView shown = ShownView();
+  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                   state_.table.FileName, shown.colWidths, shown.sortOrder);
   CreateRecentMenu();
 }
 

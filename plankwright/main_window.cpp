@@ -1,9 +1,11 @@
 #include "main_window.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 
 #include "commands.h"
 #include "core/program_folder.h"
+#include "grid/column_fit.h"
 #include "grid/column_shape.h"
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
@@ -20,8 +22,9 @@ QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
   return QString::fromStdString(table::ToUtf8(bytes, page));
 }
 
-// The status line's parts end at 150 and 250 pixels; the third takes the rest.
-constexpr int kStatusRightEdges[2] = {150, 250};
+// The status line's first two parts are at least 150 and 100 pixels wide; the third takes the
+// rest.
+constexpr int kStatusLeastWidths[2] = {150, 100};
 constexpr int kStatusHeight = 23;
 
 }  // namespace
@@ -69,10 +72,17 @@ void MainWindow::ResizeWindow() {
   menuBar_->setGeometry(0, 0, w, menuHeight);
   grid_->setGeometry(0, menuHeight, w, std::max(0, h - kStatusHeight - menuHeight));
   statusBar_->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-  statusParts_[0]->setGeometry(0, 0, kStatusRightEdges[0], kStatusHeight);
-  statusParts_[1]->setGeometry(kStatusRightEdges[0], 0, kStatusRightEdges[1] - kStatusRightEdges[0],
-                               kStatusHeight);
-  statusParts_[2]->setGeometry(kStatusRightEdges[1], 0, std::max(0, w - kStatusRightEdges[1]),
+  LayoutStatusParts();
+}
+
+void MainWindow::LayoutStatusParts() {
+  // A part is wider where its text needs it ("Row: 10,000,000 of 10,000,000"), so that no text
+  // is cut.
+  const int first = std::max(kStatusLeastWidths[0], statusParts_[0]->sizeHint().width());
+  const int second = std::max(kStatusLeastWidths[1], statusParts_[1]->sizeHint().width());
+  statusParts_[0]->setGeometry(0, 0, first, kStatusHeight);
+  statusParts_[1]->setGeometry(first, 0, second, kStatusHeight);
+  statusParts_[2]->setGeometry(first + second, 0, std::max(0, statusBar_->width() - first - second),
                                kStatusHeight);
   statusBar_->update();
 }
@@ -101,7 +111,17 @@ void MainWindow::BindGridToTable() {
 }
 
 void MainWindow::ApplyColumnWidths() {
-  grid_->SetColumnWidths(table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount));
+  std::vector<int> widths = table::PlankwrightColumnWidths(state_.ColWidths, state_.table.ColCount);
+  // A column the text has no width for (one added since, or a text cut short) is fitted: a
+  // width of 0 would hide it, and the next capture would store that.
+  if (std::find(widths.begin(), widths.end(), 0) != widths.end()) {
+    const std::vector<int> fitted =
+        table::FitColumnWidths(state_.table, grid_->font(), grid_->HeaderWidget()->font());
+    for (size_t i = 0; i < widths.size() && i < fitted.size(); ++i) {
+      if (widths[i] == 0) widths[i] = fitted[i];
+    }
+  }
+  grid_->SetColumnWidths(widths);
 }
 
 void MainWindow::FitColumnWidths() {
@@ -117,6 +137,7 @@ void MainWindow::RefreshCellStatus() {
   const table::Table& t = state_.table;
   statusParts_[0]->setText(FromBytes(table::RowPositionStatus(t), t.CodePage));
   statusParts_[2]->setText(FromBytes(table::SortDescription(t, state_.sort.Spec), t.CodePage));
+  LayoutStatusParts();
 }
 
 QString MainWindow::StatusText(int part) const { return statusParts_[part - 1]->text(); }
@@ -163,12 +184,21 @@ void MainWindow::ChooseFont() {
 
 void MainWindow::SaveSettings() {
   fileCheck_.stop();
-  state_.settings.SortOrder = table::BuildSortOrderSetting(state_.sort.Spec);
   state_.settings.CurrentRow = state_.table.CurrentRow;
-  CaptureColumnWidths();
+  // The open file is entry 0, with what it shows; the sample, under no name, leaves the list as
+  // it is. "SortOrder" names entry 0's sort, as it did before each entry kept its own.
+  const FileView shown = ShownView();
   grid_->ReleaseTable();
-  state_.settings.RF[0] = state_.table.FileName;
-  state_.settings.RW[0] = state_.ColWidths;
+  if (!state_.table.FileName.empty()) {
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
+                shown.colWidths, shown.sortOrder);
+    state_.settings.SortOrder = shown.sortOrder;
+  } else {
+    state_.settings.SortOrder =
+        StoredFileView(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+                       state_.settings.SortOrder, state_.settings.RF[0])
+            .sortOrder;
+  }
   state_.settings.CaseSensitive = state_.sort.CaseSensitive;
   table::SaveSettingsWithPlacement(*this, table::Variant::Plankwright, paths_.settingsFile,
                                    state_.settings, "plankwright");

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "grid/grid_view.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
+#include "recent_files.h"
 #include "record_commands.h"
 
 namespace table {
@@ -56,6 +58,7 @@ class MainWindow : public QWidget {
   // The menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
   QString StatusText(int part) const;  // 1 ... 3
+  QWidget* StatusPart(int part) const { return statusParts_[part - 1]; }
   QWidget* HelpWindow() { return helpWindow_; }
   // The end of the desktop session, as the session manager's question asks it: the save
   // question when the session lets the window ask, else the journal stays for the next start.
@@ -107,13 +110,22 @@ class MainWindow : public QWidget {
     opened.changed = table::kChangedTable;  // when it loaded
     return opened;
   }
-  // Reload's and a recent entry's load: the sort in force before goes on over the new rows.
+  // Reload's load, where the widths shown and the sort in force go on over the new rows, or a
+  // recent entry's (`sortOfFile` given): the widths set before and that sort of the file's own.
   // False when the user stopped the load: the table stays, sorted again.
-  bool ReloadAndReSort();
+  bool ReloadAndReSort(const std::optional<std::string>& sortOfFile = std::nullopt);
+  // The widths and the sort shown now, which the open file's recent entry keeps before the
+  // table is replaced.
+  FileView ShownView();
+  void KeepShownView();
+  // A file to open that is gone: says so, and the sample stands in under no name, with its own
+  // widths and no sort, so that no save writes it over the missing name.
+  void ShowSampleForMissingFile(const std::string& name);
   void ClearRecent();
   // Whether the window may close: the close question while the table has edits.
   bool ConfirmClose();
   // After a file was opened or made: fitted widths where none are known, then the widths.
+  // A column the widths text has no width for is fitted.
   void ApplyWidthsAfterLoad();
   std::unique_ptr<WindowHost, WindowHostDeleter> document_;
 
@@ -137,6 +149,7 @@ class MainWindow : public QWidget {
 
   // The window's parts (main_window.cpp).
   void ResizeWindow();
+  void LayoutStatusParts();
   void BindGridToTable();
   void ApplyGridFont();
   void ApplyColumnWidths();

@@ -6,25 +6,49 @@
 
 namespace plankwright {
 
-void AddFileName(RecentTexts& RF, RecentTexts& RW, const std::string& fileName,
-                 const std::string& colWidths) {
+void AddFileName(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS, const std::string& fileName,
+                 const std::string& colWidths, const std::string& sortOrder) {
   const auto found = std::find(RF.begin(), RF.end(), fileName);
   // The same name moves up from its place; a new name pushes the last entry out.
   const size_t end = found != RF.end() ? static_cast<size_t>(found - RF.begin()) : RF.size() - 1;
   for (size_t i = end; i > 0; --i) {
     RF[i] = std::move(RF[i - 1]);
     RW[i] = std::move(RW[i - 1]);
+    RS[i] = std::move(RS[i - 1]);
   }
   RF[0] = fileName;
   RW[0] = colWidths;
+  RS[0] = sortOrder;
 }
 
-void ClearRecentFiles(RecentTexts& RF, RecentTexts& RW, const std::string& fileName,
-                      const std::string& colWidths) {
+void ClearRecentFiles(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS,
+                      const std::string& fileName, const std::string& colWidths,
+                      const std::string& sortOrder) {
   RF.fill({});
   RW.fill({});
+  RS.fill({});
   RF[0] = fileName;
   RW[0] = colWidths;
+  RS[0] = sortOrder;
+}
+
+void KeepFileView(const RecentTexts& RF, RecentTexts& RW, RecentTexts& RS,
+                  const std::string& fileName, const FileView& view) {
+  if (fileName.empty()) return;
+  const auto found = std::find(RF.begin(), RF.end(), fileName);
+  if (found == RF.end()) return;
+  const auto i = static_cast<size_t>(found - RF.begin());
+  RW[i] = view.colWidths;
+  RS[i] = view.sortOrder;
+}
+
+FileView StoredFileView(const RecentTexts& RF, const RecentTexts& RW, const RecentTexts& RS,
+                        const std::string& sortOrder, const std::string& fileName) {
+  if (fileName.empty()) return {};
+  const auto found = std::find(RF.begin(), RF.end(), fileName);
+  if (found == RF.end()) return {};
+  const auto i = static_cast<size_t>(found - RF.begin());
+  return {RW[i], i == 0 && RS[i].empty() ? sortOrder : RS[i]};
 }
 
 std::vector<RecentMenuItem> RecentMenuItems(const RecentTexts& RF) {

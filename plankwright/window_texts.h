@@ -16,6 +16,5 @@ inline constexpr const char* kOpenFileCaption = "Open File";
 inline constexpr const char* kNewFileCaption = "New File";
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToRowCaption = "GoTo Row:";
-inline constexpr const char* kSaveAsFilter = "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)";
 
 }  // namespace plankwright::window_texts

@@ -4,9 +4,13 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -18,6 +22,9 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
 
 #include "ui_services.h"
 
@@ -35,6 +42,114 @@ QMessageBox::Icon IconOf(unsigned style) {
     default:
       return QMessageBox::NoIcon;
   }
+}
+
+// The dialog lists a family's styles by their own names ("Book", "Oblique") and, when none is
+// named as the font asks, shows the first one, which may be italic; OK would then keep a style the
+// user never chose. So the font is opened on the style of its family that has its weight and slant,
+// upright and of normal width first.
+QFont FontWithMatchingStyle(QFont font) {
+  const QString family =
+      QFontDatabase::hasFamily(font.family()) ? font.family() : QFontInfo(font).family();
+  QString best;
+  std::tuple<int, bool, qsizetype> bestKey;
+  for (const QString& style : QFontDatabase::styles(family)) {
+    const QFont candidate = QFontDatabase::font(family, style, font.pointSize());
+    if (candidate.bold() != font.bold() || candidate.italic() != font.italic()) continue;
+    // The nearest weight, then normal width, then the plainest name ("Book" before "Condensed").
+    const std::tuple<int, bool, qsizetype> key{
+        std::abs(candidate.weight() - font.weight()),
+        candidate.stretch() != QFont::AnyStretch && candidate.stretch() != QFont::Unstretched,
+        style.size()};
+    if (best.isEmpty() || key < bestKey) {
+      best = style;
+      bestKey = key;
+    }
+  }
+  font.setFamily(family);
+  if (!best.isEmpty()) font.setStyleName(best);
+  return font;
+}
+
+// A file dialog that takes a full path typed into its name box. While such a path is typed, the
+// dialog's own completion selects each folder along it in its list and leaves only the last part
+// in the box, and then opens the first selected folder, emptying the box, instead of the file.
+// So the path as typed is kept and, when the box still ends with it, is taken whole: a file that
+// exists for an open dialog, a file in a folder that exists for a save dialog (with the question
+// before replacing a file).
+class TypedPathFileDialog final : public QFileDialog {
+ public:
+  TypedPathFileDialog(QWidget* owner, const QString& caption, const QString& folder,
+                      const QString& filter)
+      : QFileDialog(owner, caption, folder, filter) {
+    name_ = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name_ != nullptr) {
+      connect(name_, &QLineEdit::textEdited, this, [this](const QString& text) { typed_ = text; });
+    }
+  }
+
+  QString ChosenFile() const {
+    if (!chosen_.isEmpty()) return chosen_;
+    const QStringList files = selectedFiles();
+    return files.isEmpty() ? QString() : files.first();
+  }
+
+  void accept() override {
+    const QString path = TypedPath();
+    if (!path.isEmpty() && TakePath(path)) return;
+    QFileDialog::accept();
+  }
+
+ private:
+  QString TypedPath() const {
+    if (name_ == nullptr) return {};
+    const QString shown = name_->text().trimmed();
+    QString text = QFileInfo(shown).isAbsolute() || shown.startsWith(QStringLiteral("~/"))
+                       ? shown
+                       : typed_.trimmed();
+    if (text.startsWith(QStringLiteral("~/"))) text = QDir::homePath() + text.mid(1);
+    const QFileInfo typed(text);
+    if (!typed.isAbsolute() || (text != shown && typed.fileName() != shown)) return {};
+    return typed.absoluteFilePath();
+  }
+
+  // False when the dialog's own handling should decide (a folder, a missing file to open).
+  bool TakePath(QString path) {
+    QFileInfo typed(path);
+    if (typed.isDir() || !typed.absoluteDir().exists()) return false;
+    if (acceptMode() == AcceptOpen) {
+      if (!typed.isFile()) return false;
+    } else {
+      if (typed.suffix().isEmpty() && !defaultSuffix().isEmpty()) {
+        path += QLatin1Char('.') + defaultSuffix();
+        typed = QFileInfo(path);
+      }
+      if (typed.exists() &&
+          QMessageBox::warning(this, windowTitle(),
+                               QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                   .arg(typed.fileName()),
+                               QMessageBox::Yes | QMessageBox::No,
+                               QMessageBox::No) != QMessageBox::Yes) {
+        return true;
+      }
+    }
+    chosen_ = path;
+    QDialog::accept();
+    return true;
+  }
+
+  QLineEdit* name_ = nullptr;
+  QString typed_;
+  QString chosen_;
+};
+
+// Title bars set their text in a bold face, often larger than the application's; the buttons
+// beside it (close, and often minimise and maximise) take about 120 pixels.
+int InputBoxWidthFor(const QString& caption) {
+  QFont title = QApplication::font();
+  title.setBold(true);
+  title.setPointSizeF(title.pointSizeF() * 1.2);
+  return QFontMetrics(title).horizontalAdvance(caption) + 120;
 }
 
 class QtServices final : public UiServices {
@@ -74,13 +189,15 @@ class QtServices final : public UiServices {
 
   std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& initial,
                                   const QRect& geometry) override {
-    // Only the edit field and OK / Cancel: the caption carries the question.
+    // Only the edit field and OK / Cancel: the caption carries the question, so the box is made
+    // wide enough for the title bar to show it whole beside its buttons.
     QDialog box(owner);
     box.setWindowTitle(caption);
-    box.setFixedSize(geometry.size());
+    const QSize size(std::max(geometry.width(), InputBoxWidthFor(caption)), geometry.height());
+    box.setFixedSize(size);
     box.move(geometry.topLeft());
     auto* edit = new QLineEdit(initial, &box);
-    edit->setGeometry(10, 10, 175, 30);
+    edit->setGeometry(10, 10, size.width() - 25, 30);
     auto* ok = new QPushButton(QStringLiteral("OK"), &box);
     ok->setGeometry(20, 45, 60, 28);
     ok->setDefault(true);
@@ -95,25 +212,25 @@ class QtServices final : public UiServices {
   std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& r) override {
     // The folder is the caller's choice; the file only preselects a name there. (A full
     // path in a folder that is gone would send the dialog to the working folder.)
-    QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    TypedPathFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (!r.initialFile.isEmpty() &&
         QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
       dialog.selectFile(QFileInfo(r.initialFile).fileName());
     }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().isEmpty()) return std::nullopt;
+    return dialog.ChosenFile();
   }
 
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& r) override {
-    QFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    TypedPathFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(r.defaultSuffix);
     if (!r.initialFile.isEmpty()) dialog.selectFile(r.initialFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first();
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().isEmpty()) return std::nullopt;
+    return dialog.ChosenFile();
   }
 
   std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,
@@ -123,7 +240,7 @@ class QtServices final : public UiServices {
     font.setItalic(current.attributes & 2);
     font.setUnderline(current.attributes & 4);
     font.setStrikeOut(current.attributes & 8);
-    QFontDialog dialog(font, owner);
+    QFontDialog dialog(FontWithMatchingStyle(font), owner);
     dialog.move(position);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dialog.selectedFont();

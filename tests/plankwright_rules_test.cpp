@@ -51,21 +51,26 @@ TEST(RecentFilesTest, AddFileNameKeepsOneEntryPerExactName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecentTexts rf = c.before;
-    RecentTexts rw;
+    RecentTexts rw, rs;
     for (size_t i = 0; i < rw.size(); ++i) rw[i] = rf[i].empty() ? "" : "w" + rf[i];
-    AddFileName(rf, rw, c.added, "new widths");
+    for (size_t i = 0; i < rs.size(); ++i) rs[i] = rf[i].empty() ? "" : "s" + rf[i];
+    AddFileName(rf, rw, rs, c.added, "new widths", "new sort");
     EXPECT_EQ(rf, c.after);
-    // The widths travel with their names; the added name takes the widths given.
+    // Widths and sorts travel with their names; the added name takes the ones given.
     EXPECT_EQ(rw[0], "new widths");
-    for (size_t i = 1; i < rf.size(); ++i) EXPECT_EQ(rw[i], rf[i].empty() ? "" : "w" + rf[i]);
+    EXPECT_EQ(rs[0], "new sort");
+    for (size_t i = 1; i < rf.size(); ++i) {
+      EXPECT_EQ(rw[i], rf[i].empty() ? "" : "w" + rf[i]);
+      EXPECT_EQ(rs[i], rf[i].empty() ? "" : "s" + rf[i]);
+    }
   }
 }
 
 TEST(RecentFilesTest, TenNamesDifferingInCaseAreTenEntries) {
-  RecentTexts rf, rw;
+  RecentTexts rf, rw, rs;
   for (const char* name : {"/t/abc", "/t/abC", "/t/aBc", "/t/aBC", "/t/Abc", "/t/AbC", "/t/ABc",
                            "/t/ABC", "/t/abc.csv", "/t/ABC.csv"}) {
-    AddFileName(rf, rw, name, "");
+    AddFileName(rf, rw, rs, name, "", "");
   }
   EXPECT_EQ(RecentMenuItems(rf).size(), 10u);
 }
@@ -80,10 +85,42 @@ TEST(RecentFilesTest, MenuSkipsGapsAndKeepsIdentifiers) {
 }
 
 TEST(RecentFilesTest, ClearKeepsOnlyTheOpenFile) {
-  RecentTexts rf = Names({"a", "b", "c"}), rw = Names({"1", "2", "3"});
-  ClearRecentFiles(rf, rw, "b", " 80|");
+  RecentTexts rf = Names({"a", "b", "c"}), rw = Names({"1", "2", "3"}), rs = Names({"x", "y"});
+  ClearRecentFiles(rf, rw, rs, "b", " 80|", " 1| 0");
   EXPECT_EQ(rf, Names({"b"}));
   EXPECT_EQ(rw, Names({" 80|"}));
+  EXPECT_EQ(rs, Names({" 1| 0"}));
+}
+
+// Each file keeps the widths and the sort it was shown with, and only its own entry gets them.
+TEST(RecentFilesTest, EachEntryKeepsItsFilesWidthsAndSort) {
+  RecentTexts rf = Names({"a", "b", "c"}), rw = Names({" 10|", " 20|", ""}),
+              rs = Names({"", " 1| 1"});
+  KeepFileView(rf, rw, rs, "b", {" 25| 30|", " 2| 0"});
+  KeepFileView(rf, rw, rs, "", {" 1|", " 1| 0"});           // the sample, under no name
+  KeepFileView(rf, rw, rs, "elsewhere", {" 1|", " 1| 0"});  // not in the list
+  EXPECT_EQ(rw, Names({" 10|", " 25| 30|", ""}));
+  EXPECT_EQ(rs, Names({"", " 2| 0"}));
+
+  struct Case {
+    const char* name;
+    const char* file;
+    std::string widths;
+    std::string sort;
+  };
+  const Case cases[] = {
+      {"its own widths and sort", "b", " 25| 30|", " 2| 0"},
+      {"never sorted, whatever another file was", "c", "", ""},
+      {"entry 0 of older settings: the SortOrder setting", "a", " 10|", " 3| 1"},
+      {"not in the list", "d", "", ""},
+      {"no name", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FileView view = StoredFileView(rf, rw, rs, " 3| 1", c.file);
+    EXPECT_EQ(view.colWidths, c.widths);
+    EXPECT_EQ(view.sortOrder, c.sort);
+  }
 }
 
 TEST(NewFileTest, DefaultNameFollowsTheOpenFileAndSkipsFilesWithData) {

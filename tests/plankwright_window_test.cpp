@@ -260,7 +260,9 @@ TEST_F(PlankwrightWindowTest, NewMakesAFreeDefaultFile) {
     if (c.existing != nullptr) {
       EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
     }
-    EXPECT_TRUE(ui_.Messages().empty());
+    // Only the missing start-up file is named.
+    EXPECT_EQ(ui_.Messages().size(), std::string(c.openFile).empty() ? 1u : 0u);
+    ui_.shown.clear();
     window_.reset();
     std::remove(paths_.settingsFile.c_str());
   }
@@ -371,16 +373,30 @@ TEST_F(PlankwrightWindowTest, RecentMenuClearGapsAndSaveAs) {
   EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + a, "1003 " + b}));
   EXPECT_EQ(w.Grid()->ColumnWidth(0), 90);
 
-  // Entry 3 moves to the front with the widths of the table shown before.
+  // Entry 3 moves to the front and opens with its own widths; the widths the user set on the
+  // file left stay with that file's entry.
+  w.Grid()->SetColumnWidths({150});
   Choose(w, kCmdRecentFirst + 3);
   EXPECT_EQ(w.State().table.FileName, b);
   EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + b, "1001 " + a}));
-  EXPECT_EQ(w.Grid()->ColumnWidth(0), 90);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 60);
+  EXPECT_EQ(w.State().settings.RW[1], " 150|");
+  Choose(w, kCmdRecentFirst + 1);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 150);
+  EXPECT_EQ(w.State().settings.RW[1], " 60|");
+  Choose(w, kCmdRecentFirst + 1);
 
   // Save As names the file first before it is written, even when the write fails.
   ui_.fileAnswers = {QString::fromStdString(folder_.File("no-such-folder/c.csv"))};
   Choose(w, kCmdSaveAs);
   EXPECT_EQ(w.State().settings.RF[0], folder_.File("no-such-folder/c.csv"));
+  // The dialog offers every format the program writes, and any other name.
+  const auto save = std::find_if(ui_.shown.rbegin(), ui_.shown.rend(), [](const auto& s) {
+    return s.kind == table::ScriptedUiServices::Shown::Save;
+  });
+  ASSERT_NE(save, ui_.shown.rend());
+  EXPECT_EQ(save->file.filter.toStdString(),
+            "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)");
 
   Choose(w, kCmdClearRecent);
   EXPECT_EQ(RecentItems(w).size(), 1u);
@@ -403,7 +419,7 @@ TEST_F(PlankwrightWindowTest, SaveAsOffersUtf8ForAWindows1252Table) {
 }
 
 // A stored name longer than the 259 units a recent entry once held, in a script of several
-// bytes a character, names its file whole; widths that are no numbers give width 0.
+// bytes a character, names its file whole; a width that is no number is fitted.
 TEST_F(PlankwrightWindowTest, LongRecentNamesAndMalformedWidthsAreReadAsStored) {
   std::string folder = folder_.path();
   for (int i = 0; i < 5; ++i) {
@@ -417,7 +433,7 @@ TEST_F(PlankwrightWindowTest, LongRecentNamesAndMalformedWidthsAreReadAsStored) 
   EXPECT_EQ(w.State().table.FileName, name);
   EXPECT_EQ(w.State().table.RowCount, 1);
   ASSERT_EQ(w.Grid()->ColumnWidths().size(), 2u);
-  EXPECT_EQ(w.Grid()->ColumnWidth(0), 0);
+  EXPECT_GT(w.Grid()->ColumnWidth(0), 0);
   EXPECT_EQ(w.Grid()->ColumnWidth(1), 120);
   EXPECT_EQ(RecentItems(w), (std::vector<std::string>{"1000 " + name}));
 }
@@ -433,11 +449,122 @@ TEST_F(PlankwrightWindowTest, RecentEntriesThatAreGoneOrNoFile) {
   EXPECT_TRUE(ui_.Messages()[0].text.contains(QStringLiteral("folder.csv")));
   EXPECT_EQ(w.State().table.FileName, folder_.File("t.csv"));
   EXPECT_EQ(w.State().table.RowCount, 3);
-  // A deleted file: the sample, under that name.
+  // A deleted file: a box names it, and the sample shows under no name with widths of its
+  // own, so that Save cannot write it over the missing file. The entry stays first.
   std::remove(gone.c_str());
+  w.Grid()->SetColumnWidths({0, 0});
   Choose(w, kCmdRecentFirst + 2);
+  ASSERT_EQ(ui_.Messages().size(), 2u);
+  EXPECT_TRUE(ui_.Messages()[1].text.contains(QStringLiteral("gone.csv")));
   EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_EQ(w.State().table.FileName, "");
+  EXPECT_EQ(w.windowTitle().toStdString(), window_texts::kCaption);
+  for (int width : w.Grid()->ColumnWidths()) EXPECT_GT(width, 0);
   EXPECT_EQ(w.State().settings.RF[0], gone);
+  ui_.fileAnswers.push_back(std::nullopt);
+  Key(w, Qt::Key_S);
+  EXPECT_FALSE(table::IsExistingFile(gone));
+}
+
+// A start-up file that is gone is named too, and the sample shows under no name.
+TEST_F(PlankwrightWindowTest, AStartUpFileThatIsGoneIsNamed) {
+  const std::string gone = folder_.File("gone.csv");
+  MainWindow& w = Start("RF0=" + gone + "\nRW0= 5|\nSortOrder= 1| 1\n");
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(ui_.Messages()[0].text.contains(QStringLiteral("gone.csv")));
+  EXPECT_EQ(w.State().table.FileName, "");
+  EXPECT_EQ(w.State().table.ColCount, 9);
+  EXPECT_TRUE(w.State().sort.Spec.empty());
+  for (int width : w.Grid()->ColumnWidths()) EXPECT_GT(width, 5);
+  // The entry keeps what it had, for when the file is back.
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(SavedSettings().Get("All", "RF0"), gone);
+  EXPECT_EQ(SavedSettings().Get("All", "RW0"), "5|");
+  EXPECT_EQ(SavedSettings().Get("All", "SortOrder"), "1| 1");
+}
+
+// Columns a reload brings that the widths text has no width for are fitted, and the widths
+// then stored hold them.
+TEST_F(PlankwrightWindowTest, ColumnsAReloadAddsAreFitted) {
+  MainWindow& w = StartOn("t.csv", kTable, "RW0= 90| 80|\n");
+  ASSERT_EQ(w.Grid()->ColumnWidth(0), 90);
+  File("t.csv", "N,L,Third column\r\n1,c,x\r\n");
+  Choose(w, kCmdReload);
+  ASSERT_EQ(w.State().table.ColCount, 3);
+  EXPECT_EQ(w.Grid()->ColumnWidth(0), 90);
+  EXPECT_GT(w.Grid()->ColumnWidth(2), 40);
+  // The same after a change made outside.
+  File("t.csv", "N,L,Third column,Fourth column\r\n1,c,x,y\r\n2,d,e,f\r\n");
+  ui_.messageAnswers.push_back(table::MessageAnswer::Yes);
+  w.CheckFileChange();
+  ASSERT_EQ(w.State().table.ColCount, 4);
+  EXPECT_GT(w.Grid()->ColumnWidth(3), 40);
+  EXPECT_TRUE(w.close());
+  const std::string widths = SavedSettings().Get("All", "RW0").value_or("");
+  EXPECT_EQ(widths.find(" 0|"), std::string::npos) << widths;
+  EXPECT_EQ(std::count(widths.begin(), widths.end(), '|'), 4) << widths;
+}
+
+// A sort stays with the file it was made on: another file opens unsorted, and the file
+// sorted before opens sorted again.
+TEST_F(PlankwrightWindowTest, EachFileKeepsItsOwnSort) {
+  const std::string other = File("other.csv", "City,N\r\nZurich,1\r\nBern,2\r\n");
+  MainWindow& w = StartOn("t.csv", kTable, "SortOrder= 2| 0\nRF1=" + other + "\n");
+  ASSERT_EQ(w.State().sort.Spec.size(), 1u);
+  EXPECT_EQ(CellsOf(w.State().table)[0][1], "a");
+  Choose(w, kCmdRecentFirst + 1);
+  EXPECT_EQ(w.State().table.FileName, other);
+  EXPECT_TRUE(w.State().sort.Spec.empty());
+  EXPECT_EQ(CellsOf(w.State().table)[0][0], "Zurich");
+  Choose(w, kCmdRecentFirst + 1);
+  ASSERT_EQ(w.State().sort.Spec.size(), 1u);
+  EXPECT_EQ(CellsOf(w.State().table)[0][1], "a");
+  // SortOrder names the sort of the file open at the end, and each entry keeps its own.
+  Choose(w, kCmdRecentFirst + 1);
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(SavedSettings().Get("All", "SortOrder"), "");
+  EXPECT_EQ(SavedSettings().Get("All", "RS1"), " 2| 0");
+}
+
+// A file named at start-up is not sorted by the sort of the file open last.
+TEST_F(PlankwrightWindowTest, AFileNamedAtStartUpKeepsItsOwnSort) {
+  const std::string last = File("last.csv", kTable);
+  const std::string named = File("named.csv", "N,L\r\n1,y\r\n2,z\r\n");
+  table::testing::WriteBytes(paths_.settingsFile, "[All]\nRF0=" + last + "\nSortOrder= 2| 0\n");
+  window_ = std::make_unique<MainWindow>(ui_, paths_, named);
+  EXPECT_EQ(window_->State().table.FileName, named);
+  EXPECT_TRUE(window_->State().sort.Spec.empty());
+  EXPECT_EQ(CellsOf(window_->State().table)[0][1], "y");
+}
+
+// The status line's first part shows the row position whole, however many rows.
+TEST_F(PlankwrightWindowTest, TheRowPositionIsShownWhole) {
+  std::string bytes = "N\r\n";
+  bytes.reserve(3 * 1000000 + 3);
+  for (int i = 0; i < 1000000; ++i) bytes += "1\r\n";
+  MainWindow& w = StartOn("t.csv", bytes);
+  Key(w, Qt::Key_End, Qt::NoModifier);
+  ASSERT_EQ(w.StatusText(1), QStringLiteral("  Row: 1,000,000 of 1,000,000"));
+  const auto* first = qobject_cast<const QLabel*>(w.StatusPart(1));
+  EXPECT_GE(first->width(), first->sizeHint().width());
+  EXPECT_EQ(w.StatusPart(2)->x(), first->geometry().right() + 1);
+  // A short text keeps the least width.
+  Key(w, Qt::Key_Home, Qt::NoModifier);
+  StartOn("s.csv", kTable);
+  EXPECT_EQ(window_->StatusPart(1)->width(), 150);
+}
+
+// With no file yet (the sample on a first start), Save asks for a name.
+TEST_F(PlankwrightWindowTest, TheFirstSaveWithNoFileAsksForAName) {
+  MainWindow& w = Start();
+  ASSERT_EQ(w.State().table.FileName, "");
+  const std::string saved = folder_.File("first.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(saved));
+  Key(w, Qt::Key_S);
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_EQ(w.State().table.FileName, saved);
+  EXPECT_TRUE(table::IsExistingFile(saved));
+  EXPECT_EQ(w.State().settings.RF[0], saved);
 }
 
 TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
@@ -597,7 +724,14 @@ TEST_F(PlankwrightWindowTest, RecordDialogOpensOnTheCurrentRowFromKeysAndMenu) {
 TEST_F(PlankwrightWindowTest, CtrlXDoesNothing) {
   MainWindow& w = StartOn("t.csv", kTable);
   const int beeps = ui_.beeps;
+  const table::testing::Rows cells = table::testing::CellsOf(w.State().table);
+  ui_.clipboard = QStringLiteral("p|q|\r\n\r\n");
   Key(w, Qt::Key_X);
+  // Letters typed in the grid change nothing either: records are edited in their dialog.
+  for (int key : {Qt::Key_V, Qt::Key_E, Qt::Key_X}) Key(w, key, Qt::NoModifier);
+  EXPECT_EQ(table::testing::CellsOf(w.State().table), cells);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(ui_.clipboard, "p|q|\r\n\r\n");
   EXPECT_EQ(ui_.beeps, beeps);
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.Action(kCmdCaseSensitive)->isCheckable());
@@ -685,10 +819,12 @@ TEST_F(PlankwrightWindowTest, SettingsAfterCloseHoldEveryKeyInOrder) {
   for (int i = 0; i < 16; ++i)
     expected.push_back(
         QStringLiteral("CustomColorC%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
+  for (int i = 0; i < 10; ++i) expected.push_back("RS" + std::to_string(i));
   EXPECT_EQ(keys, expected);
   const table::IniFile ini = SavedSettings();
   EXPECT_EQ(ini.Get("All", "RF0"), folder_.File("t.csv"));
   EXPECT_EQ(ini.Get("All", "SortOrder"), " 2| 0");
+  EXPECT_EQ(ini.Get("All", "RS0"), " 2| 0");
   EXPECT_EQ(ini.Get("All", "CurrentRow"), "1");
   EXPECT_EQ(ini.Get("All", "FontName"), "Courier New");
   const std::string widths = ini.Get("All", "RW0").value_or("");

@@ -330,6 +330,39 @@ TEST_F(RecordDialogTest, PlankwrightStoresItsPlacement) {
   EXPECT_EQ(settings_.ETopTB, 180);
 }
 
+// However small the stored size, or the window made, every control stays in reach: the buttons
+// and the Value box lie inside the dialog, side by side, none of them hidden.
+TEST_F(RecordDialogTest, TheDialogKeepsEveryControlInReach) {
+  for (Variant variant : {Variant::Plankwright, Variant::Zellom}) {
+    SCOPED_TRACE(variant == Variant::Zellom ? "Zellom" : "Plankwright");
+    table_ = MakeTable({"a"}, {{"x"}});
+    settings_.EWidth = 40;
+    settings_.EHeight = 30;
+    RecordDialog& d = Open(variant);
+    for (const QSize asked : {QSize(40, 30), QSize(10, 10)}) {
+      d.resize(asked);
+      QApplication::processEvents();
+      const QRect inside = d.rect();
+      std::vector<QWidget*> controls = {d.ValueBox(), d.FieldList(),
+                                        d.Button(RecordButton::ExitSave)};
+      for (RecordButton b : {RecordButton::ExitNoSave, RecordButton::UpdateNextField}) {
+        if (d.Button(b) != nullptr) controls.push_back(d.Button(b));
+      }
+      controls.push_back(d.findChild<QPushButton*>(QString::number(
+          variant == Variant::Zellom ? record_ids::kZellomClear : record_ids::kClear)));
+      for (QWidget* c : controls) {
+        ASSERT_NE(c, nullptr);
+        SCOPED_TRACE(c->objectName().toStdString());
+        EXPECT_TRUE(inside.contains(c->geometry()))
+            << c->geometry().x() << "," << c->geometry().y();
+        EXPECT_GE(c->height(), 20);
+      }
+      EXPECT_GE(d.ValueBox()->height(), 40);
+    }
+    dialog_.reset();
+  }
+}
+
 TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {
   struct Case {
     const char* name;
@@ -433,7 +466,8 @@ TEST_F(RecordPictureDialogTest, PathFormsAndMissingFiles) {
   const Case cases[] = {
       {"..\\pics\\cat.PNG", true}, {".\\pics\\cat.PNG", true}, {"../pics/cat.PNG", true},
       {"./pics/cat.PNG", true},    {absolute, true},           {"..\\pics\\dog.PNG", false},
-      {"pics/cat.PNG", false},  // relative to neither the program folder nor anything else
+      {"pics/cat.PNG", true},  // a table with no file: in the program folder
+      {"pics/dog.PNG", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
@@ -480,9 +514,9 @@ TEST_F(RecordPictureDialogTest, BadPicturesDrawNothingAndNeverBlock) {
     QString text;
   };
   const Case cases[] = {
-      {"./corrupt.png", true, {}},
-      {"./truncated.jpg", true, {}},
-      {"./empty.png", true, {}},
+      {"./corrupt.png", true, QString::fromUtf8(window_texts::kPictureUnreadable)},
+      {"./truncated.jpg", true, QString::fromUtf8(window_texts::kPictureUnreadable)},
+      {"./empty.png", true, QString::fromUtf8(window_texts::kPictureUnreadable)},
       {"./huge.png", true, QString::fromUtf8(window_texts::kPictureTooLarge)},
       {"./folder.png", false, {}},
       {"./pipe.png", false, {}},

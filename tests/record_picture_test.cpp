@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 namespace table {
 namespace {
 
@@ -43,6 +45,36 @@ TEST(RecordPictureTest, PathFormsResolveAgainstTheProgramFolder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
     EXPECT_EQ(ResolveImagePath(c.value, folder), c.path);
+  }
+}
+
+// A bare name or a relative path is looked up beside the table's file, then in the program
+// folder, never in the current folder.
+TEST(RecordPictureTest, RelativeValuesAreFoundBesideTheTableThenInTheProgramFolder) {
+  testing::TempFolder tables;
+  testing::TempFolder program;
+  const std::string tableFolder = tables.path() + "/";
+  const std::string programFolder = program.path() + "/";
+  testing::WriteBytes(tables.File("both.png"), "t");
+  testing::WriteBytes(program.File("both.png"), "p");
+  testing::WriteBytes(program.File("program.png"), "p");
+  struct Case {
+    const char* value;
+    const char* table;  // folder of the table's file, or "" for a table with no file
+    std::string path;
+  };
+  const Case cases[] = {
+      {"both.png", "t", tableFolder + "both.png"},
+      {"program.png", "t", programFolder + "program.png"},
+      {"nowhere.png", "t", tableFolder + "nowhere.png"},
+      {"both.png", "", programFolder + "both.png"},
+      {"./both.png", "t", programFolder + "both.png"},
+      {"..\\both.png", "t", programFolder + "both.png"},
+      {"/abs/a.png", "t", "/abs/a.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.table);
+    EXPECT_EQ(FindImagePath(c.value, *c.table ? tableFolder : "", programFolder), c.path);
   }
 }
 

@@ -49,9 +49,11 @@ TEST(Settings, FirstStartWritesEveryKeyInOrder) {
                         "ELeft", "ETop", "EWidth", "EHeight", "ETopTB"}) {
     plankKeys.push_back(k);
   }
+  plankKeys = WithCustomColors(plankKeys);
+  for (int i = 0; i < 10; ++i) plankKeys.push_back("RS" + std::to_string(i));
   const Expect expects[] = {
       {Variant::Zellom, WithCustomColors(testing::ZellomSettingsKeys())},
-      {Variant::Plankwright, WithCustomColors(plankKeys)},
+      {Variant::Plankwright, plankKeys},
   };
   for (const Expect& e : expects) {
     SCOPED_TRACE(e.variant == Variant::Zellom ? "Zellom" : "Plankwright");
@@ -103,6 +105,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.SortOrder = "2|0|5|1";
     s.RF[3] = "/tmp/x.psv";
     s.RW[3] = " 75| 120|";
+    s.RS[3] = " 2| 1";
     s.CaseSensitive = 1;
     ASSERT_TRUE(Settings(SettingsMode::Save, variant, path, s).ok);
     ProgramSettings back = DefaultSettings(variant);
@@ -121,6 +124,7 @@ TEST(Settings, RoundTripKeepsEveryValue) {
       EXPECT_EQ(back.SortOrder, s.SortOrder);
       EXPECT_EQ(back.RF[3], s.RF[3]);
       EXPECT_EQ(back.RW[3], s.RW[3]);
+      EXPECT_EQ(back.RS[3], s.RS[3]);
       EXPECT_EQ(back.CaseSensitive, 1);
     }
   }

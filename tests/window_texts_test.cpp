@@ -26,6 +26,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kFileErrorCaption, "File Error"},
       {document_texts::kSaveFileAsCaption, "Save File As"},
       {document_texts::kOpenFilter, "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv)"},
+      {document_texts::kSaveAsFilter,
+       "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
       {window_texts::kSummaryReportCaption, "Summary Report"},
@@ -34,6 +36,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {zellom::window_texts::kCaption, "Zellom   v3.02"},
       {zellom::window_texts::kHeaderTitleCaption, "Enter Header Title:"},
       {zellom::window_texts::kGoToCellCaption, "Enter Col,Row:"},
+      {zellom::window_texts::kHelpPageMissing, "Help page not found: "},
+      {window_texts::kPictureUnreadable, "Picture cannot be read"},
   };
   for (const Case& c : cases) EXPECT_EQ(std::string(c.text), c.documented);
 }

@@ -47,7 +47,7 @@ TEST_F(ZellomClipboardTest, CopyAndDeleteWithTheKeysThenUndo) {
   MainWindow& w = StartOn(kTable);
   EXPECT_FALSE(UndoEnabled(w));
   SelectBlock(w, 0, 0, 2, 2);
-  Key(Qt::Key_C);
+  Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(ui_.clipboard, "1|2|\r\n4|5|\r\n\r\n");
   EXPECT_TRUE(ui_.clipboardHtml.contains("<tr><td>1</td><td>2</td></tr>"))
       << ui_.clipboardHtml.toStdString();
@@ -90,14 +90,14 @@ TEST_F(ZellomClipboardTest, CutThenUndoAtAnotherCell) {
   EXPECT_EQ(NormalizeBlock(w.State().selection.Blocks.back()), (BlockRect{1, 1, 2, 2}));
 }
 
-// The X key and the cell menu's Cut record for undo as the toolbar button does.
+// Ctrl+X and the cell menu's Cut record for undo as the toolbar button does.
 TEST_F(ZellomClipboardTest, EveryCutAndDeleteCanBeUndone) {
   struct Case {
     const char* name;
     std::function<void(MainWindow&)> run;
   };
   const Case cases[] = {
-      {"X key", [this](MainWindow&) { Key(Qt::Key_X); }},
+      {"Ctrl+X", [this](MainWindow&) { Key(Qt::Key_X, Qt::ControlModifier); }},
       {"cell menu Cut", [](MainWindow& w) { MenuAction(w.CellMenu(), kCmdCellCut)->trigger(); }},
       {"cell menu Delete",
        [](MainWindow& w) { MenuAction(w.CellMenu(), kCmdCellDelete)->trigger(); }},
@@ -127,15 +127,15 @@ TEST_F(ZellomClipboardTest, MultiLineAndSeparatorCellsRoundTripByteForByte) {
   ASSERT_EQ(before[0][1], pipes);
   ASSERT_NE(before[0][0].find('\n'), std::string::npos);
   SelectBlock(w, 0, 0, 1, 3);
-  Key(Qt::Key_C);
+  Key(Qt::Key_C, Qt::ControlModifier);
   Click(w, 1, 0);
-  Key(Qt::Key_V);
+  Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Cells(w), (Rows{before[0], before[0], before[2]}));
   EXPECT_EQ(NormalizeBlock(w.State().selection.Blocks.back()), (BlockRect{0, 1, 2, 1}));
 
   // Cut and Undo in place.
   SelectBlock(w, 1, 0, 1, 3);
-  Key(Qt::Key_X);
+  Key(Qt::Key_X, Qt::ControlModifier);
   EXPECT_EQ(Cells(w)[1], (std::vector<std::string>{"", "", ""}));
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(Cells(w), (Rows{before[0], before[0], before[2]}));
@@ -228,14 +228,14 @@ TEST_F(ZellomClipboardTest, APasteTheCodePageCannotHoldIsRefused) {
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
   ui_.clipboard = QString::fromUtf8("ok|\xE4\xB8\xAD|");
   Click(w, 0, 0);
-  Key(Qt::Key_V);
+  Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(ui_.beeps, 1);
   EXPECT_EQ(Cells(w), (Rows{{"caf\xE9", "x"}}));
   ui_.clipboard = QString::fromUtf8("\xC3\xA9t\xC3\xA9|");
-  Key(Qt::Key_V);
+  Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Cells(w), (Rows{{"\xE9t\xE9", "x"}}));
   // And the copy gives the characters back.
-  Key(Qt::Key_C);
+  Key(Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(ui_.clipboard, QString::fromUtf8("\xC3\xA9t\xC3\xA9|\r\n\r\n"));
 }
 

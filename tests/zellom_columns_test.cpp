@@ -98,9 +98,11 @@ TEST_F(ZellomWindowTest, AHeaderPressCancelsARunningEditFirst) {
   EXPECT_FALSE(w.InPlaceEditor()->hasFocus());
   EXPECT_LT(w.InPlaceEditor()->x(), 0);
   EXPECT_EQ(w.State().sort.Spec, (table::SortSpec{{1, table::SortDirection::Ascending}}));
-  // (X would cut the cell: any letter without a command shows that nothing types.)
+  // A letter typed now starts an edit of the current cell, Al, shown first: Bob stays.
   QTest::keyClicks(QApplication::focusWidget(), "q");
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "Bob");
+  EXPECT_EQ(w.State().table.D.Cell(1, 2), "q");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_EQ(w.State().table.D.Cell(1, 2), "Al");
 }
 

@@ -269,18 +269,74 @@ TEST_F(ZellomEditingTest, SelectionGesturesWithTheKeys) {
   Key(w, Qt::Key_Down, Qt::ShiftModifier);
   Key(w, Qt::Key_Space, Qt::ShiftModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 7, 4, 8}));
-  // A without Ctrl does nothing; with Ctrl it selects the table. C, X and V never move it.
-  Key(w, Qt::Key_A);
-  EXPECT_EQ(Block(w, 1), (BlockRect{0, 7, 4, 8}));
+  // Ctrl+A selects the table. Ctrl+C, X and V never move it.
   Key(w, Qt::Key_A, Qt::ControlModifier);
   EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
   EXPECT_EQ(w.State().table.CurrentRow, 0);
   EXPECT_EQ(w.State().table.Dirty, 0);  // moving rewrites the editors but changes nothing
   for (int key : {Qt::Key_C, Qt::Key_X, Qt::Key_V}) {
-    for (Qt::KeyboardModifiers m : {Qt::NoModifier, Qt::ControlModifier}) {
-      Key(w, key, m);
-      EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
-    }
+    Key(w, key, Qt::ControlModifier);
+    EXPECT_EQ(Block(w, 1), (BlockRect{0, 0, 4, 19}));
+  }
+}
+
+// Letters typed over a cell are its new text, as in a spreadsheet, whatever the clipboard holds:
+// only the clipboard's chords copy, cut and paste. ESC brings the old text back.
+TEST_F(ZellomEditingTest, TypingOverACellReplacesItsTextAndEscapeBringsItBack) {
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode);
+    MainWindow& w = StartOn(kTable, "EditMode=" + std::to_string(mode) + "\n");
+    ui_.clipboard = QStringLiteral("p|q|\r\nr|s|\r\n\r\n");
+    Click(w, 1, 1);
+    for (int key : {Qt::Key_V, Qt::Key_E, Qt::Key_X}) Key(w, key);
+    QLineEdit* editor = mode == 1 ? w.FixedEditor() : w.InPlaceEditor();
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), "vex");
+    EXPECT_EQ(Cell(w, 1, 1), "vex");
+    EXPECT_EQ(Cell(w, 0, 0), "1");
+    EXPECT_EQ(Cell(w, 2, 2), "9");
+    EXPECT_EQ(ui_.clipboard, "p|q|\r\nr|s|\r\n\r\n");
+    Key(w, Qt::Key_Escape);
+    EXPECT_EQ(Cell(w, 1, 1), "5");
+    EXPECT_TRUE(w.Grid()->hasFocus());
+    // A capital and a blank start an edit too; ENTER keeps what was typed.
+    Key(w, Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), 'A', Qt::ShiftModifier);
+    Key(w, Qt::Key_Return);
+    EXPECT_EQ(Cell(w, 1, 1), " A");
+    window_.reset();
+  }
+}
+
+TEST_F(ZellomEditingTest, TheClipboardTakesItsChordsOnly) {
+  struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    table::testing::Rows cells;
+    QString clipboard;
+  };
+  const table::testing::Rows kept = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
+  const table::testing::Rows pasted = {{"p", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
+  const table::testing::Rows cut = {{"", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
+  const Case cases[] = {
+      {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, kept, "1|\r\n\r\n"},
+      {"Ctrl+Insert", Qt::Key_Insert, Qt::ControlModifier, kept, "1|\r\n\r\n"},
+      {"Ctrl+X", Qt::Key_X, Qt::ControlModifier, cut, "1|\r\n\r\n"},
+      {"Shift+Delete", Qt::Key_Delete, Qt::ShiftModifier, cut, "1|\r\n\r\n"},
+      {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, pasted, "p|"},
+      {"Shift+Insert", Qt::Key_Insert, Qt::ShiftModifier, pasted, "p|"},
+      {"Insert", Qt::Key_Insert, Qt::NoModifier, kept, "p|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MainWindow& w = StartOn(kTable);
+    ui_.clipboard = QStringLiteral("p|");
+    Key(w, c.key, c.modifiers);
+    EXPECT_EQ(table::testing::CellsOf(w.State().table), c.cells);
+    EXPECT_EQ(ui_.clipboard, c.clipboard);
+    EXPECT_TRUE(w.Grid()->hasFocus());
+    window_.reset();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QThread>
@@ -644,6 +645,9 @@ TEST_F(ZellomWindowTest, HelpWindowWidthFollowsTheFontSize) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().startsWith("  Navigate cell by cell\r\n") ||
                 text->toPlainText().startsWith("  Navigate cell by cell\n"));
+    // Every line can be read without scrolling sideways: the long ones wrap.
+    QApplication::processEvents();
+    EXPECT_EQ(text->horizontalScrollBar()->maximum(), 0);
     window_.reset();
   }
 }
@@ -656,6 +660,20 @@ TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
   EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/index.html"));
   EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
   EXPECT_EQ(w.findChild<QTextBrowser*>(), nullptr);
+}
+
+TEST_F(ZellomWindowTest, AMissingHelpPageIsNamed) {
+  MainWindow& w = Start();
+  w.SetHelpFoldersForTesting({folder_.path()});
+  QTest::keyClick(&w, Qt::Key_F1);
+  w.Dispatch(kCmdTutorial2);
+  EXPECT_TRUE(ui_.openedUrls.empty());
+  const std::vector<table::MessageBoxRequest> shown = ui_.Messages();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].text.toStdString(),
+            std::string(window_texts::kHelpPageMissing) + "index.html");
+  EXPECT_EQ(shown[1].text.toStdString(),
+            std::string(window_texts::kHelpPageMissing) + "tutorial2.html");
 }
 
 // Where the desktop has nothing to open the help pages with, they show in a window of the
@@ -825,6 +843,13 @@ TEST_F(ZellomWindowTest, SaveAsNamesTheNewFileInTheTitle) {
   ui_.fileAnswers.push_back(QString::fromStdString(copy));
   QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(ReadBytes(copy), "a\r\n1\r\n");
+  // The dialog offers every format the program writes, and any other name.
+  const auto save = std::find_if(ui_.shown.begin(), ui_.shown.end(), [](const auto& s) {
+    return s.kind == table::ScriptedUiServices::Shown::Save;
+  });
+  ASSERT_NE(save, ui_.shown.end());
+  EXPECT_EQ(save->file.filter.toStdString(),
+            "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)");
   EXPECT_EQ(w.windowTitle().toStdString(),
             std::string(window_texts::kCaption) + table::document_texts::kTitleGap + copy);
 }

@@ -21,8 +21,7 @@ table::DocumentRules ZellomDocumentRules(const ProgramPaths& paths) {
   rules.caption = MainWindow::Caption().toStdString();
   rules.programFolder = paths.programFolder;
   rules.wordListFolder = paths.dataFolder.empty() ? table::ExecutableFolder() : paths.dataFolder;
-  // A .tsv name can still be typed.
-  rules.saveAsFilter = "CSV/PSV (*.csv *.psv)";
+  rules.saveAsFilter = table::document_texts::kSaveAsFilter;
   return rules;
 }
 

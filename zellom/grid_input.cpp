@@ -1,5 +1,6 @@
 // The grid's keyboard, mouse and context menus: the block selection gestures.
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -84,24 +85,27 @@ bool MainWindow::GridKey(QKeyEvent* event) {
   const int64_t page = std::max(1, grid_->VisibleRows());
   switch (event->key()) {
     case Qt::Key_A:
-      if (ctrl) {
-        SelectAll(state_.selection, state_.table);
-        grid_->EnsureCellVisible(0, 0);
-        RefreshCellStatus();
-        grid_->RedrawAll();
-      }
+      if (!ctrl) break;
+      SelectAll(state_.selection, state_.table);
+      grid_->EnsureCellVisible(0, 0);
+      RefreshCellStatus();
+      grid_->RedrawAll();
       return true;
+    // The clipboard takes its chords only: a plain letter is typed into the cell.
     case Qt::Key_C:
-      Dispatch(kCmdCopy);
-      return true;
     case Qt::Key_X:
-      Dispatch(kCmdCut);
-      return true;
     case Qt::Key_V:
-      Dispatch(kCmdPaste);
+      if (!ctrl) break;
+      Dispatch(event->key() == Qt::Key_C   ? kCmdCopy
+               : event->key() == Qt::Key_X ? kCmdCut
+                                           : kCmdPaste);
+      return true;
+    case Qt::Key_Insert:
+      if (ctrl) Dispatch(kCmdCopy);
+      if (shift) Dispatch(kCmdPaste);
       return true;
     case Qt::Key_Delete:
-      Dispatch(kCmdDelete);
+      Dispatch(shift ? kCmdCut : kCmdDelete);
       return true;
     case Qt::Key_Tab:
       Move(0, 1, shift);
@@ -132,6 +136,7 @@ bool MainWindow::GridKey(QKeyEvent* event) {
            int64_t{state_.table.ColCount} - state_.table.CurrentCol - 1, shift);
       return true;
     case Qt::Key_Space:
+      if (!ctrl && !shift) break;
       if (SelectWholeLines(state_.selection, state_.table, ctrl, shift)) {
         grid_->RedrawAll();
         RefreshCellStatus();
@@ -139,8 +144,25 @@ bool MainWindow::GridKey(QKeyEvent* event) {
       }
       return true;
     default:
-      return false;
+      break;
   }
+  return TypeIntoCell(event);
+}
+
+// A printable character starts an edit of the current cell, as in a spreadsheet: the editor
+// takes the key over its selected text, so the character replaces the cell's text and ESC
+// brings the old text back.
+bool MainWindow::TypeIntoCell(QKeyEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers();
+  if (m & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString text = event->text();
+  if (text.isEmpty() || !text.front().isPrint()) return false;
+  BeginEdit(state_.settings.EditMode != 1);
+  QLineEdit* editor = state_.settings.EditMode == 1 ? fixedEditor_ : inPlaceEditor_;
+  if (!editor->hasFocus()) return true;
+  QKeyEvent typed(QEvent::KeyPress, event->key(), m, text, event->isAutoRepeat());
+  QApplication::sendEvent(editor, &typed);
+  return true;
 }
 
 void MainWindow::BuildContextMenus() {

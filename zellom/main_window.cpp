@@ -232,7 +232,10 @@ void MainWindow::DisplayLocalHelp() {
 }
 
 QString MainWindow::HelpPagePath(const QString& page) const {
-  for (const std::string& folder : {table::ExecutableFolder(), paths_.dataFolder}) {
+  const std::vector<std::string> folders =
+      helpFolders_.empty() ? std::vector<std::string>{table::ExecutableFolder(), paths_.dataFolder}
+                           : helpFolders_;
+  for (const std::string& folder : folders) {
     if (folder.empty()) continue;
     const QString path = QString::fromStdString(folder) + QStringLiteral("/help/") + page;
     if (QFileInfo::exists(path)) return QFileInfo(path).absoluteFilePath();
@@ -242,7 +245,11 @@ QString MainWindow::HelpPagePath(const QString& page) const {
 
 void MainWindow::OpenHelpPage(const QString& page) {
   const QString path = HelpPagePath(page);
-  if (path.isEmpty()) return;
+  if (path.isEmpty()) {
+    table::CenteredMessageBox(ui_, this, QString::fromUtf8(window_texts::kHelpPageMissing) + page,
+                              table::kOk | table::kIconExclamation, Caption());
+    return;
+  }
   // A desktop with no browser (or none for local files) still shows the pages.
   if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
     table::ShowHelpPageInOwnWindow(this, path);

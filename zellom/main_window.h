@@ -70,6 +70,10 @@ class MainWindow : public QWidget {
   const ProgramPaths& Paths() const { return paths_; }
   // The full path of help page `page` ("index.html"); empty when it is not found.
   QString HelpPagePath(const QString& page) const;
+  // The folders help pages are looked up in, in place of the executable's and the data folder.
+  void SetHelpFoldersForTesting(std::vector<std::string> folders) {
+    helpFolders_ = std::move(folders);
+  }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
@@ -141,6 +145,7 @@ class MainWindow : public QWidget {
   // The grid's keys, mouse and context menus (grid_input.cpp).
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
+  bool TypeIntoCell(QKeyEvent* event);
   void Move(int64_t dRow, int64_t dCol, bool shift);
   void BuildContextMenus();
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
@@ -217,6 +222,7 @@ class MainWindow : public QWidget {
   QMenu* headerMenu_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* lastContextMenu_ = nullptr;
+  std::vector<std::string> helpFolders_;  // empty: the executable's folder and the data folder
   int dispatchCount_ = 0;
   int lastCommand_ = 0;
 };

@@ -22,6 +22,9 @@ inline constexpr const char* kCopyNotMade = "  Not done: not enough memory for t
 inline constexpr const char* kPasteNotStored =
     "  Not all written: not enough memory to store the cells' texts";
 
+// F1 or a tutorial whose page is not installed: "Help page not found: <page>".
+inline constexpr const char* kHelpPageMissing = "Help page not found: ";
+
 // The captions of the row and column commands' input boxes, which carry their question.
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";

@@ -1,0 +1,151 @@
+// The program's own dialogs (platform/qt_ui_services.cpp), opened headless and answered as a
+// user would.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "core/messages.h"
+#include "platform/ui_services.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+// Runs `act` on the modal dialog of type `Dialog` once it is open.
+template <typename Dialog>
+void WhenOpen(std::function<void(Dialog&)> act) {
+  auto* timer = new QTimer;
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) {
+      timer->stop();
+      timer->deleteLater();
+      act(*dialog);
+    }
+  });
+  timer->start(10);
+}
+
+// OK without a change keeps the font the dialog was opened on, its style bits above all: a
+// style the dialog picked for a family it could not match must not come back as the choice.
+TEST(QtFontDialog, OkWithoutAChangeKeepsTheFont) {
+  const FontChoice cases[] = {{"DejaVu Sans", 10, 0}, {"DejaVu Sans", 12, 1},
+                              {"DejaVu Sans", 9, 2},  {"DejaVu Sans Mono", 10, 3},
+                              {"Tahoma", 10, 0},      {"Courier New", 9, 0}};
+  for (const FontChoice& c : cases) {
+    SCOPED_TRACE(c.name.toStdString() + " " + std::to_string(c.attributes));
+    bool shownItalic = true;
+    WhenOpen<QFontDialog>([&shownItalic](QFontDialog& d) {
+      shownItalic = d.currentFont().italic();
+      d.accept();
+    });
+    const std::optional<FontChoice> chosen = QtUiServices().FontDialog(nullptr, c, QPoint());
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(shownItalic, (c.attributes & 2) != 0);
+    EXPECT_EQ(chosen->attributes, c.attributes);
+    EXPECT_EQ(chosen->pointSize, c.pointSize);
+    if (QFontDatabase::hasFamily(c.name)) {
+      EXPECT_EQ(chosen->name, c.name);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+// A full path typed into the name box and ENTER opens that file, wherever the dialog stands.
+TEST(QtOpenDialog, OpensAFullPathTypedIntoTheNameBox) {
+  testing::TempFolder files;
+  testing::TempFolder elsewhere;
+  const std::string path = files.File("typed.csv");
+  testing::WriteBytes(path, "a\r\n1\r\n");
+  FileDialogRequest request;
+  request.filter = QString::fromUtf8(document_texts::kOpenFilter);
+  request.initialFolder = QString::fromStdString(elsewhere.path());
+  WhenOpen<QFileDialog>([&path](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->setFocus();
+    QTest::keyClicks(name, QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (d.isVisible()) d.reject();
+  });
+  const std::optional<QString> chosen = QtUiServices().OpenFileDialog(nullptr, request);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->toStdString(), path);
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+TEST(QtSaveDialog, SavesToAFullPathTypedIntoTheNameBox) {
+  testing::TempFolder files;
+  testing::TempFolder elsewhere;
+  const std::string path = files.File("typed.csv");
+  FileDialogRequest request;
+  request.filter = QString::fromUtf8(document_texts::kOpenFilter);
+  request.initialFolder = QString::fromStdString(elsewhere.path());
+  WhenOpen<QFileDialog>([&path](QFileDialog& d) {
+    auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    name->clear();
+    name->setFocus();
+    QTest::keyClicks(name, QString::fromStdString(path));
+    QTest::keyClick(name, Qt::Key_Return);
+    if (d.isVisible()) d.reject();
+  });
+  const std::optional<QString> chosen = QtUiServices().SaveFileDialog(nullptr, request);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->toStdString(), path);
+}
+
+}  // namespace
+}  // namespace table
+
+namespace table {
+namespace {
+
+// The input boxes carry their question in the title bar: each is wide enough to show it whole
+// beside the title bar's buttons, and its field spans the box.
+TEST(QtInputBox, IsWideEnoughForItsCaption) {
+  for (const char* caption : {"Enter Header Title:", "Enter Col,Row:", "GoTo Row:"}) {
+    SCOPED_TRACE(caption);
+    QFont title = QApplication::font();
+    title.setBold(true);
+    int width = 0;
+    int fieldRight = 0;
+    WhenOpen<QDialog>([&](QDialog& d) {
+      width = d.width();
+      if (auto* field = d.findChild<QLineEdit*>()) fieldRight = field->geometry().right();
+      d.reject();
+    });
+    EXPECT_FALSE(
+        QtUiServices()
+            .InputBox(nullptr, QString::fromUtf8(caption), QString(), QRect(100, 100, 200, 100))
+            .has_value());
+    EXPECT_GE(width, QFontMetrics(title).horizontalAdvance(QString::fromUtf8(caption)) + 100);
+    EXPECT_GT(fieldRight, width - 30);
+    EXPECT_LT(fieldRight, width);
+  }
+}
+
+}  // namespace
+}  // namespace table
