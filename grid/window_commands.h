@@ -1,25 +1,44 @@
 #pragma once
 
-// The part of the command runner's host (command_runner.h) that is the same in every
-// program's window: the hold on the outside-change check, and the beep, the status text and
-// the boxes of a command's result. A program's host adds how an edit ends and what its views
-// refresh.
+// The window's side of the command runner (command_runner.h), the same in every program's
+// window: the hold on the outside-change check, the grid following a command's shape changes,
+// and the beep, the status text and the boxes of its result. What differs between the
+// programs (how an edit ends, what the views refresh) comes as hooks.
 
 #include <QLabel>
 #include <QWidget>
 #include <functional>
 
 #include "command_runner.h"
+#include "grid_view.h"
 #include "platform/ui_services.h"
 
 namespace table {
 
-class WindowCommandHost : public CommandHost {
+struct WindowCommandHooks {
+  // Ends a running edit, keeping what was typed; none for a window without editors.
+  std::function<void()> endRunningEdit;
+  // Refreshes what the program's refresh bits name.
+  std::function<void(uint32_t refresh)> refresh;
+  // The status line shows a new text (its parts may need laying out again).
+  std::function<void()> statusShown;
+  // The outside-change check itself.
+  std::function<void()> checkFile;
+};
+
+class WindowCommandHost final : public CommandHost {
  public:
-  // `status` is the status line's third part; `check` runs the outside-change check.
-  WindowCommandHost(UiServices& ui, QWidget& window, Table& t, QLabel& status,
-                    std::function<void()> check)
-      : ui_(ui), window_(window), table_(t), status_(status), check_(std::move(check)) {}
+  // `status` is the status line's third part; an inserted column is `insertedColumnWidth`
+  // pixels wide.
+  WindowCommandHost(UiServices& ui, QWidget& window, Table& t, QLabel& status, GridView& grid,
+                    int insertedColumnWidth, WindowCommandHooks hooks)
+      : ui_(ui),
+        window_(window),
+        table_(t),
+        status_(status),
+        grid_(grid),
+        insertedColumnWidth_(insertedColumnWidth),
+        hooks_(std::move(hooks)) {}
 
   // Runs `command` as a command of this window.
   void Run(const CommandRun& run, const Command& command) { RunCommand(*this, run, command); }
@@ -29,26 +48,20 @@ class WindowCommandHost : public CommandHost {
   void RunFileCheck();
 
   Table& CommandTable() override { return table_; }
-  void EndRunningEdit() override {}
+  void EndRunningEdit() override;
   void HoldFileCheck() override { ++holds_; }
   void ReleaseFileCheck() override;
-  // The shape changes and refreshes first (FollowResult), then the beep, the status text and
-  // the boxes.
+  // The shape changes and the refreshes first, then the beep, the status text and the boxes.
   void ApplyResult(const CommandResult& result) override;
 
- protected:
-  // The grid follows the shape changes and the views refresh what `result` names.
-  virtual void FollowResult(const CommandResult& result) = 0;
-  // The status line shows a new text (its parts may need laying out again).
-  virtual void StatusShown() {}
-
+ private:
   UiServices& ui_;
   QWidget& window_;
   Table& table_;
   QLabel& status_;
-
- private:
-  std::function<void()> check_;
+  GridView& grid_;
+  int insertedColumnWidth_;
+  WindowCommandHooks hooks_;
   int holds_ = 0;
   bool checkWaiting_ = false;
 };

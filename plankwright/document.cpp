@@ -233,7 +233,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
   // A dropped file opens as a chosen one does, after the save question.
   return table::TakeFileDrag(event, this, [this](const QString& file) {
-    Runner().Run({}, [this, &file] {
+    commands_->Run({}, [this, &file] {
       OpenReplacing([this, &file] {
         return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
       });

@@ -16,6 +16,7 @@
 #include "core/journal_keeper.h"
 #include "core/program_folder.h"
 #include "grid/grid_view.h"
+#include "grid/window_commands.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
 #include "recent_files.h"
@@ -23,7 +24,6 @@
 
 namespace table {
 class FindDialog;
-class WindowCommandHost;
 }  // namespace table
 
 namespace plankwright {
@@ -165,12 +165,7 @@ class MainWindow : public QWidget {
 
   // The runner's host (command_host.cpp): every command, header click, drop and file check
   // runs through it.
-  class CommandHost;
-  struct CommandHostDeleter {
-    void operator()(CommandHost* host) const;
-  };
-  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
-  table::WindowCommandHost& Runner();
+  std::unique_ptr<table::WindowCommandHost> commands_;
   void StartCommands();
   // The outside-change check itself, run as a command (CheckFileChange).
   void CheckFileChangeNow();

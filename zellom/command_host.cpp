@@ -13,32 +13,15 @@
 
 namespace zellom {
 
-class MainWindow::CommandHost final : public table::WindowCommandHost {
- public:
-  explicit CommandHost(MainWindow& w)
-      : WindowCommandHost(w.ui_, w, w.state_.table, *w.statusParts_[2],
-                          [&w] { w.CheckFileChangeNow(); }),
-        w_(w) {}
-
-  void EndRunningEdit() override { w_.EndRunningEdit(); }
-
- protected:
-  void FollowResult(const CommandResult& result) override {
-    for (const table::ShapeChange& change : result.shapeChanges)
-      w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
-    w_.RefreshAfterCommand(result.refresh);
-  }
-  void StatusShown() override { w_.LayoutStatusParts(); }
-
- private:
-  MainWindow& w_;
-};
-
-void MainWindow::CommandHostDeleter::operator()(CommandHost* host) const { delete host; }
-
-table::WindowCommandHost& MainWindow::Runner() { return *commands_; }
-
-void MainWindow::StartCommands() { commands_.reset(new CommandHost(*this)); }
+void MainWindow::StartCommands() {
+  table::WindowCommandHooks hooks;
+  hooks.endRunningEdit = [this] { EndRunningEdit(); };
+  hooks.refresh = [this](uint32_t what) { RefreshAfterCommand(what); };
+  hooks.statusShown = [this] { LayoutStatusParts(); };
+  hooks.checkFile = [this] { CheckFileChangeNow(); };
+  commands_ = std::make_unique<table::WindowCommandHost>(
+      ui_, *this, state_.table, *statusParts_[2], *grid_, kInsertedColumnWidth, std::move(hooks));
+}
 
 void MainWindow::Dispatch(int command) {
   ++dispatchCount_;
@@ -54,7 +37,7 @@ void MainWindow::Dispatch(int command) {
 }
 
 void MainWindow::RunEntry(const CommandEntry& entry) {
-  Runner().Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
+  commands_->Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
     // A command that does not exist yet.
     if (!entry.Available()) return CommandResult::Refused();
     std::optional<BusyCursor> busy;
@@ -82,12 +65,12 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  Runner().Run({.refresh = kRefreshGrid}, [&] {
+  commands_->Run({.refresh = kRefreshGrid}, [&] {
     return table::HeaderClickCommand(state_.table, state_.sort, column + 1, shift,
                                      table::Variant::Zellom, *grid_);
   });
 }
 
-void MainWindow::CheckFileChange() { Runner().RunFileCheck(); }
+void MainWindow::CheckFileChange() { commands_->RunFileCheck(); }
 
 }  // namespace zellom

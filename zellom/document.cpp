@@ -128,7 +128,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 }
 
 void MainWindow::OpenDroppedFile(const QString& path) {
-  Runner().Run({.refresh = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout}, [&] {
+  commands_->Run({.refresh = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout}, [&] {
     CommandResult result;
     if (table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString()))
       result.changed = table::kChangedTable;

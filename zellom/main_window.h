@@ -18,12 +18,11 @@
 #include "core/program_folder.h"
 #include "grid/find_dialog.h"
 #include "grid/grid_view.h"
+#include "grid/window_commands.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
-namespace table {
-class WindowCommandHost;
-}
+namespace table {}
 
 namespace zellom {
 
@@ -172,14 +171,9 @@ class MainWindow : public QWidget {
   // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
   void RefreshAfterCommand(uint32_t what);
 
-  // The runner's host (commands.cpp): every command, key, click and commit that changes the
+  // The runner's host (command_host.cpp): every command, key, click and commit that changes the
   // table runs through it.
-  class CommandHost;
-  struct CommandHostDeleter {
-    void operator()(CommandHost* host) const;
-  };
-  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
-  table::WindowCommandHost& Runner();
+  std::unique_ptr<table::WindowCommandHost> commands_;
   void StartCommands();
   void RunEntry(const CommandEntry& entry);
   // A running edit ends the way ENTER ends it, keeping what was typed.
