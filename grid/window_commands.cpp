@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "dialog_helpers.h"
+#include "header_click.h"
 
 namespace table {
 
@@ -22,6 +23,12 @@ void WindowCommandHost::RunFileCheck() {
 
 void WindowCommandHost::EndRunningEdit() {
   if (hooks_.endRunningEdit) hooks_.endRunningEdit();
+}
+
+void WindowCommandHost::RunHeaderClick(SortState& sort, int column, bool shift, Variant variant,
+                                       uint32_t refresh) {
+  Run({.refresh = refresh},
+      [&] { return HeaderClickCommand(table_, sort, column + 1, shift, variant, grid_); });
 }
 
 void WindowCommandHost::ReleaseFileCheck() {

@@ -43,6 +43,10 @@ class WindowCommandHost final : public CommandHost {
   // Runs `command` as a command of this window.
   void Run(const CommandRun& run, const Command& command) { RunCommand(*this, run, command); }
 
+  // A click on the title of `column` (from 0), with Shift or without, as a command: the sort,
+  // timed for the status line; the views refresh what `refresh` names.
+  void RunHeaderClick(SortState& sort, int column, bool shift, Variant variant, uint32_t refresh);
+
   // The outside-change check as a command, now; while a command runs, once the last one has
   // ended.
   void RunFileCheck();

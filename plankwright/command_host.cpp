@@ -2,7 +2,6 @@
 // header click, drop and file check of Plankwright's window runs through it.
 
 #include "commands.h"
-#include "grid/header_click.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
 
@@ -45,10 +44,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  commands_->Run({.refresh = kRefreshGrid}, [&] {
-    return table::HeaderClickCommand(state_.table, state_.sort, column + 1, shift,
-                                     table::Variant::Plankwright, *grid_);
-  });
+  commands_->RunHeaderClick(state_.sort, column, shift, table::Variant::Plankwright, kRefreshGrid);
 }
 
 void MainWindow::CheckFileChange() { commands_->RunFileCheck(); }

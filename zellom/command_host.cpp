@@ -5,7 +5,6 @@
 
 #include "busy_cursor.h"
 #include "commands.h"
-#include "grid/header_click.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
 #include "row_column_commands.h"
@@ -65,10 +64,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  commands_->Run({.refresh = kRefreshGrid}, [&] {
-    return table::HeaderClickCommand(state_.table, state_.sort, column + 1, shift,
-                                     table::Variant::Zellom, *grid_);
-  });
+  commands_->RunHeaderClick(state_.sort, column, shift, table::Variant::Zellom, kRefreshGrid);
 }
 
 void MainWindow::CheckFileChange() { commands_->RunFileCheck(); }
