@@ -39,7 +39,7 @@ printf 'cp           %8.3f s\n' "$cp_s"
 printf 'cp + sync    %8.3f s\n' "$cpsync"
 printf 'load         %8.3f s   %s x wc -l\n' "$load" "$(ratio "$load" "$wc")"
 printf 'save         %8.3f s   %s x cp, %s x cp + sync\n' "$save" "$(ratio "$save" "$cp_s")" "$(ratio "$save" "$cpsync")"
-printf 'peak memory  %8.1f MB  after load; budget %s MB (file + 8 bytes a cell + 4 a row + 64 MB)\n' "$peak" "$budget"
+printf 'peak memory  %8.1f MB  after load; budget %s MB (file + 8 bytes a cell + 12 a row + 64 MB)\n' "$peak" "$budget"
 printf 'sort -k2,2   %8.3f s   (LC_ALL=C sort -t, -k2,2)\n' "$gnusort"
 for kind in text integer decimal date; do
   seconds=$(value "sort_${kind}_seconds")

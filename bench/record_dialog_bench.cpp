@@ -1,8 +1,11 @@
 // The Edit Record dialog: how long it takes to open on a wide row, and to show a large picture.
 //   record_dialog_bench [COLUMNS] [PICTURE_WIDTH PICTURE_HEIGHT]
 // Defaults: 500 columns; a 4000 x 3000 JPEG generated here. Each figure is the best of five
-// runs, from building the dialog to its first paint. Run it headless with
-// QT_QPA_PLATFORM=offscreen.
+// runs, from building the dialog to its first paint.
+//   record_dialog_bench --long [BYTES ...]
+// How long it takes to open on one long value, with spaces (words of 7 letters) and without,
+// in both variants; one run each. Default sizes: 100 KB, 1 MB and 10 MB.
+// Run it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -38,9 +41,9 @@ table::Table OneRowTable(const std::vector<std::string>& cells) {
   return t;
 }
 
-// Milliseconds from building the dialog on the table's row to its first paint, best of five.
+// Milliseconds from building the dialog on the table's row to its first paint, best of `runs`.
 double OpenMs(table::Table& t, table::Variant variant, table::ProgramSettings& settings,
-              const std::string& programFolder, bool expectPicture) {
+              const std::string& programFolder, bool expectPicture, int runs = 5) {
   table::ScriptedUiServices ui;
   table::RecordDialogOptions options;
   options.variant = variant;
@@ -48,7 +51,7 @@ double OpenMs(table::Table& t, table::Variant variant, table::ProgramSettings& s
   options.gridRowHeight = 20;
   options.programFolder = programFolder;
   double best = 1e300;
-  for (int run = 0; run < 5; ++run) {
+  for (int run = 0; run < runs; ++run) {
     QElapsedTimer timer;
     timer.start();
     auto values = table::OpenRecordValues(t, 0);
@@ -67,11 +70,42 @@ double OpenMs(table::Table& t, table::Variant variant, table::ProgramSettings& s
   return best;
 }
 
+// `bytes` of letters, with a space after every seventh when `spaces`.
+std::string LongValue(size_t bytes, bool spaces) {
+  std::string value(bytes, 'x');
+  if (spaces) {
+    for (size_t i = 7; i < bytes; i += 8) value[i] = ' ';
+  }
+  return value;
+}
+
+int LongValues(const std::vector<size_t>& sizes) {
+  for (const size_t bytes : sizes) {
+    for (const bool spaces : {true, false}) {
+      table::Table t = OneRowTable({LongValue(bytes, spaces), "short"});
+      for (const table::Variant variant : {table::Variant::Zellom, table::Variant::Plankwright}) {
+        table::ProgramSettings settings = table::DefaultSettings(variant);
+        std::printf("open_%zu_bytes_%s_%s_ms %.2f\n", bytes, spaces ? "words" : "no_spaces",
+                    variant == table::Variant::Zellom ? "zellom" : "plankwright",
+                    OpenMs(t, variant, settings, "/", false, 1));
+        std::fflush(stdout);
+      }
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "--long") {
+    std::vector<size_t> sizes;
+    for (int i = 2; i < argc; ++i) sizes.push_back(std::strtoull(argv[i], nullptr, 10));
+    if (sizes.empty()) sizes = {100'000, 1'000'000, 10'000'000};
+    return LongValues(sizes);
+  }
   const int columns = argc > 1 ? std::atoi(argv[1]) : 500;
   const int pictureWidth = argc > 3 ? std::atoi(argv[2]) : 4000;
   const int pictureHeight = argc > 3 ? std::atoi(argv[3]) : 3000;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -24,7 +25,19 @@ mode_t NewFileMode() {
 }
 
 FileResult Fail(const std::string& path, int error) {
-  return FileResult::Failed(FileError(messages::kCannotWrite, path, std::strerror(error)));
+  return FileResult::Failed(
+      FileError(messages::kCannotWrite, path,
+                error == ENOMEM ? messages::kOutOfMemory : std::strerror(error)));
+}
+
+// The caller's write, with memory running out on the way a failed write (ENOMEM).
+bool WriteContent(const std::function<bool(int fd)>& write, int fd) {
+  try {
+    return write(fd);
+  } catch (const std::bad_alloc&) {
+    errno = ENOMEM;
+    return false;
+  }
 }
 
 int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
@@ -164,7 +177,7 @@ FileResult WriteInPlace(const std::string& path, const SaveTarget& target,
     return Fail(path, error);
   }
   errno = 0;
-  if (ftruncate(fd, 0) != 0 || !write(fd)) error = ErrnoOr(EIO);
+  if (ftruncate(fd, 0) != 0 || !WriteContent(write, fd)) error = ErrnoOr(EIO);
   if (error == 0 && fsync(fd) != 0) error = errno;
   bool restored = true;
   if (error != 0) restored = CopyContent(copy, fd) && fsync(fd) == 0;
@@ -263,7 +276,7 @@ FileResult ReplaceFile(const std::string& path, const std::function<bool(int fd)
     error = errno;
   }
   errno = 0;
-  if (error == 0 && !write(t.fd)) error = ErrnoOr(EIO);
+  if (error == 0 && !WriteContent(write, t.fd)) error = ErrnoOr(EIO);
   if (error == 0 && fsync(t.fd) != 0) error = errno;
   if (error == 0 && t.name.empty() && !NameTemporary(t, place)) error = ErrnoOr(EIO);
   if (close(t.fd) != 0 && error == 0) error = errno;

@@ -33,7 +33,8 @@ enum class TemporaryFile {
 // ReadOnlyError (so does a file without any write permission, even for root). When anything
 // fails the old file is as it was, no temporary file is left and the error names `path`.
 //
-// `write` gets the descriptor and returns false with errno set when a write fails.
+// `write` gets the descriptor and returns false with errno set when a write fails; a
+// std::bad_alloc it throws is a failed save whose reason is "not enough memory".
 [[nodiscard]] FileResult ReplaceFile(const std::string& path,
                                      const std::function<bool(int fd)>& write,
                                      TemporaryFile temporary = TemporaryFile::Unnamed);

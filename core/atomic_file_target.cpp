@@ -30,6 +30,19 @@ bool IsReadOnly(const std::string& path, const struct stat& st) {
   return errno == EACCES || errno == EPERM || errno == EROFS;
 }
 
+// The kernel's rule for links in shared folders (protected_symlinks), kept here too where
+// the kernel does not see it (the links are read and followed one by one, and a dangling one
+// is only followed by the file made at its end): in a sticky folder that every user may write
+// to, a link is followed only when it is the user's own or the folder owner's.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+  if (linkStat.st_uid == geteuid()) return true;
+  const std::string folder = FolderOf(link);
+  struct stat st;
+  if (stat(folder.empty() ? "." : folder.c_str(), &st) != 0) return false;
+  const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+  return !shared || linkStat.st_uid == st.st_uid;
+}
+
 }  // namespace
 
 FileResult ResolveSaveTarget(const std::string& path, SaveTarget& target) {
@@ -54,6 +67,8 @@ FileResult ResolveSaveTarget(const std::string& path, SaveTarget& target) {
       return FileResult::Ok();
     }
     if (links == kMaxLinks) return fail(messages::kLinkLoop);
+    if (!MayFollow(current, st))
+      return FileResult::Failed("\"" + path + "\" " + messages::kLinkOfAnotherUser);
     std::vector<char> text(static_cast<size_t>(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
     const ssize_t n = readlink(current.c_str(), text.data(), text.size());
     if (n <= 0) return fail(std::strerror(n < 0 ? errno : ENOENT));

@@ -1,7 +1,10 @@
 #include "case_fold.h"
 
+#include <unicode/uchar.h>
+
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace table {
 namespace {
@@ -23,42 +26,100 @@ std::array<unsigned char, 256> MakeWindows1252Upper() {
 
 const std::array<unsigned char, 256> kWindows1252Upper = MakeWindows1252Upper();
 
-// Upper case of a two-byte code point, staying two bytes long.
-uint32_t UpperTwoByte(uint32_t cp) {
-  if ((cp >= 0xE0 && cp <= 0xFE && cp != 0xF7)) return cp - 0x20;
-  if (cp == 0xFF) return 0x178;
-  if ((cp >= 0x100 && cp <= 0x137) || (cp >= 0x14A && cp <= 0x177)) return cp & ~1u;
-  if ((cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E)) return (cp & 1u) ? cp : cp - 1;
-  if (cp >= 0x3B1 && cp <= 0x3C9 && cp != 0x3C2) return cp - 0x20;
-  if (cp >= 0x430 && cp <= 0x44F) return cp - 0x20;
-  if (cp >= 0x450 && cp <= 0x45F) return cp - 0x50;
-  return cp;
+size_t Utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
+
+// Unicode's simple case folding (ICU), kept only where the folded character takes as many
+// bytes as the character itself: folding then keeps every text's length, so that finding
+// compares a cell's bytes in place and sorting compares key bytes side by side. The few
+// characters whose fold is longer or shorter (the Kelvin sign, long s, capital sharp s) stay
+// as they are. A fold into ASCII is upper-cased, as ASCII letters are.
+uint32_t FoldOne(uint32_t cp) {
+  auto folded = static_cast<uint32_t>(u_foldCase(static_cast<UChar32>(cp), U_FOLD_CASE_DEFAULT));
+  if (folded >= 'a' && folded <= 'z') folded -= 32;
+  return Utf8Length(folded) == Utf8Length(cp) ? folded : cp;
+}
+
+// The folds of the characters below U+10000, looked up once.
+const std::vector<uint16_t>& BasicPlaneFolds() {
+  static const std::vector<uint16_t> folds = [] {
+    std::vector<uint16_t> table(0x10000);
+    for (uint32_t cp = 0; cp < 0x10000; ++cp)
+      table[cp] = static_cast<uint16_t>(cp >= 0xD800 && cp < 0xE000 ? cp : FoldOne(cp));
+    return table;
+  }();
+  return folds;
+}
+
+// The code point of the valid sequence of `length` bytes at `p`, or nothing.
+bool DecodeSequence(const unsigned char* p, size_t available, size_t& length, uint32_t& cp) {
+  const unsigned char b = p[0];
+  if (b >= 0xC2 && b < 0xE0) {
+    length = 2;
+    cp = b & 0x1Fu;
+  } else if (b >= 0xE0 && b < 0xF0) {
+    length = 3;
+    cp = b & 0x0Fu;
+  } else if (b >= 0xF0 && b < 0xF5) {
+    length = 4;
+    cp = b & 0x07u;
+  } else {
+    return false;
+  }
+  if (available < length) return false;
+  for (size_t i = 1; i < length; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return false;
+    cp = (cp << 6) | (p[i] & 0x3Fu);
+  }
+  // Overlong forms, surrogates and code points past U+10FFFF are kept as bytes.
+  return Utf8Length(cp) == length && !(cp >= 0xD800 && cp < 0xE000) && cp <= 0x10FFFF;
+}
+
+void EncodeSequence(uint32_t cp, size_t length, char* out) {
+  static constexpr unsigned char kLead[5] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t i = length; i-- > 1;) {
+    out[i] = static_cast<char>(0x80 | (cp & 0x3F));
+    cp >>= 6;
+  }
+  out[0] = static_cast<char>(kLead[length] | cp);
 }
 
 }  // namespace
 
+uint32_t FoldCodePoint(uint32_t cp) {
+  if (cp < 0x80) return cp >= 'a' && cp <= 'z' ? cp - 32 : cp;
+  if (cp < 0x10000) return BasicPlaneFolds()[cp];
+  return FoldOne(cp);
+}
+
 size_t FoldCasePrefix(std::string_view text, AnsiCodePage page, char* out, size_t limit) {
   size_t i = 0;
   size_t n = 0;
+  if (page == AnsiCodePage::Windows1252) {
+    for (; i < text.size() && n < limit; ++i)
+      out[n++] = static_cast<char>(kWindows1252Upper[static_cast<unsigned char>(text[i])]);
+    return n;
+  }
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::vector<uint16_t>* folds = nullptr;
   while (i < text.size() && n < limit) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80 || page == AnsiCodePage::Windows1252) {
-      out[n++] = static_cast<char>(page == AnsiCodePage::Windows1252 ? kWindows1252Upper[b]
-                                   : (b >= 'a' && b <= 'z')          ? b - 32
-                                                                     : b);
+    const unsigned char b = bytes[i];
+    if (b < 0x80) {
+      out[n++] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
       ++i;
       continue;
     }
-    if (b >= 0xC2 && b < 0xE0 && i + 1 < text.size() &&
-        (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
-      const uint32_t cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-      const uint32_t up = UpperTwoByte(cp);
-      out[n++] = static_cast<char>(0xC0 | (up >> 6));
-      if (n < limit) out[n++] = static_cast<char>(0x80 | (up & 0x3F));
-      i += 2;
+    size_t length = 0;
+    uint32_t cp = 0;
+    if (!DecodeSequence(bytes + i, text.size() - i, length, cp)) {
+      out[n++] = text[i++];
       continue;
     }
-    out[n++] = text[i++];
+    if (folds == nullptr) folds = &BasicPlaneFolds();
+    const uint32_t folded = cp < 0x10000 ? (*folds)[cp] : FoldOne(cp);
+    char encoded[4];
+    EncodeSequence(folded, length, encoded);
+    for (size_t k = 0; k < length && n < limit; ++k) out[n++] = encoded[k];
+    i += length;
   }
   return n;
 }

@@ -30,6 +30,7 @@ bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
   arena_.shrink_to_fit();
   cells_ = ByteBuffer();
   index_ = ByteBuffer();
+  spans_ = ByteBuffer();
   content_ = std::move(content);
   const size_t count = static_cast<size_t>(cols) * static_cast<size_t>(rows);
   if (count > SIZE_MAX / sizeof(CellHandle)) return false;
@@ -91,6 +92,13 @@ CellHandle CellStore::AddText(std::string_view text) {
   arena_.insert(arena_.end(), lengthBytes, lengthBytes + sizeof length);
   arena_.insert(arena_.end(), text.begin(), text.end());
   return kArenaBit | offset | (kLongLength << kLengthShift);
+}
+
+uint64_t CellStore::AddArenaBlock(std::string_view bytes) {
+  const uint64_t offset = arena_.size();
+  ReserveArena(bytes.size());
+  arena_.insert(arena_.end(), bytes.begin(), bytes.end());
+  return offset;
 }
 
 void CellStore::ReserveArena(size_t bytes) {
@@ -178,11 +186,27 @@ void CellStore::ReplaceHandles(CellStore&& other) {
   index_ = std::move(other.index_);
   shortRows_ = other.shortRows_;
   poolUsed_ = other.poolUsed_;
+  spans_ = std::move(other.spans_);
   cols_ = other.cols_;
   rows_ = other.rows_;
 }
 
 bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
+  if (spans_.size() != 0) {
+    ByteBuffer spans(spans_.size());
+    if (!spans.Valid()) return false;
+    auto* to = reinterpret_cast<RecordSpan*>(spans.data());
+    for (int32_t r = 1; r <= rows_; ++r)
+      to[r - 1] = recordSpans()[order[static_cast<size_t>(r)] - 1];
+    // Taken only once the handles have moved too.
+    if (!ReorderHandles(order)) return false;
+    spans_ = std::move(spans);
+    return true;
+  }
+  return ReorderHandles(order);
+}
+
+bool CellStore::ReorderHandles(const std::vector<int32_t>& order) {
   if (shortRows_) {
     ByteBuffer index(static_cast<size_t>(rows_) * sizeof(uint64_t));
     if (!index.Valid()) return false;
@@ -230,6 +254,8 @@ bool CellStore::ConvertToShortRows(int32_t cols) {
 
 bool CellStore::ResizeColumns(int32_t cols) {
   if (cols == cols_) return true;
+  // Every record now reads as fewer or more fields than its row has.
+  ForgetRecords();
   if (shortRows_) {
     if (cols < cols_) {
       // Cells cut off must not come back if the row is widened again.
@@ -263,6 +289,25 @@ bool CellStore::ResizeColumns(int32_t cols) {
 }
 
 bool CellStore::InsertRows(int32_t at, int32_t count) {
+  if (spans_.size() != 0) {
+    // The new rows have no record.
+    const size_t oldSize = spans_.size();
+    if (!spans_.Resize(oldSize + static_cast<size_t>(count) * sizeof(RecordSpan))) return false;
+    char* from = spans_.data() + static_cast<size_t>(at - 1) * sizeof(RecordSpan);
+    const size_t gap = static_cast<size_t>(count) * sizeof(RecordSpan);
+    std::memmove(from + gap, from, static_cast<size_t>(rows_ - at + 1) * sizeof(RecordSpan));
+    std::memset(from, 0, gap);
+    if (!InsertRowHandles(at, count)) {
+      std::memmove(from, from + gap, static_cast<size_t>(rows_ - at + 1) * sizeof(RecordSpan));
+      (void)spans_.Resize(oldSize);
+      return false;
+    }
+    return true;
+  }
+  return InsertRowHandles(at, count);
+}
+
+bool CellStore::InsertRowHandles(int32_t at, int32_t count) {
   // A row is its handles when dense, its index entry with short rows: either way a block of
   // bytes per row that moves down by `count` rows.
   ByteBuffer& rows = shortRows_ ? index_ : cells_;
@@ -284,6 +329,20 @@ bool CellStore::InsertRows(int32_t at, int32_t count) {
 
 void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
   if (rows.empty()) return;
+  if (spans_.size() != 0) {
+    // The rows before the first deleted one stay where they are.
+    size_t kept = static_cast<size_t>(rows.front() - 1);
+    size_t next = 0;
+    for (int32_t r = rows.front(); r <= rows_; ++r) {
+      if (next < rows.size() && rows[next] == r) {
+        ++next;
+        continue;
+      }
+      recordSpans()[kept++] = recordSpans()[r - 1];
+    }
+    (void)spans_.Resize(kept * sizeof(RecordSpan));
+    if (kept == 0) spans_ = ByteBuffer();
+  }
   ByteBuffer& block = shortRows_ ? index_ : cells_;
   const size_t rowBytes =
       shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
@@ -307,6 +366,7 @@ void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
 bool CellStore::InsertColumns(int32_t at, int32_t count) {
   const int64_t newCols = int64_t{cols_} + count;
   if (newCols > INT32_MAX) return false;
+  ForgetRecords();
   if (shortRows_) {
     if (static_cast<uint64_t>(newCols) > kMaxShortRowWidth) return false;
     // Only rows that reach column `at` change; they are copied once into a new pool, which
@@ -366,6 +426,7 @@ bool CellStore::InsertColumns(int32_t at, int32_t count) {
 }
 
 void CellStore::DeleteColumns(int32_t at, int32_t count) {
+  ForgetRecords();
   const uint64_t head = static_cast<uint64_t>(at - 1);
   const uint64_t cut = head + static_cast<uint64_t>(count);
   if (shortRows_) {
@@ -395,6 +456,7 @@ void CellStore::DeleteColumns(int32_t at, int32_t count) {
 }
 
 void CellStore::SwapRows(int32_t a, int32_t b) {
+  if (spans_.size() != 0) std::swap(recordSpans()[a - 1], recordSpans()[b - 1]);
   if (shortRows_) {
     std::swap(rowIndex()[a - 1], rowIndex()[b - 1]);
     return;

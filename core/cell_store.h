@@ -51,8 +51,8 @@ class CellStore {
   int32_t Cols() const { return cols_; }
   int32_t Rows() const { return rows_; }
   bool HasShortRows() const { return shortRows_; }
-  // Memory held by the handles and the row index.
-  size_t HandleBytes() const { return cells_.size() + index_.size(); }
+  // Memory held by the handles, the row index and the rows' records.
+  size_t HandleBytes() const { return cells_.size() + index_.size() + spans_.size(); }
 
   // Out of line, so that callers' loops around it stay small.
   std::string_view Cell(int32_t col, int32_t row) const;
@@ -71,19 +71,56 @@ class CellStore {
       return ShortRowHandle(col, row);
     return handles()[Index(col, row)];
   }
+  // Every handle set forgets the row's record (RowRecord): the row no longer reads as it did.
   void SetHandle(int32_t col, int32_t row, CellHandle h) {
+    ForgetRecord(row);
     if (!shortRows_) {
       handles()[Index(col, row)] = h;
     } else {
       SetShortRowHandle(col, row, h);
     }
   }
-  // The `Cols()` handles of one row. A short row is first widened to all columns; like
-  // AddText, a building block for loaders that throws std::bad_alloc when memory runs out.
+  // The `Cols()` handles of one row, to be written; the row's record is forgotten. A short row
+  // is first widened to all columns; like AddText, a building block for loaders that throws
+  // std::bad_alloc when memory runs out.
   CellHandle* RowHandles(int32_t row) {
+    ForgetRecord(row);
     if (shortRows_) WidenRow(row, cols_);
     return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
   }
+
+  // Where a row's record lies in the content arena, its line end included: for a row whose
+  // cells are still exactly what those bytes read as, so that the writer can give the bytes
+  // back as they were. Kept per row (8 bytes) and moved with the row; any handle set in the row
+  // forgets it, and so does every change of the column count.
+  //   bits 0-39   offset into the content arena
+  //   bits 40-63  length, never 0 for a record kept
+  // 0 means the row has no record: it was made, changed or read from no file.
+  using RecordSpan = uint64_t;
+  static constexpr uint64_t kMaxRecordLength = (uint64_t{1} << 24) - 1;
+  static constexpr RecordSpan MakeRecordSpan(uint64_t offset, uint64_t length) {
+    return offset > kMaxContentOffset || length == 0 || length > kMaxRecordLength
+               ? 0
+               : offset | (length << kLengthShift);
+  }
+  static std::string_view::size_type RecordLength(RecordSpan s) { return s >> kLengthShift; }
+  static uint64_t RecordOffset(RecordSpan s) { return s & kOffsetMask; }
+  // `spans` holds one RecordSpan per row; taken once the loader has set every handle.
+  void AdoptRecordSpans(ByteBuffer spans) { spans_ = std::move(spans); }
+  bool HasRecordSpans() const { return spans_.size() != 0; }
+  RecordSpan RowRecord(int32_t row) const {
+    return spans_.size() == 0 ? 0 : recordSpans()[row - 1];
+  }
+  // The bytes of a row's record; empty when it has none.
+  std::string_view RecordBytes(int32_t row) const {
+    const RecordSpan s = RowRecord(row);
+    return {content_.data() + RecordOffset(s), RecordLength(s)};
+  }
+  void ForgetRecord(int32_t row) {
+    if (spans_.size() != 0) recordSpans()[row - 1] = 0;
+  }
+  // Every row forgets its record (a conversion of every cell to another code page).
+  void ForgetRecords() { spans_ = ByteBuffer(); }
 
   // How many of a row's cells may be non-empty: Cols() in the dense layout, the row's width
   // in short rows (the cells past it are empty).
@@ -125,6 +162,16 @@ class CellStore {
   // building block for loaders: it throws std::bad_alloc when memory runs out, and its
   // callers catch that at their own edge (the reader does) and report a failed result.
   CellHandle AddText(std::string_view text);
+
+  // Appends `bytes` to the edit arena as one block and returns where it starts, for a loader
+  // that collects many texts and makes their handles with ArenaHandle. Throws std::bad_alloc
+  // like AddText.
+  uint64_t AddArenaBlock(std::string_view bytes);
+  // The handle of `length` bytes (1 ... kMaxArenaHandleLength) at `offset` of the edit arena.
+  static constexpr uint64_t kMaxArenaHandleLength = (uint64_t{1} << 23) - 2;
+  static CellHandle ArenaHandle(uint64_t offset, uint64_t length) {
+    return kArenaBit | offset | (length << kLengthShift);
+  }
 
   // Takes the handles of `other` (same shape, no arenas of its own), keeping this store's
   // arenas: for reordering rows without copying text.
@@ -177,6 +224,10 @@ class CellStore {
   const CellHandle* handles() const { return reinterpret_cast<const CellHandle*>(cells_.data()); }
   uint64_t* rowIndex() { return reinterpret_cast<uint64_t*>(index_.data()); }
   const uint64_t* rowIndex() const { return reinterpret_cast<const uint64_t*>(index_.data()); }
+  RecordSpan* recordSpans() { return reinterpret_cast<RecordSpan*>(spans_.data()); }
+  const RecordSpan* recordSpans() const {
+    return reinterpret_cast<const RecordSpan*>(spans_.data());
+  }
 
   // Kept out of line so that the dense path stays small enough to inline everywhere.
   CellHandle ShortRowHandle(int32_t col, int32_t row) const;
@@ -188,6 +239,8 @@ class CellStore {
   // append itself. Throws std::bad_alloc when memory runs out.
   void ReserveArena(size_t bytes);
   [[nodiscard]] bool ConvertToShortRows(int32_t cols);
+  [[nodiscard]] bool ReorderHandles(const std::vector<int32_t>& order);
+  [[nodiscard]] bool InsertRowHandles(int32_t at, int32_t count);
 
   int32_t cols_ = 0;
   int32_t rows_ = 0;
@@ -195,6 +248,7 @@ class CellStore {
   ByteBuffer cells_;  // dense: rows x cols handles; short rows: the pool
   ByteBuffer index_;  // short rows: one ShortRow entry per row
   size_t poolUsed_ = 0;
+  ByteBuffer spans_;  // one RecordSpan per row, or nothing when no row has a record
   ByteBuffer content_;
   std::vector<char> arena_;
 };

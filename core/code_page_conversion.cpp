@@ -67,6 +67,9 @@ bool ConvertToUtf8(Table& t) {
     for (const NewCell& cell : cells) t.D.SetHandle(cell.col, cell.row, cell.handle);
     t.HeaderTitles = std::move(titles);
     t.CodePage = AnsiCodePage::Utf8;
+    // Written in another code page, every line is written anew.
+    t.D.ForgetRecords();
+    ForgetTitleLine(t);
     if (changed || !cells.empty()) t.Dirty = 1;
     if (t.Changes != nullptr) t.Changes->ReencodedToUtf8();
     return true;

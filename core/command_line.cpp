@@ -33,6 +33,12 @@ CommandLine ReadCommandLine(const std::vector<std::string>& args,
   return line;
 }
 
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::string("/") : folder.string();
+}
+
 std::string UsageText(std::string_view program) {
   std::string text = "usage: ";
   text.append(program);

@@ -21,6 +21,10 @@ struct CommandLine {
 // a second file gives Refuse.
 CommandLine ReadCommandLine(const std::vector<std::string>& args, const std::string& currentFolder);
 
+// The working folder in the file system's bytes, whether or not they are valid UTF-8; "/" when
+// it is gone.
+std::string CurrentFolder();
+
 // "usage: PROGRAM [FILE]" and what the options do, ending with a line break.
 std::string UsageText(std::string_view program);
 

@@ -11,7 +11,16 @@ DirectoryEntry DirectoryEntryOf(const struct stat& st) {
   entry.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
   entry.size = static_cast<int64_t>(st.st_size);
   entry.mode = st.st_mode;
+  entry.device = static_cast<uint64_t>(st.st_dev);
+  entry.inode = static_cast<uint64_t>(st.st_ino);
+  entry.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
   return entry;
+}
+
+bool SameFileAsBefore(const DirectoryEntry& then, const DirectoryEntry& now) {
+  return then.exists == now.exists && then.device == now.device && then.inode == now.inode &&
+         then.size == now.size && then.modifiedNs == now.modifiedNs &&
+         then.changedNs == now.changedNs;
 }
 
 DirectoryEntry ReadDirectoryEntry(const std::string& path) {

@@ -79,6 +79,10 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.Delimiter = loaded.Delimiter;
   t.CodePage = loaded.CodePage;
   t.LineEnd = loaded.LineEnd;
+  t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);
+  t.TitlesAsRead = std::move(loaded.TitlesAsRead);
+  t.Placeholder = loaded.Placeholder;
+  t.ColumnsChangedSinceTyped.clear();
 }
 
 // The watch is stopped while the file is read, so that its tick never sees half a load. The
@@ -144,8 +148,7 @@ bool WriteCurrentFile(DocumentHost& host, Table& t) {
 bool ChangedOnDisk(const Table& t) {
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
   if (!now.exists || now.isDirectory) return false;
-  return !t.FileStamp.exists || now.modifiedNs != t.FileStamp.modifiedNs ||
-         now.size != t.FileStamp.size;
+  return !SameFileAsBefore(t.FileStamp, now);
 }
 
 // True unless FileName changed on disk and the user would rather not write over it.
@@ -304,7 +307,7 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {
   const DirectoryEntry now = ReadDirectoryEntry(t.FileName);
   if (!now.exists || !S_ISREG(now.mode)) return false;
-  if (now.modifiedNs == t.FileStamp.modifiedNs && now.size == t.FileStamp.size) return false;
+  if (SameFileAsBefore(t.FileStamp, now)) return false;
   host.StopFileWatch();
   if (host.AskReload(document_texts::kReload, document_texts::kFileChangedCaption))
     ReloadFile(host, t, rules);

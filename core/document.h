@@ -189,8 +189,9 @@ bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
 bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // Writes t to FileName; on failure shows why and returns false, with Dirty kept. When the
-// file's size or last write differ from FileStamp (another program wrote it since the load or
-// the last save), first asks whether to overwrite it; No returns false and writes nothing.
+// file is not the one FileStamp describes (SameFileAsBefore: another program wrote or
+// replaced it since the load or the last save), first asks whether to overwrite it; No returns
+// false and writes nothing.
 bool SaveCurrentFile(DocumentHost& host, Table& t);
 
 // Asks for a name (and, for a table that is not UTF-8, the code page to write it in), names
@@ -201,7 +202,7 @@ bool SaveCurrentFile(DocumentHost& host, Table& t);
 // (FileName is the new name, Dirty kept).
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 
-// The watch's tick: when FileName's last write or size differ from FileStamp, asks whether
+// The watch's tick: when FileName is not the file FileStamp describes, asks whether
 // to reload (with the watch stopped) and reloads on Yes; either way the change is reported
 // only once and the watch runs again. A missing file is waited for. True when it asked.
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules);

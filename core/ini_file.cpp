@@ -13,15 +13,25 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-bool SameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+// Names compare without regard to ASCII case: they are kept in lower case.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return folded;
+}
+
+void AppendFolded(std::string& out, std::string_view name) {
+  for (char c : name) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string KeyName(std::string_view section, std::string_view key) {
+  std::string name;
+  name.reserve(section.size() + 1 + key.size());
+  AppendFolded(name, section);
+  name += '\n';
+  AppendFolded(name, key);
+  return name;
 }
 
 // The section a header line opens, or nothing when the line is no header.
@@ -51,19 +61,37 @@ IniFile::IniFile(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     lines_.emplace_back(line);
   }
+  IndexLines();
+}
+
+void IniFile::IndexLines() {
+  std::optional<std::string> section;  // none before the first header
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    if (auto name = SectionOf(lines_[i])) {
+      section = Folded(*name);
+      sections_.emplace(*section, i);
+      continue;
+    }
+    if (!section) continue;
+    if (auto k = KeyOf(lines_[i])) keys_.emplace(*section + '\n' + Folded(*k), i);
+  }
+}
+
+void IniFile::MovedDown(size_t at) {
+  for (auto* index : {&sections_, &keys_, &insertAt_})
+    for (auto& [name, line] : *index)
+      if (line >= at) ++line;
 }
 
 long IniFile::FindKey(std::string_view section, std::string_view key) const {
-  bool inSection = false;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionOf(lines_[i])) {
-      inSection = SameName(*name, section);
-      continue;
-    }
-    if (!inSection) continue;
-    if (auto k = KeyOf(lines_[i]); k && SameName(*k, key)) return static_cast<long>(i);
-  }
-  return -1;
+  // Looked up for every setting: the name is made in one buffer, not allocated each time.
+  thread_local std::string name;
+  name.clear();
+  AppendFolded(name, section);
+  name += '\n';
+  AppendFolded(name, key);
+  const auto found = keys_.find(name);
+  return found == keys_.end() ? -1 : static_cast<long>(found->second);
 }
 
 std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
@@ -96,23 +124,30 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
     return;
   }
   // Append after the last non-empty line of the first section of that name.
-  long sectionAt = -1;
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionOf(lines_[i]); name && SameName(*name, section)) {
-      sectionAt = static_cast<long>(i);
-      break;
-    }
-  }
-  if (sectionAt < 0) {
+  const std::string folded = Folded(section);
+  const auto sectionAt = sections_.find(folded);
+  if (sectionAt == sections_.end()) {
+    sections_.emplace(folded, lines_.size());
     lines_.push_back("[" + std::string(section) + "]");
+    keys_.emplace(KeyName(section, key), lines_.size());
     lines_.push_back(std::move(line));
+    insertAt_[folded] = lines_.size();
     return;
   }
-  size_t insertAt = static_cast<size_t>(sectionAt) + 1;
-  for (size_t i = insertAt; i < lines_.size() && !SectionOf(lines_[i]); ++i) {
-    if (!Trim(lines_[i]).empty()) insertAt = i + 1;
+  auto known = insertAt_.find(folded);
+  if (known == insertAt_.end()) {
+    size_t insertAt = sectionAt->second + 1;
+    for (size_t i = insertAt; i < lines_.size() && !SectionOf(lines_[i]); ++i) {
+      if (!Trim(lines_[i]).empty()) insertAt = i + 1;
+    }
+    known = insertAt_.emplace(folded, insertAt).first;
   }
+  const size_t insertAt = known->second;
+  // A key added at the end of the file moves nothing.
+  if (insertAt < lines_.size()) MovedDown(insertAt);
   lines_.insert(lines_.begin() + static_cast<long>(insertAt), std::move(line));
+  keys_.emplace(KeyName(section, key), insertAt);
+  insertAt_[folded] = insertAt + 1;
 }
 
 std::string IniFile::Text() const {

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace table {
@@ -32,8 +33,19 @@ class IniFile {
  private:
   // Index of the line holding `key` in a `section`, or -1.
   long FindKey(std::string_view section, std::string_view key) const;
+  // Lists where each section starts and each key is (IndexLines), once, so that a lookup does
+  // not read the lines again.
+  void IndexLines();
+  // A line was inserted at `at`: the lines from there on moved down by one.
+  void MovedDown(size_t at);
 
   std::vector<std::string> lines_;
+  // By their names in lower case: the first header line of each section, and the line of
+  // the first key of each name in a section of each name ("section\nkey").
+  std::unordered_map<std::string, size_t> sections_;
+  std::unordered_map<std::string, size_t> keys_;
+  // Where a new key of a section goes, once a Set looked for it: after its last non-empty line.
+  std::unordered_map<std::string, size_t> insertAt_;
 };
 
 }  // namespace table

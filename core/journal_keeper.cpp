@@ -103,16 +103,35 @@ void JournalKeeper::DropLocked() {
   rowChangeTable_ = nullptr;
 }
 
+bool JournalKeeper::ClaimLocked(const std::string& journalPath) {
+  // Without a folder for the lock there is none for the journal either: that is told when
+  // the journal is written.
+  if (!EnsurePrivateFolder(folder_)) return true;
+  return lock_.Take(journalPath) != JournalLock::Taken::HeldElsewhere;
+}
+
+bool JournalKeeper::Claim(const std::string& tablePath) {
+  std::lock_guard lock(lifeMutex_);
+  return ClaimLocked(JournalPathFor(tablePath));
+}
+
 void JournalKeeper::StartLocked(const Table& t, bool loaded) {
   DropLocked();
   fileCells_ = loaded;
-  if (t.FileName.empty() || !t.FileStamp.exists) return;
+  if (t.FileName.empty() || !t.FileStamp.exists) {
+    lock_.Release();
+    return;
+  }
   path_ = JournalPathFor(t.FileName);
+  if (!ClaimLocked(path_)) return;
   header_ = {.tablePath = t.FileName,
              .tableSize = t.FileStamp.size,
              .tableModifiedNs = t.FileStamp.modifiedNs,
              .codePage = t.CodePage,
-             .startedNs = NowNs()};
+             .startedNs = NowNs(),
+             .tableDevice = t.FileStamp.device,
+             .tableInode = t.FileStamp.inode,
+             .tableChangedNs = t.FileStamp.changedNs};
   writer_ = std::make_unique<JournalWriter>();
 }
 
@@ -140,6 +159,7 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
 void JournalKeeper::Discard() {
   std::lock_guard lock(lifeMutex_);
   DropLocked();
+  lock_.Release();
 }
 
 bool JournalKeeper::FlushNow() {

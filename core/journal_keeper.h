@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "journal_lock.h"
 #include "recovery_journal.h"
 #include "table.h"
 
@@ -49,6 +50,11 @@ class JournalKeeper final : public TableChangeSink {
   // The changes were given up: the journal is removed, and nothing is journaled until the
   // next Restart.
   void Discard();
+  // Takes the hold on the journal of the file `tablePath` (JournalLock) that a Restart for it
+  // takes too: false when another window holds it. That window has the file open and keeps
+  // that journal: it is neither offered nor removed here, and a Restart for the file then
+  // journals nothing.
+  bool Claim(const std::string& tablePath);
   // Writes what is pending and waits for the disk. False when the journal misses changes.
   bool FlushNow();
   // How many changes the table has told of, journaled or not: whether it changed since.
@@ -84,6 +90,8 @@ class JournalKeeper final : public TableChangeSink {
   // Forgets the journal, removing its file when this keeper made it. lifeMutex_ is held.
   void DropLocked();
   void StartLocked(const Table& t, bool loaded);
+  // Claim with lifeMutex_ held.
+  bool ClaimLocked(const std::string& journalPath);
   void Wake();
 
   const std::string folder_;
@@ -93,6 +101,7 @@ class JournalKeeper final : public TableChangeSink {
   // The window's thread alone sets writer_ (under lifeMutex_) and appends to it; the keeper's
   // thread flushes it under lifeMutex_.
   std::mutex lifeMutex_;
+  JournalLock lock_;
   std::unique_ptr<JournalWriter> writer_;
   std::string path_;
   JournalHeader header_;

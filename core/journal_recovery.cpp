@@ -66,6 +66,11 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   // The journal of the table before this one ends with it.
   keeper.Discard();
   const std::string path = keeper.JournalPathFor(t.FileName);
+  if (!t.FileName.empty() && t.FileStamp.exists && !keeper.Claim(t.FileName)) {
+    // Its journal is another window's, live: this window keeps none of its own.
+    host.ShowError(t.FileName + texts::kOpenInAnotherWindow, texts::kRestoreCaption);
+    return RecoveryOutcome::InUse;
+  }
   if (t.FileName.empty() || !t.FileStamp.exists || !ReadDirectoryEntry(path).exists) {
     keeper.Restart(t, true);
     return RecoveryOutcome::NoJournal;
@@ -99,6 +104,13 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
                                                         : texts::kJournalMisfit);
     return RecoveryOutcome::Failed;
   }
+  if (replayed.skipped > 0) {
+    host.ShowError(texts::kRestoredCount + std::to_string(replayed.applied) + texts::kLeftOutCount +
+                       std::to_string(replayed.skipped) + ".",
+                   texts::kRestoreCaption);
+  }
+  // The columns were typed at the load, from the file's cells.
+  NoteColumnsChanged(t, 1, t.ColCount);
   // The restored changes go on in a journal of their own, which takes the old one's place
   // whole; with nothing restored there is nothing to keep (display orders alone change
   // nothing).

@@ -12,6 +12,8 @@ namespace table {
 
 enum class RecoveryOutcome {
   NoJournal,  // none was there
+  InUse,      // another window has the file open and keeps its journal: the user was told,
+              // and nothing is journaled here
   Declined,   // the user said No: the journal is removed
   Restored,   // the changes are in the table, which is marked changed
   Refused,    // it could not be used: the user was told, and it is kept beside

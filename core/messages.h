@@ -20,6 +20,10 @@ inline constexpr const char* kIsNamedPipeToOpen = "is a named pipe, not a file";
 inline constexpr const char* kIsSocket = "is a socket, not a file";
 inline constexpr const char* kIsNotAFile = "is not a regular file";
 inline constexpr const char* kLinkLoop = "its symbolic links lead round in a loop";
+// A symbolic link in a shared folder (sticky and writable by all) that neither the user nor the
+// folder's owner made: following it could write wherever its maker chose.
+inline constexpr const char* kLinkOfAnotherUser =
+    "is a link that another user made in a shared folder; save under another name";
 // "<reason>; <kBackupKeptIn> \"<backup>\"" when a failed save could not put the old content back
 inline constexpr const char* kBackupKeptIn = "the old content is kept in";
 
@@ -90,6 +94,16 @@ inline constexpr const char* kJournalNoMemory = "not enough memory to restore th
 // "Unsaved changes cannot be kept for recovery: <why>. Save to keep them."
 inline constexpr const char* kJournalTrouble = "Unsaved changes cannot be kept for recovery: ";
 inline constexpr const char* kJournalTroubleEnd = ". Save to keep them.";
+// After a restore onto a file that changed since, when changes were left out:
+// "Changes restored: <n>. Left out, as they do not fit the file as it is now: <m>."
+inline constexpr const char* kRestoredCount = "Changes restored: ";
+inline constexpr const char* kLeftOutCount =
+    ". Left out, as they do not fit the file as it is now: ";
+// "<file> is open in another window, which keeps its unsaved changes. Changes made here are
+// not kept for recovery: save to keep them."
+inline constexpr const char* kOpenInAnotherWindow =
+    " is open in another window, which keeps its unsaved changes. Changes made here are not "
+    "kept for recovery: save to keep them.";
 // Between the program's caption and the file name in the title.
 inline constexpr const char* kTitleGap = "     ";
 

@@ -1,6 +1,8 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -185,6 +187,52 @@ std::string NumberToText(double value) {
   return out;
 }
 
+RoundedDecimal RoundDecimal(double value, int decimals) {
+  value = std::fabs(HoldFinite(value));
+  decimals = std::clamp(decimals, 0, 20);
+  // The shortest fixed form of a double has at most 309 integer digits and 767 fraction ones.
+  char buffer[1100];
+  const auto written =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
+  const size_t dot = text.find('.');
+  const std::string_view whole = text.substr(0, dot);
+  const std::string_view rest =
+      dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+
+  RoundedDecimal out;
+  out.integer.assign(whole.substr(std::min(whole.find_first_not_of('0'), whole.size())));
+  out.fraction.assign(rest.substr(0, std::min(rest.size(), static_cast<size_t>(decimals))));
+  out.fraction.append(static_cast<size_t>(decimals) - out.fraction.size(), '0');
+  const std::string_view dropped = rest.size() > static_cast<size_t>(decimals)
+                                       ? rest.substr(static_cast<size_t>(decimals))
+                                       : std::string_view();
+  if (dropped.empty() || dropped[0] < '5') return out;
+  const bool half =
+      dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string_view::npos;
+  const char kept = !out.fraction.empty()  ? out.fraction.back()
+                    : !out.integer.empty() ? out.integer.back()
+                                           : '0';
+  if (half && (kept - '0') % 2 == 0) return out;
+  // Round up: carry through the fraction, then the integer digits.
+  for (size_t i = out.fraction.size(); i-- > 0;) {
+    if (out.fraction[i] != '9') {
+      ++out.fraction[i];
+      return out;
+    }
+    out.fraction[i] = '0';
+  }
+  for (size_t i = out.integer.size(); i-- > 0;) {
+    if (out.integer[i] != '9') {
+      ++out.integer[i];
+      return out;
+    }
+    out.integer[i] = '0';
+  }
+  out.integer.insert(out.integer.begin(), '1');
+  return out;
+}
+
 std::string FormatWithMask(double value, std::string_view mask) {
   value = HoldFinite(value);
   // The mask: literal text before the first digit place, the integer places, the decimal
@@ -213,14 +261,9 @@ std::string FormatWithMask(double value, std::string_view mask) {
   }
   const bool group = integerPlaces.find(',') != std::string_view::npos;
 
-  // printf rounds exact halves to even, which is the mask's rule.
-  char buffer[400];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, std::fabs(value));
-  std::string_view rounded(buffer);
-  const size_t dot = rounded.find('.');
-  std::string integer(rounded.substr(0, dot));
-  std::string fraction(dot == std::string_view::npos ? std::string_view()
-                                                     : rounded.substr(dot + 1));
+  RoundedDecimal rounded = RoundDecimal(value, decimals);
+  std::string& integer = rounded.integer;
+  std::string& fraction = rounded.fraction;
   while (static_cast<int>(fraction.size()) > requiredDecimals && fraction.back() == '0')
     fraction.pop_back();
 

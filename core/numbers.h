@@ -27,10 +27,21 @@ int32_t RoundToInt32(double value);
 // fractions of more than 15 places use the exponent form (" 1E+16", " 1.5E-20").
 std::string NumberToText(double value);
 
+// The magnitude of `value` rounded to `decimals` places (0 ... 20), halves to the even digit,
+// where a half is decided on the shortest decimal text that reads back as `value`: the one a
+// cell's "2.675" was read from, not the binary 2.67499999... it is held as. `integer` holds the
+// integer digits without leading zeros ("" for 0), `fraction` exactly `decimals` digits.
+struct RoundedDecimal {
+  std::string integer;
+  std::string fraction;
+};
+RoundedDecimal RoundDecimal(double value, int decimals);
+
 // `value` under a number mask such as "#,###,##0", "###,###,###", "$###,###,##0.00" or
 // "###.000": '#' prints a digit only where the number has one, '0' always prints one, ','
 // groups the integer digits by three, '.' is the decimal point, other characters are printed
-// as they stand. The value is rounded to the mask's places with halves to the even digit; a
+// as they stand. The value is rounded to the mask's places with halves to the even digit (as
+// RoundDecimal decides them); a
 // "-" stands right before the first digit; integer digits beyond the mask's places are all
 // printed. A mask without decimals always prints at least one digit.
 std::string FormatWithMask(double value, std::string_view mask);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 
 #include "atomic_file.h"
 #include "parallel.h"
@@ -22,7 +23,19 @@ bool WriteBatchesInOrder(int fd, int64_t count, int threads,
       const int64_t b = nextBatch++;
       if (b >= count) return;
       out.Clear();
-      produce(b, out);
+      try {
+        produce(b, out);
+      } catch (const std::bad_alloc&) {
+        // A batch without memory ends the write as a failed write does; the batches waiting
+        // for their turn see it and stop.
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          int none = 0;
+          error.compare_exchange_strong(none, ENOMEM);
+        }
+        turn.notify_all();
+        return;
+      }
       {
         std::unique_lock<std::mutex> guard(lock);
         turn.wait(guard, [&] { return nextToWrite == b || error != 0; });

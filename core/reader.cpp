@@ -21,11 +21,17 @@
 #include "parallel.h"
 #include "table.h"
 
-// The format: the first line holds the titles, split at every delimiter (quotes mean
-// nothing there). Each further record is a storage row. A double quote anywhere in a field
-// toggles a quoted state in which delimiters and line ends are content and "" is one
-// quote; the quotes themselves are not stored. Line breaks inside quotes are stored as
-// CR LF.
+// The format: the first record holds the titles, each further record is a storage row. A
+// double quote anywhere in a field toggles a quoted state in which delimiters and line ends
+// are content and "" is one quote; the quotes themselves are not stored. Line breaks inside
+// quotes are stored as CR LF. The title record follows the same rules, so a title line
+// without quotes is split at every delimiter.
+//
+// The file's bytes stay as they were read: a cell is a view of them where it can be (a quoted
+// field without doubled quotes or lone line breaks is the bytes between its quotes), and only
+// a field that unescaping changes is copied into the edit arena. Each row keeps where its
+// record lies (CellStore::RowRecord), so that the writer can give an untouched record back as
+// it was read.
 //
 // Line ends. Outside quotes CR LF, CR and LF each end a record, in every file: a file
 // written with CR LF and appended to by a tool that writes LF reads as the records it
@@ -34,7 +40,8 @@
 //
 // The table has one row per record after the title line: a quoted line break adds none,
 // and an empty line is a record (a row of empty cells). A title line alone gives its
-// titles over one empty row; a file of nothing but line ends is the "File Empty" table.
+// titles over one empty row; a file of nothing but line ends is the "File Empty" table. Either
+// row is only shown (Table::Placeholder): a save writes it once one of its cells is filled.
 //
 // Large files are parsed by several threads. A first pass over chunks counts quotes and
 // record ends; the quote parity at each chunk's start then tells every thread where its
@@ -59,9 +66,20 @@ struct Layout {
   size_t contentStart = 0;  // first byte after the title line's end
 };
 
+// The title record ends at the first line end outside quotes.
 Layout FindLayout(std::string_view bytes) {
   Layout layout;
-  const size_t end = bytes.find_first_of("\r\n");
+  size_t end = std::string_view::npos;
+  bool quoted = false;
+  for (size_t at = bytes.find_first_of("\"\r\n"); at != std::string_view::npos;
+       at = bytes.find_first_of("\"\r\n", at + 1)) {
+    if (bytes[at] == '"') {
+      quoted = !quoted;
+    } else if (!quoted) {
+      end = at;
+      break;
+    }
+  }
   if (end == std::string_view::npos) {
     layout.titleEnd = bytes.size();
     layout.contentStart = bytes.size();
@@ -170,6 +188,8 @@ class HandleList {
     size_ = at + 1;
     return true;
   }
+  // Replaces a handle already put.
+  void Set(size_t at, CellHandle h) { reinterpret_cast<CellHandle*>(buffer_.data())[at] = h; }
   void Release() {
     buffer_ = ByteBuffer();
     size_ = 0;
@@ -196,17 +216,17 @@ class RecordParser {
   // `regionStart` is where this parser's first record starts. With `shortRows` (one entry
   // per row) the rows go into `list` as short rows; otherwise into the store's dense rows.
   RecordParser(CellStore& cells, size_t contentEnd, char delimiter, std::mutex& arenaLock,
-               size_t regionStart, uint64_t* shortRows, HandleList* list)
+               uint64_t* shortRows, HandleList* list, CellStore::RecordSpan* records)
       : cells_(cells),
-        data_(cells.ContentData()),
+        data_(cells.Content()),
         contentEnd_(contentEnd),
         delimiter_(delimiter),
         plain_{delimiter, '"', '\r', '\n'},
         arenaLock_(arenaLock),
         cols_(cells.Cols()),
-        writableFrom_(regionStart + kScanWidth),
         shortRows_(shortRows),
-        list_(list) {}
+        list_(list),
+        records_(records) {}
 
   // Parses the record starting at `pos` into `row`. Returns the position of the byte that
   // ended it (contentEnd when the content ended it) and sets `next` to the next record.
@@ -218,6 +238,7 @@ class RecordParser {
       rowStart_ = list_->size();
     }
     const size_t stop = ParseFields(pos, next);
+    records_[row - 1] = CellStore::MakeRecordSpan(pos, next - pos);
     if (shortRows_ != nullptr) {
       const uint64_t width = list_->size() - rowStart_;
       if (width > CellStore::kMaxShortRowWidth) failed_ = true;
@@ -308,17 +329,79 @@ class RecordParser {
       p = run;
     }
     const size_t stop = static_cast<size_t>(p - data_);
-    if (scratch_.size() <= stop - fieldStart && fieldStart >= writableFrom_) {
-      // The field's own bytes are read and belong to no other cell: unescape in place. (The
-      // first bytes of a region are left alone: the vector scan of the thread before may
-      // still be looking at them.)
-      std::memcpy(data_ + fieldStart, scratch_.data(), scratch_.size());
-      Store(field, fieldStart, scratch_.size());
-    } else {
+    if (quoteAt == fieldStart && stop - fieldStart == scratch_.size() + 2 &&
+        data_[stop - 1] == '"' &&
+        std::memcmp(data_ + fieldStart + 1, scratch_.data(), scratch_.size()) == 0) {
+      // Quotes around bytes that are the cell as they are: the cell is those bytes.
+      Store(field, fieldStart + 1, scratch_.size());
+    } else if (scratch_.size() > CellStore::kMaxArenaHandleLength) {
       std::lock_guard<std::mutex> lock(arenaLock_);
       Put(field, cells_.AddText(scratch_));
+    } else {
+      // Unescaping changed the bytes; the file's own stay as they were, for the writer. The
+      // texts are collected here and go to the shared edit arena a block at a time.
+      PutPending(field);
     }
     return stop;
+  }
+
+ public:
+  // Moves the texts collected so far into the edit arena and gives their cells their handles.
+  // Throws std::bad_alloc when the arena cannot grow.
+  void Flush() {
+    if (pending_.empty()) return;
+    uint64_t base = 0;
+    {
+      std::lock_guard<std::mutex> lock(arenaLock_);
+      base = cells_.AddArenaBlock(pending_);
+    }
+    for (const Pending& p : pendingCells_) {
+      const CellHandle h = CellStore::ArenaHandle(base + p.offset, p.length);
+      switch (p.where) {
+        case Pending::Where::Slot:
+          *p.slot = h;
+          break;
+        case Pending::Where::List:
+          list_->Set(p.index, h);
+          break;
+        case Pending::Where::Extra:
+          extras_[p.index].handle = h;
+          break;
+      }
+    }
+    pending_.clear();
+    pendingCells_.clear();
+  }
+
+ private:
+  // A cell whose text waits in pending_, and where its handle went.
+  struct Pending {
+    enum class Where { Slot, List, Extra };
+    Where where;
+    CellHandle* slot;
+    size_t index;
+    uint64_t offset;
+    uint64_t length;
+  };
+  static constexpr size_t kPendingBytes = size_t{1} << 16;
+
+  void PutPending(int32_t field) {
+    Pending p{Pending::Where::Slot, nullptr, 0, pending_.size(), scratch_.size()};
+    // Stands in for the handle until Flush; never 0, so that it is kept like any text.
+    Put(field, CellStore::ArenaHandle(0, scratch_.size()));
+    if (failed_) return;  // the short row's handle was not kept: the load fails
+    if (shortRows_ != nullptr) {
+      p.where = Pending::Where::List;
+      p.index = rowStart_ + static_cast<size_t>(field - 1);
+    } else if (field <= cols_) {
+      p.slot = &rowCells_[field - 1];
+    } else {
+      p.where = Pending::Where::Extra;
+      p.index = extras_.size() - 1;
+    }
+    pending_ += scratch_;
+    pendingCells_.push_back(p);
+    if (pending_.size() >= kPendingBytes) Flush();
   }
 
   void Store(int32_t field, size_t offset, size_t length) {
@@ -348,24 +431,24 @@ class RecordParser {
     if (h != 0) extras_.push_back({row_, field, h});
   }
 
-  // How far a vector scan may read past the byte it stops at.
-  static constexpr size_t kScanWidth = 16;
   // Content handles for texts at least this long are made in the edit arena.
   static constexpr size_t kShortLimit = (size_t{1} << 23) - 1;
 
   CellStore& cells_;
-  char* data_;
+  const char* data_;
   size_t contentEnd_;
   char delimiter_;
   Needles plain_;
   std::mutex& arenaLock_;
   int32_t cols_;
   std::string scratch_;
+  std::string pending_;
+  std::vector<Pending> pendingCells_;
   std::vector<ExtraCell> extras_;
   int32_t widest_ = 0;
-  size_t writableFrom_;
   uint64_t* shortRows_;
   HandleList* list_;
+  CellStore::RecordSpan* records_;
   CellHandle* rowCells_ = nullptr;
   size_t rowStart_ = 0;
   int64_t row_ = 0;
@@ -390,15 +473,29 @@ size_t FirstRecordEnd(const char* data, const Chunk& chunk) {
   return kNone;
 }
 
-std::vector<std::string> SplitTitles(std::string_view title, char delimiter) {
-  std::vector<std::string> titles(1);  // element 0 is never used
-  titles.reserve(static_cast<size_t>(std::count(title.begin(), title.end(), delimiter)) + 2);
-  size_t start = 0;
-  while (true) {
-    const size_t at = title.find(delimiter, start);
-    titles.emplace_back(title.substr(start, at == std::string_view::npos ? at : at - start));
-    if (at == std::string_view::npos) break;
-    start = at + 1;
+// The titles of the title record, read as a record's fields are.
+std::vector<std::string> ReadTitles(std::string_view line, char delimiter) {
+  std::vector<std::string> titles(2);  // element 0 is never used
+  titles.reserve(static_cast<size_t>(std::count(line.begin(), line.end(), delimiter)) + 2);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char b = line[i];
+    if (b == '"') {
+      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+        titles.back() += '"';
+        ++i;
+      } else {
+        quoted = !quoted;
+      }
+    } else if (b == delimiter && !quoted) {
+      titles.emplace_back();
+    } else if (IsLineEnd(b)) {
+      // Only inside quotes: the line ends at the first line end outside them.
+      titles.back() += "\r\n";
+      if (b == '\r' && i + 1 < line.size() && line[i + 1] == '\n') ++i;
+    } else {
+      titles.back() += b;
+    }
   }
   return titles;
 }
@@ -416,8 +513,10 @@ bool OnlyLineEnds(std::string_view bytes) {
 [[nodiscard]] bool FillFileEmptyTable(Table& t, int32_t rows) {
   if (!t.D.Reset(1, rows) || !t.D.SetCell(1, 1, messages::kFileEmpty)) return false;
   t.HeaderTitles = {"", ""};
+  ForgetTitleLine(t);
   t.RowCount = rows;
   t.ColCount = 1;
+  t.Placeholder = PlaceholderRow::FileEmpty;
   ResetRowOrder(t);
   return true;
 }
@@ -448,7 +547,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const Layout layout = FindLayout(all);
   const std::string_view titleLine = all.substr(0, layout.titleEnd);
   t.Delimiter = delimiter ? *delimiter : SniffDelimiter(titleLine);
-  t.LineEnd = DetectLineEnds(all.substr(0, layout.contentStart));
+  t.LineEnd = DetectLineEnds(all.substr(layout.titleEnd, layout.contentStart - layout.titleEnd));
 
   const char* data = bytes.data();
   const size_t size = bytes.size();
@@ -483,7 +582,8 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
     return ParseResult::Ok();
   }
 
-  const int64_t cols = std::count(titleLine.begin(), titleLine.end(), t.Delimiter) + 1;
+  std::vector<std::string> titles = ReadTitles(titleLine, t.Delimiter);
+  const int64_t cols = std::ssize(titles) - 1;
   if (const ParseResult fits = CheckTableSize(rows, cols); !fits.ok) return fits;
   const uint64_t urows = static_cast<uint64_t>(rows);
   const uint64_t dense = urows * static_cast<uint64_t>(cols);
@@ -491,16 +591,21 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   // many fields.
   const uint64_t fieldBound = (size - layout.contentStart) + urows;
   const bool shortRows = CellStore::ShortRowsPay(dense, fieldBound, urows);
-  const uint64_t fixed = size + static_cast<uint64_t>(cols) * sizeof(std::string) +
-                         titleLine.size() + urows * sizeof(int32_t) +
-                         (shortRows ? urows * sizeof(uint64_t) : 0);
+  const uint64_t fixed =
+      size + 2 * (static_cast<uint64_t>(cols) * sizeof(std::string) + layout.contentStart) +
+      urows * (sizeof(int32_t) + sizeof(CellStore::RecordSpan)) +
+      (shortRows ? urows * sizeof(uint64_t) : 0);
   // Short rows take only what the records hold; their growth is checked as it happens.
   needed = fixed + HandleBytes(shortRows ? fieldBound : dense);
   // The file's bytes are held already: what is free now comes on top of them.
   const uint64_t room = SaturatingAdd(MemoryForTables(), size);
   if ((shortRows ? fixed : needed) > room) return OutOfMemory(needed, room);
 
-  t.HeaderTitles = SplitTitles(titleLine, t.Delimiter);
+  t.HeaderTitles = std::move(titles);
+  t.TitleLineAsRead.assign(all.substr(0, layout.contentStart));
+  ByteBuffer records(urows * sizeof(CellStore::RecordSpan));
+  if (!records.Valid()) return OutOfMemory(needed);
+  auto* recordSpans = reinterpret_cast<CellStore::RecordSpan*>(records.data());
   ByteBuffer index;
   if (shortRows) {
     index = ByteBuffer(urows * sizeof(uint64_t));
@@ -545,8 +650,8 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
       }
       const int64_t firstRow = i == 0 ? 1 : chunk.firstRow;
       int64_t row = firstRow;
-      RecordParser parser(t.D, size, t.Delimiter, arenaLock, pos, shortRows ? entries : nullptr,
-                          shortRows ? &lists[static_cast<size_t>(i)] : nullptr);
+      RecordParser parser(t.D, size, t.Delimiter, arenaLock, shortRows ? entries : nullptr,
+                          shortRows ? &lists[static_cast<size_t>(i)] : nullptr, recordSpans);
       size_t reported = chunk.begin;
       while (pos < size && row <= rows && !parser.failed()) {
         size_t next = 0;
@@ -562,6 +667,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
           reported = std::min(pos, chunk.end);
         }
       }
+      parser.Flush();
       if (watch != nullptr && !parseStopped && reported < chunk.end)
         (void)watch->Advance(chunk.end - reported);
       if (parser.tooWide()) {
@@ -615,8 +721,11 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
     t.HeaderTitles.resize(static_cast<size_t>(widestRecord) + 1);
     colCount = widestRecord;
   }
+  t.D.AdoptRecordSpans(std::move(records));
+  t.TitlesAsRead = t.HeaderTitles;
   t.RowCount = static_cast<int32_t>(rows);
   t.ColCount = colCount;
+  t.Placeholder = recordEnds == 0 && !trailing ? PlaceholderRow::EmptyRecord : PlaceholderRow::None;
   ResetRowOrder(t);
   return ParseResult::Ok();
 }
@@ -676,6 +785,10 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
     t.Delimiter = fresh.Delimiter;
     t.CodePage = fresh.CodePage;
     t.LineEnd = fresh.LineEnd;
+    t.TitleLineAsRead = std::move(fresh.TitleLineAsRead);
+    t.TitlesAsRead = std::move(fresh.TitlesAsRead);
+    t.Placeholder = fresh.Placeholder;
+    t.ColumnsChangedSinceTyped.clear();
     return ParseResult::Ok();
   } catch (...) {
     // Titles, row order and the edit arena are standard containers: their growth throws.

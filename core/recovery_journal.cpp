@@ -1,6 +1,7 @@
 #include "recovery_journal.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +13,10 @@
 #include <stdexcept>
 
 #include "atomic_file.h"
-#include "byte_buffer.h"
 #include "code_page_conversion.h"
-#include "file_bytes.h"
 #include "journal_block.h"
 #include "journal_encoding.h"
+#include "messages.h"
 
 namespace table {
 namespace {
@@ -499,6 +499,11 @@ std::string EncodeJournalHeader(const JournalHeader& header, uint32_t version) {
   PutU64(out, static_cast<uint64_t>(header.tableSize));
   PutU64(out, static_cast<uint64_t>(header.tableModifiedNs));
   PutU64(out, static_cast<uint64_t>(header.startedNs));
+  if (version >= 2) {
+    PutU64(out, header.tableDevice);
+    PutU64(out, header.tableInode);
+    PutU64(out, static_cast<uint64_t>(header.tableChangedNs));
+  }
   PutU32(out, static_cast<uint32_t>(header.tablePath.size()));
   out += header.tablePath;
   PutU32(out, Crc32(out));
@@ -571,75 +576,157 @@ void DropUnfinishedBlock(JournalContents& journal) {
   if (journal.state == JournalState::Valid) journal.state = JournalState::Truncated;
 }
 
-JournalContents ParseRecords(std::string_view bytes);
+// Where a journal's bytes come from: all of them in memory, or a file read piece by piece.
+class JournalSource {
+ public:
+  virtual ~JournalSource() = default;
+  // The next `n` bytes, valid until the next call; false, with nothing taken, when fewer are
+  // left or they cannot be read (`Error` then says why).
+  virtual bool Take(size_t n, std::string_view& out) = 0;
+  virtual uint64_t Left() const = 0;
+  virtual std::string Error() const { return {}; }
+};
+
+class MemorySource final : public JournalSource {
+ public:
+  explicit MemorySource(std::string_view bytes) : bytes_(bytes) {}
+  bool Take(size_t n, std::string_view& out) override {
+    if (n > bytes_.size()) return false;
+    out = bytes_.substr(0, n);
+    bytes_.remove_prefix(n);
+    return true;
+  }
+  uint64_t Left() const override { return bytes_.size(); }
+
+ private:
+  std::string_view bytes_;
+};
+
+// Holds only the piece being parsed, so that a journal of any size is read, and its damage
+// only as far as it takes to see it.
+class FileSource final : public JournalSource {
+ public:
+  FileSource(int fd, uint64_t size) : fd_(fd), left_(size) {}
+  bool Take(size_t n, std::string_view& out) override {
+    if (n > left_) return false;
+    buffer_.erase(0, at_);
+    at_ = 0;
+    while (buffer_.size() < n) {
+      const size_t want = std::max(n - buffer_.size(), kPiece);
+      const size_t old = buffer_.size();
+      buffer_.resize(old + want);
+      const ssize_t got = ::read(fd_, buffer_.data() + old, want);
+      buffer_.resize(old + static_cast<size_t>(std::max<ssize_t>(got, 0)));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        error_ = got < 0 ? std::strerror(errno) : "the file ends early";
+        return false;
+      }
+    }
+    out = std::string_view(buffer_).substr(0, n);
+    at_ = n;
+    left_ -= n;
+    return true;
+  }
+  uint64_t Left() const override { return left_; }
+  std::string Error() const override { return error_; }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;
+  int fd_;
+  uint64_t left_;
+  std::string buffer_;
+  size_t at_ = 0;
+  std::string error_;
+};
+
+JournalContents ParseRecords(JournalSource& in);
 
 }  // namespace
 
 JournalContents ParseJournal(std::string_view bytes) {
-  JournalContents result = ParseRecords(bytes);
+  MemorySource in(bytes);
+  JournalContents result = ParseRecords(in);
   DropUnfinishedBlock(result);
   return result;
 }
 
 namespace {
 
-JournalContents ParseRecords(std::string_view bytes) {
+// No record the writer makes is larger than what may wait for a flush: a length beyond it is
+// damage, and is not read.
+constexpr uint64_t kLargestRecord = JournalWriter::kMaxPendingBytes;
+
+JournalContents ParseRecords(JournalSource& in) {
   JournalContents result;
+  const auto cut = [&] {
+    result.state = in.Error().empty() ? JournalState::Truncated : JournalState::Unreadable;
+    result.error = in.Error();
+    return result;
+  };
   try {
-    if (bytes.size() < kMagic.size()) {
+    std::string_view piece;
+    if (in.Left() < kMagic.size()) {
+      (void)in.Take(static_cast<size_t>(in.Left()), piece);
       result.state =
-          kMagic.starts_with(bytes) ? JournalState::Truncated : JournalState::NotAJournal;
+          kMagic.starts_with(piece) ? JournalState::Truncated : JournalState::NotAJournal;
       return result;
     }
-    if (bytes.substr(0, kMagic.size()) != kMagic) {
+    if (!in.Take(kMagic.size(), piece)) return cut();
+    if (piece != kMagic) {
       result.state = JournalState::NotAJournal;
       return result;
     }
-    Cursor in(bytes);
-    std::string_view skip;
-    in.Bytes(kMagic.size(), skip);
+    uint32_t crc = Crc32(piece);
     uint32_t version = 0;
-    if (!in.U32(version)) {
-      result.state = JournalState::Truncated;
-      return result;
-    }
-    if (version != kJournalVersion) {
+    if (!in.Take(4, piece)) return cut();
+    crc = Crc32(piece, crc);
+    Cursor(piece).U32(version);
+    // Version 1 knew the file by its size and time alone; its records are the same.
+    if (version != kJournalVersion && version != 1) {
       result.state = JournalState::OtherVersion;
       return result;
     }
-    uint32_t codePage = 0, pathLength = 0, crc = 0;
+    uint32_t codePage = 0, pathLength = 0;
+    JournalHeader& h = result.header;
+    if (!in.Take(version >= 2 ? 56 : 32, piece)) return cut();
+    crc = Crc32(piece, crc);
+    Cursor fields(piece);
+    (void)(fields.U32(codePage) && fields.I64(h.tableSize) && fields.I64(h.tableModifiedNs) &&
+           fields.I64(h.startedNs) &&
+           (version < 2 || (fields.U64(h.tableDevice) && fields.U64(h.tableInode) &&
+                            fields.I64(h.tableChangedNs))) &&
+           fields.U32(pathLength));
     std::string_view path;
-    if (!in.U32(codePage) || !in.I64(result.header.tableSize) ||
-        !in.I64(result.header.tableModifiedNs) || !in.I64(result.header.startedNs) ||
-        !in.U32(pathLength) || !in.Bytes(pathLength, path)) {
-      result.state = JournalState::Truncated;
-      return result;
-    }
-    const size_t headerEnd = in.At();
-    if (!in.U32(crc)) {
-      result.state = JournalState::Truncated;
-      return result;
-    }
-    if (crc != Crc32(bytes.substr(0, headerEnd)) || (codePage != 0 && codePage != 1252)) {
+    if (!in.Take(pathLength, path)) return cut();
+    crc = Crc32(path, crc);
+    h.tablePath.assign(path);
+    uint32_t written = 0;
+    if (!in.Take(4, piece)) return cut();
+    Cursor(piece).U32(written);
+    if (written != crc || (codePage != 0 && codePage != 1252)) {
       result.state = JournalState::Corrupt;
       return result;
     }
-    result.header.codePage = codePage == 0 ? AnsiCodePage::Utf8 : AnsiCodePage::Windows1252;
-    result.header.tablePath.assign(path);
+    h.codePage = codePage == 0 ? AnsiCodePage::Utf8 : AnsiCodePage::Windows1252;
     result.headerValid = true;
 
     while (in.Left() > 0) {
-      const size_t start = in.At();
       uint8_t type = 0;
       uint32_t length = 0;
-      std::string_view payload;
-      if (!in.U8(type) || !in.U32(length) || !in.Bytes(length, payload) || !in.U32(crc)) {
-        result.state = JournalState::Truncated;
+      if (!in.Take(5, piece)) return cut();
+      Cursor head(piece);
+      (void)(head.U8(type) && head.U32(length));
+      const uint32_t headCrc = Crc32(piece);
+      if (length > kLargestRecord) {
+        result.state = JournalState::Corrupt;
         return result;
       }
+      if (!in.Take(size_t{length} + 4, piece)) return cut();
+      const std::string_view payload = piece.substr(0, length);
+      Cursor(piece.substr(length)).U32(written);
       JournalRecord record;
-      if (crc != Crc32(bytes.substr(start, in.At() - 4 - start)) ||
-          !DecodePayload(type, payload, record)) {
+      if (written != Crc32(payload, headCrc) || !DecodePayload(type, payload, record)) {
         result.state = JournalState::Corrupt;
         return result;
       }
@@ -647,8 +734,9 @@ JournalContents ParseRecords(std::string_view bytes) {
     }
     result.state = JournalState::Valid;
   } catch (const std::bad_alloc&) {
-    result.state = JournalState::Unreadable;
-    result.records.clear();
+    // The records before are whole: what could not be read counts as damage after them.
+    result.state = result.headerValid ? JournalState::Corrupt : JournalState::Unreadable;
+    if (!result.headerValid) result.records.clear();
     result.error = "not enough memory to read the journal";
   }
   return result;
@@ -657,20 +745,31 @@ JournalContents ParseRecords(std::string_view bytes) {
 }  // namespace
 
 JournalContents ReadJournal(const std::string& path) {
-  ByteBuffer bytes;
-  const FileResult read = ReadFileBytes(path, bytes);
-  if (!read.ok) {
-    JournalContents result;
+  JournalContents result;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  struct stat st;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int error = fd < 0 ? errno : EINVAL;
+    if (fd >= 0) ::close(fd);
     result.state = JournalState::Unreadable;
-    result.error = read.error;
+    result.error = FileError(messages::kCannotRead, path, std::strerror(error));
     return result;
   }
-  return ParseJournal(std::string_view(bytes.data(), bytes.size()));
+  FileSource in(fd, static_cast<uint64_t>(st.st_size));
+  result = ParseRecords(in);
+  ::close(fd);
+  DropUnfinishedBlock(result);
+  return result;
 }
 
 bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file) {
-  return file.exists && !file.isDirectory && file.size == header.tableSize &&
-         file.modifiedNs == header.tableModifiedNs;
+  if (!file.exists || file.isDirectory || file.size != header.tableSize ||
+      file.modifiedNs != header.tableModifiedNs)
+    return false;
+  // A journal of version 1 knows no more of the file.
+  if (header.tableInode == 0) return true;
+  return file.device == header.tableDevice && file.inode == header.tableInode &&
+         file.changedNs == header.tableChangedNs;
 }
 
 namespace {

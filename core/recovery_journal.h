@@ -5,8 +5,9 @@
 //
 // The file is a header and then records, all numbers little-endian:
 //   header: "TBLJRNL\n", u32 version, u32 code page, i64 table size, i64 table modification
-//           time (ns), i64 time the journal started (ns), u32 path length, the path's bytes,
-//           u32 CRC-32 of everything before it.
+//           time (ns), i64 time the journal started (ns), u64 table device, u64 table inode,
+//           i64 table change time (ns), u32 path length, the path's bytes, u32 CRC-32 of
+//           everything before it. Version 1 (still read) has no device, inode and change time.
 //   record: u8 type, u32 payload length, the payload, u32 CRC-32 of type, length and payload.
 //   A block record's payload: i32 first column, i32 column count, u8 order, u32 run count, the
 //   runs of storage rows (i32 first, i32 count), then the cells as runs of equal texts: u64
@@ -45,7 +46,7 @@
 
 namespace table {
 
-inline constexpr uint32_t kJournalVersion = 1;
+inline constexpr uint32_t kJournalVersion = 2;
 
 // What the journal was started for: the table file as the table was loaded from it.
 struct JournalHeader {
@@ -54,6 +55,10 @@ struct JournalHeader {
   int64_t tableModifiedNs = 0;
   AnsiCodePage codePage = AnsiCodePage::Utf8;
   int64_t startedNs = 0;
+  // The file itself and its last change of any kind (DirectoryEntry); 0 in a version 1 journal.
+  uint64_t tableDevice = 0;
+  uint64_t tableInode = 0;
+  int64_t tableChangedNs = 0;
   bool operator==(const JournalHeader&) const = default;
 };
 
@@ -121,10 +126,13 @@ struct JournalContents {
 // than a small multiple of their size.
 JournalContents ParseJournal(std::string_view bytes);
 
-// Reads and parses the journal at `path`.
+// Reads and parses the journal at `path` as a stream, a record at a time: the records
+// before damage of any size are read, and the damage only as far as it takes to see it. A
+// record longer than any the writer makes (kMaxPendingBytes) is damage.
 JournalContents ReadJournal(const std::string& path);
 
-// Whether the table file still has the size and modification time the journal recorded.
+// Whether the table file is still the one the journal recorded: the same size and
+// modification time, and (from version 2) the same device, inode and change time.
 bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file);
 
 // The encoded forms, for the writer and for tests that build damaged files.

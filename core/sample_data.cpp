@@ -35,6 +35,8 @@ void MakeSampleShape(Table& t) {
   t.Delimiter = ',';
   t.CodePage = AnsiCodePage::Utf8;
   t.LineEnd = LineEnds::CrLf;
+  ForgetTitleLine(t);
+  t.Placeholder = PlaceholderRow::None;
   ResetRowOrder(t);
 }
 

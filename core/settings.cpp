@@ -117,6 +117,14 @@ struct SettingsRead {
   std::string problem;
 };
 
+SettingsRead ReadIniText(std::string_view text) {
+  if (static_cast<int64_t>(text.size()) > kSettingsFileLimit)
+    return {IniFile(), messages::kSettingsTooLarge};
+  // A text file holds no NUL byte; this is another kind of file, or UTF-16.
+  if (text.find('\0') != std::string_view::npos) return {IniFile(), messages::kSettingsBinary};
+  return {IniFile(text), {}};
+}
+
 SettingsRead ReadIni(const std::string& path) {
   const DirectoryEntry entry = ReadDirectoryEntry(path);
   if (!entry.exists) return {};
@@ -127,12 +135,7 @@ SettingsRead ReadIni(const std::string& path) {
     const size_t colon = read.error.rfind(": ");
     return {IniFile(), colon == std::string::npos ? read.error : read.error.substr(colon + 2)};
   }
-  const std::string_view text(bytes.data(), bytes.size());
-  if (static_cast<int64_t>(text.size()) > kSettingsFileLimit)
-    return {IniFile(), messages::kSettingsTooLarge};
-  // A text file holds no NUL byte; this is another kind of file, or UTF-16.
-  if (text.find('\0') != std::string_view::npos) return {IniFile(), messages::kSettingsBinary};
-  return {IniFile(text), {}};
+  return ReadIniText(std::string_view(bytes.data(), bytes.size()));
 }
 
 }  // namespace
@@ -178,6 +181,20 @@ void CutToUtf16Units(std::string& text, size_t units) {
     i += length;
   }
   text.resize(i);
+}
+
+bool GetSettingsText(Variant variant, std::string_view text, ProgramSettings& s) {
+  const SettingsRead read = ReadIniText(text);
+  if (!read.problem.empty()) return false;
+  ForEachKey(variant, s, Reader{read.ini});
+  return true;
+}
+
+std::string SavedSettingsText(Variant variant, std::string_view old, ProgramSettings& s,
+                              bool keepPlacement) {
+  SettingsRead read = ReadIniText(old);
+  ForEachKey(variant, s, Writer{read.ini, keepPlacement});
+  return read.ini.Text();
 }
 
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,

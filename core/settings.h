@@ -88,6 +88,13 @@ inline constexpr const char* kSettingsBackupSuffix = ".bak";
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
                     ProgramSettings& s, bool keepPlacement = false);
 
+// The halves of Settings on a settings file's text, without the file:
+// Get: false, with `s` as it was, when the text cannot be settings (NUL bytes, too large).
+bool GetSettingsText(Variant variant, std::string_view text, ProgramSettings& s);
+// Save: the text that takes the place of `old`, a text Get could read (its other lines kept).
+std::string SavedSettingsText(Variant variant, std::string_view old, ProgramSettings& s,
+                              bool keepPlacement = false);
+
 // "Cannot read settings file "<file>": <reason>. The default settings are used; the file
 // will be kept as "<file>.bak"."
 std::string SettingsFileError(const std::string& path, const std::string& reason);

@@ -4,6 +4,7 @@
 // Operations on it are free functions taking the table explicitly (reader.h, writer.h,
 // sample_data.h); this header gathers them.
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -46,6 +47,14 @@ class TableChangeSink {
   virtual void ReencodedToUtf8() = 0;
 };
 
+// What the one row of a table read from a file without records stands for: it is shown, so that
+// there is a cell to type into, but it is no record of the file.
+enum class PlaceholderRow : uint8_t {
+  None,
+  EmptyRecord,  // the empty row under the titles of a file of titles alone
+  FileEmpty,    // the "File Empty" row of a file without titles
+};
+
 struct Table {
   // The cells, indexed (column, row) from 1, in storage order.
   CellStore D;
@@ -71,22 +80,51 @@ struct Table {
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
   // How the file's lines ended when it was read, and so how they end when it is written.
   LineEnds LineEnd = LineEnds::CrLf;
+  // The title record as it was read, its line end included, and the titles it gave (with the
+  // empty ones a longer record added): while HeaderTitles are these, the writer gives the line
+  // back as it was. Empty for a table that was read from no file.
+  std::string TitleLineAsRead;
+  std::vector<std::string> TitlesAsRead;
+  // Set by the reader for a file without records; see ShowsOnlyPlaceholder.
+  PlaceholderRow Placeholder = PlaceholderRow::None;
   // Who is told of the changes; none when null. Not part of what a load fills.
   TableChangeSink* Changes = nullptr;
+  // Entry c is 1 when a cell of column c changed since the sort last typed the column (a
+  // shorter vector: the columns past its end did not). Kept by the Note functions below, which
+  // every change calls, whatever the const table they are given; read and reset by the sort.
+  mutable std::vector<uint8_t> ColumnsChangedSinceTyped;
 };
+
+// For a table whose titles no longer come from a file's title line as it was read.
+inline void ForgetTitleLine(Table& t) {
+  t.TitleLineAsRead.clear();
+  t.TitlesAsRead.clear();
+}
+
+// Column `col` (from 1) ... `lastCol` hold changed cells.
+inline void NoteColumnsChanged(const Table& t, int32_t col, int32_t lastCol) {
+  if (col < 1 || lastCol < col) return;
+  auto& changed = t.ColumnsChangedSinceTyped;
+  if (changed.size() <= static_cast<size_t>(lastCol))
+    changed.resize(static_cast<size_t>(lastCol) + 1);
+  std::fill(changed.begin() + col, changed.begin() + lastCol + 1, uint8_t{1});
+}
 
 // What the operations that change a table call after the change.
 inline void NoteCellChanged(const Table& t, int32_t col, int32_t storageRow) {
+  NoteColumnsChanged(t, col, col);
   if (t.Changes != nullptr) t.Changes->CellChanged(t, col, storageRow);
 }
 // A block in 0-based display coordinates, both ends included, as the grid's blocks are.
 inline void NoteBlockChanged(const Table& t, int32_t fromRow, int32_t toRow, int32_t fromCol,
                              int32_t toCol) {
+  if (fromRow <= toRow) NoteColumnsChanged(t, fromCol + 1, toCol + 1);
   if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
     t.Changes->BlockChanged(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1);
 }
 inline void NoteBlockFilled(const Table& t, int32_t fromRow, int32_t toRow, int32_t fromCol,
                             int32_t toCol, std::string_view text) {
+  if (fromRow <= toRow) NoteColumnsChanged(t, fromCol + 1, toCol + 1);
   if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
     t.Changes->BlockFilled(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1, text);
 }
@@ -96,6 +134,11 @@ inline void NoteTitleChanged(const Table& t, int32_t col) {
 
 // Sets Dirty to 0 and nothing else.
 inline void MarkClean(Table& t) { t.Dirty = 0; }
+
+// True while t's one row is its placeholder row as the reader made it (the empty row with every
+// cell still empty, or "File Empty" alone under no title): a save writes no row for it, and for
+// "File Empty" no title line either, so the file stays as it was read.
+bool ShowsOnlyPlaceholder(const Table& t);
 
 // DX[i] = i for every row.
 void ResetRowOrder(Table& t);

@@ -10,11 +10,16 @@ namespace table {
 
 struct Table;
 
-// Writes t to t.FileName: the titles as they are, then rows 1 ... RowCount in storage order
-// (not display order), every line ended as t.LineEnd says (CR LF, or LF for a file that was
-// read with LF). A cell holding a quote, a CR, a LF or the delimiter is quoted, its quotes
-// doubled and each CR LF written as a LF. The delimiter comes from FileName's ending, or is
-// t.Delimiter for other names.
+// Writes t to t.FileName: the title line, then rows 1 ... RowCount in storage order (not
+// display order). The delimiter comes from FileName's ending, or is t.Delimiter for other
+// names. Written with the delimiter and code page the table was read with, the title line
+// while no title changed and every record no command changed are the bytes they were read
+// from (quotes, line breaks inside cells, line end, a missing last line end). Every other line
+// is formatted from its cells and ended as t.LineEnd says (CR LF, or LF for a file that was
+// read with LF): a title or cell holding a quote, a CR, a LF or the delimiter is quoted, its
+// quotes doubled and each line break inside it written as a LF.
+// A table that shows only its placeholder row (ShowsOnlyPlaceholder) is written as its titles
+// alone, or as nothing for "File Empty".
 //
 // The old file is replaced only once the new one is complete on disk (see ReplaceFile). On
 // success FileStamp describes the new file and Dirty is 0; on failure both are unchanged and

@@ -1,5 +1,6 @@
-// Any bytes parse into a table whose every cell can be read, and which saves and parses back
-// to the same table: the same titles, one row per record, the same cells.
+// Any bytes parse into a table whose every cell can be read, which untouched saves as the same
+// bytes, and which with a changed row saves and parses back to the same table: the same
+// titles, one row per record, the same cells.
 
 #include <cstdint>
 #include <cstring>
@@ -47,6 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
       }
     }
+    // Untouched, a table whose every row was read from a record is written as the bytes it
+    // was read from.
+    bool allRead = !t.TitleLineAsRead.empty();
+    for (int32_t r = 1; r <= t.RowCount && allRead; ++r) allRead = t.D.RowRecord(r) != 0;
+    if (allRead && table::FormatTable(t, delimiter) != input) __builtin_trap();
+    // A changed row is written from its cells, its neighbours as they were read.
+    if (t.RowCount > 1 && !t.D.SetCell(1, t.RowCount / 2 + 1, "\"x\r\ny,\t")) __builtin_trap();
     const std::string written = table::FormatTable(t, delimiter);
     table::Table back;
     if (!table::ParseTable(back, Copy(written), delimiter).ok) return 0;

@@ -28,8 +28,6 @@ TitleOutcome SetColumnTitle(Table& t, int32_t column, std::string_view answerUtf
   if (cut.empty()) return TitleOutcome::Unchanged;
   if (FirstCharacterNotHeld(cut, t.CodePage)) return TitleOutcome::NotHeld;
   std::string title = FromUtf8(cut, t.CodePage);
-  if (title.find_first_of(std::string{SavedDelimiter(t), '\r', '\n'}) != std::string::npos)
-    return TitleOutcome::Refused;
   std::string& stored = t.HeaderTitles[static_cast<size_t>(column)];
   // The file's byte-order mark is read as the start of the first title: a title typed over it
   // keeps it, so the file still starts with it.

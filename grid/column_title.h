@@ -17,17 +17,16 @@ inline constexpr size_t kHeaderTitleUnits = 29;
 enum class TitleOutcome {
   Set,        // the column has the new title
   Unchanged,  // an empty answer: the title stays
-  Refused,    // the answer holds the separator, a CR or a LF: the title stays
+  Refused,    // not given: a title holding the separator or a line break is written quoted
   NotHeld,    // the answer holds a character the table's code page cannot: the title stays
 };
 
 // Sets the title of column `column` (from 1, inside the table) to `answerUtf8` (the user's
-// answer) cut to kHeaderTitleUnits and put into the table's code page. Titles are written to
-// the file as they are, so a title holding the separator the table is saved with, a CR or a
-// LF would split or shift the columns when the file is read again: such an answer is
-// refused, and so is one with a character the code page cannot hold, which would be stored
-// as "?". Marks the table changed whatever the outcome, as asking for a title does. A first
-// title that starts with the file's byte-order mark keeps it.
+// answer) cut to kHeaderTitleUnits and put into the table's code page. A title is written
+// quoted where it holds the separator, a quote or a line break, so any answer is taken except
+// one with a character the code page cannot hold, which would be stored as "?". Marks the
+// table changed whatever the outcome, as asking for a title does. A first title that starts
+// with the file's byte-order mark keeps it.
 TitleOutcome SetColumnTitle(Table& t, int32_t column, std::string_view answerUtf8);
 
 // The status text naming the first character of `answerUtf8`, as it would be stored, that

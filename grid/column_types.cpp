@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numeric>
 #include <string_view>
 
 #include "core/numbers.h"
@@ -16,9 +17,11 @@ bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-
 
 // A cell with exactly two `separator`s: month first when its first part can only be a month
 // and its second only a day, day first the other way round, and otherwise as the column
-// already is (day first stays day first; anything else becomes month first).
+// already is (day first stays day first; anything else becomes month first). A year-first
+// cell says nothing about the order of the others.
 int32_t DateLayout(std::string_view t, char separator, int32_t code, int32_t monthFirst,
                    int32_t dayFirst) {
+  if (IsYearFirstDate(t, separator)) return code == dayFirst ? dayFirst : monthFirst;
   const std::array<double, 3> p = DateFieldValues(t, separator);
   if (p[0] < 13 && p[1] > 12) return monthFirst;
   if (p[0] > 12 && p[1] < 13) return dayFirst;
@@ -135,30 +138,37 @@ bool IsBlankCell(std::string_view text) {
 // Typing depends on the order of the cells, yet large tables are typed in row blocks on
 // several threads: each block records what it does to every possible starting code, and the
 // blocks' effects are then applied in order.
-ColumnTypes ClassifyColumns(const Table& t, Variant variant) {
-  ColumnTypes types(static_cast<size_t>(t.ColCount) + 1);
-  const int blocks = ThreadsFor(
-      static_cast<size_t>(t.RowCount) * static_cast<size_t>(t.ColCount) * 8, size_t{4} << 20);
+void TypeTheseColumns(const Table& t, std::span<const int32_t> columns, Variant variant,
+                      ColumnTypes& types) {
+  const size_t count = columns.size();
+  const int blocks = ThreadsFor(static_cast<size_t>(t.RowCount) * count * 8, size_t{4} << 20);
   // Allocated here, so that running out of memory throws to the caller, not in a thread.
   std::vector<std::vector<BlockEffect>> effects(static_cast<size_t>(blocks));
-  for (auto& block : effects) block.resize(static_cast<size_t>(t.ColCount));
+  for (auto& block : effects) block.resize(count);
   RunParallel(blocks, [&](int b) {
     const int32_t first = static_cast<int32_t>(int64_t{t.RowCount} * b / blocks) + 1;
     const int32_t last = static_cast<int32_t>(int64_t{t.RowCount} * (b + 1) / blocks);
     auto& mine = effects[static_cast<size_t>(b)];
-    for (int32_t c = 1; c <= t.ColCount; ++c)
-      mine[static_cast<size_t>(c - 1)] = TypeBlock(t, c, first, last, variant);
+    for (size_t i = 0; i < count; ++i) mine[i] = TypeBlock(t, columns[i], first, last, variant);
   });
-  for (int32_t c = 1; c <= t.ColCount; ++c) {
-    ColumnTypeEntry& e = types[static_cast<size_t>(c)];
+  for (size_t i = 0; i < count; ++i) {
+    ColumnTypeEntry& e = types[static_cast<size_t>(columns[i])];
+    e = {};
     for (const auto& block : effects) {
-      const BlockEffect& effect = block[static_cast<size_t>(c - 1)];
+      const BlockEffect& effect = block[i];
       e.type = effect.end[e.type];
       e.keyWidth = std::max(e.keyWidth, effect.keyWidth);
       e.blank |= effect.blank;
     }
     if (e.type == TypeText && e.keyWidth % 4 != 0) e.keyWidth += 4 - e.keyWidth % 4;
   }
+}
+
+ColumnTypes ClassifyColumns(const Table& t, Variant variant) {
+  ColumnTypes types(static_cast<size_t>(t.ColCount) + 1);
+  std::vector<int32_t> all(static_cast<size_t>(t.ColCount));
+  std::iota(all.begin(), all.end(), 1);
+  TypeTheseColumns(t, all, variant, types);
   return types;
 }
 

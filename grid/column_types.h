@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "core/settings.h"
@@ -36,6 +38,10 @@ using ColumnTypes = std::vector<ColumnTypeEntry>;
 // Types every column from its cells in storage order (the result depends on that order).
 // Plankwright skips blank cells and flags the column instead.
 ColumnTypes ClassifyColumns(const Table& t, Variant variant);
+// Types the listed columns (each in 1 ... ColCount) into their entries of `types`, which has
+// one entry per column of `t`; the other entries stay. Throws std::bad_alloc, types unchanged.
+void TypeTheseColumns(const Table& t, std::span<const int32_t> columns, Variant variant,
+                      ColumnTypes& types);
 
 // Whether a cell counts as blank for Plankwright: empty or only spaces.
 bool IsBlankCell(std::string_view text);

@@ -5,20 +5,22 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "file_names.h"
+
 namespace table {
 
-QString DroppedFile(const QMimeData* mime) {
+std::string DroppedFile(const QMimeData* mime) {
   if (mime == nullptr || !mime->hasUrls()) return {};
   for (const QUrl& url : mime->urls()) {
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty()) return url.toLocalFile();
+    if (std::string file = LocalFileBytes(url); !file.empty()) return file;
   }
   return {};
 }
 
 bool TakeFileDrag(QDropEvent* event, QObject* context,
-                  const std::function<void(const QString&)>& open) {
-  const QString file = DroppedFile(event->mimeData());
-  if (file.isEmpty()) return false;
+                  const std::function<void(const std::string&)>& open) {
+  const std::string file = DroppedFile(event->mimeData());
+  if (file.empty()) return false;
   event->setDropAction(Qt::CopyAction);
   event->accept();
   if (event->type() == QEvent::Drop) QTimer::singleShot(0, context, [open, file] { open(file); });

@@ -133,20 +133,26 @@ FindNeedle::ByteSet FindNeedle::RawBytesAt(size_t position) const {
         if (static_cast<unsigned char>(folded) == want) can[static_cast<size_t>(x)] = true;
       }
     } else {
-      // Letters of two bytes fold to two bytes; their lead byte may change (Cyrillic, Greek,
-      // Latin Extended-A), so every two-byte character is tried.
-      const bool lead = want >= 0xC0 && want < 0xE0;
-      const bool trail = want < 0xC0 && position > 0;
-      for (uint32_t cp = 0x80; cp < 0x800; ++cp) {
-        const char raw[2] = {static_cast<char>(0xC0 | (cp >> 6)),
-                             static_cast<char>(0x80 | (cp & 0x3F))};
-        char folded[2] = {};
-        FoldCasePrefix({raw, 2}, page_, folded, 2);
-        if (lead && static_cast<unsigned char>(folded[0]) == want)
-          can[static_cast<unsigned char>(raw[0])] = true;
-        if (trail && folded[0] == bytes_[position - 1] &&
-            static_cast<unsigned char>(folded[1]) == want)
-          can[static_cast<unsigned char>(raw[1])] = true;
+      // Folding keeps each character's length, so a place that holds the text holds, where the
+      // text has this character, one of the same length that folds to it: its byte at the same
+      // offset is what may stand here. Case pairs beyond U+FFFF all lie below U+20000.
+      const size_t n = bytes_.size();
+      size_t start = position;
+      while (start > 0 && (static_cast<unsigned char>(bytes_[start]) & 0xC0) == 0x80) --start;
+      const auto lead = static_cast<unsigned char>(bytes_[start]);
+      const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      const size_t offset = position - start;
+      uint32_t folded = lead & (0x7Fu >> length);
+      for (size_t i = 1; i < length && start + i < n; ++i)
+        folded = (folded << 6) | (static_cast<unsigned char>(bytes_[start + i]) & 0x3Fu);
+      static constexpr uint32_t kFirst[5] = {0, 0, 0x80, 0x800, 0x10000};
+      static constexpr uint32_t kEnd[5] = {0, 0, 0x800, 0x10000, 0x20000};
+      for (uint32_t cp = kFirst[length]; cp < kEnd[length]; ++cp) {
+        if (FoldCodePoint(cp) != folded) continue;
+        const int shift = static_cast<int>(6 * (length - 1 - offset));
+        const auto top = static_cast<unsigned char>(0xF0 << (4 - length));
+        can[offset == 0 ? static_cast<unsigned char>(top | (cp >> shift))
+                        : static_cast<unsigned char>(0x80 | ((cp >> shift) & 0x3F))] = true;
       }
     }
   }

@@ -13,6 +13,8 @@
 
 #include "core/table.h"
 #include "dialog_helpers.h"
+#include "held_characters.h"
+#include "held_text_input.h"
 #include "sliced_work.h"
 #include "window_texts.h"
 
@@ -102,7 +104,12 @@ void FindDialog::Build() {
             [&text](const QString& now) { text = now.toStdString(); });
   };
   box(findBox_, texts_.findThis);
-  if (replaceBox_ != nullptr) box(replaceBox_, texts_.replaceWithThis);
+  if (replaceBox_ != nullptr) {
+    box(replaceBox_, texts_.replaceWithThis);
+    replaceBox_->setValidator(new HeldTextValidator(
+        [this] { return host_.FindTable().CodePage; },
+        [this](char32_t c) { RefuseReplacement(c, window_texts::kNotTyped); }, replaceBox_));
+  }
   caseBox_->setChecked(texts_.caseSensitive != 0);
   connect(caseBox_, &QCheckBox::toggled, this,
           [this](bool on) { texts_.caseSensitive = on ? 1 : 0; });
@@ -183,8 +190,19 @@ void FindDialog::FindText(FindDirection direction) {
                      kIconExclamation | kTaskModal, Text(window_texts::kFindTextCaption));
 }
 
+void FindDialog::RefuseReplacement(char32_t c, const char* lead) {
+  ui_.Beep();
+  host_.ShowSearchStatus(
+      QString::fromStdString(CharacterNotHeldText(c, host_.FindTable().CodePage, lead)));
+}
+
 void FindDialog::ReplaceAndFind() {
   if (variant_ != Variant::Zellom) return;
+  // A replacement kept from an earlier table may hold what this one cannot store.
+  if (const auto c = FirstCharacterNotHeld(texts_.replaceWithThis, host_.FindTable().CodePage)) {
+    RefuseReplacement(*c, window_texts::kNotReplaced);
+    return;
+  }
   switch (ReplaceInCurrentCell(host_.FindTable(), texts_.findThis, texts_.replaceWithThis)) {
     case ReplaceOutcome::Replaced:
       host_.CellReplaced();

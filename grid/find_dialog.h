@@ -93,6 +93,9 @@ class FindDialog : public QDialog {
 
  private:
   void Build();
+  // A replacement character the table's code page cannot hold: a beep and a status text after
+  // `lead`.
+  void RefuseReplacement(char32_t c, const char* lead);
 
   Variant variant_;
   UiServices& ui_;

@@ -181,6 +181,13 @@ QString GridView::DisplayText(int32_t row, int32_t col) const {
     return {};
   }
   std::string_view text = DisplayCell(*table_, row, col);
+  if (text.size() > kShownBytes) {
+    size_t end = kShownBytes;
+    // Never inside a UTF-8 sequence: its first bytes alone would show as a wrong character.
+    if (table_->CodePage == AnsiCodePage::Utf8)
+      while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text = text.substr(0, end);
+  }
   if (variant_ == Variant::Zellom) {
     const size_t lf = text.find('\n');
     if (lf != std::string_view::npos) {

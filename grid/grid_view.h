@@ -36,8 +36,11 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void ReleaseTable();
   Table* BoundTable() const { return table_; }
 
-  // The text a cell shows: Zellom the first line and " ..." when there are more.
+  // The text a cell shows: Zellom the first line and " ..." when there are more. Only as much
+  // of a cell as a column could ever show (kShownBytes) is looked at and converted, so that
+  // painting a huge cell costs what painting a small one does.
   QString DisplayText(int32_t row, int32_t col) const;
+  static constexpr size_t kShownBytes = 16384;
   // What a cell paints: its display text, cut with an ellipsis where the column is too narrow.
   QString PaintedText(int32_t row, int32_t col) const;
 

@@ -53,7 +53,7 @@ std::optional<char32_t> FirstCharacterNotHeld(std::string_view utf8, AnsiCodePag
   return std::nullopt;
 }
 
-std::string CharacterNotHeldText(char32_t c, AnsiCodePage page) {
+std::string CharacterNotHeldText(char32_t c, AnsiCodePage page, const char* lead) {
   std::string utf8;
   if (c < 0x80) {
     utf8 += static_cast<char>(c);
@@ -72,8 +72,8 @@ std::string CharacterNotHeldText(char32_t c, AnsiCodePage page) {
   }
   char code[16];
   std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-  return std::string(window_texts::kNotTyped) + "\"" + utf8 + "\" (" + code +
-         ") cannot be stored in a " + CodePageName(page) + " file";
+  return std::string(lead != nullptr ? lead : window_texts::kNotTyped) + "\"" + utf8 + "\" (" +
+         code + ") cannot be stored in a " + CodePageName(page) + " file";
 }
 
 }  // namespace table

@@ -16,7 +16,8 @@ namespace table {
 // its 27 characters of 0x80 ... 0x9F and the five controls that stand for its undefined bytes.
 std::optional<char32_t> FirstCharacterNotHeld(std::string_view utf8, AnsiCodePage page);
 
-// The status text that names a refused character, in UTF-8.
-std::string CharacterNotHeldText(char32_t c, AnsiCodePage page);
+// The status text that names a refused character, in UTF-8, after `lead` (what was not done:
+// window_texts::kNotTyped, kNotPasted).
+std::string CharacterNotHeldText(char32_t c, AnsiCodePage page, const char* lead = nullptr);
 
 }  // namespace table

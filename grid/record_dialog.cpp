@@ -17,8 +17,11 @@
 #include "core/directory_entry.h"
 #include "core/table.h"
 #include "dialog_helpers.h"
+#include "held_characters.h"
+#include "held_text_input.h"
 #include "picture_area.h"
 #include "record_picture.h"
+#include "value_box.h"
 #include "window_texts.h"
 
 namespace table {
@@ -33,6 +36,18 @@ QString FromUtf8(const std::string& text) { return QString::fromStdString(text);
 constexpr QSize kZellomMinimumSize(585, 120);
 constexpr int kPlankwrightMinimumWidth = 300;
 int MinimumPlankwrightHeight(int split) { return std::clamp(split, 0, 2000) + 90; }
+
+// Whether a line of the Value box's text is longer than the box lays out in good time.
+bool HasLongLine(std::string_view text) {
+  constexpr size_t kLongLine = 10'000;
+  size_t lineStart = 0;
+  while (lineStart + kLongLine < text.size()) {
+    const size_t lf = text.find('\n', lineStart);
+    if (lf == std::string_view::npos || lf - lineStart > kLongLine) return true;
+    lineStart = lf + 1;
+  }
+  return false;
+}
 
 QPushButton* MakeButton(QWidget* parent, const char* text, int id, const QRect& geometry) {
   auto* button = new QPushButton(QString::fromUtf8(text), parent);
@@ -114,8 +129,7 @@ void RecordDialog::BuildControls() {
                                    : std::string();
     const QString titleText = FromUtf8(ToUtf8(title, values_.codePage));
     const std::string boxText = ValueBoxText(values_.Value(field), values_.codePage);
-    auto* item =
-        new QTreeWidgetItem({titleText, FromUtf8(plank ? boxText : RecordSummary(boxText))});
+    auto* item = new QTreeWidgetItem({titleText, FromUtf8(FieldListText(boxText, !plank))});
     items.push_back(item);
     if (plank) widestTitle = std::max(widestTitle, metrics.horizontalAdvance(titleText));
   }
@@ -124,7 +138,9 @@ void RecordDialog::BuildControls() {
   fieldList_->setColumnWidth(1, 9999);
   connect(fieldList_, &QTreeWidget::itemSelectionChanged, this, &RecordDialog::OnFieldSelected);
 
-  valueBox_ = new QPlainTextEdit(QStringLiteral("Value"), this);
+  valueBox_ = new table::ValueBox([this] { return values_.codePage; },
+                                  [this](char32_t c) { RefuseCharacter(c); }, this);
+  valueBox_->setPlainText(QStringLiteral("Value"));
   valueBox_->setObjectName(
       QString::number(plank ? record_ids::kValueBox : record_ids::kZellomValueBox));
   valueBox_->setFont(options_.gridFont);
@@ -221,10 +237,20 @@ void RecordDialog::showEvent(QShowEvent* event) {
 
 void RecordDialog::SetBoxText(const std::string& boxText) {
   const QSignalBlocker block(valueBox_);
-  valueBox_->setPlainText(FromUtf8(boxText));
+  // A line of many thousand characters is laid out whole: unwrapped, or wrapped at words when
+  // it has none, that takes seconds. Such a line wraps anywhere, in both variants.
+  if (HasLongLine(boxText)) {
+    valueBox_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    valueBox_->setWordWrapMode(QTextOption::WrapAnywhere);
+  } else {
+    valueBox_->setLineWrapMode(IsPlankwright() ? QPlainTextEdit::WidgetWidth
+                                               : QPlainTextEdit::NoWrap);
+    valueBox_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  }
+  valueBox_->SetValueText(FromUtf8(boxText));
 }
 
-std::string RecordDialog::BoxText() const { return valueBox_->toPlainText().toStdString(); }
+std::string RecordDialog::BoxText() const { return valueBox_->ValueText().toStdString(); }
 
 void RecordDialog::SelectField(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);
@@ -252,7 +278,7 @@ void RecordDialog::ShowFieldValue(int32_t field) {
   QTreeWidgetItem* item = fieldList_->topLevelItem(field - 1);
   if (item == nullptr) return;
   const std::string boxText = ValueBoxText(values_.Value(field), values_.codePage);
-  item->setText(1, FromUtf8(IsPlankwright() ? boxText : RecordSummary(boxText)));
+  item->setText(1, FromUtf8(FieldListText(boxText, !IsPlankwright())));
 }
 
 void RecordDialog::OnValueTyped() {
@@ -279,6 +305,11 @@ void RecordDialog::Clear() {
 }
 
 void RecordDialog::ExitSave() {
+  // What the Value box shows is saved, committed or not: Plankwright's box is committed only by
+  // "Update/Next Field", and its "Clear" empties nothing else.
+  if (selected_ != 0 && BoxText() != ValueBoxText(values_.Value(selected_), values_.codePage)) {
+    CommitFieldText(values_, selected_, BoxText());
+  }
   if (IsPlankwright()) {
     table_.Dirty = 1;
     outcome_.markedChanged = true;
@@ -379,6 +410,11 @@ std::string RecordDialog::PicturePath(const std::string& value) const {
   const std::string tableFolder =
       slash == std::string::npos ? std::string() : table_.FileName.substr(0, slash + 1);
   return FindImagePath(value, tableFolder, options_.programFolder);
+}
+
+void RecordDialog::RefuseCharacter(char32_t c) {
+  ui_.Beep();
+  if (options_.showStatus) options_.showStatus(CharacterNotHeldText(c, values_.codePage));
 }
 
 void RecordDialog::CheckPicture() {

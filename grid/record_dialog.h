@@ -9,15 +9,16 @@
 #include <QDialog>
 #include <QFont>
 #include <QImage>
+#include <functional>
 #include <string>
 
 #include "core/settings.h"
 #include "picture_file.h"
 #include "platform/ui_services.h"
 #include "record_values.h"
+#include "value_box.h"
 
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QTreeWidget;
 
@@ -53,6 +54,8 @@ struct RecordDialogOptions {
   int gridRowHeight = 20;  // the main grid's row height, for the picture layout
   // Where picture values starting with "..\" or ".\" are found; ends with "/".
   std::string programFolder;
+  // Shows a text in the owner's status line (a character the Value box refused); may be empty.
+  std::function<void(const std::string&)> showStatus;
 };
 
 // What one opening of the Edit Record dialog did to the table.
@@ -81,7 +84,7 @@ class RecordDialog : public QDialog {
 
   // What tests click, type into and look at.
   QTreeWidget* FieldList() const { return fieldList_; }
-  QPlainTextEdit* ValueBox() const { return valueBox_; }
+  table::ValueBox* ValueBox() const { return valueBox_; }
   // nullptr for a button the variant lacks.
   QPushButton* Button(RecordButton which) const;
   PictureArea* Picture() const { return pictureArea_; }
@@ -123,6 +126,7 @@ class RecordDialog : public QDialog {
   // The file picture value `value` names: beside the table's file, then in the program folder.
   std::string PicturePath(const std::string& value) const;
   void CheckPicture();
+  void RefuseCharacter(char32_t c);
   void LayoutPicture();
   void SelectImage();
   bool IsPlankwright() const { return options_.variant == Variant::Plankwright; }
@@ -137,7 +141,7 @@ class RecordDialog : public QDialog {
   bool finished_ = false;
   PictureFile picture_;
   QTreeWidget* fieldList_ = nullptr;
-  QPlainTextEdit* valueBox_ = nullptr;
+  table::ValueBox* valueBox_ = nullptr;
   QPushButton* exitSave_ = nullptr;
   QPushButton* exitNoSave_ = nullptr;
   QPushButton* updateNext_ = nullptr;

@@ -42,22 +42,66 @@ std::string ValueBoxText(std::string_view bytes, AnsiCodePage page) {
   return out;
 }
 
-std::string ValueFromBoxText(std::string_view boxText, AnsiCodePage page) {
-  static constexpr std::string_view kLineSeparator = "\u2028";
-  static constexpr std::string_view kParagraphSeparator = "\u2029";
+namespace {
+
+// UTF-8 text with every line break (CR LF, CR, LF, U+2028, U+2029) one "\n", and the breaks
+// as they stood, in order.
+struct SplitBreaks {
   std::string text;
-  text.reserve(boxText.size());
-  for (size_t i = 0; i < boxText.size(); ++i) {
-    const std::string_view rest = boxText.substr(i);
-    if (rest.starts_with(kLineSeparator) || rest.starts_with(kParagraphSeparator)) {
-      text += '\n';
-      i += kLineSeparator.size() - 1;
-    } else if (boxText[i] == '\r') {
-      if (i + 1 < boxText.size() && boxText[i + 1] == '\n') ++i;
-      text += '\n';
-    } else {
-      text += boxText[i];
+  std::vector<std::string_view> breaks;
+};
+
+SplitBreaks SplitAtBreaks(std::string_view utf8) {
+  static constexpr std::string_view kForms[] = {"\r\n", "\r", "\n", "\u2028", "\u2029"};
+  SplitBreaks out;
+  out.text.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const std::string_view rest = utf8.substr(i);
+    const auto form = std::find_if(std::begin(kForms), std::end(kForms),
+                                   [&](std::string_view f) { return rest.starts_with(f); });
+    if (form == std::end(kForms)) {
+      out.text += utf8[i++];
+      continue;
     }
+    out.text += '\n';
+    out.breaks.push_back(*form);
+    i += form->size();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string EditedValue(std::string_view current, std::string_view boxText, AnsiCodePage page) {
+  const std::string currentUtf8 = ToUtf8(current, page);
+  const SplitBreaks before = SplitAtBreaks(currentUtf8);
+  const SplitBreaks after = SplitAtBreaks(boxText);
+  const std::string& old = before.text;
+  const std::string& now = after.text;
+  // The part that changed lies between the longest common start and end.
+  const size_t most = std::min(old.size(), now.size());
+  size_t start = 0;
+  while (start < most && old[start] == now[start]) ++start;
+  size_t end = 0;
+  while (end < most - start && old[old.size() - 1 - end] == now[now.size() - 1 - end]) ++end;
+
+  std::string text;
+  text.reserve(now.size() + before.breaks.size());
+  const size_t breaksAfter = after.breaks.size();
+  size_t seen = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (now[i] != '\n') {
+      text += now[i];
+      continue;
+    }
+    if (i < start) {
+      text += before.breaks[seen];
+    } else if (i >= now.size() - end) {
+      text += before.breaks[before.breaks.size() - (breaksAfter - seen)];
+    } else {
+      text += '\n';  // typed anew
+    }
+    ++seen;
   }
   return FromUtf8(text, page);
 }
@@ -70,7 +114,7 @@ void CommitFieldText(RecordValues& r, int32_t field, std::string_view boxText) {
   if (ValueBoxText(read, r.codePage) == boxText) {
     slot = read;
   } else if (!slot || ValueBoxText(*slot, r.codePage) != boxText) {
-    slot = ValueFromBoxText(boxText, r.codePage);
+    slot = EditedValue(slot ? *slot : read, boxText, r.codePage);
   }
 }
 
@@ -78,6 +122,18 @@ std::string RecordSummary(std::string_view boxText) {
   const size_t lf = boxText.find('\n');
   if (lf == std::string_view::npos) return std::string(boxText);
   return std::string(boxText.substr(0, lf)) + " ...";
+}
+
+std::string FieldListText(std::string_view boxText, bool summary) {
+  if (boxText.size() > kFieldListBytes) {
+    // Cut before a whole character; a UTF-8 continuation byte is never one's first.
+    size_t cut = kFieldListBytes;
+    while (cut > 0 && (static_cast<unsigned char>(boxText[cut]) & 0xC0) == 0x80) --cut;
+    const std::string_view shown = boxText.substr(0, cut);
+    if (summary && shown.find('\n') != std::string_view::npos) return RecordSummary(shown);
+    return std::string(shown) + " ...";
+  }
+  return summary ? RecordSummary(boxText) : std::string(boxText);
 }
 
 int32_t NextField(int32_t field, int32_t fieldCount) {

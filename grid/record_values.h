@@ -38,18 +38,26 @@ std::optional<RecordValues> OpenRecordValues(const Table& t, int32_t displayRow)
 
 // A cell's bytes as the Value box shows them: UTF-8, each CR LF, lone CR and lone LF a "\n".
 std::string ValueBoxText(std::string_view bytes, AnsiCodePage page);
-// The Value box's text as cell bytes: every line break (CR LF, CR, LF, U+2028, U+2029) a LF,
-// and a character the code page cannot hold a "?".
-std::string ValueFromBoxText(std::string_view boxText, AnsiCodePage page);
+
+// The cell bytes of the Value box's text `boxText` for a field that held `current`: the line
+// breaks before and after the part the user changed keep their stored form (CR LF, a lone CR,
+// LF), a break typed anew is a LF, and a character the code page cannot hold a "?".
+std::string EditedValue(std::string_view current, std::string_view boxText, AnsiCodePage page);
 
 // Commits the Value box's text as field `field` and marks the record changed. A text that is
 // what the box showed for the field's present value keeps that value's bytes, line breaks
-// included.
+// included; an edited text keeps the breaks it did not touch (EditedValue).
 void CommitFieldText(RecordValues& r, int32_t field, std::string_view boxText);
 
 // The field list's form of a value: the text before its first line break followed by " ..."
 // when it has one, else the whole text. `boxText` is in the Value box's form.
 std::string RecordSummary(std::string_view boxText);
+
+// The field list's text of a value: its summary (`summary`, Zellom) or its whole text
+// (Plankwright), cut after kFieldListBytes bytes with " ..." behind. A list row shows no more,
+// and laying out a longer text would hold up the dialog. `boxText` is in the Value box's form.
+inline constexpr size_t kFieldListBytes = 2000;
+std::string FieldListText(std::string_view boxText, bool summary);
 
 // The field after `field`, the first after the last.
 int32_t NextField(int32_t field, int32_t fieldCount);

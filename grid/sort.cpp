@@ -87,6 +87,9 @@ void AddInvalidDates(const std::vector<InvalidDates>& perThread, SortReport& rep
 std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
   const char separator = type <= TypeDateMDYSlash ? '/' : '-';
   const std::array<double, 3> parts = DateFieldValues(t, separator);
+  if (IsYearFirstDate(t, separator)) {
+    return DateSerial(RoundToInt32(parts[0]), RoundToInt32(parts[1]), RoundToInt32(parts[2]));
+  }
   const bool dayFirst = type == TypeDateDMYSlash || type == TypeDateDMYDash;
   const int64_t day = RoundToInt32(dayFirst ? parts[0] : parts[1]);
   const int64_t month = RoundToInt32(dayFirst ? parts[1] : parts[0]);
@@ -422,7 +425,29 @@ void TypeColumns(const Table& t, SortState& s, Variant variant) {
   if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   s.Types = ClassifyColumns(t, variant);
   s.TypesStale = false;
+  t.ColumnsChangedSinceTyped.clear();
 }
+
+namespace {
+
+// Types again the sort's columns whose cells changed since they were typed: one column's scan
+// for the usual edit, where typing the whole table would cost many.
+void TypeChangedSortColumns(const Table& t, SortState& s, Variant variant) {
+  auto& changed = t.ColumnsChangedSinceTyped;
+  std::vector<int32_t> columns;
+  for (const SortSpecEntry& e : s.Spec) {
+    const size_t c = static_cast<size_t>(e.column);
+    if (e.column >= 1 && e.column <= t.ColCount && c < changed.size() && changed[c] != 0 &&
+        c < s.Types.size() && std::find(columns.begin(), columns.end(), e.column) == columns.end())
+      columns.push_back(e.column);
+  }
+  if (columns.empty()) return;
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
+  TypeTheseColumns(t, columns, variant, s.Types);
+  for (const int32_t c : columns) changed[static_cast<size_t>(c)] = 0;
+}
+
+}  // namespace
 
 SortReport SortByState(Table& t, SortState& s, Variant variant) {
   if (s.Spec.empty()) return {};
@@ -431,14 +456,16 @@ SortReport SortByState(Table& t, SortState& s, Variant variant) {
   // The window reads neither the types nor the spec while the work runs.
   RunSortWork(s.Runner, t, [&](WorkWatch& watch) {
     watch.SetTotal(kSortSteps);
-    if (s.TypesStale) {
-      try {
+    try {
+      if (s.TypesStale) {
         TypeColumns(t, s, variant);
-      } catch (const std::bad_alloc&) {
-        // The old types stay, still stale: the next sort types the columns again.
-        report.outOfMemory = true;
-        return;
+      } else {
+        TypeChangedSortColumns(t, s, variant);
       }
+    } catch (const std::bad_alloc&) {
+      // The old types stay, still stale: the next sort types the columns again.
+      report.outOfMemory = true;
+      return;
     }
     (void)watch.Advance(1);
     report = SortedOrder(t, s.Spec, s.Types, s.CaseSensitive != 0, variant, order, watch);

@@ -83,8 +83,9 @@ void TypeColumns(const Table& t, SortState& s, Variant variant);
 SortReport SortRows(Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive,
                     Variant variant, const SortRunner& run = nullptr);
 
-// SortRows by `s.Spec` through `s.Runner`, typing the columns first when `s.TypesStale`. Types
-// that do not fit in memory are reported as a sort that did not fit, and stay stale.
+// SortRows by `s.Spec` through `s.Runner`, typing the columns first when `s.TypesStale`, and
+// otherwise the sort's columns whose cells changed since they were typed. Types that do not fit
+// in memory are reported as a sort that did not fit, and stay stale.
 SortReport SortByState(Table& t, SortState& s, Variant variant);
 
 // A plain click cycles the column none -> ascending -> descending -> none and drops the other

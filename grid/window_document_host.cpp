@@ -1,12 +1,17 @@
 #include "window_document_host.h"
 
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <QProgressBar>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <atomic>
 #include <memory>
 
+#include "core/process_signals.h"
 #include "dialog_helpers.h"
+#include "file_names.h"
 #include "sliced_work.h"
 #include "window_texts.h"
 
@@ -39,6 +44,7 @@ bool WindowDocumentHost::AskRestore(const std::string& text, const std::string& 
 }
 
 bool WindowDocumentHost::ConfirmClose(Table& t, const DocumentRules& rules) {
+  if (endRequested_) return true;
   if (sessionAnsweredAt_ && journal_ && *sessionAnsweredAt_ == journal_->ChangeCount()) return true;
   return ConfirmDiscard(*this, t, rules, kSaveBeforeClose);
 }
@@ -60,10 +66,29 @@ void WindowDocumentHost::FollowSessionEnd(Table& t, const DocumentRules& rules) 
                    });
 }
 
+void WindowDocumentHost::FollowEndSignals(Table& t, const DocumentRules& rules) {
+  const int fd = EndRequestSignalsFd();
+  if (fd < 0) return;
+  auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, &window_);
+  QObject::connect(notifier, &QSocketNotifier::activated, &window_, [this, fd, &t, &rules] {
+    char drained[64];
+    while (::read(fd, drained, sizeof drained) > 0) {
+    }
+    if (endRequested_) return;
+    endRequested_ = true;
+    (void)EndSession(t, rules, false);
+    window_.close();
+    QCoreApplication::quit();
+  });
+}
+
 SaveAnswer WindowDocumentHost::AskSaveChanges(const std::string& text, const std::string& caption) {
-  switch (CenteredMessageBox(ui_, &window_, QString::fromStdString(text),
-                             kYesNoCancel | kIconQuestion | kTaskModal,
-                             QString::fromStdString(caption))) {
+  const MessageAnswer answer = CenteredMessageBox(ui_, &window_, QString::fromStdString(text),
+                                                  kYesNoCancel | kIconQuestion | kTaskModal,
+                                                  QString::fromStdString(caption));
+  // The program is ending: whatever ended the box, the edits stay in the journal.
+  if (endRequested_) return SaveAnswer::Cancel;
+  switch (answer) {
     case MessageAnswer::Yes:
       return SaveAnswer::Yes;
     case MessageAnswer::No:
@@ -89,14 +114,14 @@ std::optional<std::string> WindowDocumentHost::ChooseFile(const FileChoice& choi
   FileDialogRequest request;
   request.caption = QString::fromStdString(choice.caption);
   request.filter = QString::fromStdString(choice.filter);
-  request.initialFile = QString::fromStdString(choice.initialFile);
-  request.initialFolder = QString::fromStdString(choice.initialFolder);
+  request.initialFile = ShownFileName(choice.initialFile);
+  request.initialFolder = ShownFileName(choice.initialFolder);
   request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
   const std::optional<QString> chosen = choice.kind == FileChoice::Kind::Save
                                             ? ui_.SaveFileDialog(&window_, request)
                                             : ui_.OpenFileDialog(&window_, request);
   if (!chosen) return std::nullopt;
-  return chosen->toStdString();
+  return FileNameBytes(*chosen);
 }
 
 void WindowDocumentHost::ShowError(const std::string& text, const std::string& caption) {

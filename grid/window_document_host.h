@@ -37,6 +37,11 @@ class WindowDocumentHost : public DocumentHost {
   // Answers the session manager's question before the desktop session ends (Qt's
   // commitDataRequest) with EndSession.
   void FollowSessionEnd(Table& t, const DocumentRules& rules);
+  // SIGTERM and SIGHUP (EndRequestSignalsFd) end the program as the end of a session that may
+  // not ask does: the journal is written and kept, the window closes without a question (its
+  // settings are written as on every close) and the program's event loops end, a box that is
+  // up included. That box's answer then gives up nothing: the save question is cancelled.
+  void FollowEndSignals(Table& t, const DocumentRules& rules);
 
   // The centred box of the save question.
   SaveAnswer AskSaveChanges(const std::string& text, const std::string& caption) override;
@@ -89,6 +94,8 @@ class WindowDocumentHost : public DocumentHost {
   Table* journaled_ = nullptr;
   // The journal's change count when the session's end asked the save question.
   std::optional<uint64_t> sessionAnsweredAt_;
+  // A signal asked the program to end: the window closes without asking.
+  bool endRequested_ = false;
 };
 
 }  // namespace table

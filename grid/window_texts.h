@@ -19,6 +19,9 @@ inline constexpr const char* kInvalidDate = "invalid date ";
 inline constexpr const char* kMoreInvalidDates = " more cells hold invalid dates";
 // "  Not typed: \"<character>\" (U+XXXX) cannot be stored in a <code page> file"
 inline constexpr const char* kNotTyped = "  Not typed: ";
+// The same for a paste, and for a replacement text that holds such a character.
+inline constexpr const char* kNotPasted = "  Not pasted: ";
+inline constexpr const char* kNotReplaced = "  Not replaced: ";
 // A keystroke whose text the cell store could not take: the cell keeps what it had.
 inline constexpr const char* kCellTextNotStored =
     "  Not typed: not enough memory to store the cell's text";

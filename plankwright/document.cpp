@@ -83,6 +83,7 @@ void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   document_->KeepJournal(paths_.programFolder + "recovery/", state_.table);
   document_->FollowSessionEnd(state_.table, document_->rules);
+  document_->FollowEndSignals(state_.table, document_->rules);
   state_.sort.Runner = [this](const table::SortWork& work, int32_t rows) {
     document_->RunSort(work, rows);
   };
@@ -232,10 +233,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
   // A dropped file opens as a chosen one does, after the save question.
-  return table::TakeFileDrag(event, this, [this](const QString& file) {
+  return table::TakeFileDrag(event, this, [this](const std::string& file) {
     commands_->Run({}, [this, &file] {
       OpenReplacing([this, &file] {
-        return table::OpenNamedFile(*document_, state_.table, document_->rules, file.toStdString());
+        return table::OpenNamedFile(*document_, state_.table, document_->rules, file);
       });
       CommandResult opened;
       opened.changed = table::kChangedTable;  // when it loaded

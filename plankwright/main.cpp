@@ -3,18 +3,19 @@
 //   plankwright --help | --version
 
 #include <QApplication>
-#include <QDir>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/command_line.h"
+#include "core/process_signals.h"
 #include "grid/startup_report.h"
 #include "main_window.h"
 #include "window_texts.h"
 
 int main(int argc, char** argv) {
+  table::IgnoreFileSizeSignal();
   const std::vector<std::string> rawArgs(argv + 1, argv + argc);
   if (table::AnswerWithoutWindow(table::ReadCommandLine(rawArgs, "/"), "plankwright",
                                  plankwright::window_texts::kVersionLine)) {
@@ -23,9 +24,9 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);  // takes Qt's own options (-platform, ...) out of the list
   QApplication::setApplicationName(QStringLiteral("Plankwright"));
-  std::vector<std::string> args;
-  for (const QString& arg : QApplication::arguments().mid(1)) args.push_back(arg.toStdString());
-  const table::CommandLine line = table::ReadCommandLine(args, QDir::currentPath().toStdString());
+  // The arguments left as the file system's bytes: a file name need not be valid UTF-8.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const table::CommandLine line = table::ReadCommandLine(args, table::CurrentFolder());
   if (table::AnswerWithoutWindow(line, "plankwright", plankwright::window_texts::kVersionLine))
     return 0;
   if (line.action == table::CommandLine::Action::Refuse) {

@@ -100,6 +100,8 @@ void MainWindow::ApplyGridFont() {
 void MainWindow::BindGridToTable() {
   table::ResetRowOrder(state_.table);
   ClampCurrentRow(state_.table);
+  // A column right-clicked before names nothing in this table.
+  state_.ContextColumn = 0;
   BuildContextMenus();
   ApplyGridFont();
   // Every column starts at the default width; the widths text is applied afterwards.

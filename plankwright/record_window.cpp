@@ -75,9 +75,10 @@ void MainWindow::SelectRow(int32_t row) {
 
 // The dialog writes what it saved back into the table.
 CommandResult MainWindow::OpenEditRecordDialog() {
-  const table::RecordEditOutcome outcome =
-      table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
-                                table::Variant::Plankwright, paths_.programFolder);
+  const table::RecordEditOutcome outcome = table::EditRecordFromGrid(
+      this, *grid_, state_.table, state_.settings, ui_, table::Variant::Plankwright,
+      paths_.programFolder,
+      [this](const std::string& text) { statusParts_[2]->setText(QString::fromStdString(text)); });
   CommandResult result;
   if (outcome.opened && !outcome.allStored) result.status = table::window_texts::kCellTextNotStored;
   return result;

@@ -88,9 +88,10 @@ int Bench(const Args& args) {
 
   const double fileMegabytes = static_cast<double>(fileBytes) / (1 << 20);
   const double cells = static_cast<double>(t.RowCount) * t.ColCount;
-  // The file, a handle a cell, the row order's 4 bytes a row, and a few MB.
+  // The file, a handle a cell, the row order's 4 bytes and where the row's record lies (8) a
+  // row, and a few MB.
   const double budget =
-      fileMegabytes + (cells * 8 + static_cast<double>(t.RowCount) * 4) / (1 << 20) + 64;
+      fileMegabytes + (cells * 8 + static_cast<double>(t.RowCount) * 12) / (1 << 20) + 64;
   std::printf("rows %d\ncols %d\n", t.RowCount, t.ColCount);
   std::printf("load_seconds %.3f\nsave_seconds %.3f\n", loadSeconds, saveSeconds);
   std::printf("peak_mb_after_load %.1f\npeak_mb %.1f\nbaseline_mb %.1f\n", loadPeak,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands.h"
+#include "core/process_signals.h"
 
 namespace tabletool {
 
@@ -36,6 +37,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  table::IgnoreFileSizeSignal();
   if (argc < 2 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kHelp, argc < 2 ? stderr : stdout);
     return argc < 2 ? 2 : 0;

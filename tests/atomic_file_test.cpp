@@ -236,6 +236,51 @@ TEST(ReplaceFile, WritesThroughLinksAndRefusesLoops) {
             (std::set<std::string>{"a.csv", "b.csv", "chain.csv", "made.csv", "self.csv", "sub"}));
 }
 
+// In a folder anybody may write to and only owners may delete from (as /tmp), a link is
+// followed only when it is the saving user's own or the folder owner's: another user's link
+// could aim the save at any file of the saver's choosing. Elsewhere links are followed.
+TEST(ReplaceFile, FollowsALinkInASharedFolderOnlyAsTheKernelWould) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give links other owners";
+  const uid_t other = 54321;
+  struct Case {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner;
+    uid_t linkOwner;
+    bool followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky shared folder", 01777, 0, other, false},
+      {"the saver's own link there", 01777, other, 0, true},
+      {"the folder owner's link", 01777, other, other, true},
+      {"another user's link in a folder that is not sticky", 0777, 0, other, true},
+      {"another user's link in a sticky folder only its owner writes", 01755, 0, other, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::string shared = folder.File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
+    const std::string link = shared + "/t.csv";
+    const std::string target = elsewhere.File("planted.csv");
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
+    Writes w;
+    const FileResult result = ReplaceFile(link, w.Fn());
+    EXPECT_EQ(result.ok, c.followed) << result.error;
+    EXPECT_EQ(std::filesystem::exists(target), c.followed);
+    EXPECT_TRUE(S_ISLNK(LinkStat(link).st_mode));
+    if (!c.followed) {
+      EXPECT_EQ(result.error, "\"" + link + "\" " + messages::kLinkOfAnotherUser);
+      EXPECT_EQ(w.calls, 0);
+      EXPECT_EQ(NamesIn(shared), std::set<std::string>{"t.csv"});
+    }
+  }
+}
+
 bool SetNote(const std::string& path, const std::string& value) {
   return setxattr(path.c_str(), "user.note", value.data(), value.size(), 0) == 0;
 }

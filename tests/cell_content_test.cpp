@@ -81,6 +81,12 @@ TEST(FormatCells, NumbersAndCurrencyReadTheTextWithoutDollarsAndCommas) {
       {"$-1,234.50", "-1,234", "$-1,234.50"},
       {" 1,234,567.891", "1,234,568", "$1,234,567.89"},
       {"1e3", "1,000", "$1,000.00"},
+      // Halves are decided on the decimal text, to the even digit.
+      {"2.675", "3", "$2.68"},
+      {"0.015", "0", "$0.02"},
+      {"0.005", "0", "$0.00"},
+      {"-0.005", "0", "$0.00"},
+      {"2.5", "2", "$2.50"},
   };
   std::vector<std::string> texts;
   for (const Case& c : cases) texts.emplace_back(c.text);

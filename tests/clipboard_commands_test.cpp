@@ -108,7 +108,7 @@ TEST(ClipboardCommands, PasteCoversTheWrittenCells) {
   const Case cases[] = {
       {"two by two", "x|y|\r\nz|w|\r\n\r\n", {2, 2, 0, 0}, {0, 0, 1, 1}, BlockOutcome::Done},
       {"clipped", "x|y|\r\nz|w|\r\n\r\n", {2, 2, 2, 2}, {2, 2, 2, 2}, BlockOutcome::Done},
-      {"no column", "x\r\ny", {1, 1, 2, 2}, {1, 1, 2, 2}, BlockOutcome::Done},
+      {"one column", "x\r\ny", {1, 1, 2, 2}, {1, 1, 1, 2}, BlockOutcome::Done},
       {"empty", "", {1, 1, 2, 2}, {1, 1, 2, 2}, BlockOutcome::NothingToDo},
   };
   for (const Case& c : cases) {

@@ -457,7 +457,9 @@ TEST_F(DocumentTest, SaveAsNamesTheNewFileAndAFailedWriteKeepsTheEdits) {
 TEST_F(DocumentTest, ASaveOverAFileChangedOnDiskAsksFirst) {
   const std::string loaded = "a\r\nold\r\n";
   const std::string outside = "a\r\nnew\r\n";  // the same size
-  enum Change { kNone, kRewritten, kTouched, kDeleted };
+  // kRewrittenSameTime: written in place and its time set back; kReplacedSameTime: a new
+  // file of the same size renamed over it, with the old file's time.
+  enum Change { kNone, kRewritten, kTouched, kRewrittenSameTime, kReplacedSameTime, kDeleted };
   struct Case {
     const char* name;
     Change change;
@@ -470,6 +472,8 @@ TEST_F(DocumentTest, ASaveOverAFileChangedOnDiskAsksFirst) {
       {"rewritten, no", kRewritten, false, {false}, false},
       {"rewritten, yes", kRewritten, false, {true}, true},
       {"only its time moved, no", kTouched, false, {false}, false},
+      {"rewritten, its time set back, no", kRewrittenSameTime, false, {false}, false},
+      {"replaced by a file of the old time, no", kReplacedSameTime, false, {false}, false},
       {"deleted: nothing to overwrite", kDeleted, false, {}, true},
       {"save as the same name, no", kRewritten, true, {false}, false},
       {"save as the same name, yes", kRewritten, true, {true}, true},
@@ -487,6 +491,20 @@ TEST_F(DocumentTest, ASaveOverAFileChangedOnDiskAsksFirst) {
       case kTouched: {
         const timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
         ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+        break;
+      }
+      case kRewrittenSameTime:
+      case kReplacedSameTime: {
+        struct stat old;
+        ASSERT_EQ(stat(file.c_str(), &old), 0);
+        const std::string other = File("other.csv", outside);
+        const std::string& changed = c.change == kReplacedSameTime ? other : file;
+        if (c.change == kRewrittenSameTime) WriteBytes(file, outside);
+        const timespec times[2] = {old.st_atim, old.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, changed.c_str(), times, 0), 0);
+        if (c.change == kReplacedSameTime) {
+          ASSERT_EQ(rename(other.c_str(), file.c_str()), 0);
+        }
         break;
       }
       case kDeleted:

@@ -65,6 +65,36 @@ class PlankwrightFindTest : public ::testing::Test {
       Variant::Plankwright, ui_, host_, {findThis_, replaceWith_, caseSensitive_}, nullptr};
 };
 
+// Zellom's replacement text refuses a character the table's code page cannot hold, as the
+// editors do: where it is typed, and at Replace when a kept text holds one.
+TEST(ZellomFindDialog, TheReplacementRefusesCharactersTheCodePageCannotHold) {
+  RecordHost host;
+  host.table = testing::LoadBytes("a\r\ncaf\xE9\r\n");
+  ASSERT_EQ(host.table.CodePage, AnsiCodePage::Windows1252);
+  ScriptedUiServices ui;
+  std::string findThis = "caf";
+  std::string replaceWith;
+  int32_t caseSensitive = 0;
+  FindDialog dialog(Variant::Zellom, ui, host, {findThis, replaceWith, caseSensitive}, nullptr);
+  for (const char* typed : {"\u00E9", "\u4E2D"}) {
+    QTest::sendKeyEvent(QTest::Click, dialog.ReplaceBox(), Qt::Key_unknown,
+                        QString::fromUtf8(typed), Qt::NoModifier);
+  }
+  EXPECT_EQ(dialog.ReplaceBox()->text(), QString::fromUtf8("\u00E9"));
+  EXPECT_EQ(replaceWith, "\xC3\xA9");
+  EXPECT_EQ(ui.beeps, 1);
+  ASSERT_FALSE(host.status.empty());
+  EXPECT_TRUE(host.status.back().startsWith(QString::fromUtf8(window_texts::kNotTyped)));
+  EXPECT_TRUE(host.status.back().contains(QString::fromUtf8("\u4E2D")));
+
+  replaceWith = "\xE4\xB8\xAD";  // as kept in the settings from a UTF-8 table
+  dialog.ReplaceAndFind();
+  EXPECT_EQ(host.table.D.Cell(1, 1), "caf\xE9");
+  EXPECT_EQ(host.table.Dirty, 0);
+  EXPECT_EQ(ui.beeps, 2);
+  EXPECT_TRUE(host.status.back().startsWith(QString::fromUtf8(window_texts::kNotReplaced)));
+}
+
 TEST_F(PlankwrightFindTest, HasNoReplaceAndKeepsTheTexts) {
   EXPECT_EQ(dialog_.windowTitle(), QStringLiteral("Find"));
   EXPECT_EQ(dialog_.ReplaceBox(), nullptr);

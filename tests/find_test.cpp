@@ -59,9 +59,12 @@ FindRange All(const Table& t, FindDirection direction = kForward) {
 TEST(FindNeedle, AgreesWithFoldingTheWholeCellInBothCodePages) {
   // Letters whose folded forms share or change their lead byte, and bytes that are not letters.
   const std::vector<std::string> pieces = {
-      "a",        "A",        "z",        "\xC3\xA9", "\xC3\x89", "\xD1\x8F",
-      "\xD0\xAF", "\xC3\xBF", "\xC5\xB8", "\xCE\xB1", "\xCE\x91", ",",
-      "\"",       "\n",       "\r",       "?",        "1"};
+      "a", "A", "z", "\xC3\xA9", "\xC3\x89", "\xD1\x8F", "\xD0\xAF", "\xC3\xBF", "\xC5\xB8",
+      "\xCE\xB1", "\xCE\x91", ",", "\"", "\n", "\r", "?", "1",
+      // Greek with accents and final sigma; Cherokee, whose pairs lie far apart in three bytes;
+      // Deseret in four; the Kelvin sign, whose fold is shorter and so stays.
+      "\xCE\xAD", "\xCE\x88", "\xCF\x82", "\xCF\x83", "\xCE\xA3", "\xE1\x8E\xA0", "\xEA\xAD\xB0",
+      "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", "\xE2\x84\xAA"};
   std::mt19937 random(7);
   const auto text = [&](int most) {
     std::string s;
@@ -208,6 +211,32 @@ TEST(FindInTable, CaseSensitiveOrFoldedAsTheSortFolds) {
     EXPECT_EQ(Find(*t, "ABC", true, All(*t)), 0);
     EXPECT_EQ(Find(*t, "\xC3\xA9T\xC3\x89", false, All(*t)), 1);
     EXPECT_EQ(Find(*t, "\xC3\xA9T\xC3\x89", true, All(*t)), std::nullopt);
+  }
+}
+
+// Unicode's case folding in UTF-8 tables: letters of every script, in two, three or four bytes.
+TEST(FindInTable, UnicodeLettersOfEitherCaseFindEachOther) {
+  const Table t = LoadBytes(
+      "t\r\n"
+      "\xCE\xB4\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1\r\n"  // δέλτα
+      "\xD0\x96\xD0\x98\xD0\x97\xD0\x9D\xD0\xAC\r\n"  // ЖИЗНЬ
+      "\xEA\xAD\xB0\xEA\xAD\xB1\r\n"                  // ꭰꭱ (Cherokee)
+      "\xF0\x90\x90\xA8\r\n");                        // 𐐨 (Deseret)
+  const struct {
+    const char* needle;
+    std::optional<int64_t> cell;
+  } cases[] = {
+      {"\xCE\x94\xCE\x88\xCE\x9B\xCE\xA4\xCE\x91", 0},  // ΔΈΛΤΑ
+      {"\xCE\x88\xCE\x9B", 0},                          // ΈΛ
+      {"\xCE\x95\xCE\x9B", std::nullopt},               // ΕΛ: the accent is a letter
+      {"\xD0\xB6\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C", 1},  // жизнь
+      {"\xE1\x8E\xA0\xE1\x8E\xA1", 2},                  // ᎠᎡ
+      {"\xF0\x90\x90\x80", 3},                          // 𐐀
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.needle);
+    EXPECT_EQ(Find(t, c.needle, false, All(t)), c.cell);
+    EXPECT_EQ(Find(t, c.needle, true, All(t)), std::nullopt);
   }
 }
 

@@ -47,5 +47,20 @@ TEST(GridShape, WidthsArrowsAndRowsFollowTheTable) {
   EXPECT_EQ(grid.DisplayText(20, 0), QStringLiteral("x"));
 }
 
+// A huge cell is shown from its start, converted only as far as a column could show it, and
+// never cut inside a character.
+TEST(GridShape, AHugeCellIsConvertedOnlyAsFarAsItShows) {
+  std::string huge;
+  while (huge.size() < (size_t{4} << 20)) huge += "caf\xC3\xA9 ";
+  Table t = testing::MakeTable({"A"}, {{huge}});
+  GridView grid(Variant::Zellom);
+  grid.BindTable(&t, {100});
+  const QString shown = grid.DisplayText(0, 0);
+  EXPECT_GE(shown.size(), 4000);
+  EXPECT_LE(static_cast<size_t>(shown.size()), GridView::kShownBytes);
+  EXPECT_TRUE(shown.startsWith(QString::fromUtf8("caf\xC3\xA9 caf\xC3\xA9")));
+  EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter));
+}
+
 }  // namespace
 }  // namespace table

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -58,21 +59,24 @@ class InstallTest : public ::testing::Test {
   std::string Installed(const std::string& relative) const { return prefix_ + "/" + relative; }
 
   // Starts the installed `program` headless from a folder that holds nothing of it, with its
-  // own home and `config` as its configuration folder, and reads its start-up report.
+  // own home and `config` as its configuration folder, and reads its start-up report. A
+  // non-empty `file` is given on the command line.
   void RunInstalled(const std::string& program, const std::string& config,
-                    std::map<std::string, std::string>& found) {
+                    std::map<std::string, std::string>& found, const std::string& file = "") {
     const std::string elsewhere = temp_.File("elsewhere");
     const std::string home = temp_.File("home");
     const std::string report = temp_.File("report.txt");
-    ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+    // A second run in the same test finds them made.
+    ASSERT_TRUE(mkdir(elsewhere.c_str(), 0755) == 0 || errno == EEXIST);
+    ASSERT_TRUE(mkdir(home.c_str(), 0755) == 0 || errno == EEXIST);
     std::string variable = program + "_STARTUP_REPORT";
     for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string command =
         "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
         " XDG_CONFIG_HOME=" + Quoted(config) + " QT_QPA_PLATFORM=offscreen " +
         "ASAN_OPTIONS=detect_leaks=0 " + variable + "=" + Quoted(report) + " timeout 60 " +
-        Quoted(Installed("bin/" + program)) + " >" + Quoted(temp_.File("run.log")) + " 2>&1";
+        Quoted(Installed("bin/" + program)) + (file.empty() ? "" : " " + Quoted(file)) + " >" +
+        Quoted(temp_.File("run.log")) + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << ReadBytes(temp_.File("run.log"));
     found = ReadReport(report);
   }
@@ -153,6 +157,20 @@ TEST_F(InstallTest, InstalledPlankwrightFindsItsWordListAndKeepsSettingsPerUser)
   EXPECT_TRUE(Exists(config + "/plankwright/plankwright.ini"));
   EXPECT_TRUE(Exists(config + "/plankwright/data"));
   EXPECT_FALSE(Exists(Installed("bin/plankwright.ini")));
+}
+
+// A file named on the command line opens by its bytes, whether or not they are valid UTF-8.
+TEST_F(InstallTest, ANameOnTheCommandLineThatIsNotUtf8Opens) {
+  const std::string latin = temp_.File("caf\xE9.csv");
+  table::testing::WriteBytes(latin, "t\r\nlatin\r\n");
+  for (const char* program : {"zellom", "plankwright"}) {
+    SCOPED_TRACE(program);
+    std::map<std::string, std::string> found;
+    ASSERT_NO_FATAL_FAILURE(
+        RunInstalled(program, temp_.File(std::string("config-") + program), found, latin));
+    EXPECT_EQ(found["file"], latin);
+    EXPECT_EQ(found["cell"], "latin");
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
@@ -220,6 +222,47 @@ TEST(JournalKeeper, TheJournalLivesFromTheFirstFlushedChangeToTheNextRestartOrDi
   NoteTitleChanged(sample, 1);
   ASSERT_TRUE(keeper.FlushNow());
   EXPECT_TRUE(std::filesystem::is_empty(journals));
+}
+
+// Two windows on one file: the one that has it open first holds its journal, and the other
+// neither takes nor touches it until the first lets go (a close, another file, a crash).
+TEST(JournalKeeper, AJournalIsHeldByOneKeeperAtATime) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  const std::string journals = folder.File("journals/");
+  Table first = StartTable(false, file);
+  Table second = StartTable(false, file);
+  auto holder = std::make_unique<JournalKeeper>(journals);
+  JournalKeeper other(journals);
+  const std::string path = holder->JournalPathFor(file);
+  holder->Restart(first, true);
+  first.Changes = holder.get();
+  ASSERT_TRUE(first.D.SetCell(1, 1, "first"));
+  NoteCellChanged(first, 1, 1);
+  ASSERT_TRUE(holder->FlushNow());
+  const std::string kept = testing::ReadBytes(path);
+
+  EXPECT_FALSE(other.Claim(file));
+  other.Restart(second, true);
+  second.Changes = &other;
+  ASSERT_TRUE(second.D.SetCell(1, 2, "second"));
+  NoteCellChanged(second, 1, 2);
+  EXPECT_TRUE(other.FlushNow());
+  other.Discard();
+  other.Restart(second);
+  EXPECT_EQ(testing::ReadBytes(path), kept) << "the holder's journal is left alone";
+
+  ASSERT_TRUE(first.D.SetCell(1, 3, "more"));
+  NoteCellChanged(first, 1, 3);
+  ASSERT_TRUE(holder->FlushNow());
+  EXPECT_NE(testing::ReadBytes(path), kept) << "and goes on";
+
+  // The holder goes as a crash would take it: the journal stays, and is free.
+  first.Changes = nullptr;
+  holder.reset();
+  EXPECT_TRUE(Exists(path));
+  EXPECT_TRUE(other.Claim(file));
+  second.Changes = nullptr;
 }
 
 TEST(JournalKeeper, ChangesReachTheDiskWithoutBeingAsked) {
@@ -491,6 +534,44 @@ TEST(JournalKeeper, TroubleIsToldOnceWithItsReason) {
     t.Changes = nullptr;
     EXPECT_EQ(trouble.Reasons().size(), 1u);
   }
+}
+
+// A disk that fills while the journal grows: the write that reaches the limit is short, the
+// next one fails. The journal misses changes from there on, and that is told once.
+TEST(JournalKeeper, AWriteThatStopsShortIsTrouble) {
+  TempFolder folder;
+  TroubleLog trouble;
+  Table t = StartTable(false, folder.File("t.csv"));
+  JournalKeeper keeper(folder.File("journals/"));
+  trouble.Attach(keeper);
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  ASSERT_TRUE(t.D.SetCell(1, 1, "small"));
+  NoteCellChanged(t, 1, 1);
+  ASSERT_TRUE(keeper.FlushNow());
+  const auto journalSize = std::filesystem::file_size(keeper.JournalPathFor(t.FileName));
+  {
+    // As a full disk does, a file-size limit lets a write end short of what it was given.
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = journalSize + 100;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const OnScopeExit restore([&] {
+      ::setrlimit(RLIMIT_FSIZE, &old);
+      ::signal(SIGXFSZ, oldHandler);
+    });
+    ASSERT_TRUE(t.D.SetCell(1, 2, std::string(1000, 'x')));
+    NoteCellChanged(t, 1, 2);
+    EXPECT_FALSE(keeper.FlushNow());
+    NoteCellChanged(t, 1, 2);
+    EXPECT_FALSE(keeper.FlushNow());
+  }
+  t.Changes = nullptr;
+  const std::vector<std::string> reasons = trouble.Reasons();
+  ASSERT_EQ(reasons.size(), 1u);
+  EXPECT_FALSE(reasons[0].empty());
 }
 
 bool SameStoredTable(const Table& a, const Table& b) {

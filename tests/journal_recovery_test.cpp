@@ -203,6 +203,43 @@ TEST_F(JournalRecoveryTest, NoRemovesTheJournal) {
   ExpectAsOnDisk(run->t);
 }
 
+// An undo puts the loaded file's own bytes back, which the journal keeps as places in the
+// file. A file rewritten since with its size and time as before is still a changed file:
+// those places now hold other bytes, and they are not taken for cells.
+TEST_F(JournalRecoveryTest, ARewriteWithTheOldSizeAndTimeIsAChangedFile) {
+  {
+    auto run = Start();
+    const CellHandle kept[3] = {run->t.D.Handle(1, 1), run->t.D.Handle(2, 1),
+                                run->t.D.Handle(3, 1)};
+    const CellHandle empty = run->t.D.AddText("");
+    for (int32_t c = 1; c <= 3; ++c) run->t.D.SetHandle(c, 1, empty);
+    NoteBlockChanged(run->t, 0, 0, 0, 2);
+    for (int32_t c = 1; c <= 3; ++c) run->t.D.SetHandle(c, 1, kept[c - 1]);
+    NoteBlockChanged(run->t, 0, 0, 0, 2);
+    run->t.Dirty = 1;
+    ASSERT_TRUE(run->keeper.FlushNow());
+  }
+  struct stat before;
+  ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+  // The same size, the bytes moved: where "1", "2" and "3" were now stand "1", "," and "4".
+  WriteBytes(file_, "A,B,C\r\n12,34\r\n4,5,6\r\n7,8,9\r\n");
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+
+  auto run = Start({true});
+  ASSERT_EQ(run->host.questions.size(), 1u);
+  EXPECT_NE(run->host.questions[0].find("the file has changed since"), std::string::npos)
+      << run->host.questions[0];
+  const Rows now = {{"12", "34", ""}, {"4", "5", "6"}, {"7", "8", "9"}};
+  const Rows cells = CellsOf(run->t);
+  ASSERT_EQ(cells.size(), now.size());
+  // The places in the file are left alone: the cells are the file's, or as the replay of the
+  // changes before the undo left them.
+  for (size_t c = 0; c < 3; ++c)
+    EXPECT_TRUE(cells[0][c] == now[0][c] || cells[0][c].empty()) << c << ": " << cells[0][c];
+  EXPECT_EQ(Rows(cells.begin() + 1, cells.end()), Rows(now.begin() + 1, now.end()));
+}
+
 TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAreRestored) {
   const std::string warning =
       "\n\nWarning: the file has changed since. Only the changes to cells that still exist are "
@@ -211,12 +248,18 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
     const char* name;
     const char* bytes;  // the file written after the crash; nullptr: only its time changes
     Rows restored;
+    std::vector<std::string> told;  // after the restore: how many changes were left out
   };
   const Case cases[] = {
-      {"fewer rows and columns", "A,B\r\n1,2\r\n", Rows{{"x", "2"}}},
-      {"same size, other bytes", "A,B,C\r\n1,2,3\r\n4,5,6\r\n7,8,0\r\n",
-       Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}},
-      {"only the time", nullptr, Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}},
+      {"fewer rows and columns",
+       "A,B\r\n1,2\r\n",
+       Rows{{"x", "2"}},
+       {"Changes restored: 1. Left out, as they do not fit the file as it is now: 1."}},
+      {"same size, other bytes",
+       "A,B,C\r\n1,2,3\r\n4,5,6\r\n7,8,0\r\n",
+       Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}},
+       {}},
+      {"only the time", nullptr, Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -238,7 +281,7 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
 
     auto run = Start({true});
     EXPECT_EQ(run->host.questions, std::vector<std::string>{question});
-    EXPECT_TRUE(run->host.errors.empty());
+    EXPECT_EQ(run->host.errors, c.told);
     EXPECT_EQ(CellsOf(run->t), c.restored);
     EXPECT_EQ(run->t.Dirty, 1);
   }

@@ -102,6 +102,31 @@ TEST(FormatWithMask, FollowsTheMaskTable) {
   EXPECT_EQ(FormatWithMask(12345678, "#,###,##0"), "12,345,678");
 }
 
+// A half is decided on the decimal text a number was read from, not on its binary neighbour:
+// 2.675 is held as 2.67499999..., yet it is a half and goes to the even digit.
+TEST(FormatWithMask, HalvesOfTheDecimalTextGoToTheEvenDigit) {
+  struct Case {
+    const char* text;
+    const char* currency;
+    const char* number;
+  };
+  const Case cases[] = {
+      {"2.675", "$2.68", "3"},    {"0.015", "$0.02", "0"},
+      {"0.005", "$0.00", "0"},    {"-0.005", "$0.00", "0"},
+      {"1.005", "$1.00", "1"},    {"1.115", "$1.12", "1"},
+      {"0.145", "$0.14", "0"},    {"999.995", "$1,000.00", "1,000"},
+      {"-2.675", "$-2.68", "-3"}, {"0.5", "$0.50", "0"},
+      {"1.5", "$1.50", "2"},      {"2.6751", "$2.68", "3"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(FormatWithMask(NumericValue(c.text), "$###,###,##0.00"), c.currency);
+    EXPECT_EQ(FormatWithMask(NumericValue(c.text), "###,###,###"), c.number);
+  }
+  EXPECT_EQ(FormatWithMask(NumericValue("1.0005"), "###.000"), "1.000");
+  EXPECT_EQ(FormatWithMask(NumericValue("1.0015"), "###.000"), "1.002");
+}
+
 TEST(DateSerial, CountsDaysFromTheLastDayOf1899) {
   EXPECT_EQ(DateSerial(1899, 12, 30), 0);
   EXPECT_EQ(DateSerial(1899, 12, 31), 1);

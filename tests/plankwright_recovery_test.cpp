@@ -2,6 +2,7 @@
 // commands on a sorted table, a kept row order, and the restore question on the next start.
 
 #include <QApplication>
+#include <csignal>
 #include <filesystem>
 
 #include "core/journal_keeper.h"
@@ -52,6 +53,30 @@ TEST_F(PlankwrightWindowTest, RowCommandsOnASortedTableComeBackAfterTheWindowIsG
   EXPECT_EQ(StorageCells(again.State().table), stored);
   EXPECT_EQ(again.State().table.Dirty, 1);
   EXPECT_EQ(table::testing::ReadBytes(path), kTable);
+}
+
+// SIGTERM and SIGHUP end the program as the session's end does: no question, the journal
+// kept, the settings of the run written.
+TEST_F(PlankwrightWindowTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEverything) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    MainWindow& w = StartOn("t.csv", kTable, "SortOrder=2|0\n");
+    const std::string path = w.State().table.FileName;
+    w.State().table.CurrentRow = 1;
+    w.Dispatch(kCmdInsertRow);
+    ASSERT_EQ(w.State().table.Dirty, 1);
+    ASSERT_EQ(::raise(signal), 0);
+    for (int i = 0; i < 100 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui_.Messages().empty());
+    EXPECT_TRUE(std::filesystem::exists(w.Journal()->JournalPathFor(path)));
+    EXPECT_EQ(SavedSettings().Get("All", "RF0"), path);
+    EXPECT_EQ(SavedSettings().Get("All", "SortOrder"), " 2| 0");
+    EXPECT_EQ(table::testing::ReadBytes(path), kTable);
+    std::filesystem::remove(w.Journal()->JournalPathFor(path));
+    window_.reset();
+    std::filesystem::remove(paths_.settingsFile);
+  }
 }
 
 }  // namespace

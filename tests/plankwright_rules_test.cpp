@@ -330,8 +330,7 @@ TEST(RecordCommandsTest, ColumnCommandsNeedAHeader) {
   EXPECT_EQ(one.table.ColCount, 1);
 }
 
-// A title is written to the file as it is: one holding the separator or a line break would
-// shift the columns when the file is read again.
+// A title holding the separator or a line break is written quoted, so it is taken as it is.
 TEST(RecordCommandsTest, SetHeaderTitleOutcomes) {
   struct Case {
     const char* name;
@@ -343,8 +342,8 @@ TEST(RecordCommandsTest, SetHeaderTitleOutcomes) {
       {"a new title", "Renamed", table::TitleOutcome::Set, "Renamed"},
       {"empty keeps the title", "", table::TitleOutcome::Unchanged, "X"},
       {"cut to 29 units", std::string(40, 'z'), table::TitleOutcome::Set, std::string(29, 'z')},
-      {"the separator", "a,b", table::TitleOutcome::Refused, "X"},
-      {"a line break", "a\nb", table::TitleOutcome::Refused, "X"},
+      {"the separator", "a,b", table::TitleOutcome::Set, "a,b"},
+      {"a line break", "a\nb", table::TitleOutcome::Set, "a\nb"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -257,6 +257,11 @@ TEST_F(PlankwrightWindowTest, NewMakesAFreeDefaultFile) {
     EXPECT_TRUE(table::IsExistingFile(program.File(c.expected)));
     EXPECT_EQ(w.State().table.D.Cell(1, 1), "File Empty");
     EXPECT_EQ(w.State().settings.RF[0], program.File(c.expected));
+    // "File Empty" is shown, never written: the new file saved untouched stays empty.
+    w.State().table.Dirty = 1;
+    Key(w, Qt::Key_S);
+    EXPECT_EQ(w.State().table.Dirty, 0);
+    EXPECT_EQ(ReadBytes(program.File(c.expected)), "");
     if (c.existing != nullptr) {
       EXPECT_EQ(ReadBytes(program.File(c.existing)), "keep\r\n");
     }
@@ -591,13 +596,12 @@ TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
   FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
   EXPECT_EQ(ui_.shown.back().caption, QStringLiteral("Enter Header Title:"));
   EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
-  // A title holding the separator would shift the columns in the file: refused with a box.
+  // A title holding the separator is taken: it is written quoted.
+  const size_t messages = ui_.Messages().size();
   ui_.inputAnswers = {QStringLiteral("a,b")};
   FromMenu(w.HeaderMenu(), kCmdSetHeaderText);
-  EXPECT_EQ(w.State().table.HeaderTitles[2], "Renamed");
-  ASSERT_FALSE(ui_.Messages().empty());
-  EXPECT_TRUE(
-      ui_.Messages().back().text.startsWith(QString::fromUtf8(table::window_texts::kTitleRefused)));
+  EXPECT_EQ(w.State().table.HeaderTitles[2], "a,b");
+  EXPECT_EQ(ui_.Messages().size(), messages);
   FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
   ASSERT_EQ(w.State().table.ColCount, 4);
   EXPECT_EQ(w.Grid()->ColumnWidths().size(), 4u);
@@ -615,6 +619,18 @@ TEST_F(PlankwrightWindowTest, RowAndColumnCommandsFromTheMenus) {
   w.State().ContextColumn = 0;
   FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
   EXPECT_EQ(w.State().table.ColCount, 4);
+}
+
+// The column last right-clicked belongs to the table it was clicked on: after a load the
+// header menu's commands have no column until the next right-click.
+TEST_F(PlankwrightWindowTest, ALoadForgetsTheColumnLastRightClicked) {
+  MainWindow& w = StartOn("t.csv", "A,B,C\r\n1,2,3\r\n");
+  RightClickHeader(w, 1);
+  ASSERT_EQ(w.State().ContextColumn, 2);
+  Choose(w, kCmdReload);
+  EXPECT_EQ(w.State().ContextColumn, 0);
+  FromMenu(w.HeaderMenu(), kCmdDeleteColumn);
+  EXPECT_EQ(w.State().table.ColCount, 3);
 }
 
 TEST_F(PlankwrightWindowTest, MoveRowMarksTheTableChangedSoCloseAsks) {
@@ -771,6 +787,29 @@ TEST_F(PlankwrightWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {
   EXPECT_TRUE(table::testing::DropFiles(&w, {folder_.File("folder.csv")}));
   EXPECT_EQ(w.State().table.FileName, dropped);
   EXPECT_TRUE(ui_.Messages().back().text.contains(QStringLiteral("folder.csv")));
+}
+
+// A name that is not valid UTF-8 (Latin-1, from an old archive) keeps its bytes from a drop
+// into the recent list, opens from there and saves; it shows with replacement marks.
+TEST_F(PlankwrightWindowTest, ANameThatIsNotUtf8OpensFromADropAndFromRecent) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  const std::string latin = File("caf\xE9.csv", "N\r\n1\r\n2\r\n3\r\n");
+  const std::string other = File("other.csv", "O\r\n1\r\n");
+  ASSERT_TRUE(table::testing::DropFiles(&w, {latin}));
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  EXPECT_TRUE(w.windowTitle().contains(QChar(0xFFFD)));
+  ASSERT_TRUE(table::testing::DropFiles(&w, {other}));
+  ASSERT_EQ(w.State().settings.RF[1], latin);
+  QAction* entry = w.Action(kCmdRecentFirst + 1);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_TRUE(entry->text().contains(QChar(0xFFFD)));
+  entry->trigger();
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  w.Dispatch(kCmdSave);
+  EXPECT_EQ(table::testing::ReadBytes(latin), "N\r\n1\r\n2\r\n3\r\n");
+  EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
 TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {

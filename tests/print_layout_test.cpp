@@ -39,15 +39,16 @@ TEST(PrintLayout, ColumnsShareWidthsByPositionAndTheLastBlockComesFirst) {
       {"a", "b", "c", "d"}, {{"x", "wide-one", "y", "z"}, {"longest-text", "q", "r", "s"}});
   // Block 1 covers columns 1..2 (drawn bottom-up), block 2 the single cell (1, 0).
   const Selection s = Blocks({{2, 1, 1, 0}, {0, 1, 0, 1}});
-  const PrintLayout layout = LayOutSelectedCells(t, s, PageOfLines(50), TenPerByte);
-  ASSERT_EQ(layout.ColumnWidth.size(), 5u);
+  const PrintLayout layout = LayOutSelectedCells(t, s, PageOfLines(50));
+  const PrintColumns columns = ColumnsAcross(t, layout, 0, 100000, TenPerByte);
+  ASSERT_EQ(columns.width.size(), 3u);
   // Position 1: "longest-text" of block 2 and "wide-one"/"q" of block 1.
-  EXPECT_EQ(layout.ColumnWidth[1], 120);
-  EXPECT_EQ(layout.ColumnWidth[2], 10);  // "y", "r"
-  EXPECT_EQ(layout.ColumnWidth[3], 0);
-  EXPECT_EQ(layout.ColumnX[1], kPrintLeftMargin);
-  EXPECT_EQ(layout.ColumnX[2], kPrintLeftMargin + 120 + kPrintColumnGap);
-  EXPECT_EQ(layout.ColumnX[3], kPrintLeftMargin + 120 + kPrintColumnGap + 10 + kPrintColumnGap);
+  EXPECT_EQ(columns.width[1], 120);
+  EXPECT_EQ(columns.width[2], 10);  // "y", "r"
+  EXPECT_EQ(columns.x[1], kPrintLeftMargin);
+  EXPECT_EQ(columns.x[2], kPrintLeftMargin + 120 + kPrintColumnGap);
+  ASSERT_EQ(columns.bands.size(), 1u);
+  EXPECT_EQ(columns.bands[0].lastSlot, 2);
   ASSERT_EQ(layout.runs.size(), 2u);
   EXPECT_EQ(layout.runs[0].block, (BlockRect{0, 1, 0, 1}));
   EXPECT_EQ(layout.runs[0].firstLine, kPrintLinesBeforeFirstBlock);
@@ -96,8 +97,7 @@ TEST(PrintLayout, TallBlocksContinueAtTheTopOfTheNextPage) {
   const table::Table t = Numbered(20, 2);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PrintLayout layout =
-        LayOutSelectedCells(t, Blocks(c.blocks), PageOfLines(c.lines), TenPerByte);
+    const PrintLayout layout = LayOutSelectedCells(t, Blocks(c.blocks), PageOfLines(c.lines));
     EXPECT_EQ(layout.linesPerPage, c.lines);
     ASSERT_EQ(layout.runs.size(), c.runs.size());
     for (size_t i = 0; i < c.runs.size(); ++i) {
@@ -122,7 +122,7 @@ TEST(PrintLayout, EveryRowOnceOnEveryPageHeight) {
   for (const auto& blocks : selections) {
     for (int32_t height = 0; height <= 2000; height += 37) {
       SCOPED_TRACE(height);
-      const PrintLayout layout = LayOutSelectedCells(t, Blocks(blocks), {height, 60}, TenPerByte);
+      const PrintLayout layout = LayOutSelectedCells(t, Blocks(blocks), {height, 60});
       ASSERT_GE(layout.linesPerPage, 1);
       size_t run = 0;
       int32_t lastPage = 0;
@@ -152,11 +152,40 @@ TEST(PrintLayout, EveryRowOnceOnEveryPageHeight) {
 TEST(PrintLayout, BlocksAreClippedToTheTable) {
   const table::Table t = Numbered(3, 2);
   const Selection s = Blocks({{1, 1, 9, 9}, {5, 5, 7, 7}});
-  const PrintLayout layout = LayOutSelectedCells(t, s, PageOfLines(50), TenPerByte);
+  const PrintLayout layout = LayOutSelectedCells(t, s, PageOfLines(50));
   ASSERT_EQ(layout.runs.size(), 1u);
   EXPECT_EQ(layout.runs[0].block, (BlockRect{1, 1, 1, 2}));
-  EXPECT_EQ(layout.ColumnWidth[1], 60);  // "1.1...", the wider of rows 1 and 2
-  EXPECT_EQ(layout.ColumnWidth[2], 0);
+  const PrintColumns columns = ColumnsAcross(t, layout, 0, 100000, TenPerByte);
+  ASSERT_EQ(columns.width.size(), 2u);
+  EXPECT_EQ(columns.width[1], 60);  // "1.1...", the wider of rows 1 and 2
+}
+
+// Columns that do not fit the page's width continue on further pages, and each page is measured
+// from its own rows only: a wide cell further down widens nothing on the first page.
+TEST(PrintLayout, ColumnsThatDoNotFitGoOnToFurtherBandsPageByPage) {
+  table::Table t = table::testing::MakeTable(
+      {"a", "b", "c", "d"},
+      {{"aaaa", "bbbb", "cccc", "dddd"}, {"a", "b", "c", std::string(200, 'w')}});
+  const Selection s = Blocks({{0, 0, 3, 1}});
+  // Three lines a page: two empty ones and row 0 on the first, row 1 on the second.
+  const PrintLayout layout = LayOutSelectedCells(t, s, PageOfLines(3));
+  ASSERT_EQ(layout.pageCount, 2);
+  // Room for two columns of 40 with their gaps: 200 + 40 + 200 + 40 + 200 <= 700.
+  const int64_t width = kPrintLeftMargin + 2 * (40 + kPrintColumnGap) + kPrintRightMargin;
+  const PrintColumns first = ColumnsAcross(t, layout, 0, width, TenPerByte);
+  ASSERT_EQ(first.bands.size(), 2u);
+  EXPECT_EQ(first.bands[0].firstSlot, 1);
+  EXPECT_EQ(first.bands[0].lastSlot, 2);
+  EXPECT_EQ(first.bands[1].firstSlot, 3);
+  EXPECT_EQ(first.bands[1].lastSlot, 4);
+  EXPECT_EQ(first.x[3], kPrintLeftMargin);
+  EXPECT_EQ(first.width[4], 40);
+  // The second page's last column is wider than a page: a band of its own.
+  const PrintColumns second = ColumnsAcross(t, layout, 1, width, TenPerByte);
+  ASSERT_EQ(second.bands.size(), 2u);
+  EXPECT_EQ(second.bands[0].lastSlot, 3);
+  EXPECT_EQ(second.bands[1].firstSlot, 4);
+  EXPECT_EQ(second.x[4], kPrintLeftMargin);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "core/delimiter.h"
 #include "core/file_bytes.h"
+#include "core/load_estimate.h"
 #include "core/messages.h"
 #include "core/table.h"
 #include "test_support.h"
@@ -50,10 +51,24 @@ const Case kCases[] = {
      {"a", "b"},
      {{"1\r\n2\r\n3", "x"}, {"y", "z"}}},
     {"short record", "t.csv", "a,b,c\r\n1\r\n", {"a", "b", "c"}, {{"1", "", ""}}},
-    {"quoted titles keep their quotes",
+    // The title line is read as records are.
+    {"quoted titles", "t.csv", "\"a\",\"b\"\r\n1,2\r\n", {"a", "b"}, {{"1", "2"}}},
+    {"quoted delimiter inside a title",
      "t.csv",
-     "\"a\",\"b\"\r\n1,2\r\n",
-     {"\"a\"", "\"b\""},
+     "\"\",\"Last, First\",\"say \"\"hi\"\"\"\r\n1,2,3\r\n",
+     {"", "Last, First", "say \"hi\""},
+     {{"1", "2", "3"}}},
+    {"line break inside a quoted title",
+     "t.csv",
+     "\"a\nb\",c\n1,2\n",
+     {"a\r\nb", "c"},
+     {{"1", "2"}}},
+    {"byte-order mark before a quoted title",
+     "t.csv",
+     "\xEF\xBB\xBF\"a\",b\r\n1,2\r\n",
+     {"\xEF\xBB\xBF"
+      "a",
+      "b"},
      {{"1", "2"}}},
     {"last line without line end",
      "t.csv",
@@ -361,7 +376,9 @@ TEST(LoadFile, ShortRowsUnderManyColumnsLoadInLittleMemory) {
     const Table t = LoadBytes(shape.bytes);
     ASSERT_EQ(t.RowCount, shape.rows);
     ASSERT_EQ(t.ColCount, shape.cols);
-    EXPECT_LT(t.D.HandleBytes(), size_t{64} << 20);
+    // The handles, and where each row's record lies.
+    EXPECT_LT(t.D.HandleBytes(),
+              (size_t{64} << 20) + static_cast<size_t>(t.RowCount) * sizeof(uint64_t));
     EXPECT_EQ(t.D.Cell(1, 1), shape.firstCell);
     EXPECT_EQ(t.D.Cell(1, t.RowCount), shape.lastCell);
     EXPECT_EQ(t.D.Cell(t.ColCount, t.RowCount), "");
@@ -442,7 +459,8 @@ TEST(LoadFile, TableLargerThanMemoryIsRefused) {
 // The need is weighed before a byte is read, and the message says what is free beside it.
 TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
   std::string bytes = "a,b,c,d\r\n";
-  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";  // 2 MB, 800,000 cells
+  // 2 MB, 800,000 cells: with the handles, the row order and where each row's record lies, 11 MB.
+  for (int i = 0; i < 200000; ++i) bytes += "1,2,3,4\r\n";
   testing::TempFolder folder;
   Table t = testing::MakeTable({"old"}, {{"kept"}});
   t.FileName = folder.File("cells.csv");
@@ -458,7 +476,7 @@ TEST(LoadFile, ATableThatCannotFitIsRefusedBeforeItIsRead) {
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(reads, 0);
   EXPECT_EQ(result.error, std::string(messages::kNotEnoughMemoryToLoad) + " " + t.FileName +
-                              ": it needs about 9 MB, and about 5 MB is free");
+                              ": it needs about 11 MB, and about 5 MB is free");
   EXPECT_EQ(CellsOf(t), (Rows{{"kept"}}));
 }
 
@@ -478,6 +496,38 @@ TEST(LoadFile, RowAndColumnLimitsAreNamed) {
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(LoadErrorText(result, "/d/t.csv"),
               std::string(messages::kCannotRead) + " \"/d/t.csv\": " + c.text);
+  }
+}
+
+// The estimate weighs what the load and a later save really take: besides the bytes and a
+// handle a field, the largest cell is built once more while it is read and once more while
+// it is written. A huge cell at the start of the file is measured to its end.
+TEST(EstimatedLoadNeed, CountsTheLargestCellForTheLoadAndTheSave) {
+  testing::TempFolder folder;
+  const size_t cell = size_t{8} << 20;
+  std::string smallFields = "a,b\r\n";
+  while (smallFields.size() < cell) smallFields += "12345678,abcdefgh\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    double least;  // the estimate over the file's size, at least and at most
+    double most;
+  };
+  const Case cases[] = {
+      {"small fields", smallFields, 1.0, 2.5},
+      {"one huge quoted cell with line breaks and quotes",
+       "a\r\n\"" + std::string(cell / 2, 'q') + "\"\"\n" + std::string(cell / 2, 'q') + "\"\r\n",
+       2.9, 3.3},
+      {"one huge plain cell", "a,b\r\n" + std::string(cell, 'p') + ",1\r\n", 2.9, 3.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder.File("t.csv");
+    testing::WriteBytes(path, c.bytes);
+    const double ratio = static_cast<double>(EstimatedLoadNeed(path, c.bytes.size(), ',')) /
+                         static_cast<double>(c.bytes.size());
+    EXPECT_GE(ratio, c.least);
+    EXPECT_LE(ratio, c.most);
   }
 }
 

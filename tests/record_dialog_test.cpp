@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QMenu>
@@ -205,6 +206,32 @@ TEST_P(RecordDialogVariantTest, CloseBoxWithoutChangesAsksNothing) {
   EXPECT_EQ(table_.Dirty, 0);
 }
 
+// "Exit & Save" saves what the Value box shows, committed or not, and after "Clear" an empty
+// field; the stored CR LF of a field edited there stays CR LF.
+TEST_P(RecordDialogVariantTest, ExitAndSaveSavesTheValueBoxAsItIs) {
+  struct Case {
+    const char* name;
+    bool clear;
+    std::string cell;
+  };
+  const Case cases[] = {{"typed", false, "x\r\nytyped"}, {"cleared", true, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table_ = MakeTable({"a", "b"}, {{"x\r\ny", "z"}});
+    RecordDialog& d = Open(GetParam());
+    if (c.clear) {
+      Click(d, RecordButton::Clear);
+    } else {
+      Type(d, QStringLiteral("typed"));
+    }
+    Click(d, RecordButton::ExitSave);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(Cell(1), c.cell);
+    EXPECT_EQ(Cell(2), "z");
+    EXPECT_EQ(table_.Dirty, 1);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Variants, RecordDialogVariantTest,
                          ::testing::Values(Variant::Zellom, Variant::Plankwright),
                          [](const auto& info) {
@@ -277,10 +304,9 @@ TEST_F(RecordDialogTest, PlankwrightUpdateOnTheLastFieldSelectsTheFirst) {
   EXPECT_EQ(d.FieldList()->topLevelItem(1)->text(1), QStringLiteral("y2"));
 }
 
-TEST_F(RecordDialogTest, PlankwrightExitAndSaveWithoutCommitMarksTheTableOnly) {
+TEST_F(RecordDialogTest, PlankwrightExitAndSaveWithNothingTypedMarksTheTableOnly) {
   table_ = MakeTable({"a"}, {{"x\r\ny"}});
   RecordDialog& d = Open(Variant::Plankwright);
-  Type(d, QStringLiteral("not committed"));
   Click(d, RecordButton::ExitSave);
   EXPECT_EQ(table_.Dirty, 1);
   EXPECT_EQ(Cell(1), "x\r\ny");
@@ -393,6 +419,68 @@ TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {
     EXPECT_EQ(d.isVisible(), !c.closes);
     EXPECT_EQ(Cell(1), c.cell);
   }
+}
+
+// A character a Windows-1252 table cannot hold is refused where it is typed or pasted into the
+// Value box, with a beep and a status text, rather than stored as "?".
+TEST_P(RecordDialogVariantTest, CharactersTheCodePageCannotHoldAreRefused) {
+  table_ = MakeTable({"a"}, {{"x"}});
+  table_.CodePage = AnsiCodePage::Windows1252;
+  std::vector<std::string> status;
+  options_.showStatus = [&status](const std::string& text) { status.push_back(text); };
+  RecordDialog& d = Open(GetParam());
+  d.ValueBox()->selectAll();
+  QTest::keyClicks(d.ValueBox(), QStringLiteral("caf"));
+  // Each as one key press that carries it, as an input method or a compose key gives it.
+  for (const char* typed : {"\u00E9", " ", "\u4E2D"}) {
+    QTest::sendKeyEvent(QTest::Click, d.ValueBox(), Qt::Key_unknown, QString::fromUtf8(typed),
+                        Qt::NoModifier);
+  }
+  EXPECT_EQ(d.ValueBox()->toPlainText(), QString::fromUtf8("caf\u00E9 "));
+  EXPECT_EQ(ui_.beeps, 1);
+  ASSERT_EQ(status.size(), 1u);
+  EXPECT_EQ(status[0], std::string(window_texts::kNotTyped) +
+                           "\"\u4E2D\" (U+4E2D) cannot be stored in a Windows-1252 file");
+  // A paste with one such character is refused whole.
+  QApplication::clipboard()->setText(QString::fromUtf8("\u20AC\u017B"));
+  d.ValueBox()->paste();
+  EXPECT_EQ(d.ValueBox()->toPlainText(), QString::fromUtf8("caf\u00E9 "));
+  EXPECT_EQ(ui_.beeps, 2);
+  QApplication::clipboard()->setText(QString::fromUtf8("\u20AC"));
+  d.ValueBox()->paste();
+  if (GetParam() == Variant::Plankwright) Click(d, RecordButton::UpdateNextField);
+  Click(d, RecordButton::ExitSave);
+  EXPECT_EQ(Cell(1), "caf\xE9 \x80");
+}
+
+// A line far longer than a text block is laid out in good time is held in several blocks;
+// what is saved, copied and typed is the value, never those blocks' edges.
+TEST_P(RecordDialogVariantTest, ALongLineIsEditedAsOneLine) {
+  const std::string line(3 * ValueBox::kSoftLineLength + 5, 'x');
+  table_ = MakeTable({"a"}, {{line + "\r\nend"}});
+  RecordDialog& d = Open(GetParam());
+  ASSERT_GT(d.ValueBox()->blockCount(), 4);
+  EXPECT_TRUE(d.ValueBox()->ValueText().toStdString() == line + "\nend");
+  d.ValueBox()->selectAll();
+  d.ValueBox()->copy();
+  EXPECT_TRUE(QApplication::clipboard()->text().toStdString() == line + "\nend");
+  // Backspace at the start of the second block takes the character before the soft break.
+  QTextCursor cursor = d.ValueBox()->textCursor();
+  cursor.setPosition(ValueBox::kSoftLineLength + 1);
+  d.ValueBox()->setTextCursor(cursor);
+  d.ValueBox()->setFocus();
+  QTest::keyClick(d.ValueBox(), Qt::Key_Backspace);
+  EXPECT_TRUE(d.ValueBox()->ValueText().toStdString() == line.substr(1) + "\nend");
+  // A break typed inside the long line is a real one.
+  cursor.setPosition(ValueBox::kSoftLineLength + 10);
+  d.ValueBox()->setTextCursor(cursor);
+  d.ValueBox()->setFocus();
+  Enter(d);
+  if (GetParam() == Variant::Plankwright) Click(d, RecordButton::UpdateNextField);
+  Click(d, RecordButton::ExitSave);
+  // The soft break after the first block is one position of the box's text.
+  const size_t at = ValueBox::kSoftLineLength + 9;
+  EXPECT_TRUE(Cell(1) == line.substr(1, at) + "\n" + line.substr(at + 1) + "\r\nend");
 }
 
 // With no row to edit nothing opens: a beep says so.

@@ -46,7 +46,7 @@ TEST(RecordValuesTest, BoxTextReachesTheCellWithLfBreaks) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ValueFromBoxText(c.box, c.page), c.bytes);
+    EXPECT_EQ(EditedValue({}, c.box, c.page), c.bytes);
   }
 }
 
@@ -63,9 +63,48 @@ TEST(RecordValuesTest, CommittingTheShownTextKeepsTheBytes) {
   EXPECT_EQ(r->Value(3), "m\nn");
   // Typed away and back again: still the bytes that were read.
   CommitFieldText(*r, 1, "x\nyz");
-  EXPECT_EQ(r->Value(1), "x\nyz");
+  EXPECT_EQ(r->Value(1), "x\r\nyz");
   CommitFieldText(*r, 1, "x\ny");
   EXPECT_EQ(r->Value(1), "x\r\ny");
+}
+
+// An edited value keeps the stored form of every line break outside the part that changed:
+// a CR LF stays CR LF and a lone CR a lone CR; only a break typed anew is a LF.
+TEST(RecordValuesTest, EditingKeepsTheBreaksAroundTheChange) {
+  struct Case {
+    const char* name;
+    std::string stored;
+    std::string box;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"appended", "x\r\ny", "x\nyz", "x\r\nyz"},
+      {"prepended", "x\r\ny", "wx\ny", "wx\r\ny"},
+      {"lone cr", "p\rq\rr", "p\nQ\nr", "p\rQ\rr"},
+      {"line typed between", "a\r\nb\r\nc", "a\nb\nX\nc", "a\r\nb\r\nX\nc"},
+      {"line removed", "a\r\nb\nc", "a\nc", "a\r\nc"},
+      {"mixed", "a\r\nb\nc\rd", "a\nB\nc\nd", "a\r\nB\nc\rd"},
+      {"typed break as lf", "ab", "a\nb", "a\nb"},
+      {"cr lf typed", "ab", "a\r\nb", "a\nb"},
+      {"all replaced", "a\r\nb", "new", "new"},
+      {"line separator", "a\r\nb", "a\nb\u2028c", "a\r\nb\nc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = MakeTable({"a"}, {{c.stored}});
+    auto r = OpenRecordValues(t, 0);
+    ASSERT_TRUE(r);
+    CommitFieldText(*r, 1, c.box);
+    EXPECT_EQ(r->Value(1), c.bytes);
+  }
+  // The breaks of a value committed before are the ones kept at the next commit.
+  Table t = MakeTable({"a"}, {{"a\r\nb"}});
+  t.CodePage = AnsiCodePage::Windows1252;
+  auto r = OpenRecordValues(t, 0);
+  ASSERT_TRUE(r);
+  CommitFieldText(*r, 1, "a\nb\u00e9");
+  CommitFieldText(*r, 1, "a\nb\u00e9!");
+  EXPECT_EQ(r->Value(1), "a\r\nb\xE9!");
 }
 
 TEST(RecordValuesTest, WriteBackStoresOnlyCommittedFieldsThroughTheRowOrder) {
@@ -94,6 +133,13 @@ TEST(RecordValuesTest, SummaryAndNextField) {
   EXPECT_EQ(RecordSummary("first\nsecond\nthird"), "first ...");
   EXPECT_EQ(RecordSummary("\nsecond"), " ...");
   EXPECT_EQ(RecordSummary("one line"), "one line");
+  // A long value is cut in the field list, before a whole character.
+  const std::string head(kFieldListBytes - 1, 'x');
+  const std::string longValue = head + "\xC3\xA9" + "yyy";
+  EXPECT_TRUE(FieldListText(longValue, false) == head + " ...");
+  EXPECT_TRUE(FieldListText(longValue + "\nb", true) == head + " ...");
+  EXPECT_EQ(FieldListText("a\n" + longValue, true), "a ...");
+  EXPECT_EQ(FieldListText("a\nb", false), "a\nb");
   EXPECT_EQ(NextField(1, 3), 2);
   EXPECT_EQ(NextField(3, 3), 1);
   EXPECT_EQ(NextField(1, 1), 1);

@@ -1,8 +1,11 @@
 #include "core/recovery_journal.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -417,7 +420,7 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
   const std::string header = EncodeJournalHeader(HeaderFor(StartTable(false)));
   // The header with its path length claiming 4 GB.
   std::string hugePath = header;
-  const size_t pathLengthAt = 8 + 4 + 4 + 24;
+  const size_t pathLengthAt = 8 + 4 + 4 + 24 + 24;
   for (int i = 0; i < 4; ++i) hugePath[pathLengthAt + i] = '\xFF';
   struct Case {
     const char* name;
@@ -430,8 +433,9 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
       {"empty file", "", JournalState::Truncated, 0},
       {"another kind of file", "A,B\n1,2\n", JournalState::NotAJournal, 0},
       {"path length of 4 GB", hugePath, JournalState::Truncated, 0},
-      {"record length of 4 GB", header + good + RawRecord(1, "", 0xFFFFFFFF),
-       JournalState::Truncated, 1},
+      // Longer than any record the writer makes: damage, not a record cut short.
+      {"record length of 4 GB", header + good + RawRecord(1, "", 0xFFFFFFFF), JournalState::Corrupt,
+       1},
       {"row order claiming a billion rows", header + good + RawRecord(4, U32s({0x40000000, 1})),
        JournalState::Corrupt, 1},
       {"row order of an odd length", header + RawRecord(4, U32s({1, 1}) + "x"),
@@ -586,6 +590,44 @@ TEST(RecoveryJournal, AJournalEndingInsideALargeBlockGivesNoPartOfIt) {
 }
 
 // The bytes of a journal written by an earlier build: the format stays readable.
+#if !defined(__SANITIZE_ADDRESS__)
+size_t AddressSpaceBytes() {
+  size_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The journal is read as a stream: the changes before damage far larger than memory (here an
+// address-space limit) are there to offer, and the damage is read only as far as it takes to
+// see it.
+TEST(RecoveryJournalDeathTest, TheChangesBeforeDamageOfAnySizeAreRead) {
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  std::string bytes = EncodeJournalHeader(HeaderFor(StartTable(false)));
+  for (int i = 1; i <= 6; ++i) bytes += EncodeJournalRecord(CellRecord(1, i, "change"));
+  testing::WriteBytes(path, bytes);
+  // 20 GB of zeros after them, which take no room on disk.
+  ASSERT_EQ(::truncate(path.c_str(), off_t{20} << 30), 0);
+  EXPECT_EXIT(
+      {
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + (size_t{512} << 20);
+        setrlimit(RLIMIT_AS, &limit);
+        const JournalContents j = ReadJournal(path);
+        std::fprintf(stderr, "%zu records, %s\n", j.records.size(), j.error.c_str());
+        const bool offered = j.headerValid && j.state == JournalState::Corrupt &&
+                             j.records.size() == 6 &&
+                             j.records.back() == CellRecord(1, 6, "change");
+        std::_Exit(offered ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "6 records");
+}
+#endif
+
 TEST(RecoveryJournal, TheFormatIsFixed) {
   const std::string bytes(
       "\x54\x42\x4C\x4A\x52\x4E\x4C\x0A\x01\x00\x00\x00\xE4\x04\x00\x00\x64\x00\x00\x00\x00\x00"
@@ -609,9 +651,26 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   ASSERT_EQ(j.records.size(), expected.size());
   for (size_t i = 0; i + 1 < expected.size(); ++i) EXPECT_EQ(j.records[i], expected[i]) << i;
   EXPECT_EQ(j.records.back().type, JournalRecordType::ReencodedUtf8);
-  std::string again = EncodeJournalHeader(j.header);
+  // A journal of version 1 is still read, and knows nothing of the file's identity.
+  EXPECT_EQ(j.header.tableInode, 0u);
+  std::string again = EncodeJournalHeader(j.header, 1);
   for (const JournalRecord& r : j.records) again += EncodeJournalRecord(r);
   EXPECT_EQ(again, bytes);
+
+  // Version 2 adds the file's device, inode and change time after the start time.
+  JournalHeader header = j.header;
+  header.tableDevice = 0x801;
+  header.tableInode = 1234567;
+  header.tableChangedNs = 1'700'000'050'000'000'000;
+  const std::string second = EncodeJournalHeader(header);
+  EXPECT_EQ(second.substr(8, 4), std::string("\x02\x00\x00\x00", 4));
+  EXPECT_EQ(second.substr(40, 24),
+            std::string("\x01\x08\x00\x00\x00\x00\x00\x00\x87\xD6\x12\x00\x00\x00\x00\x00"
+                        "\x00\x74\x65\xDA\x09\x9D\x97\x17",
+                        24));
+  const JournalContents read = ParseJournal(second);
+  ASSERT_TRUE(read.headerValid);
+  EXPECT_EQ(read.header, header);
 }
 
 TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {

@@ -476,7 +476,8 @@ TEST(SelectCommands, BlocksSpreadOverWholeRowsOrColumns) {
   EXPECT_EQ(state.selection.Blocks, (std::vector<BlockRect>{{}, {2, 0, 2, 5}}));
 }
 
-TEST(SetHeaderText, CutsToTwentyNineUnitsAndRefusesWhatWouldBreakTheFile) {
+// A title holding the separator or a line break is written quoted and reads back the same.
+TEST(SetHeaderText, CutsToTwentyNineUnitsAndTakesTitlesTheFileQuotes) {
   const std::string forty(40, 'x');
   // 28 letters and an emoji: the emoji takes two units and does not fit.
   const std::string emoji = std::string(28, 'y') + "\xF0\x9F\x98\x80";
@@ -492,12 +493,12 @@ TEST(SetHeaderText, CutsToTwentyNineUnitsAndRefusesWhatWouldBreakTheFile) {
       {"not inside a character", "t.csv", emoji, HeaderTextOutcome::Set, std::string(28, 'y')},
       {"blanks are a title", "t.csv", "  ", HeaderTextOutcome::Set, "  "},
       {"empty", "t.csv", "", HeaderTextOutcome::Unchanged, "N"},
-      {"comma in a csv", "t.csv", "a,b", HeaderTextOutcome::Refused, "N"},
-      {"pipe in a psv", "t.psv", "a|b", HeaderTextOutcome::Refused, "N"},
-      {"tab in a tsv", "t.tsv", "a\tb", HeaderTextOutcome::Refused, "N"},
+      {"comma in a csv", "t.csv", "a,b", HeaderTextOutcome::Set, "a,b"},
+      {"pipe in a psv", "t.psv", "a|b", HeaderTextOutcome::Set, "a|b"},
+      {"tab in a tsv", "t.tsv", "a\tb", HeaderTextOutcome::Set, "a\tb"},
       {"pipe in a csv", "t.csv", "a|b", HeaderTextOutcome::Set, "a|b"},
-      {"line feed", "t.csv", "a\nb", HeaderTextOutcome::Refused, "N"},
-      {"carriage return", "t.psv", "a\rb", HeaderTextOutcome::Refused, "N"},
+      {"quotes", "t.csv", "say \"hi\"", HeaderTextOutcome::Set, "say \"hi\""},
+      {"line break", "t.csv", "a\r\nb", HeaderTextOutcome::Set, "a\r\nb"},
       // Cut first: what is stored is what is checked.
       {"separator past the cut", "t.csv", forty + ",", HeaderTextOutcome::Set,
        std::string(29, 'x')},
@@ -511,6 +512,13 @@ TEST(SetHeaderText, CutsToTwentyNineUnitsAndRefusesWhatWouldBreakTheFile) {
     EXPECT_EQ(SetHeaderText(state, c.answer), c.outcome);
     EXPECT_EQ(TitlesOf(state.table), (std::vector<std::string>{"Name", c.title, "City"}));
     EXPECT_EQ(state.table.Dirty, 1);
+    const std::string_view file = c.file;
+    const table::Table back =
+        table::testing::LoadBytes(table::FormatTable(state.table, file.ends_with("psv")   ? '|'
+                                                                  : file.ends_with("tsv") ? '\t'
+                                                                                          : ','),
+                                  file);
+    EXPECT_EQ(TitlesOf(back), TitlesOf(state.table));
   }
 
   // A cancel marks the table changed, as an answer does.

@@ -58,6 +58,9 @@ TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
       {"month/day/year", {"12/25/2013", "1/2/2014"}, TypeDateMDYSlash},
       {"day/month/year", {"25/12/2013", "1/2/2014"}, TypeDateDMYSlash},
       {"ambiguous dates are month first", {"1/2/2014", "3/4/2014"}, TypeDateMDYSlash},
+      {"year-first dates", {"2020-01-05", "2019-12-31"}, TypeDateMDYDash},
+      {"year-first dates with slashes", {"2020/01/05", "2019/12/31"}, TypeDateMDYSlash},
+      {"a year-first date keeps a day-first column", {"25-12-2013", "2020-01-05"}, TypeDateDMYDash},
       {"empty cell makes a date column text", {"1/2/2014", ""}, TypeText},
       {"empty cell keeps an integer column", {"1", "", "3"}, TypeInteger},
       {"all empty is integer", {"", ""}, TypeInteger},
@@ -140,6 +143,14 @@ TEST(SortRows, OrdersEachKindOfColumn) {
        Ascending,
        {"12/25/2013", "1/1/14", "1/2/2014"}},
       {"dates descending", {"1-2-2014", "25-12-2013"}, Descending, {"1-2-2014", "25-12-2013"}},
+      {"year-first dates",
+       {"2020-01-05", "2019-12-31", "2020-1-4"},
+       Ascending,
+       {"2019-12-31", "2020-1-4", "2020-01-05"}},
+      {"year-first dates among day-first ones",
+       {"1/2/2020", "2020/01/05", "25/12/2019"},
+       Ascending,
+       {"25/12/2019", "2020/01/05", "1/2/2020"}},
       {"invalid date first",
        {"1/2/2014", "13/13/2014", "12/25/2013"},
        Ascending,
@@ -165,8 +176,12 @@ TEST(SortRows, OrdersEachKindOfColumn) {
 }
 
 TEST(SortRows, CaseFoldingCoversBothCodePages) {
-  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF", AnsiCodePage::Utf8),
-            "CAF\xC3\x89 \xD0\x94\xC5\xB8");
+  // UTF-8 folds by Unicode's rules, ASCII to upper case: café дÿ ΔΈΛΤΑ fold as CAFÉ ДŸ δέλτα.
+  EXPECT_EQ(FoldCase("caf\xC3\xA9 \xD0\xB4\xC3\xBF \xCE\x94\xCE\x88\xCE\x9B\xCE\xA4\xCE\x91",
+                     AnsiCodePage::Utf8),
+            FoldCase("CAF\xC3\x89 \xD0\x94\xC5\xB8 \xCE\xB4\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1",
+                     AnsiCodePage::Utf8));
+  EXPECT_EQ(FoldCase("caf\xC3\xA9", AnsiCodePage::Utf8), "CAF\xC3\xA9");
   EXPECT_EQ(FoldCase("caf\xE9 \x9A\xFF", AnsiCodePage::Windows1252), "CAF\xC9 \x8A\x9F");
   // Windows-1252 bytes: the accented pair is one letter, so storage order decides.
   Table t = MakeTable({"w"}, {{"\xE9"
@@ -177,6 +192,19 @@ TEST(SortRows, CaseFoldingCoversBothCodePages) {
   t.CodePage = AnsiCodePage::Windows1252;
   SortRows(t, {{1, Ascending}}, ClassifyColumns(t, Variant::Zellom), false, Variant::Zellom);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
+}
+
+// Greek letters of either case, accents included, are one key in a UTF-8 table.
+TEST(SortRows, UnicodeCaseFoldingInUtf8Tables) {
+  Table t = MakeTable({"w"}, {{"\xCE\xB4\xCE\xAD\xCE\xBB\xCF\x84\xCE\xB1"},    // δέλτα
+                              {"\xCE\x93\xCE\x86\xCE\x9C\xCE\x9C\xCE\x91"},    // ΓΆΜΜΑ
+                              {"\xCE\x94\xCE\x88\xCE\x9B\xCE\xA4\xCE\x91"},    // ΔΈΛΤΑ
+                              {"\xCE\xB3\xCE\xAC\xCE\xBC\xCE\xBC\xCE\xB1"}});  // γάμμα
+  const ColumnTypes types = ClassifyColumns(t, Variant::Zellom);
+  SortRows(t, {{1, Ascending}}, types, false, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 4, 1, 3}));
+  SortRows(t, {{1, Ascending}}, types, true, Variant::Zellom);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 4, 1}));
 }
 
 TEST(SortRows, EqualKeysKeepStorageOrderInBothDirections) {
@@ -242,10 +270,16 @@ std::vector<int32_t> ReferenceSort(const Table& t, const SortSpec& spec, const C
             }
           }
           const bool dayFirst = type.type == TypeDateDMYSlash || type.type == TypeDateDMYDash;
-          int64_t year = RoundToInt32(NumericValue(parts[2]));
+          const bool yearFirst =
+              parts[0].size() == 4 && std::all_of(parts[0].begin(), parts[0].end(),
+                                                  [](char ch) { return ch >= '0' && ch <= '9'; });
+          int64_t year = RoundToInt32(NumericValue(parts[yearFirst ? 0 : 2]));
           if (year < 100) year += 2000;
-          const auto serial = DateSerial(year, RoundToInt32(NumericValue(parts[dayFirst ? 1 : 0])),
-                                         RoundToInt32(NumericValue(parts[dayFirst ? 0 : 1])));
+          const auto serial =
+              yearFirst ? DateSerial(year, RoundToInt32(NumericValue(parts[1])),
+                                     RoundToInt32(NumericValue(parts[2])))
+                        : DateSerial(year, RoundToInt32(NumericValue(parts[dayFirst ? 1 : 0])),
+                                     RoundToInt32(NumericValue(parts[dayFirst ? 0 : 1])));
           return serial ? *serial : variant == Variant::Zellom ? -1e18 : 0;
         };
         const double dx = date(x), dy = date(y);
@@ -382,6 +416,30 @@ TEST(OnColumnHeaderClick, TypingWithoutMemoryRefusesTheSortAndTriesAgainNextTime
   EXPECT_FALSE(OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header).outOfMemory);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
   EXPECT_FALSE(s.TypesStale);
+}
+
+// Edits tell the table which columns changed; a sort types those columns again first, so the
+// order follows what the cells hold now, not what they held when last typed.
+TEST(OnColumnHeaderClick, ColumnsEditedSinceTheyWereTypedAreTypedAgain) {
+  Table t = MakeTable({"n", "m"}, {{"10", "2"}, {"9", "10"}, {"100", "1"}});
+  SortState s;
+  TypeColumns(t, s, Variant::Zellom);
+  ASSERT_EQ(s.Types[1].type, TypeInteger);
+  const char* words[] = {"b", "a", "1.5"};
+  for (int32_t row = 1; row <= 3; ++row) {
+    ASSERT_TRUE(t.D.SetCell(1, row, words[row - 1]));
+    NoteCellChanged(t, 1, row);
+  }
+  const char* decimals[] = {"0.9", "0.4", "0.6"};
+  for (int32_t row = 1; row <= 3; ++row) ASSERT_TRUE(t.D.SetCell(2, row, decimals[row - 1]));
+  NoteBlockChanged(t, 0, 2, 1, 1);
+  RecordingHeader header;
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  EXPECT_EQ(s.Types[1].type, TypeText);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 2, 1}));
+  OnColumnHeaderClick(t, s, 2, false, Variant::Zellom, header);
+  EXPECT_EQ(s.Types[2].type, TypeDecimal);
+  EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
 }
 
 TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {

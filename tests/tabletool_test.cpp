@@ -33,7 +33,7 @@ ToolRun Tool(const std::string& args) {
 TEST(Tabletool, DumpWritesEveryByteAsOneCodePoint) {
   TempFolder folder;
   const std::string file = folder.File("t.csv");
-  WriteBytes(file, std::string("a,\"b\"\r\ncaf\xE9,\"x\"\"\\\r\n\"\r\n", 22));
+  WriteBytes(file, std::string("a,\"\"\"b\"\"\"\r\ncaf\xE9,\"x\"\"\\\r\n\"\r\n", 26));
   const ToolRun run = Tool("dump " + file);
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
@@ -51,6 +51,29 @@ TEST(Tabletool, ResaveReportsFailureWithAnExitCode) {
   EXPECT_NE(Tool("resave " + folder.File("in.psv") + " " + folder.File("no/out.csv")).status, 0);
   EXPECT_NE(Tool("resave " + folder.File("missing.csv") + " " + folder.File("out.csv")).status, 0);
   EXPECT_NE(Tool("resave").status, 0);
+}
+
+// Under a limit on the size of files, the save that would pass it fails with its reason, and
+// the file it was to replace stays as it was.
+TEST(Tabletool, ResaveOverTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  TempFolder folder;
+  std::string big = "a,b\n";
+  while (big.size() < 200'000) big += "0123456789,0123456789\n";
+  WriteBytes(folder.File("in.csv"), big);
+  WriteBytes(folder.File("out.csv"), "old\n");
+  // 64 blocks of at most 1024 bytes.
+  const std::string command = "ulimit -f 64; " + std::string(TABLETOOL_PATH) + " resave " +
+                              folder.File("in.csv") + " " + folder.File("out.csv") + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  const int status = pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal";
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_NE(out.find(folder.File("out.csv")), std::string::npos) << out;
+  EXPECT_NE(out.find("File too large"), std::string::npos) << out;
+  EXPECT_EQ(ReadBytes(folder.File("out.csv")), "old\n");
 }
 
 TEST(Tabletool, NumberCommandsPrintOneResultPerLine) {

@@ -30,6 +30,13 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
        "Data Files (csv/psv/tsv) (*.csv *.psv *.tsv);;All files (*)"},
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
+      {document_texts::kRestoredCount, "Changes restored: "},
+      {document_texts::kLeftOutCount, ". Left out, as they do not fit the file as it is now: "},
+      {document_texts::kOpenInAnotherWindow,
+       " is open in another window, which keeps its unsaved changes. Changes made here are not "
+       "kept for recovery: save to keep them."},
+      {messages::kLinkOfAnotherUser,
+       "is a link that another user made in a shared folder; save under another name"},
       {window_texts::kSummaryReportCaption, "Summary Report"},
       {window_texts::kLocalHelpCaption, "Local Help"},
       {window_texts::kInvalidDate, "invalid date "},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -54,7 +55,17 @@ const Case kCases[] = {
      {"a"},
      {{""}, {"x"}, {""}},
      "a\r\n\r\nx\r\n\r\n"},
-    {"titles written as they are", ',', {"\"q\"", "x y"}, {{"1", "2"}}, "\"q\",x y\r\n1,2\r\n"},
+    {"titles quoted like cells",
+     ',',
+     {"\"q\"", "x y", "Last, First"},
+     {{"1", "2", "3"}},
+     "\"\"\"q\"\"\",x y,\"Last, First\"\r\n1,2,3\r\n"},
+    {"byte-order mark before a title's quote",
+     ',',
+     {"\xEF\xBB\xBF"
+      "a,b"},
+     {{"1"}},
+     "\xEF\xBB\xBF\"a,b\"\r\n1\r\n"},
 };
 
 TEST(FormatTable, WritesTitlesAndQuotedCells) {
@@ -62,6 +73,39 @@ TEST(FormatTable, WritesTitlesAndQuotedCells) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(FormatTable(MakeTable(c.titles, c.rows), c.delimiter), c.bytes);
   }
+}
+
+// The row shown under the titles of a file without records, and the "File Empty" row of an
+// empty file, are no records until a cell of theirs is filled: an untouched save writes the
+// titles alone, or nothing.
+TEST(FormatTable, ThePlaceholderRowIsNoRecordUntilFilled) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string filled;  // typed into storage cell (1, 1); "" for none
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"titles alone", "H1,H2\r\n", "", "H1,H2\r\n"},
+      {"titles alone without a line end", "H1,H2", "", "H1,H2"},
+      {"titles alone, lf", "H1,H2\n", "", "H1,H2\n"},
+      {"titles and a filled row", "H1,H2\r\n", "x", "H1,H2\r\nx,\r\n"},
+      {"empty file", "", "", ""},
+      {"empty file filled", "", "x", "\r\nx\r\n"},
+      {"titles and an empty record", "H1,H2\r\n\r\n", "", "H1,H2\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table t = testing::LoadBytes(c.file);
+    if (!c.filled.empty()) {
+      ASSERT_TRUE(t.D.SetCell(1, 1, c.filled));
+    }
+    EXPECT_EQ(FormatTable(t, ','), c.bytes);
+  }
+  // A placeholder row that is no longer alone is a row like the others.
+  Table t = testing::LoadBytes("H1,H2\r\n");
+  ASSERT_EQ(InsertRows(t, 1, 1), ShapeResult::Done);
+  EXPECT_EQ(FormatTable(t, ','), "H1,H2\r\n,\r\n,\r\n");
 }
 
 // Every case reads back as the same cells, except that a line break inside a cell comes back
@@ -122,26 +166,30 @@ TEST(SaveFile, WritesStorageOrderAndLeavesTheViewAlone) {
   EXPECT_EQ(t.FileStamp, ReadDirectoryEntry(t.FileName));
 }
 
-// A file read with LF line ends is written back with LF, line breaks in cells included; every
-// other table is written with CR LF.
+// Records no command changed keep their own line ends. A changed one ends as the file's first
+// line did (LF for a file read with LF, CR LF for every other), line breaks in its cells
+// written as LF.
 TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
   struct Case {
     const char* name;
     std::string read;
-    std::string written;
+    std::string untouched;     // written back with no change
+    std::string firstChanged;  // written with cell (1, 1) set to "e"
     LineEnds ends;
   };
   const Case cases[] = {
-      {"lf", "a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4\n", LineEnds::Lf},
+      {"lf", "a,b\n1,2\n3,4\n", "a,b\n1,2\n3,4\n", "a,b\ne,2\n3,4\n", LineEnds::Lf},
       {"lf, a line break in a cell", "a,b\n\"x\ny\",1\n2,3\n", "a,b\n\"x\ny\",1\n2,3\n",
-       LineEnds::Lf},
-      {"lf, last line without an end", "a\n1", "a\n1\n", LineEnds::Lf},
-      {"lf, titles only", "a,b\n", "a,b\n,\n", LineEnds::Lf},
-      {"lf first, crlf later", "a\n1\r\n2\n", "a\n1\n2\n", LineEnds::Lf},
-      {"crlf", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\n\"x\ny\",1\r\n", LineEnds::CrLf},
-      {"crlf with lf lines appended", "a\r\n1\r\n2\n", "a\r\n1\r\n2\r\n", LineEnds::CrLf},
-      {"lone cr", "a\r1\r", "a\r\n1\r\n", LineEnds::CrLf},
-      {"no line end", "a,b", "a,b\r\n,\r\n", LineEnds::CrLf},
+       "a,b\ne,1\n2,3\n", LineEnds::Lf},
+      {"lf, last line without an end", "a\n1", "a\n1", "a\ne\n", LineEnds::Lf},
+      {"lf, titles only", "a,b\n", "a,b\n", "a,b\ne,\n", LineEnds::Lf},
+      {"lf first, crlf later", "a\n1\r\n2\n", "a\n1\r\n2\n", "a\ne\n2\n", LineEnds::Lf},
+      {"crlf", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\n\"x\r\ny\",1\r\n", "a,b\r\ne,1\r\n",
+       LineEnds::CrLf},
+      {"crlf with lf lines appended", "a\r\n1\r\n2\n", "a\r\n1\r\n2\n", "a\r\ne\r\n2\n",
+       LineEnds::CrLf},
+      {"lone cr", "a\r1\r", "a\r1\r", "a\re\r\n", LineEnds::CrLf},
+      {"no line end", "a,b", "a,b", "a,b\r\ne,\r\n", LineEnds::CrLf},
   };
   TempFolder folder;
   for (const Case& c : cases) {
@@ -150,8 +198,15 @@ TEST(SaveFile, KeepsTheLineEndsOfTheFileItRead) {
     EXPECT_EQ(t.LineEnd, c.ends);
     t.FileName = folder.File("saved.csv");
     ASSERT_TRUE(SaveFile(t).ok);
-    EXPECT_EQ(ReadBytes(t.FileName), c.written);
+    EXPECT_EQ(ReadBytes(t.FileName), c.untouched);
+    ASSERT_TRUE(t.D.SetCell(1, 1, "e"));
+    ASSERT_TRUE(SaveFile(t).ok);
+    EXPECT_EQ(ReadBytes(t.FileName), c.firstChanged);
   }
+  // A changed record's line break inside a cell is written as LF.
+  Table changed = testing::LoadBytes("a,b\r\n\"x\r\ny\",1\r\n");
+  ASSERT_TRUE(changed.D.SetCell(2, 1, "9"));
+  EXPECT_EQ(FormatTable(changed, ','), "a,b\r\n\"x\ny\",9\r\n");
   // The sample table replacing a LF file is written with CR LF.
   Table t = testing::LoadBytes("a\n1\n");
   ASSERT_TRUE(FillSampleData(t, std::vector<std::string>{"w"}, 1));
@@ -285,6 +340,45 @@ TEST(SaveFile, FailureKeepsTheOldFileAndTheEdits) {
   }
   EXPECT_EQ(entries, 3);  // keep.csv, dir.csv and locked.csv
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+size_t AddressSpaceBytes() {
+  size_t pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A huge cell whose written form finds no memory: the save fails with that reason, and the
+// old file and the edits stay. Under the limit the formatting threads fail as well as the
+// window's own.
+TEST(SaveFileDeathTest, OutOfMemoryIsAFailedSave) {
+  TempFolder folder;
+  const std::string path = folder.File("t.csv");
+  WriteBytes(path, "a\r\nold\r\n");
+  const size_t cell = size_t{64} << 20;
+  EXPECT_EXIT(
+      {
+        // Enough rows for several formatting threads, the huge cell among the last.
+        Rows rows(300'000, {"x"});
+        rows[299'990][0] = std::string(cell, 'q');
+        Table t = MakeTable({"a"}, rows);
+        t.FileName = path;
+        t.Dirty = 1;
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = AddressSpaceBytes() + cell / 2;
+        setrlimit(RLIMIT_AS, &limit);
+        const FileResult result = SaveFile(t);
+        std::fprintf(stderr, "%s\n", result.error.c_str());
+        const bool kept = t.Dirty == 1 && ReadBytes(path) == "a\r\nold\r\n";
+        std::_Exit(!result.ok && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "not enough memory");
+}
+#endif
 
 // A table read from a file keeps every byte through a save, as long as line breaks in cells
 // are CR LF (which is how the reader stores them).

@@ -231,6 +231,11 @@ TEST_F(ZellomClipboardTest, APasteTheCodePageCannotHoldIsRefused) {
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(ui_.beeps, 1);
   EXPECT_EQ(Cells(w), (Rows{{"caf\xE9", "x"}}));
+  // Nothing was pasted: the table is not marked changed, and the status line says so.
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_TRUE(w.StatusText(3).startsWith(QString::fromUtf8(table::window_texts::kNotPasted)))
+      << w.StatusText(3).toStdString();
+  EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\xE4\xB8\xAD")));
   ui_.clipboard = QString::fromUtf8("\xC3\xA9t\xC3\xA9|");
   Key(Qt::Key_V, Qt::ControlModifier);
   EXPECT_EQ(Cells(w), (Rows{{"\xE9t\xE9", "x"}}));

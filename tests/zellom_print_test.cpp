@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 
 #include "zellom/commands.h"
@@ -105,10 +106,22 @@ class ZellomPrintTest : public ZellomWindowTest {
   // The y at which line `line` (from 0) of a page starts.
   double LineY(int line) const { return top_ + line * line_; }
 
-  PdfText Printed() {
+  // The words printed between the margins; `margins` gets the others: the column titles in the
+  // top margin and the page numbers in the bottom one.
+  PdfText Printed(PdfText* margins = nullptr) {
     std::optional<PdfText> text = ReadPdf(pdf_);
     EXPECT_TRUE(text.has_value());
-    return text.value_or(PdfText{});
+    PdfText body = text.value_or(PdfText{});
+    PdfText outside = body;
+    body.words.clear();
+    outside.words.clear();
+    const double foot = areaBottom_ - kPrintBottomMargin * kPointsPerUnit;
+    for (const PdfWord& word : text.value_or(PdfText{}).words) {
+      const bool inMargin = word.y < top_ - kTolerance || word.y >= foot - kTolerance;
+      (inMargin ? outside : body).words.push_back(word);
+    }
+    if (margins != nullptr) *margins = outside;
+    return body;
   }
 
   std::string pdf_;
@@ -249,6 +262,83 @@ TEST_F(ZellomPrintTest, ASelectionTallerThanAPagePrintsEveryRow) {
     ++lineOnPage;
   }
   EXPECT_EQ(page + 1, text.pages);
+}
+
+// Columns that do not fit the page's width continue on further pages, across and then down:
+// every cell is printed, and each page has its column titles and its number.
+TEST_F(ZellomPrintTest, ColumnsThatDoNotFitTheWidthContinueOnFurtherPages) {
+  constexpr int kCols = 10;
+  constexpr int kRows = 150;  // more than one page down
+  std::string bytes;
+  for (int c = 1; c <= kCols; ++c)
+    bytes += (c > 1 ? "," : "") + std::string("T") + std::to_string(c);
+  bytes += "\n";
+  for (int r = 1; r <= kRows; ++r) {
+    for (int c = 1; c <= kCols; ++c)
+      bytes += (c > 1 ? "," : "") + std::string("cell-number-r") + std::to_string(r) + "c" +
+               std::to_string(c);
+    bytes += "\n";
+  }
+  MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_A, Qt::ControlModifier);
+  ui_.printAnswers = {true};
+  w.Dispatch(kCmdPrint);
+
+  PdfText margins;
+  const PdfText text = Printed(&margins);
+  ASSERT_EQ(text.words.size(), static_cast<size_t>(kRows * kCols));
+  std::map<QString, const PdfWord*> at;
+  for (const PdfWord& word : text.words) at[word.text] = &word;
+  ASSERT_EQ(at.size(), static_cast<size_t>(kRows * kCols));
+  ASSERT_GE(text.pages, 4);
+  // Across first: the first row's last column is on a later page than its first column, and
+  // the next page down starts after every band of the first.
+  const PdfWord* first = at["cell-number-r1c1"];
+  const PdfWord* last = at["cell-number-r1c10"];
+  ASSERT_TRUE(first && last);
+  EXPECT_EQ(first->page, 0);
+  EXPECT_GT(last->page, 0);
+  EXPECT_NEAR(at["cell-number-r1c1"]->x, left_, kTolerance);
+  const int bands = last->page + 1;
+  EXPECT_EQ(at[QStringLiteral("cell-number-r%1c1").arg(kRows)]->page % bands, 0);
+  for (const PdfWord& word : text.words) EXPECT_LE(word.right, 8.5 * 72) << word.text.toStdString();
+  // Each page: its titles over its columns and its number.
+  for (int page = 0; page < text.pages; ++page) {
+    SCOPED_TRACE(page);
+    int titles = 0;
+    bool numbered = false;
+    for (const PdfWord& word : margins.words) {
+      if (word.page != page) continue;
+      titles += word.text.startsWith(QLatin1Char('T'));
+      numbered = numbered || word.text == QString::number(page + 1);
+    }
+    EXPECT_GT(titles, 0);
+    EXPECT_TRUE(numbered);
+  }
+}
+
+// A job is printed page by page while the window goes on painting; ESC stops it.
+TEST_F(ZellomPrintTest, EscStopsALongJob) {
+  std::string bytes = "Row\n";
+  for (int i = 1; i <= 1000; ++i) bytes += "r" + std::to_string(i) + "\n";
+  MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_A, Qt::ControlModifier);
+  for (const bool esc : {false, true}) {
+    SCOPED_TRACE(esc ? "ESC" : "to the end");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdf_));
+    if (esc) {
+      QCoreApplication::postEvent(w.Grid(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    }
+    EXPECT_EQ(PrintCells(printer, w.State(), [](int) {}), !esc);
+    if (!esc) {
+      EXPECT_EQ(Printed().words.size(), 1000u);
+    }
+  }
 }
 
 TEST_F(ZellomPrintTest, ACancelledDialogPrintsAndReportsNothing) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 
 #include "core/document.h"
@@ -183,10 +184,34 @@ TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) 
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   MainWindow& again = StartAgain();
   const std::vector<QString> shown = MessageTexts();
-  ASSERT_EQ(shown.size(), 1u);
+  ASSERT_EQ(shown.size(), 2u);
   EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
+  EXPECT_EQ(shown[1].toStdString(),
+            std::string(texts::kRestoredCount) + "1" + texts::kLeftOutCount + "1.");
   EXPECT_EQ(CellsOf(again.State().table), (Rows{{"x", "kept", "z"}}));
   EXPECT_EQ(again.State().table.Dirty, 1);
+}
+
+// A second window on the file takes the first one's live journal for no crash's leftover:
+// nothing is offered or removed, it says why, and the first window's journal goes on.
+TEST_F(ZellomRecoveryTest, ASecondWindowOnTheFileLeavesTheFirstOnesJournalAlone) {
+  MainWindow& first = StartOn(kTable);
+  TypeInto(first, 0, 0, "typed");
+  ASSERT_TRUE(first.Journal()->FlushNow());
+  const std::string journal = ReadBytes(JournalPath(first));
+  ui_.shown.clear();
+  {
+    MainWindow second(ui_, paths_);
+    QApplication::processEvents();
+    const std::vector<QString> shown = MessageTexts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].toStdString(), path_ + texts::kOpenInAnotherWindow);
+    EXPECT_EQ(second.State().table.D.Cell(1, 1), "1");
+  }
+  EXPECT_EQ(ReadBytes(JournalPath(first)), journal);
+  TypeInto(first, 1, 0, "more");
+  EXPECT_TRUE(first.Journal()->FlushNow());
+  EXPECT_NE(ReadBytes(JournalPath(first)), journal);
 }
 
 TEST_F(ZellomRecoveryTest, AJournalThatCannotBeWrittenIsReportedOnce) {
@@ -239,6 +264,26 @@ TEST_F(ZellomRecoveryTest, AChangeAfterTheSessionsQuestionIsAskedAboutAgain) {
   ui_.messageAnswers.push_back(MessageAnswer::Cancel);
   EXPECT_FALSE(w.close());
   EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
+}
+
+// SIGTERM and SIGHUP end the program as the session's end does: no question, the journal
+// kept, the settings of the run written.
+TEST_F(ZellomRecoveryTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEverything) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    MainWindow& w = StartOn(kTable);
+    TypeInto(w, 0, 0, "typed");
+    ASSERT_EQ(::raise(signal), 0);
+    for (int i = 0; i < 100 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(ui_.Messages().empty());
+    EXPECT_TRUE(JournalExists(w));
+    EXPECT_EQ(SavedSettings().Get("All", "FileName"), path_);
+    EXPECT_EQ(ReadBytes(path_), kTable);
+    std::filesystem::remove(JournalPath(w));
+    window_.reset();
+    std::filesystem::remove(paths_.settingsFile);
+  }
 }
 
 }  // namespace

@@ -285,7 +285,7 @@ TEST_F(ZellomRowsColumnsTest, LongSortsShowProgressWhileTheOldOrderPaints) {
   EXPECT_TRUE(noBar());
 }
 
-TEST_F(ZellomRowsColumnsTest, SetHeaderTextCutsTheAnswerAndRefusesTheSeparator) {
+TEST_F(ZellomRowsColumnsTest, SetHeaderTextCutsTheAnswerAndQuotesTheSeparator) {
   MainWindow& w = StartOn("Name,N\r\nd,4\r\n");
   ui_.inputAnswers.push_back(QString(40, QChar('t')));
   ChooseOnTitle(w, 1, kCmdSetHeaderText);
@@ -298,14 +298,11 @@ TEST_F(ZellomRowsColumnsTest, SetHeaderTextCutsTheAnswerAndRefusesTheSeparator) 
 
   ui_.inputAnswers.push_back(QStringLiteral("a,b"));
   ChooseOnTitle(w, 0, kCmdSetHeaderText);
-  ASSERT_EQ(ui_.Messages().size(), 1u);
-  EXPECT_EQ(ui_.Messages()[0].text, QString::fromUtf8(window_texts::kTitleRefused) +
-                                        QStringLiteral("\",\"") +
-                                        QString::fromUtf8(window_texts::kTitleRefusedEnd));
-  EXPECT_EQ(TitlesOf(w.State().table), (std::vector<std::string>{"Name", std::string(29, 't')}));
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_EQ(TitlesOf(w.State().table), (std::vector<std::string>{"a,b", std::string(29, 't')}));
   const std::string saved = folder_.File("saved.csv");
   SaveAs(saved);
-  EXPECT_EQ(ReadBytes(saved), "Name," + std::string(29, 't') + "\r\nd,4\r\n");
+  EXPECT_EQ(ReadBytes(saved), "\"a,b\"," + std::string(29, 't') + "\r\nd,4\r\n");
 }
 
 // A right-click right of the last title hits no column: the header menu does nothing.

@@ -511,7 +511,7 @@ TEST_F(ZellomWindowTest, AFileThatCannotFitIsRefusedWithWhatItNeedsAndWhatIsFree
   ASSERT_EQ(ui_.Messages().size(), 1u);
   EXPECT_EQ(ui_.Messages()[0].text.toStdString(),
             std::string(table::messages::kNotEnoughMemoryToLoad) + " " + bigFile +
-                ": it needs about 5 MB, and about 2 MB is free");
+                ": it needs about 6 MB, and about 2 MB is free");
   EXPECT_EQ(w.State().table.FileName, file);
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "old");
 }
@@ -896,6 +896,16 @@ TEST_F(ZellomWindowTest, StatusPartsGrowToFitTheirTexts) {
 }
 
 using table::testing::DropFiles;
+
+// A dropped file whose name is not valid UTF-8 opens by its bytes.
+TEST_F(ZellomWindowTest, ADroppedNameThatIsNotUtf8Opens) {
+  const std::string latin = File("caf\xE9.csv", "b\r\nlatin\r\n");
+  MainWindow& w = Start();
+  ASSERT_TRUE(DropFiles(&w, {latin}));
+  EXPECT_EQ(w.State().table.FileName, latin);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "latin");
+  EXPECT_TRUE(w.windowTitle().contains(QChar(0xFFFD)));
+}
 
 // A file dropped on the window opens in place of the table, after the save question.
 TEST_F(ZellomWindowTest, ADroppedFileOpensAfterTheSaveQuestion) {

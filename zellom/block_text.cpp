@@ -161,15 +161,28 @@ bool Store(table::Table& t, int32_t row, int32_t col, std::string_view text) {
   return t.D.SetCell(col + 1, t.DX[static_cast<size_t>(row) + 1], text);
 }
 
-PasteExtent PasteSingleValue(table::Table& t, int32_t top, int32_t left, std::string_view text) {
+PasteExtent PasteColumn(table::Table& t, int32_t top, int32_t left, std::string_view text) {
   if (text.ends_with("\r\n")) {
     text.remove_suffix(2);
   } else if (text.ends_with('\n')) {
     text.remove_suffix(1);
   }
-  if (text.find('\n') != std::string_view::npos) return {};
-  if (!Store(t, top, left, text)) return {0, 0, false};
-  return {1, 1, true};
+  PasteExtent extent;
+  extent.cols = 1;
+  size_t start = 0;
+  while (top + extent.rows < t.RowCount) {
+    const size_t lf = text.find('\n', start);
+    std::string_view line = text.substr(start, lf == std::string_view::npos ? lf : lf - start);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    if (!Store(t, top + extent.rows, left, line)) {
+      extent.stored = false;
+      return extent;
+    }
+    ++extent.rows;
+    if (lf == std::string_view::npos) break;
+    start = lf + 1;
+  }
+  return extent;
 }
 
 }  // namespace
@@ -234,14 +247,14 @@ std::string BlocksHtml(const table::Table& t, const Selection& s) {
 PasteFormat PasteFormatOf(std::string_view text, std::string_view sep) {
   if (!sep.empty() && text.find(sep) != std::string_view::npos) return PasteFormat::BlockText;
   if (text.find('\t') != std::string_view::npos) return PasteFormat::Spreadsheet;
-  return PasteFormat::SingleValue;
+  return PasteFormat::Column;
 }
 
 PasteExtent PasteText(table::Table& t, int32_t top, int32_t left, std::string_view text,
                       std::string_view sep) {
   if (top < 0 || left < 0 || top >= t.RowCount || left >= t.ColCount) return {};
   const PasteFormat format = PasteFormatOf(text, sep);
-  if (format == PasteFormat::SingleValue) return PasteSingleValue(t, top, left, text);
+  if (format == PasteFormat::Column) return PasteColumn(t, top, left, text);
   const bool spreadsheet = format == PasteFormat::Spreadsheet;
   const std::string_view fieldSep = spreadsheet ? std::string_view("\t") : sep;
   FieldScanner scan(text, fieldSep, spreadsheet || Quotable(sep));

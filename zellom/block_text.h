@@ -46,7 +46,7 @@ std::string BlocksHtml(const table::Table& t, const Selection& s);
 enum class PasteFormat {
   BlockText,    // holds the separator: rows of separator-ended fields, the first block only
   Spreadsheet,  // no separator but TAB: tab-separated rows, as spreadsheets copy cells
-  SingleValue,  // neither: one cell
+  Column,       // neither: each line one cell, down a column (a single value is one line)
 };
 PasteFormat PasteFormatOf(std::string_view text, std::string_view sep);
 
@@ -65,8 +65,8 @@ struct PasteExtent {
 // have fewer. An empty line ends the first block. Spreadsheet text: the column count is the
 // first row's field count. In both, CR LF or LF ends a row, a double quote at a field's start
 // opens a quoted field that holds separators and line breaks ("" is one quote), and the line
-// end after the last row adds no row. A single value is written to the corner cell, less one
-// line end after it; a value with another line break gives no column.
+// end after the last row adds no row. Column text: each line, as it is, is one cell down the
+// corner's column, and the line end after the last line adds no row.
 //
 // Only what fits is parsed into cells: the rest of a long row, and the rows below the table,
 // are passed over without building their texts.

@@ -96,19 +96,16 @@ double PlainValue(std::string_view text) {
   return table::NumericValue(plain);
 }
 
-// `value` rounded to `decimals` (0 or 2) places, halves to the even result, decided on the
-// exact binary value as printf decides it; nothing when the result would not fit in 53 bits.
+// `value` rounded to `decimals` (0 or 2) places as table::RoundDecimal decides halves, scaled
+// to an integer; nothing when the result would not fit in 53 bits.
 std::optional<int64_t> ScaledRound(double value, int decimals) {
   const double scale = decimals == 0 ? 1 : 100;
-  const double product = value * scale;
-  if (!(std::fabs(product) < 0x1p52)) return std::nullopt;
-  // value * scale == product + error exactly; the error can only decide a tie of the product.
-  const double error = std::fma(value, scale, -product);
-  double rounded = std::nearbyint(product);
-  const double off = product - rounded;
-  if (off == 0.5 && error > 0) rounded += 1;
-  if (off == -0.5 && error < 0) rounded -= 1;
-  return static_cast<int64_t>(rounded);
+  if (!(std::fabs(value * scale) < 0x1p52)) return std::nullopt;
+  const table::RoundedDecimal rounded = table::RoundDecimal(value, decimals);
+  int64_t magnitude = 0;
+  for (char digit : rounded.integer) magnitude = magnitude * 10 + (digit - '0');
+  for (char digit : rounded.fraction) magnitude = magnitude * 10 + (digit - '0');
+  return value < 0 ? -magnitude : magnitude;
 }
 
 // `value` under the number or currency mask, as table::FormatWithMask writes it, into `out`

@@ -60,11 +60,10 @@ CommandResult PasteCommand(const CommandContext& c) {
   const std::string utf8 = c.ui.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
   // rather than stored as something else.
+  // Nothing is pasted, so nothing is marked changed either.
   if (const auto notHeld = table::FirstCharacterNotHeld(utf8, t.CodePage)) {
-    t.Dirty = 1;
-    CommandResult refused = CommandResult::RefusedWith(CharacterRefusal(*notHeld, t));
-    refused.changed = table::kMarkedChanged;
-    return refused;
+    return CommandResult::RefusedWith(
+        table::CharacterNotHeldText(*notHeld, t.CodePage, table::window_texts::kNotPasted));
   }
   CommandResult pasted =
       BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)), std::string());

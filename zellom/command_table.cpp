@@ -9,6 +9,7 @@
 #include "grid/dialog_helpers.h"
 #include "grid/status_line.h"
 #include "grid/text_box_actions.h"
+#include "grid/window_texts.h"
 #include "main_window.h"
 #include "print_job.h"
 #include "row_column_commands.h"
@@ -199,7 +200,15 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .tooltip = "Print All Selected Cells"},
        .onWindow =
            [](W& w) {
-             static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_));
+             static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_, [&w](int percent) {
+               if (percent < 0) {
+                 w.RefreshCellStatus();
+                 return;
+               }
+               w.statusParts_[2]->setText(QString::fromUtf8(window_texts::kPrinting) +
+                                          QString::number(percent) +
+                                          QString::fromUtf8(table::window_texts::kEscStops));
+             }));
              return R();
            }},
       // The button part of "Settings" and "Help"; their arrows show the menus below.

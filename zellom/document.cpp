@@ -82,6 +82,7 @@ void MainWindow::StartUp() {
   document_.reset(new WindowHost(*this));
   document_->KeepJournal(paths_.programFolder + "recovery/", state_.table);
   document_->FollowSessionEnd(state_.table, document_->rules);
+  document_->FollowEndSignals(state_.table, document_->rules);
   state_.sort.Runner = [this](const table::SortWork& work, int32_t rows) {
     document_->RunSort(work, rows);
   };
@@ -112,7 +113,8 @@ CommandResult MainWindow::OpenChosenFile() {
 }
 
 bool MainWindow::TakeFileDrag(QDropEvent* event) {
-  return table::TakeFileDrag(event, this, [this](const QString& file) { OpenDroppedFile(file); });
+  return table::TakeFileDrag(event, this,
+                             [this](const std::string& file) { OpenDroppedFile(file); });
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -127,10 +129,10 @@ void MainWindow::dropEvent(QDropEvent* event) {
   if (!TakeFileDrag(event)) QWidget::dropEvent(event);
 }
 
-void MainWindow::OpenDroppedFile(const QString& path) {
+void MainWindow::OpenDroppedFile(const std::string& path) {
   commands_->Run({.refresh = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout}, [&] {
     CommandResult result;
-    if (table::OpenNamedFile(*document_, state_.table, document_->rules, path.toStdString()))
+    if (table::OpenNamedFile(*document_, state_.table, document_->rules, path))
       result.changed = table::kChangedTable;
     return result;
   });

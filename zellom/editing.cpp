@@ -20,6 +20,8 @@
 #include "core/code_page.h"
 #include "grid/grid_record_dialog.h"
 #include "grid/held_characters.h"
+#include "grid/held_text_input.h"
+#include "grid/text_box_actions.h"
 #include "grid/window_commands.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
@@ -35,39 +37,14 @@ bool HoldsSymbols(const QString& text) {
   return text.contains(kCrLf) || text.contains(kLf) || text.contains(kCr);
 }
 
-// Refuses an editor change that brings in a character the table's code page cannot hold, so
-// that the cell, the grid and both editors keep showing the same text. The line edit puts its
-// text back itself; `refused` hears which character it was.
-class HeldTextValidator : public QValidator {
- public:
-  HeldTextValidator(std::function<table::AnsiCodePage()> page,
-                    std::function<void(char32_t)> refused, QObject* parent)
-      : QValidator(parent), page_(std::move(page)), refused_(std::move(refused)) {}
-
-  State validate(QString& input, int&) const override {
-    const table::AnsiCodePage page = page_();
-    if (page == table::AnsiCodePage::Utf8) return Acceptable;
-    // A code page other than UTF-8 never shows the break symbols as themselves: here they are
-    // line breaks, which every code page holds.
-    QString text = input;
-    text.remove(kCrLf).remove(kLf).remove(kCr);
-    if (const auto c = table::FirstCharacterNotHeld(text.toStdString(), page)) {
-      refused_(*c);
-      return Invalid;
-    }
-    return Acceptable;
-  }
-
- private:
-  std::function<table::AnsiCodePage()> page_;
-  std::function<void(char32_t)> refused_;
-};
-
 }  // namespace
 
 void MainWindow::GuardEditorInput(QLineEdit* editor) {
-  editor->setValidator(new HeldTextValidator([this] { return state_.table.CodePage; },
-                                             [this](char32_t c) { RefuseCharacter(c); }, editor));
+  // A code page other than UTF-8 never shows the break symbols as themselves: here they are
+  // line breaks.
+  editor->setValidator(new table::HeldTextValidator([this] { return state_.table.CodePage; },
+                                                    [this](char32_t c) { RefuseCharacter(c); },
+                                                    editor, QString(kCrLf) + kLf + kCr));
 }
 
 // The editors outlive the window's own part of the object by a little: their validators must not
@@ -213,9 +190,10 @@ CommandResult MainWindow::BeginEdit(bool forceInPlace) {
 
 // The dialog writes what it saved back into the table; the grid and the editors then show it.
 CommandResult MainWindow::OpenEditRecordDialog() {
-  const table::RecordEditOutcome outcome =
-      table::EditRecordFromGrid(this, *grid_, state_.table, state_.settings, ui_,
-                                table::Variant::Zellom, paths_.programFolder);
+  const table::RecordEditOutcome outcome = table::EditRecordFromGrid(
+      this, *grid_, state_.table, state_.settings, ui_, table::Variant::Zellom,
+      paths_.programFolder,
+      [this](const std::string& text) { statusParts_[2]->setText(QString::fromStdString(text)); });
   CommandResult result;
   if (!outcome.opened) return result;
   if (!outcome.allStored) result.status = table::window_texts::kCellTextNotStored;

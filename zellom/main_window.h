@@ -107,7 +107,7 @@ class MainWindow : public QWidget {
   CommandResult ReloadCommand();
   // Takes a drag that carries a file (on the window or on an editor); false for other drags.
   bool TakeFileDrag(QDropEvent* event);
-  void OpenDroppedFile(const QString& path);
+  void OpenDroppedFile(const std::string& path);
   // The outside-change check itself, run as a command (CheckFileChange).
   void CheckFileChangeNow();
   // Whether the window may close: the save question while the table has edits.

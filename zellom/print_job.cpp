@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPrinter>
 #include <cmath>
+#include <optional>
 
+#include "grid/sliced_work.h"
 #include "print_layout.h"
 
 namespace zellom {
@@ -26,53 +28,140 @@ QString PrintedText(std::string_view cell, table::AnsiCodePage page) {
   return text;
 }
 
-bool PrintCells(QPrinter& printer, const ZellomState& state) {
-  const table::Table& t = state.table;
-  printer.setResolution(kPrintUnitsPerInch);
-  QPainter painter;
-  if (!painter.begin(&printer)) return false;
-  // The device may have kept a resolution of its own: the layout stays in page units.
-  const double scale = static_cast<double>(printer.resolution()) / kPrintUnitsPerInch;
-  painter.scale(scale, scale);
-  const QFont font = PrintFont();
-  painter.setFont(font);
-  const QFontMetricsF metrics(font, &printer);
+namespace {
 
-  PrintPage page;
-  page.height = static_cast<int32_t>(
-      printer.pageLayout().paintRectPixels(printer.resolution()).height() / scale);
-  page.lineHeight = static_cast<int32_t>(std::ceil(metrics.height()));
-  const PrintLayout layout =
-      LayOutSelectedCells(t, state.selection, page, [&](std::string_view cell) {
-        return static_cast<int64_t>(
-            std::ceil(metrics.horizontalAdvance(PrintedText(cell, t.CodePage))));
-      });
+// One job: the pages down the selection are printed one at a time, each with its bands of
+// columns, and measured only as they are printed.
+class PrintRunner {
+ public:
+  PrintRunner(QPrinter& printer, const ZellomState& state)
+      : printer_(printer), t_(state.table), font_(PrintFont()) {
+    printer.setResolution(kPrintUnitsPerInch);
+    if (!painter_.begin(&printer)) return;
+    started_ = true;
+    // The device may have kept a resolution of its own: the layout stays in page units.
+    const double scale = static_cast<double>(printer.resolution()) / kPrintUnitsPerInch;
+    painter_.scale(scale, scale);
+    painter_.setFont(font_);
+    metrics_.emplace(font_, &printer);
+    const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    page_.height = static_cast<int32_t>(area.height() / scale);
+    page_.width = static_cast<int64_t>(area.width() / scale);
+    page_.lineHeight = static_cast<int32_t>(std::ceil(metrics_->height()));
+    layout_ = LayOutSelectedCells(t_, state.selection, page_);
+  }
 
-  int32_t pageIndex = 0;
-  for (const PrintRun& run : layout.runs) {
-    for (; pageIndex < run.page; ++pageIndex) {
-      if (!printer.newPage()) return false;
-    }
-    for (int32_t i = 0; i < run.rowCount; ++i) {
-      const double baseline =
-          static_cast<double>(layout.LineY(run.firstLine + i)) + metrics.ascent();
-      for (int32_t c = run.block.FromCol; c <= run.block.ToCol; ++c) {
-        const std::string_view cell = table::DisplayCell(t, run.firstRow + i, c);
-        if (cell.empty()) continue;
-        const size_t p = static_cast<size_t>(c - run.block.FromCol) + 1;
-        painter.drawText(QPointF(static_cast<double>(layout.ColumnX[p]), baseline),
-                         PrintedText(cell, t.CodePage));
+  bool Started() const { return started_; }
+  bool Failed() const { return failed_; }
+  bool Done() const { return failed_ || down_ >= layout_.pageCount; }
+  double Fraction() const {
+    return layout_.pageCount == 0 ? 1 : static_cast<double>(down_) / layout_.pageCount;
+  }
+
+  // Prints the next page down with all its bands.
+  void PrintNextPage() {
+    const auto measure = [this](std::string_view cell) {
+      return static_cast<int64_t>(
+          std::ceil(metrics_->horizontalAdvance(PrintedText(cell, t_.CodePage))));
+    };
+    const PrintColumns columns = ColumnsAcross(t_, layout_, down_, page_.width, measure);
+    for (const PrintBand& band : columns.bands) {
+      if (printed_ > 0 && !printer_.newPage()) {
+        failed_ = true;
+        return;
       }
+      ++printed_;
+      PrintBandOfPage(columns, band);
+    }
+    ++down_;
+  }
+
+  bool End() { return painter_.end() && !failed_; }
+  void Stop() { printer_.abort(); }
+
+ private:
+  void PrintBandOfPage(const PrintColumns& columns, const PrintBand& band) {
+    const double ascent = metrics_->ascent();
+    const PrintRun* titled = nullptr;
+    for (const PrintRun& run : RunsOnPage(layout_, down_)) {
+      if (titled == nullptr) titled = &run;
+      ForColumnsOfBand(run, band, columns, [&](int32_t c, double x) {
+        for (int32_t i = 0; i < run.rowCount; ++i) {
+          const std::string_view cell = table::DisplayCell(t_, run.firstRow + i, c);
+          if (cell.empty()) continue;
+          const double baseline = static_cast<double>(layout_.LineY(run.firstLine + i)) + ascent;
+          painter_.drawText(QPointF(x, baseline), PrintedText(cell, t_.CodePage));
+        }
+      });
+    }
+    // The titles of the page's first block over the band's columns, in the top margin; the
+    // page's number in the bottom one.
+    const double titleBaseline =
+        std::max(0.0, static_cast<double>(kPrintTopMargin - page_.lineHeight)) + ascent;
+    if (titled != nullptr) {
+      ForColumnsOfBand(*titled, band, columns, [&](int32_t c, double x) {
+        const std::string& title = t_.HeaderTitles[static_cast<size_t>(c) + 1];
+        if (!title.empty())
+          painter_.drawText(QPointF(x, titleBaseline), PrintedText(title, t_.CodePage));
+      });
+    }
+    const double numberBaseline =
+        static_cast<double>(page_.height - kPrintBottomMargin + page_.lineHeight) + ascent;
+    painter_.drawText(QPointF(kPrintLeftMargin, numberBaseline),
+                      QStringLiteral("Page %1").arg(printed_));
+  }
+
+  // Calls `f` with each display column of `run` that falls in `band`, and its x.
+  template <typename F>
+  static void ForColumnsOfBand(const PrintRun& run, const PrintBand& band,
+                               const PrintColumns& columns, F&& f) {
+    const int32_t last = std::min(run.block.ToCol, run.block.FromCol + band.lastSlot - 1);
+    for (int32_t c = run.block.FromCol + band.firstSlot - 1; c <= last; ++c) {
+      f(c, static_cast<double>(columns.x[static_cast<size_t>(c - run.block.FromCol) + 1]));
     }
   }
-  return painter.end();
+
+  QPrinter& printer_;
+  const table::Table& t_;
+  QFont font_;
+  QPainter painter_;
+  std::optional<QFontMetricsF> metrics_;
+  PrintPage page_;
+  PrintLayout layout_;
+  bool started_ = false;
+  bool failed_ = false;
+  int32_t down_ = 0;     // the next page down
+  int32_t printed_ = 0;  // pages printed so far
+};
+
+}  // namespace
+
+bool PrintCells(QPrinter& printer, const ZellomState& state, const PrintProgress& progress) {
+  PrintRunner job(printer, state);
+  if (!job.Started()) return false;
+  if (!progress) {
+    while (!job.Done()) job.PrintNextPage();
+    return job.End();
+  }
+  const table::WorkOutcome outcome = table::RunSliced(
+      [&job] {
+        job.PrintNextPage();
+        return table::WorkSlice{job.Done(), job.Fraction()};
+      },
+      progress);
+  if (outcome == table::WorkOutcome::Stopped) {
+    job.Stop();
+    return false;
+  }
+  return job.End();
 }
 
-bool PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state) {
+bool PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
+                        const PrintProgress& progress) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromLatin1(kPrintJobName));
   if (!ui.PrintDialog(owner, printer)) return false;
-  return PrintCells(printer, state);
+  return PrintCells(printer, state, progress);
 }
 
 }  // namespace zellom

@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <string_view>
 
 #include "core/code_page.h"
@@ -27,12 +28,18 @@ QFont PrintFont();
 // one blank so that the cell stays on its line.
 QString PrintedText(std::string_view cell, table::AnsiCodePage page);
 
-// Prints the selected cells on `printer`, which is set up but not started. False when a print
-// operation failed; what was printed up to then stays printed.
-bool PrintCells(QPrinter& printer, const ZellomState& state);
+// Hears how far a long job got, in percent, and -1 when it ends (grid/sliced_work.h).
+using PrintProgress = std::function<void(int percent)>;
+
+// Prints the selected cells on `printer`, which is set up but not started, page by page. With
+// `progress` the pages are printed in slices between which the window paints, and ESC stops
+// the job (the printer's job is then abandoned). False when a print operation failed or the
+// job was stopped; what was printed up to a failure stays printed.
+bool PrintCells(QPrinter& printer, const ZellomState& state, const PrintProgress& progress = {});
 
 // Asks for a printer or a PDF file, then prints the selected cells there. A cancelled dialog
-// prints nothing. False when cancelled or when printing failed; nothing is shown either way.
-bool PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state);
+// prints nothing. False when cancelled, stopped or when printing failed; nothing is shown.
+bool PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
+                        const PrintProgress& progress = {});
 
 }  // namespace zellom

@@ -26,6 +26,9 @@ inline constexpr const char* kPasteNotStored =
 inline constexpr const char* kHelpPageMissing = "Help page not found: ";
 
 // The captions of the row and column commands' input boxes, which carry their question.
+// A long print job shows "  Printing ... 42%  (ESC stops)" while it runs.
+inline constexpr const char* kPrinting = "  Printing ... ";
+
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";
 // A refused "Set Header Text" answer (both programs' text).
