@@ -24,29 +24,6 @@ constexpr int kInsertedColumnWidth = 100;
 
 }  // namespace
 
-class EditorWindow::CommandHost final : public WindowCommandHost {
- public:
-  CommandHost(EditorWindow& w, Table& t)
-      : WindowCommandHost(w.ui_, w, t, *w.statusParts_[2], w.fileCheck_,
-                          [&w] { w.CheckFileChangeNow(); }),
-        w_(w) {}
-
-  void EndRunningEdit() override { w_.EndRunningEdit(); }
-
- protected:
-  void FollowResult(const CommandResult& result) override {
-    for (const ShapeChange& change : result.shapeChanges)
-      w_.grid_->ApplyShapeChange(change, kInsertedColumnWidth);
-    w_.RefreshAfterCommand(result.refresh);
-  }
-  void StatusShown() override { w_.StatusShown(); }
-
- private:
-  EditorWindow& w_;
-};
-
-void EditorWindow::CommandHostDeleter::operator()(CommandHost* host) const { delete host; }
-
 EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string startFile,
                            Variant variant, const QString& caption, QWidget* parent)
     : QWidget(parent),
@@ -96,7 +73,13 @@ void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& s
   table_ = &t;
   sort_ = &sort;
   settings_ = &settings;
-  commands_.reset(new CommandHost(*this, t));
+  WindowCommandHooks hooks;
+  hooks.endRunningEdit = [this] { EndRunningEdit(); };
+  hooks.refresh = [this](uint32_t what) { RefreshAfterCommand(what); };
+  hooks.statusShown = [this] { StatusShown(); };
+  hooks.checkFile = [this] { CheckFileChangeNow(); };
+  commands_ = std::make_unique<WindowCommandHost>(
+      ui_, *this, t, *statusParts_[2], *grid_, fileCheck_, kInsertedColumnWidth, std::move(hooks));
   DocumentRules rules;
   rules.caption = caption;
   rules.programFolder = paths_.programFolder;

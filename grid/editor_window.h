@@ -19,13 +19,13 @@
 #include "grid_view.h"
 #include "held_ui_services.h"
 #include "sort.h"
+#include "window_commands.h"
 #include "window_document_host.h"
 
 namespace table {
 
 class FindDialog;
 class FindHost;
-class WindowCommandHost;
 
 class EditorWindow : public QWidget, protected DocumentViews {
  public:
@@ -132,14 +132,9 @@ class EditorWindow : public QWidget, protected DocumentViews {
   QWidget* helpWindow_ = nullptr;
   std::unique_ptr<WindowDocumentHost> document_;
 
- private:
-  class CommandHost;
-  struct CommandHostDeleter {
-    void operator()(CommandHost* host) const;
-  };
-  std::unique_ptr<CommandHost, CommandHostDeleter> commands_;
+  // The runner's host; made with the document at start-up.
+  std::unique_ptr<WindowCommandHost> commands_;
 
- protected:
   // Takes a drag that carries a file (on the window or on a widget of it); false for others.
   bool TakeFileDrag(QDropEvent* event);
 

@@ -1,25 +1,38 @@
 #include "window_commands.h"
 
 #include "dialog_helpers.h"
+#include "header_click.h"
 
 namespace table {
 
 void WindowCommandHost::RunFileCheck() {
   // A check that reloads replaces the table; the edit's own end is the host's ReleaseTable.
   Run({.endsEdit = false}, [this] {
-    check_();
+    hooks_.checkFile();
     CommandResult checked;
     checked.changed = kChangedTable;  // when it reloaded
     return checked;
   });
 }
 
+void WindowCommandHost::EndRunningEdit() {
+  if (hooks_.endRunningEdit) hooks_.endRunningEdit();
+}
+
+void WindowCommandHost::RunHeaderClick(SortState& sort, int column, bool shift, Variant variant,
+                                       uint32_t refresh) {
+  Run({.refresh = refresh},
+      [&] { return HeaderClickCommand(table_, sort, column + 1, shift, variant, grid_); });
+}
+
 void WindowCommandHost::ApplyResult(const CommandResult& result) {
-  FollowResult(result);
+  for (const ShapeChange& change : result.shapeChanges)
+    grid_.ApplyShapeChange(change, insertedColumnWidth_);
+  hooks_.refresh(result.refresh);
   if (result.beep) ui_.Beep();
   if (result.status) {
     status_.setText(QString::fromStdString(*result.status));
-    StatusShown();
+    if (hooks_.statusShown) hooks_.statusShown();
   }
   ShowSortOutOfMemory(ui_, result.sort);
   ShowInvalidDates(ui_, result.sort, table_.CodePage);

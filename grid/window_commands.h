@@ -1,9 +1,9 @@
 #pragma once
 
-// The part of the command runner's host (command_runner.h) that is the same in every
-// program's window: the hold on the window's file check (file_check.h), and the beep, the status
-// text and the boxes of a command's result. A program's host adds how an edit ends and what its
-// views refresh.
+// The window's side of the command runner (command_runner.h), the same in every program's
+// window: the hold on the window's file check (file_check.h), the grid following a command's shape
+// changes, and the beep, the status text and the boxes of its result. What differs between the
+// programs (how an edit ends, what the views refresh) comes as hooks.
 
 #include <QLabel>
 #include <QWidget>
@@ -11,51 +11,63 @@
 
 #include "command_runner.h"
 #include "file_check.h"
+#include "grid_view.h"
 #include "platform/ui_services.h"
 
 namespace table {
 
-class WindowCommandHost : public CommandHost {
+struct WindowCommandHooks {
+  // Ends a running edit, keeping what was typed; none for a window without editors.
+  std::function<void()> endRunningEdit;
+  // Refreshes what the program's refresh bits name.
+  std::function<void(uint32_t refresh)> refresh;
+  // The status line shows a new text (its parts may need laying out again).
+  std::function<void()> statusShown;
+  // The outside-change check itself.
+  std::function<void()> checkFile;
+};
+
+class WindowCommandHost final : public CommandHost {
  public:
-  // `status` is the status line's third part; `fileCheck` waits while a command runs, and
-  // `check` is the outside-change check it runs.
-  WindowCommandHost(UiServices& ui, QWidget& window, Table& t, QLabel& status, FileCheck& fileCheck,
-                    std::function<void()> check)
+  // `status` is the status line's third part; `fileCheck` waits while a command runs; an
+  // inserted column is `insertedColumnWidth` pixels wide.
+  WindowCommandHost(UiServices& ui, QWidget& window, Table& t, QLabel& status, GridView& grid,
+                    FileCheck& fileCheck, int insertedColumnWidth, WindowCommandHooks hooks)
       : ui_(ui),
         window_(window),
         table_(t),
         status_(status),
+        grid_(grid),
         fileCheck_(fileCheck),
-        check_(std::move(check)) {}
+        insertedColumnWidth_(insertedColumnWidth),
+        hooks_(std::move(hooks)) {}
 
   // Runs `command` as a command of this window.
   void Run(const CommandRun& run, const Command& command) { RunCommand(*this, run, command); }
+
+  // A click on the title of `column` (from 0), with Shift or without, as a command: the sort,
+  // timed for the status line; the views refresh what `refresh` names.
+  void RunHeaderClick(SortState& sort, int column, bool shift, Variant variant, uint32_t refresh);
 
   // The outside-change check as a command: the file check's tick when nothing holds it.
   void RunFileCheck();
 
   Table& CommandTable() override { return table_; }
-  void EndRunningEdit() override {}
+  void EndRunningEdit() override;
   void HoldFileCheck() override { fileCheck_.AddHold(); }
   void ReleaseFileCheck() override { fileCheck_.DropHold(); }
-  // The shape changes and refreshes first (FollowResult), then the beep, the status text and
-  // the boxes.
+  // The shape changes and the refreshes first, then the beep, the status text and the boxes.
   void ApplyResult(const CommandResult& result) override;
 
- protected:
-  // The grid follows the shape changes and the views refresh what `result` names.
-  virtual void FollowResult(const CommandResult& result) = 0;
-  // The status line shows a new text (its parts may need laying out again).
-  virtual void StatusShown() {}
-
+ private:
   UiServices& ui_;
   QWidget& window_;
   Table& table_;
   QLabel& status_;
-
- private:
+  GridView& grid_;
   FileCheck& fileCheck_;
-  std::function<void()> check_;
+  int insertedColumnWidth_;
+  WindowCommandHooks hooks_;
 };
 
 }  // namespace table

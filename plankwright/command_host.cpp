@@ -2,7 +2,6 @@
 // Runner): every command identifier and header click, and what the views refresh after them.
 
 #include "commands.h"
-#include "grid/header_click.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
 
@@ -11,10 +10,10 @@ namespace plankwright {
 void MainWindow::Dispatch(int command) {
   const CommandEntry* entry = FindCommand(Commands(), command);
   if (entry == nullptr) return;
-  Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
+  commands_->Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
     // A command that does not exist yet.
     if (!entry->Available()) return CommandResult::Refused();
-    if (entry->onState != nullptr) return entry->onState({state_, *grid_});
+    if (entry->onState != nullptr) return entry->onState({state_, *grid_, ui_, this});
     return entry->onWindow(*this);
   });
 }
@@ -30,10 +29,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  Runner().Run({.refresh = kRefreshGrid}, [&] {
-    return table::HeaderClickCommand(state_.table, state_.sort, column + 1, shift,
-                                     table::Variant::Plankwright, *grid_);
-  });
+  commands_->RunHeaderClick(state_.sort, column, shift, table::Variant::Plankwright, kRefreshGrid);
 }
 
 }  // namespace plankwright

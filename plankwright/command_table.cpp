@@ -20,6 +20,13 @@ R MayHaveReplacedTheTable() {
   return r;
 }
 
+// A row's function for a window action that shows what it did itself.
+template <auto kAction>
+R Act(MainWindow& w) {
+  static_cast<void>((w.*kAction)());
+  return R();
+}
+
 }  // namespace
 
 const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
@@ -43,21 +50,21 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onWindow = [](W& w) { return w.ReloadCommand(), MayHaveReplacedTheTable(); }},
       {.command = kCmdSave,
        .look = {.at = {kInFileMenu, "&Save\tCtrl-S", nullptr, true}, .keys = "Ctrl+S"},
-       .onWindow = [](W& w) { return w.SaveCommand(), R(); }},
+       .onWindow = Act<&W::SaveCommand>},
       // The key shown is the one Save has.
       {.command = kCmdSaveAs,
        .look = {.at = {kInFileMenu, "&Save As\tCtrl-S"}},
-       .onWindow = [](W& w) { return w.SaveAsCommand(), R(); }},
+       .onWindow = Act<&W::SaveAsCommand>},
       // Closes as the close box does, with its question while there are edits. No key runs
       // it, whatever the item shows.
       {.command = kCmdExit,
        .look = {.at = {kInFileMenu, "E&xit\tCtrl-X", nullptr, true}},
-       .onWindow = [](W& w) { return w.close(), R(); }},
+       .onWindow = Act<&W::close>},
 
       // The Recent menu; its entries follow, made from the recent list (CreateRecentMenu).
       {.command = kCmdClearRecent,
        .look = {.at = {kInRecentMenu, "&Clear"}},
-       .onWindow = [](W& w) { return w.ClearRecent(), R(); }},
+       .onWindow = Act<&W::ClearRecent>},
       {.command = kCmdRecentFirst + 0, .onWindow = OpenRecentEntry<0>},
       {.command = kCmdRecentFirst + 1, .onWindow = OpenRecentEntry<1>},
       {.command = kCmdRecentFirst + 2, .onWindow = OpenRecentEntry<2>},
@@ -95,12 +102,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // Sort" shows.
       {.command = kCmdFind,
        .look = {.at = {kInActionsMenu, "&Find"}, .keys = "Ctrl+F;F3"},
-       .onWindow = [](W& w) { return w.ShowFindDialog(), R(); },
+       .onWindow = Act<&W::ShowFindDialog>,
        .refresh = kRefreshMenus,
        .holdsFileCheck = false},
       {.command = kCmdFont,
        .look = {.at = {kInActionsMenu, "Fon&t", nullptr, true}},
-       .onWindow = [](W& w) { return w.ChooseFont(), R(); }},
+       .onWindow = Act<&W::ChooseFont>},
       {.command = kCmdSetColumnWidths,
        .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},
        .onWindow =
@@ -151,7 +158,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // The Help menu.
       {.command = kCmdAbout,
        .look = {.at = {kInHelpMenu, "&About"}, .keys = "F1"},
-       .onWindow = [](W& w) { return w.DisplayLocalHelp(), R(); }},
+       .onWindow = Act<&W::DisplayLocalHelp>},
 
       // The header menu, on the column whose header was right-clicked.
       {.command = kCmdInsertColumn,
@@ -162,7 +169,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = [](C c) { return RecordChangeOutcome(DeleteRecordColumn(c.state)); }},
       {.command = kCmdSetHeaderText,
        .look = {.at = {kInHeaderMenu, "Set Header Text"}},
-       .onWindow = [](W& w) { return w.SetHeaderText(); }},
+       .onState = SetHeaderTextCommand},
 
       // The value box's menu: on the text box that has the focus.
       {.command = kCmdEditorCopy,
@@ -183,9 +190,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // Keys only. ENTER counts only while the grid has the focus.
       {.command = kCmdOk,
        .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); }},
-      {.command = kCmdGoToRow,
-       .look = {.keys = "Ctrl+G"},
-       .onWindow = [](W& w) { return w.GoToRow(), R(); }},
+      {.command = kCmdGoToRow, .look = {.keys = "Ctrl+G"}, .onState = GoToRowCommand},
       {.command = kCmdRedraw, .look = {.keys = "Ctrl+T"}, .refresh = kRefreshGrid},
       {.command = kCmdUnmarkRow,
        .look = {.keys = "Ctrl+U"},

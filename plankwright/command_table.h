@@ -13,6 +13,7 @@
 #include "grid/command_result.h"
 #include "grid/sort.h"
 #include "plankwright_state.h"
+#include "platform/ui_services.h"
 #include "refresh.h"
 
 namespace plankwright {
@@ -21,11 +22,18 @@ class MainWindow;
 
 using table::CommandResult;
 
-// What a command that needs no widget works on.
+// What a command works on. The boxes it asks its answers of come through the UI services,
+// which tests script.
 struct CommandContext {
   PlankwrightState& state;
   table::SortHeader& header;  // the grid's sort arrows
+  table::UiServices& ui;
+  QWidget* window;  // the owner of the boxes
 };
+
+// The commands that take their answer from an input box (input_box_commands.cpp).
+CommandResult SetHeaderTextCommand(const CommandContext& c);
+CommandResult GoToRowCommand(const CommandContext& c);
 
 // Where a command appears (table::Placement::place): the menu bar's menus, in order, then
 // the context menus.

@@ -15,6 +15,7 @@
 #include "core/program_folder.h"
 #include "grid/editor_window.h"
 #include "grid/grid_view.h"
+#include "grid/window_commands.h"
 #include "plankwright_state.h"
 #include "platform/ui_services.h"
 #include "recent_files.h"
@@ -107,8 +108,6 @@ class MainWindow : public table::EditorWindow {
   bool GridKey(QKeyEvent* event);
   void SelectRow(int32_t row);
   CommandResult OpenEditRecordDialog();
-  CommandResult SetHeaderText();
-  void GoToRow();
 
   // Find (find_command.cpp): one dialog at a time, over the window.
   class FindWindowHost;

@@ -1,13 +1,10 @@
-// The grid's keys, clicks and context menus, and the window's side of the record and row
-// commands: the grid follows their change, a refused command beeps.
+// The grid's keys, clicks and context menus, and the Edit Record dialog on the current row.
 
 #include <QKeyEvent>
 
 #include "commands.h"
-#include "grid/dialog_helpers.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
-#include "window_texts.h"
 
 namespace plankwright {
 
@@ -76,46 +73,5 @@ void MainWindow::SelectRow(int32_t row) {
 }
 
 CommandResult MainWindow::OpenEditRecordDialog() { return EditRecordOnGrid(); }
-
-CommandResult MainWindow::SetHeaderText() {
-  const int32_t column = state_.ContextColumn;
-  if (column < 1 || column > state_.table.ColCount) return {};
-  const QString title = QString::fromStdString(
-      table::ToUtf8(state_.table.HeaderTitles[static_cast<size_t>(column)], state_.table.CodePage));
-  const std::optional<QString> answer = table::CompactInputBox(
-      ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption), title);
-  const std::string answerUtf8 = answer ? answer->toStdString() : std::string();
-  // Asking for a title marks the table changed, whatever the answer.
-  CommandResult result;
-  result.changed = table::kMarkedChanged;
-  switch (SetHeaderTitle(state_, answerUtf8)) {
-    case table::TitleOutcome::Set:
-      result.refresh = kRefreshHeader | kRefreshGrid | kRefreshStatus;
-      result.changed |= table::kChangedTitles;
-      break;
-    case table::TitleOutcome::Refused:
-      result.box = table::CommandBox{
-          table::ToUtf8(table::TitleRefusalText(state_.table), state_.table.CodePage),
-          table::window_texts::kSetHeaderTextCaption, table::kOk | table::kIconExclamation, true};
-      break;
-    case table::TitleOutcome::NotHeld:
-      // As a typed character the code page cannot hold is refused in the record dialog.
-      result.beep = true;
-      result.status = table::TitleNotHeldText(state_.table, answerUtf8);
-      break;
-    case table::TitleOutcome::Unchanged:
-      break;
-  }
-  return result;
-}
-
-void MainWindow::GoToRow() {
-  const QString initial = QStringLiteral(" %1").arg(state_.table.CurrentRow + 1);
-  const std::optional<QString> answer =
-      table::CompactInputBox(ui_, this, QString::fromUtf8(window_texts::kGoToRowCaption), initial);
-  if (!answer) return;
-  if (const std::optional<int32_t> row = GoToRowTarget(state_.table, answer->toStdString()))
-    SelectRow(*row);
-}
 
 }  // namespace plankwright

@@ -1,12 +1,12 @@
-// The window's side of the block commands: the clipboard and what the user is told around the
-// rules of clipboard_commands.h.
+// The block commands on the clipboard (through the UI services) and what the user is told,
+// around the rules of clipboard_commands.h.
 
 #include <new>
 
 #include "clipboard_commands.h"
+#include "command_table.h"
+#include "core/code_page.h"
 #include "grid/held_characters.h"
-#include "grid/window_texts.h"
-#include "main_window.h"
 #include "window_texts.h"
 
 namespace zellom {
@@ -14,6 +14,10 @@ namespace {
 
 QString FromTableBytes(const std::string& bytes, table::AnsiCodePage page) {
   return QString::fromStdString(table::ToUtf8(bytes, page));
+}
+
+std::string CharacterRefusal(char32_t c, const table::Table& t) {
+  return table::CharacterNotHeldText(c, t.CodePage);
 }
 
 // What a paste or an undo leaves.
@@ -36,17 +40,13 @@ CommandResult BlockResult(BlockOutcome outcome, const std::string& notHeld) {
 
 }  // namespace
 
-std::string MainWindow::CharacterRefusal(char32_t c) const {
-  return table::CharacterNotHeldText(c, state_.table.CodePage);
-}
-
-CommandResult MainWindow::CopyCommand(CopyAction action) {
-  const std::optional<BlockCopy> copy = CopyBlocks(state_, action);
+CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
+  const std::optional<BlockCopy> copy = CopyBlocks(c.state, action);
   if (!copy) return CommandResult::RefusedWith(window_texts::kCopyNotMade);
   if (action == CopyAction::Delete) return {};
   try {
-    ui_.SetClipboardTexts(FromTableBytes(copy->text, state_.table.CodePage),
-                          QString::fromStdString(copy->html));
+    c.ui.SetClipboardTexts(FromTableBytes(copy->text, c.state.table.CodePage),
+                           QString::fromStdString(copy->html));
   } catch (const std::bad_alloc&) {
     // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
     // undo record holds them.
@@ -55,25 +55,27 @@ CommandResult MainWindow::CopyCommand(CopyAction action) {
   return {};
 }
 
-CommandResult MainWindow::PasteCommand() {
-  const std::string utf8 = ui_.ClipboardText().toStdString();
+CommandResult PasteCommand(const CommandContext& c) {
+  table::Table& t = c.state.table;
+  const std::string utf8 = c.ui.ClipboardText().toStdString();
   // A character the table's code page has no byte for is refused as the editors refuse it,
   // rather than stored as something else.
   // Nothing is pasted, so nothing is marked changed either.
-  if (const auto c = table::FirstCharacterNotHeld(utf8, state_.table.CodePage)) {
+  if (const auto notHeld = table::FirstCharacterNotHeld(utf8, t.CodePage)) {
     return CommandResult::RefusedWith(
-        table::CharacterNotHeldText(*c, state_.table.CodePage, table::window_texts::kNotPasted));
+        table::CharacterNotHeldText(*notHeld, t.CodePage, table::window_texts::kNotPasted));
   }
-  CommandResult pasted = BlockResult(
-      PasteBlockText(state_, table::FromUtf8(utf8, state_.table.CodePage)), std::string());
+  CommandResult pasted =
+      BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)), std::string());
   pasted.changed |= table::kMarkedChanged;
   return pasted;
 }
 
-CommandResult MainWindow::UndoCommand() {
+CommandResult UndoCommand(const CommandContext& c) {
   char32_t notHeld = 0;
-  const BlockOutcome outcome = UndoLast(state_, &notHeld);
-  return BlockResult(outcome, outcome == BlockOutcome::NotHeld ? CharacterRefusal(notHeld) : "");
+  const BlockOutcome outcome = UndoLast(c.state, &notHeld);
+  return BlockResult(
+      outcome, outcome == BlockOutcome::NotHeld ? CharacterRefusal(notHeld, c.state.table) : "");
 }
 
 }  // namespace zellom

@@ -5,7 +5,6 @@
 
 #include "busy_cursor.h"
 #include "commands.h"
-#include "grid/header_click.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
 #include "row_column_commands.h"
@@ -27,7 +26,7 @@ void MainWindow::Dispatch(int command) {
 }
 
 void MainWindow::RunEntry(const CommandEntry& entry) {
-  Runner().Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
+  commands_->Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
     // A command that does not exist yet.
     if (!entry.Available()) return CommandResult::Refused();
     std::optional<BusyCursor> busy;
@@ -35,7 +34,7 @@ void MainWindow::RunEntry(const CommandEntry& entry) {
     // Nothing changes that could not be undone.
     if (entry.recordsUndo && !RecordUndo(state_))
       return CommandResult::RefusedWith(window_texts::kUndoNotRecorded);
-    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_});
+    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_, this});
     return entry.onWindow(*this);
   });
 }
@@ -51,14 +50,11 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
   if (what & kRefreshCurrentCell)
     grid_->EnsureCellVisible(state_.table.CurrentRow, state_.table.CurrentCol);
   if (what & kRefreshGridFocus) grid_->setFocus();
-  SyncEditorsWithCell();
+  if (!(what & kEditorsShowTheCell)) SyncEditorsWithCell();
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  Runner().Run({.refresh = kRefreshGrid}, [&] {
-    return table::HeaderClickCommand(state_.table, state_.sort, column + 1, shift,
-                                     table::Variant::Zellom, *grid_);
-  });
+  commands_->RunHeaderClick(state_.sort, column, shift, table::Variant::Zellom, kRefreshGrid);
 }
 
 }  // namespace zellom

@@ -6,6 +6,8 @@
 #include "clipboard_commands.h"
 #include "commands.h"
 #include "grid/command_lookup.h"
+#include "grid/dialog_helpers.h"
+#include "grid/status_line.h"
 #include "grid/text_box_actions.h"
 #include "grid/window_texts.h"
 #include "main_window.h"
@@ -24,12 +26,45 @@ using R = CommandResult;
 // A format or a fill: the cells it could not store keep their texts, and the user hears why.
 R StoredOrSaid(bool stored) { return stored ? R() : R::RefusedWith(window_texts::kCellsNotStored); }
 
+// The box of "Settings": the table's sizes and state.
+R SummaryReport(C c) {
+  const table::Table& t = c.state.table;
+  R r;
+  r.box = table::CommandBox{table::ToUtf8(table::SummaryReportText(t), t.CodePage),
+                            table::window_texts::kSummaryReportCaption,
+                            table::kIconInformation | table::kTaskModal, true};
+  return r;
+}
+
+// The colour dialog on one of the colour settings.
+template <int32_t table::ProgramSettings::*kColor>
+R ChooseColor(C c) {
+  table::ProgramSettings& settings = c.state.settings;
+  settings.*kColor =
+      table::ChooseColorValue(c.ui, c.window, settings.*kColor, settings.CustomColors);
+  return R();
+}
+
 R SelectedLines() { return R::Refreshing(kRefreshGrid | kRefreshStatus | kRefreshCurrentCell); }
 
 // A format of the last block's cells.
 template <FormatKind kKind>
 R FormatBlock(C c) {
   return StoredOrSaid(FormatCells(c.state.table, c.state.selection, kKind, c.ui.Now()));
+}
+
+// A row's function for a window action that shows what it did itself.
+template <auto kAction>
+R Act(MainWindow& w) {
+  static_cast<void>((w.*kAction)());
+  return R();
+}
+
+// A row's function for a change of the state that the row's refresh bits show.
+template <void (*kChange)(ZellomState&)>
+R Change(C c) {
+  kChange(c.state);
+  return R();
 }
 
 }  // namespace
@@ -59,11 +94,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .keys = "Ctrl+S",
                 .image = "xsave",
                 .tooltip = "Save As New File Name"},
-       .onWindow =
-           [](W& w) {
-             w.SaveFileAs();
-             return R();
-           }},
+       .onWindow = Act<&W::SaveFileAs>},
       {.command = kCmdReload,
        .look = {.at = {kOnToolbar, "Reload"},
                 .image = "xreload",
@@ -73,7 +104,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Cut", nullptr, true},
                 .image = "xcut",
                 .tooltip = "Cut: Copy, then Erase Content of Selected Cells"},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Cut); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
@@ -81,21 +112,21 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Copy"},
                 .image = "xcopy",
                 .tooltip = "Copy: Copy Content of Select Cells"},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Copy); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Copy); },
        .refresh = kRefreshMenus,
        .busy = true},
       {.command = kCmdPaste,
        .look = {.at = {kOnToolbar, "Paste"},
                 .image = "xpaste",
                 .tooltip = "Paste: Paste Content at Current Cell"},
-       .onWindow = [](W& w) { return w.PasteCommand(); },
+       .onState = PasteCommand,
        .refresh = kBlock,
        .busy = true},
       {.command = kCmdDelete,
        .look = {.at = {kOnToolbar, "Delete"},
                 .image = "xdelete",
                 .tooltip = "Delete: Erase Content of Selected Cells"},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Delete); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
@@ -104,7 +135,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .keys = "Ctrl+Z",
                 .image = "xundo",
                 .tooltip = "Undo Last Cell Cut/Delete/Paste/Insert/Format"},
-       .onWindow = [](W& w) { return w.UndoCommand(); },
+       .onState = UndoCommand,
        .refresh = kBlock,
        .busy = true},
       // The dialog lets the window go on; each of its searches runs as a command of its own.
@@ -113,11 +144,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .keys = "Ctrl+F;F3",
                 .image = "xsearch",
                 .tooltip = "Open Search & Replace Dialog"},
-       .onWindow =
-           [](W& w) {
-             w.ShowFindDialog();
-             return R();
-           },
+       .onWindow = Act<&W::ShowFindDialog>,
        .holdsFileCheck = false},
       {.command = kCmdVisible,
        .look = {.at = {kOnToolbar, "Visible"},
@@ -135,11 +162,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Cancel"},
                 .image = "xcanceledit",
                 .tooltip = "Cancel Current Edit (Lose Changes)"},
-       .onWindow =
-           [](W& w) {
-             w.CancelEdit();
-             return R();
-           },
+       .onWindow = Act<&W::CancelEdit>,
        .refresh = kRefreshLayout,
        .endsEdit = false},
       // The three edit locations are one group of check buttons.
@@ -168,11 +191,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Font", nullptr, true},
                 .image = "xfont",
                 .tooltip = "Select ListView Font"},
-       .onWindow =
-           [](W& w) {
-             w.ChooseFont();
-             return R();
-           }},
+       .onWindow = Act<&W::ChooseFont>},
       // Printing: the dialog's answer and any failure end the command silently.
       {.command = kCmdPrint,
        .look = {.at = {kOnToolbar, "Print"},
@@ -198,7 +217,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .image = "xsettings",
                 .tooltip = "Display Summary Report",
                 .dropDown = kInSettingsMenu},
-       .onWindow = [](W& w) { return w.ShowSummaryReport(); }},
+       .onState = SummaryReport},
       {.command = kCmdOnlineHelp,
        .look = {.at = {kOnToolbar, "Help"},
                 .keys = "F1",
@@ -214,60 +233,47 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // The Settings menu.
       {.command = kCmdFocusColor,
        .look = {.at = {kInSettingsMenu, "Set Focus Color"}},
-       .onWindow =
-           [](W& w) {
-             w.ChooseColor(w.state_.settings.OnColor);
-             return R();
-           }},
+       .onState = ChooseColor<&table::ProgramSettings::OnColor>,
+       .refresh = kRefreshColors},
       {.command = kCmdNonFocusColor,
        .look = {.at = {kInSettingsMenu, "Set non-Focus Color"}},
-       .onWindow =
-           [](W& w) {
-             w.ChooseColor(w.state_.settings.OffColor);
-             return R();
-           }},
+       .onState = ChooseColor<&table::ProgramSettings::OffColor>,
+       .refresh = kRefreshColors},
       {.command = kCmdEditColor,
        .look = {.at = {kInSettingsMenu, "Set Edit Color"}},
-       .onWindow =
-           [](W& w) {
-             w.ChooseColor(w.state_.settings.EditColor);
-             return R();
-           }},
+       .onState = ChooseColor<&table::ProgramSettings::EditColor>,
+       .refresh = kRefreshColors},
       {.command = kCmdSortOriginalData,
        .look = {.at = {kInSettingsMenu, "Sort Original Data", nullptr, true}},
        .onState = [](C c) { return KeepSortedOrder(c.state, c.header), R(); },
        .refresh = kRefreshGrid},
       {.command = kCmdEnableColors,
        .look = {.at = {kInSettingsMenu, "Enable Colors", nullptr, true}, .checkable = true},
-       .onState = [](C c) { return ToggleUseColors(c.state), R(); },
+       .onState = Change<ToggleUseColors>,
        .refresh = kRefreshColors | kRefreshMenus},
       {.command = kCmdEnterDown,
        .look = {.at = {kInSettingsMenu, "ENTER As Down Arrow"},
                 .keys = "Ctrl+D",
                 .checkable = true},
-       .onState = [](C c) { return ToggleEnterDown(c.state), R(); },
+       .onState = Change<ToggleEnterDown>,
        .refresh = kRefreshMenus},
       {.command = kCmdMonitorFile,
        .look = {.at = {kInSettingsMenu, "Monitor File Changes"}, .checkable = true},
-       .onState = [](C c) { return ToggleMonitorFile(c.state), R(); },
+       .onState = Change<ToggleMonitorFile>,
        .refresh = kRefreshMenus},
       {.command = kCmdFixedAlwaysVisible,
        .look = {.at = {kInSettingsMenu, "Fixed Editor Always Visible"}, .checkable = true},
-       .onState = [](C c) { return ToggleFixedAlwaysVisible(c.state), R(); },
+       .onState = Change<ToggleFixedAlwaysVisible>,
        .refresh = kEditMode | kRefreshWindow},
       {.command = kCmdFixedAbove,
        .look = {.at = {kInSettingsMenu, "Fixed Editor Above Grid"}, .checkable = true},
-       .onState = [](C c) { return ToggleFixedAbove(c.state), R(); },
+       .onState = Change<ToggleFixedAbove>,
        .refresh = kRefreshMenus | kRefreshLayout | kRefreshWindow},
 
       // The Help menu.
       {.command = kCmdLocalHelp,
        .look = {.at = {kInHelpMenu, "Local Help"}},
-       .onWindow =
-           [](W& w) {
-             w.DisplayLocalHelp();
-             return R();
-           }},
+       .onWindow = Act<&W::DisplayLocalHelp>},
       {.command = kCmdTutorial1,
        .look = {.at = {kInHelpMenu, "Video Tutorial #1 - Introduction", nullptr, true}},
        .onWindow = OpenTutorialEntry<1>},
@@ -284,24 +290,24 @@ std::span<const CommandEntry> MainWindow::Commands() {
       // The cell menu.
       {.command = kCmdCellCut,
        .look = {.at = {kInCellMenu, "Cut"}},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Cut); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
       {.command = kCmdCellCopy,
        .look = {.at = {kInCellMenu, "Copy"}},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Copy); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Copy); },
        .refresh = kRefreshMenus,
        .busy = true},
       {.command = kCmdCellDelete,
        .look = {.at = {kInCellMenu, "Delete"}},
-       .onWindow = [](W& w) { return w.CopyCommand(CopyAction::Delete); },
+       .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
        .refresh = kBlock,
        .recordsUndo = true,
        .busy = true},
       {.command = kCmdCellPaste,
        .look = {.at = {kInCellMenu, "Paste"}},
-       .onWindow = [](W& w) { return w.PasteCommand(); },
+       .onState = PasteCommand,
        .refresh = kBlock,
        .busy = true},
       // The cell content commands; all but the sum record the last block for undo.
@@ -399,7 +405,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .busy = true},
       {.command = kCmdSetHeaderText,
        .look = {.at = {kInHeaderMenu, "Set Header Text"}},
-       .onWindow = [](W& w) { return w.SetHeaderTextCommand(); }},
+       .onState = SetHeaderTextCommand},
 
       // The editor menu: on the editor that has the focus.
       {.command = kCmdEditorCopy,
@@ -426,20 +432,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .endsEdit = false},
       {.command = kCmdCancel,
        .look = {.keys = "Esc"},
-       .onWindow =
-           [](W& w) {
-             w.CancelEdit();
-             return R();
-           },
+       .onWindow = Act<&W::CancelEdit>,
        .refresh = kRefreshLayout,
        .endsEdit = false},
       {.command = kCmdKillEdit,
        .look = {.keys = "Ctrl+K"},
-       .onWindow =
-           [](W& w) {
-             w.CancelEdit();
-             return R();
-           },
+       .onWindow = Act<&W::CancelEdit>,
        .refresh = kRefreshLayout,
        .endsEdit = false},
       {.command = kCmdBeginEdit,
@@ -451,9 +449,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {.command = kCmdEditRecord,
        .look = {.keys = "Ctrl+R"},
        .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
-      {.command = kCmdGoToCell,
-       .look = {.keys = "Ctrl+G"},
-       .onWindow = [](W& w) { return w.GoToCellCommand(); }},
+      {.command = kCmdGoToCell, .look = {.keys = "Ctrl+G"}, .onState = GoToCellCommand},
       {.command = kCmdFitColumns,
        .look = {.keys = "Ctrl+W"},
        .onWindow =

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "clipboard_commands.h"
 #include "grid/command_look.h"
 #include "grid/command_result.h"
 #include "grid/sort.h"
@@ -16,18 +17,31 @@
 #include "refresh.h"
 #include "zellom_state.h"
 
+class QWidget;
+
 namespace zellom {
 
 class MainWindow;
 
-// What a command that needs no widget works on.
+using table::CommandResult;
+
+// What a command works on. The boxes and dialogs it asks its answers of, the clipboard and
+// the clock come through the UI services, which tests script.
 struct CommandContext {
   ZellomState& state;
   table::SortHeader& header;  // the grid's sort arrows
-  table::UiServices& ui;      // the clock and the clipboard
+  table::UiServices& ui;
+  QWidget* window;  // the owner of the boxes
 };
 
-using table::CommandResult;
+// The commands on the clipboard (clipboard.cpp).
+CommandResult CopyCommand(const CommandContext& c, CopyAction action);
+CommandResult PasteCommand(const CommandContext& c);
+CommandResult UndoCommand(const CommandContext& c);
+
+// The commands that take their answer from an input box (input_box_commands.cpp).
+CommandResult SetHeaderTextCommand(const CommandContext& c);
+CommandResult GoToCellCommand(const CommandContext& c);
 
 // Where a command appears (table::Placement::place).
 enum Place : int {

@@ -1,38 +1,47 @@
 // The commands that take their answer from an input box: Set Header Text and Ctrl+G.
 
+#include "command_table.h"
 #include "core/code_page.h"
 #include "grid/dialog_helpers.h"
-#include "main_window.h"
 #include "row_column_commands.h"
 #include "window_texts.h"
 
 namespace zellom {
+namespace {
 
-CommandResult MainWindow::SetHeaderTextCommand() {
-  if (!HasHeaderColumn(state_)) return {};
-  const std::optional<QString> answer = table::CompactInputBox(
-      ui_, this, QString::fromUtf8(window_texts::kHeaderTitleCaption), Shown(HeaderTitle(state_)));
+QString FromBytes(const std::string& bytes, table::AnsiCodePage page) {
+  return QString::fromStdString(table::ToUtf8(bytes, page));
+}
+
+}  // namespace
+
+CommandResult SetHeaderTextCommand(const CommandContext& c) {
+  ZellomState& state = c.state;
+  if (!HasHeaderColumn(state)) return {};
+  const std::optional<QString> answer =
+      table::CompactInputBox(c.ui, c.window, QString::fromUtf8(window_texts::kHeaderTitleCaption),
+                             FromBytes(HeaderTitle(state), state.table.CodePage));
   // Asking for a title marks the table changed, whatever the answer.
   CommandResult result;
   result.changed = table::kMarkedChanged;
   if (!answer) {
-    CancelHeaderText(state_);
+    CancelHeaderText(state);
     return result;
   }
   const std::string answerUtf8 = answer->toStdString();
-  switch (SetHeaderText(state_, answerUtf8)) {
+  switch (SetHeaderText(state, answerUtf8)) {
     case HeaderTextOutcome::Set:
       result.refresh = kRefreshGrid;
       result.changed |= table::kChangedTitles;
       break;
     case HeaderTextOutcome::Refused:
       result.box = table::CommandBox{
-          table::ToUtf8(HeaderTextRefusal(state_.table), state_.table.CodePage),
+          table::ToUtf8(HeaderTextRefusal(state.table), state.table.CodePage),
           window_texts::kSetHeaderTextCaption, table::kOk | table::kIconExclamation, true};
       break;
     case HeaderTextOutcome::NotHeld:
       // As a typed character the code page cannot hold is refused in the editors.
-      result = CommandResult::RefusedWith(HeaderTextNotHeld(state_, answerUtf8));
+      result = CommandResult::RefusedWith(HeaderTextNotHeld(state, answerUtf8));
       break;
     case HeaderTextOutcome::Unchanged:
     case HeaderTextOutcome::NoColumn:
@@ -41,11 +50,12 @@ CommandResult MainWindow::SetHeaderTextCommand() {
   return result;
 }
 
-CommandResult MainWindow::GoToCellCommand() {
+CommandResult GoToCellCommand(const CommandContext& c) {
+  ZellomState& state = c.state;
   const std::optional<QString> answer =
-      table::CompactInputBox(ui_, this, QString::fromUtf8(window_texts::kGoToCellCaption),
-                             QString::fromStdString(GoToCellDefault(state_.table)));
-  if (!answer || !GoToCell(state_, answer->toStdString())) return {};
+      table::CompactInputBox(c.ui, c.window, QString::fromUtf8(window_texts::kGoToCellCaption),
+                             QString::fromStdString(GoToCellDefault(state.table)));
+  if (!answer || !GoToCell(state, answer->toStdString())) return {};
   return CommandResult::Refreshing(kRefreshGrid | kRefreshStatus | kRefreshCurrentCell);
 }
 

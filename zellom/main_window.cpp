@@ -120,11 +120,6 @@ void MainWindow::ReleaseGrid() {
   grid_->ReleaseTable();
 }
 
-void MainWindow::ChooseColor(int32_t& value) {
-  value = table::ChooseColorValue(ui_, this, value, state_.settings.CustomColors);
-  ApplyColors();
-}
-
 void MainWindow::DisplayLocalHelp() {
   static const char* const kLines[] = {
       "  Navigate cell by cell",
@@ -194,15 +189,6 @@ void MainWindow::ChooseFont() {
     ApplyGridFont();
     grid_->FitColumnWidths();
   }
-}
-
-CommandResult MainWindow::ShowSummaryReport() const {
-  CommandResult result;
-  result.box = table::CommandBox{
-      table::ToUtf8(table::SummaryReportText(state_.table), state_.table.CodePage),
-      table::window_texts::kSummaryReportCaption, table::kIconInformation | table::kTaskModal,
-      true};
-  return result;
 }
 
 void MainWindow::OpenTutorial(int number) {

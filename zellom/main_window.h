@@ -17,6 +17,7 @@
 #include "grid/editor_window.h"
 #include "grid/find_dialog.h"
 #include "grid/grid_view.h"
+#include "grid/window_commands.h"
 #include "platform/ui_services.h"
 #include "zellom_state.h"
 
@@ -113,15 +114,8 @@ class MainWindow : public table::EditorWindow {
   void ShowContextMenu(QMenu* menu, const QPoint& globalPos);
 
   // The block commands and the clipboard (clipboard.cpp).
-  CommandResult CopyCommand(CopyAction action);
-  CommandResult PasteCommand();
-  CommandResult UndoCommand();
-  // Why a typed, pasted or restored character was refused.
-  std::string CharacterRefusal(char32_t c) const;
 
   // The row and column commands and Ctrl+G (row_column_window.cpp).
-  CommandResult SetHeaderTextCommand();
-  CommandResult GoToCellCommand();
 
   // The window's parts (main_window.cpp, toolbar.cpp).
   void CreateToolbar();
@@ -144,9 +138,7 @@ class MainWindow : public table::EditorWindow {
   // A running edit ends the way ENTER ends it, keeping what was typed.
   void EndRunningEdit() override;
   bool EditRunning() const;
-  void ChooseColor(int32_t& value);
   void ChooseFont();
-  CommandResult ShowSummaryReport() const;
   void OpenTutorial(int number);
   template <int kNumber>
   static CommandResult OpenTutorialEntry(MainWindow& w) {

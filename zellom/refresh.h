@@ -20,6 +20,8 @@ enum Refresh : uint32_t {
   kRefreshStatus = 1u << 6,       // the status line's cell, title and sort parts
   kRefreshCurrentCell = 1u << 7,  // the current cell scrolled into view
   kRefreshGridFocus = 1u << 8,    // the keyboard back to the grid
+  // A keystroke's commit: the editors show the cell already, so its text is not read again.
+  kEditorsShowTheCell = 1u << 9,
 };
 
 }  // namespace zellom

@@ -1,0 +1,57 @@
+// The commands that take their answer from an input box: Set Header Text and Ctrl+G.
+
+#include "command_table.h"
+#include "core/code_page.h"
+#include "grid/dialog_helpers.h"
+#include "grid/window_texts.h"
+#include "record_commands.h"
+#include "window_texts.h"
+
+namespace plankwright {
+
+CommandResult SetHeaderTextCommand(const CommandContext& c) {
+  PlankwrightState& state = c.state;
+  const int32_t column = state.ContextColumn;
+  if (column < 1 || column > state.table.ColCount) return {};
+  const QString title = QString::fromStdString(
+      table::ToUtf8(state.table.HeaderTitles[static_cast<size_t>(column)], state.table.CodePage));
+  const std::optional<QString> answer = table::CompactInputBox(
+      c.ui, c.window, QString::fromUtf8(window_texts::kHeaderTitleCaption), title);
+  const std::string answerUtf8 = answer ? answer->toStdString() : std::string();
+  // Asking for a title marks the table changed, whatever the answer.
+  CommandResult result;
+  result.changed = table::kMarkedChanged;
+  switch (SetHeaderTitle(state, answerUtf8)) {
+    case table::TitleOutcome::Set:
+      result.refresh = kRefreshHeader | kRefreshGrid | kRefreshStatus;
+      result.changed |= table::kChangedTitles;
+      break;
+    case table::TitleOutcome::Refused:
+      result.box = table::CommandBox{
+          table::ToUtf8(table::TitleRefusalText(state.table), state.table.CodePage),
+          table::window_texts::kSetHeaderTextCaption, table::kOk | table::kIconExclamation, true};
+      break;
+    case table::TitleOutcome::NotHeld:
+      // As a typed character the code page cannot hold is refused in the record dialog.
+      result.beep = true;
+      result.status = table::TitleNotHeldText(state.table, answerUtf8);
+      break;
+    case table::TitleOutcome::Unchanged:
+      break;
+  }
+  return result;
+}
+
+CommandResult GoToRowCommand(const CommandContext& c) {
+  table::Table& t = c.state.table;
+  const QString initial = QStringLiteral(" %1").arg(t.CurrentRow + 1);
+  const std::optional<QString> answer = table::CompactInputBox(
+      c.ui, c.window, QString::fromUtf8(window_texts::kGoToRowCaption), initial);
+  if (!answer) return {};
+  const std::optional<int32_t> row = GoToRowTarget(t, answer->toStdString());
+  if (!row) return {};
+  t.CurrentRow = *row;
+  return CommandResult::Refreshing(kRefreshCurrentRow | kRefreshGrid | kRefreshStatus);
+}
+
+}  // namespace plankwright
