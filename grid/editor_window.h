@@ -132,13 +132,12 @@ class EditorWindow : public QWidget, protected DocumentViews {
   QWidget* helpWindow_ = nullptr;
   std::unique_ptr<WindowDocumentHost> document_;
 
-  // The runner's host; made with the document at start-up.
-  std::unique_ptr<WindowCommandHost> commands_;
-
   // Takes a drag that carries a file (on the window or on a widget of it); false for others.
   bool TakeFileDrag(QDropEvent* event);
 
  private:
+  // The runner's host (Runner); made with the document at start-up.
+  std::unique_ptr<WindowCommandHost> commands_;
   std::string startFile_;
   Variant variant_;
   Table* table_ = nullptr;

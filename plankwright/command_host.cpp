@@ -10,7 +10,7 @@ namespace plankwright {
 void MainWindow::Dispatch(int command) {
   const CommandEntry* entry = FindCommand(Commands(), command);
   if (entry == nullptr) return;
-  commands_->Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
+  Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
     // A command that does not exist yet.
     if (!entry->Available()) return CommandResult::Refused();
     if (entry->onState != nullptr) return entry->onState({state_, *grid_, ui_, this});
@@ -29,7 +29,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  commands_->RunHeaderClick(state_.sort, column, shift, table::Variant::Plankwright, kRefreshGrid);
+  Runner().RunHeaderClick(state_.sort, column, shift, table::Variant::Plankwright, kRefreshGrid);
 }
 
 }  // namespace plankwright

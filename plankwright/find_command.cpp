@@ -9,7 +9,7 @@ namespace plankwright {
 class MainWindow::FindWindowHost final : public table::WindowFindHost {
  public:
   explicit FindWindowHost(MainWindow& w)
-      : WindowFindHost(w.state_.table, w.fileCheck_, *w.commands_), w_(w) {}
+      : WindowFindHost(w.state_.table, w.fileCheck_, w.Runner()), w_(w) {}
 
   int32_t SelectedRow() override { return w_.state_.table.CurrentRow; }
 

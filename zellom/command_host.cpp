@@ -26,7 +26,7 @@ void MainWindow::Dispatch(int command) {
 }
 
 void MainWindow::RunEntry(const CommandEntry& entry) {
-  commands_->Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
+  Runner().Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
     // A command that does not exist yet.
     if (!entry.Available()) return CommandResult::Refused();
     std::optional<BusyCursor> busy;
@@ -54,7 +54,7 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
 }
 
 void MainWindow::HeaderClickSort(int column, bool shift) {
-  commands_->RunHeaderClick(state_.sort, column, shift, table::Variant::Zellom, kRefreshGrid);
+  Runner().RunHeaderClick(state_.sort, column, shift, table::Variant::Zellom, kRefreshGrid);
 }
 
 }  // namespace zellom

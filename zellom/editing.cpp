@@ -215,7 +215,7 @@ CommandResult MainWindow::HandleEnter() {
 void MainWindow::CancelEdit() {
   if (!EditorHasFocus()) return;
   // Putting the original text back changes the table like a keystroke does: a command too.
-  commands_->Run({.endsEdit = false}, [this] {
+  Runner().Run({.endsEdit = false}, [this] {
     ParkInPlaceEditor();
     {
       const QSignalBlocker blockInPlace(inPlaceEditor_);
@@ -234,7 +234,7 @@ void MainWindow::CancelEdit() {
 // Each keystroke is a command of its own: it commits the editor's text into the cell.
 void MainWindow::MirrorEditorText(QLineEdit* source) {
   if (!source->hasFocus()) return;
-  commands_->Run({.endsEdit = false, .refresh = kEditorsShowTheCell}, [this, source] {
+  Runner().Run({.endsEdit = false, .refresh = kEditorsShowTheCell}, [this, source] {
     QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
     {
       const QSignalBlocker block(target);

@@ -10,7 +10,7 @@ namespace zellom {
 class MainWindow::FindWindowHost final : public table::WindowFindHost {
  public:
   explicit FindWindowHost(MainWindow& w)
-      : WindowFindHost(w.state_.table, w.fileCheck_, *w.commands_), w_(w) {}
+      : WindowFindHost(w.state_.table, w.fileCheck_, w.Runner()), w_(w) {}
 
   void ShowFound(int32_t row, int32_t col) override {
     // An in-place editor left over the old cell would seem to edit that one.
