@@ -185,18 +185,12 @@ RecoveryOutcome OfferUntitledJournal(DocumentHost& host, Table& t, JournalKeeper
       return RecoveryOutcome::Failed;
     }
     NoteColumnsChanged(t, 1, t.ColCount);
-    // Every record was applied: the new journal takes them all, a last block cut off by the
-    // damage ending where it was cut.
+    // Every record was applied (a journal read never ends inside a block): the new journal
+    // takes them all.
     std::vector<const JournalRecord*> kept;
-    JournalRecord last;
     try {
-      for (const size_t n : replayed.appliedRecords) kept.push_back(&journal.records[n]);
-      if (!kept.empty() && kept.back()->type == JournalRecordType::Block &&
-          kept.back()->continued) {
-        last = *kept.back();
-        last.continued = false;
-        kept.back() = &last;
-      }
+      kept.reserve(journal.records.size());
+      for (const JournalRecord& record : journal.records) kept.push_back(&record);
     } catch (const std::bad_alloc&) {
       // The table holds the changes; without memory to list them a new untitled journal
       // starts at the next change, and this one stays to be offered again.
