@@ -324,6 +324,13 @@ TEST_F(ZellomRecoveryTest, TheSampleTableKeepsItsChangesFromTheFirstEdit) {
   EXPECT_TRUE(again.State().table.FileName.empty());
   EXPECT_EQ(again.windowTitle(), untitledTitle);
 
+  // A Save As that fails keeps the journal; one that succeeds ends it.
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("gone/saved.csv")));
+  again.Grid()->setFocus();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(MessageTexts().size(), 2u);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_EQ(JournalFiles().size(), 1u);
   const std::string saved = folder_.File("saved.csv");
   ui_.fileAnswers.push_back(QString::fromStdString(saved));
   again.Grid()->setFocus();
