@@ -753,18 +753,37 @@ class KilledRuns {
 // the table after some first k of its edits, never less than it said were flushed, never a
 // part of an edit.
 TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
+  constexpr int kEdits = 300;
   std::string csv = "A,B,C,D,E,F\r\ncaf\xE9,1,2,,,\r\n";
   for (int r = 2; r <= 20; ++r)
     csv += std::to_string(r) + "," + (r % 3 == 0 ? "" : "x" + std::to_string(r)) + ",,,," +
            (r % 4 == 0 ? "last" : "") + "\r\n";
-  KilledRuns runs(2026, 300);
-  for (uint32_t seed = 100; seed < 107; ++seed) {
+  std::mt19937 rng(2026);
+  std::chrono::microseconds whole{0};
+  for (int run = 0; run < 7; ++run) {
+    const uint32_t seed = 100 + static_cast<uint32_t>(run);
     SCOPED_TRACE("seed " + std::to_string(seed));
     TempFolder folder;
     const std::string file = folder.File("t.csv");
     testing::WriteBytes(file, csv);
     const std::string journals = folder.File("journals/");
-    const ChildRun child = runs.Run(file, journals, seed);
+    // The first run goes to its end and shows how long the others may last.
+    std::optional<std::chrono::microseconds> delay;
+    if (run > 0) {
+      delay = std::chrono::microseconds(
+          std::uniform_int_distribution<int64_t>(0, whole.count() + whole.count() / 10)(rng));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const ChildRun child =
+        RunChild({file, journals, std::to_string(seed), std::to_string(kEdits), "5"}, delay);
+    if (run == 0) {
+      whole = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - started);
+      ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+      EXPECT_EQ(child.reported, kEdits);
+    } else if (!WIFSIGNALED(child.status)) {
+      ASSERT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    }
 
     // The next start: the file as on disk, and the journal replayed onto it.
     Table restored;
@@ -780,10 +799,19 @@ TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
       EXPECT_EQ(ReplayJournal(restored, j, {.acceptRecordsBeforeDamage = true}).result,
                 ReplayResult::Done);
     }
-    Table start;
-    start.FileName = file;
-    ASSERT_TRUE(LoadFile(start).ok);
-    EXPECT_TRUE(runs.RestoredAPrefix(std::move(start), restored, seed, child.reported))
+
+    Table expected;
+    expected.FileName = file;
+    ASSERT_TRUE(LoadFile(expected).ok);
+    RandomTableEdits edits(seed);
+    int matched = -1;
+    for (int k = 0; k <= kEdits && matched < 0; ++k) {
+      if (k > 0) {
+        ASSERT_TRUE(edits.Edit(expected));
+      }
+      if (k >= child.reported && SameStoredTable(expected, restored)) matched = k;
+    }
+    EXPECT_GE(matched, child.reported)
         << "restored: no prefix of the edits from " << child.reported << " on";
   }
 }
