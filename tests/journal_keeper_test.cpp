@@ -705,50 +705,6 @@ ChildRun RunChild(const std::vector<std::string>& args,
   return run;
 }
 
-// Runs of journal_child with EDITS edits: the first goes to its end and shows how long the
-// others may last; each of those is killed at a random moment within about as long.
-class KilledRuns {
- public:
-  KilledRuns(uint32_t seed, int edits) : rng_(seed), edits_(edits) {}
-
-  // journal_child TABLE FOLDER SEED EDITS 5.
-  ChildRun Run(const std::string& table, const std::string& journals, uint32_t seed) {
-    std::optional<std::chrono::microseconds> delay;
-    if (runs_ > 0) {
-      delay = std::chrono::microseconds(
-          std::uniform_int_distribution<int64_t>(0, whole_.count() + whole_.count() / 10)(rng_));
-    }
-    const auto started = std::chrono::steady_clock::now();
-    const ChildRun child =
-        RunChild({table, journals, std::to_string(seed), std::to_string(edits_), "5"}, delay);
-    if (runs_++ == 0) {
-      whole_ = std::chrono::duration_cast<std::chrono::microseconds>(
-          std::chrono::steady_clock::now() - started);
-      EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
-      EXPECT_EQ(child.reported, edits_);
-    } else if (!WIFSIGNALED(child.status)) {
-      EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
-    }
-    return child;
-  }
-
-  // Whether `restored` is `start` after some first k edits from `seed`, k >= `reported`.
-  bool RestoredAPrefix(Table start, const Table& restored, uint32_t seed, int reported) const {
-    RandomTableEdits edits(seed);
-    for (int k = 0; k <= edits_; ++k) {
-      if (k > 0 && !edits.Edit(start)) return false;
-      if (k >= reported && SameStoredTable(start, restored)) return true;
-    }
-    return false;
-  }
-
- private:
-  std::mt19937 rng_;
-  const int edits_;
-  int runs_ = 0;
-  std::chrono::microseconds whole_{0};
-};
-
 // A process that edits a table is killed at random moments: what the next start restores is
 // the table after some first k of its edits, never less than it said were flushed, never a
 // part of an edit.
@@ -815,6 +771,50 @@ TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
         << "restored: no prefix of the edits from " << child.reported << " on";
   }
 }
+
+// Runs of journal_child with EDITS edits: the first goes to its end and shows how long the
+// others may last; each of those is killed at a random moment within about as long.
+class KilledRuns {
+ public:
+  KilledRuns(uint32_t seed, int edits) : rng_(seed), edits_(edits) {}
+
+  // journal_child TABLE FOLDER SEED EDITS 5.
+  ChildRun Run(const std::string& table, const std::string& journals, uint32_t seed) {
+    std::optional<std::chrono::microseconds> delay;
+    if (runs_ > 0) {
+      delay = std::chrono::microseconds(
+          std::uniform_int_distribution<int64_t>(0, whole_.count() + whole_.count() / 10)(rng_));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const ChildRun child =
+        RunChild({table, journals, std::to_string(seed), std::to_string(edits_), "5"}, delay);
+    if (runs_++ == 0) {
+      whole_ = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - started);
+      EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+      EXPECT_EQ(child.reported, edits_);
+    } else if (!WIFSIGNALED(child.status)) {
+      EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    }
+    return child;
+  }
+
+  // Whether `restored` is `start` after some first k edits from `seed`, k >= `reported`.
+  bool RestoredAPrefix(Table start, const Table& restored, uint32_t seed, int reported) const {
+    RandomTableEdits edits(seed);
+    for (int k = 0; k <= edits_; ++k) {
+      if (k > 0 && !edits.Edit(start)) return false;
+      if (k >= reported && SameStoredTable(start, restored)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mt19937 rng_;
+  const int edits_;
+  int runs_ = 0;
+  std::chrono::microseconds whole_{0};
+};
 
 // The same for a table with no file: the next start finds the untitled journal the process
 // left and makes the table from it alone.
