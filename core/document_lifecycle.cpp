@@ -42,8 +42,8 @@ void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
   (void)FillSampleData(t, FindWordList(rules.programFolder, rules.wordListFolder));
   MarkClean(t);
   // The sample comes from no file, even where it stands in for one that is gone (its name and
-  // stamp stay): nothing of it is journaled, or a journal would offer it for that file.
-  if (JournalKeeper* journal = host.Journal()) journal->Discard();
+  // stamp stay): its changes go into an untitled journal, never into one for that file.
+  if (JournalKeeper* journal = host.Journal()) journal->RestartUntitled(t);
 }
 
 void WatchIfMonitoring(DocumentHost& host) {
@@ -167,7 +167,12 @@ void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile) {
   t.FileName = startFile;
   // A file too big to take in leaves no table at all: the sample stands in, under no name.
-  if (!IsExistingFile(t.FileName) || LoadNamedFile(host, t, rules, "", false) != Loaded::Replaced)
+  if (IsExistingFile(t.FileName) && LoadNamedFile(host, t, rules, "", false) == Loaded::Replaced)
+    return;
+  FillSample(host, t, rules);
+  // With no file to open, the changes a window without a file did not save are offered.
+  if (JournalKeeper* journal = host.Journal();
+      journal != nullptr && OfferUntitledJournal(host, t, *journal) == RecoveryOutcome::Failed)
     FillSample(host, t, rules);
 }
 
@@ -184,7 +189,9 @@ bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
   if (t.Dirty == 0) return true;
   switch (host.AskSaveChanges(document_texts::kSaveChanges, std::string(question.caption))) {
     case SaveAnswer::Yes:
-      return question.yesAsksForName ? SaveFileAs(host, t, rules) : SaveCurrentFile(host, t);
+      // A table with no file (the sample) has no name to save to yet.
+      return question.yesAsksForName || t.FileName.empty() ? SaveFileAs(host, t, rules)
+                                                           : SaveCurrentFile(host, t);
     case SaveAnswer::No:
       if (JournalKeeper* journal = host.Journal(); journal != nullptr && question.noGivesUp)
         journal->Discard();

@@ -121,7 +121,8 @@ struct DocumentRules {
 // How a save question is asked and what its answers do.
 struct SaveQuestion {
   std::string_view caption = document_texts::kSaveFileCaption;
-  // Yes saves under FileName, or first asks for a name (Save As).
+  // Yes saves under FileName, or first asks for a name (Save As), as it always does for a
+  // table with no FileName.
   bool yesAsksForName = false;
   // Whether Cancel stops the command or lets it go on as No does.
   bool cancelStops = true;
@@ -149,7 +150,9 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t);
 // Sets FileName to `startFile` and loads it, or fills t with the sample table when it names
 // no existing file (FileName then keeps the missing name, the title and the file watch are
 // not touched) or names one too big to take in (FileName is then emptied, so that no save
-// writes the sample over it). The caller shows the table afterwards.
+// writes the sample over it). In place of the sample, the unsaved changes of a table without
+// a file that a window left in an untitled journal are offered (OfferUntitledJournal): on Yes
+// they are shown untitled and changed. The caller shows the table afterwards.
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile);
 

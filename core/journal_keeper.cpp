@@ -11,6 +11,7 @@
 
 #include "file_path.h"
 #include "program_folder.h"
+#include "untitled_journal.h"
 
 namespace table {
 namespace {
@@ -99,6 +100,7 @@ void JournalKeeper::DropLocked() {
   inherited_ = false;
   reported_ = false;
   journaledOrder_ = JournaledOrder::Identity;
+  untitledStart_ = nullptr;
   rowChangeTable_ = nullptr;
 }
 
@@ -153,6 +155,71 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
     journaledOrder_ = JournaledOrder::Unknown;
   }
   Wake();
+}
+
+std::string JournalKeeper::UntitledJournalPath(int slot) const {
+  return folder_ + "untitled-" + std::to_string(slot) + ".journal";
+}
+
+void JournalKeeper::RestartUntitled(const Table& t) {
+  std::lock_guard lock(lifeMutex_);
+  DropLocked();
+  fileCells_ = false;
+  path_.clear();
+  for (int slot = 1; slot <= kUntitledSlots && path_.empty(); ++slot) {
+    const std::string path = UntitledJournalPath(slot);
+    // A journal there is another window's, live, or a leftover that waits for the next start.
+    if (ClaimLocked(path) && !ReadDirectoryEntry(path).exists) path_ = path;
+  }
+  if (path_.empty()) {
+    lock_.Release();
+    ReportLocked("every untitled journal in " + folder_ + " is in use");
+    return;
+  }
+  header_ = JournalHeader{};
+  header_.codePage = t.CodePage;
+  header_.startedNs = NowNs();
+  writer_ = std::make_unique<JournalWriter>();
+  untitledStart_ = &t;
+}
+
+void JournalKeeper::RestartUntitled(const std::string& path, const JournalHeader& header,
+                                    std::span<const JournalRecord* const> records) {
+  {
+    std::lock_guard lock(lifeMutex_);
+    DropLocked();
+    fileCells_ = false;
+    path_ = path;
+    if (!ClaimLocked(path_)) return;
+    header_ = header;
+    inherited_ = true;
+    writer_ = std::make_unique<JournalWriter>();
+    for (const JournalRecord* record : records) writer_->AppendRecord(*record);
+    journaledOrder_ = JournaledOrder::Unknown;
+  }
+  Wake();
+}
+
+std::string JournalKeeper::ClaimLeftUntitled() {
+  std::lock_guard lock(lifeMutex_);
+  for (int slot = 1; slot <= kUntitledSlots; ++slot) {
+    const std::string path = UntitledJournalPath(slot);
+    if (ReadDirectoryEntry(path).exists && ClaimLocked(path)) return path;
+  }
+  lock_.Release();
+  return {};
+}
+
+bool JournalKeeper::StartUntitledNow() {
+  if (untitledStart_ == nullptr) return false;
+  // Under the lock, so that the file is never made with a part of the table's start.
+  std::lock_guard lock(lifeMutex_);
+  const Table& t = *untitledStart_;
+  untitledStart_ = nullptr;
+  // A conversion to UTF-8 may be the first change.
+  header_.codePage = t.CodePage;
+  AppendUntitledStart(*writer_, t);
+  return true;
 }
 
 void JournalKeeper::Discard() {
@@ -214,6 +281,7 @@ bool JournalKeeper::FlushLocked() {
 
 void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
   ++changeCount_;
+  if (StartUntitledNow()) return;
   if (writer_) writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow));
 }
 
@@ -249,7 +317,7 @@ std::optional<StoredBlock> StoredBlockOf(const Table& t, int32_t firstCol, int32
 void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
                                  int32_t firstRow, int32_t lastRow) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
     writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_);
 }
@@ -257,13 +325,14 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
 void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
                                 int32_t lastRow, std::string_view text) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
     writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text);
 }
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {
-  if (!writer_) return;
+  // An untitled table's start, made after the change, is in the order the change left.
+  if (!writer_ || untitledStart_ != nullptr) return;
   rowChangeTable_ = &t;
   // Only a sort's order is written out; the identity is a marker of no size.
   if (IsIdentity(t.DX)) {
@@ -280,7 +349,7 @@ void JournalKeeper::RowOrderInEffect(const Table& t) {
 
 void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   writer_->AppendShapeChange(change, insertedTitle);
   // The replay makes the same change to the same order, and so reaches the table's order.
   // Unsorted, a row change leaves the identity as it is.
@@ -293,12 +362,13 @@ void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view ins
 
 void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
   ++changeCount_;
+  if (StartUntitledNow()) return;
   if (writer_) writer_->AppendTitle(col, t.HeaderTitles[static_cast<size_t>(col)]);
 }
 
 void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   writer_->AppendRowOrder(order.subspan(1));
   // The replay of a kept order ends unsorted, as the table does.
   journaledOrder_ = JournaledOrder::Identity;
@@ -306,6 +376,7 @@ void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
 
 void JournalKeeper::ReencodedToUtf8() {
   ++changeCount_;
+  if (StartUntitledNow()) return;
   if (writer_) writer_->AppendReencodedUtf8();
 }
 

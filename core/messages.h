@@ -79,6 +79,9 @@ inline constexpr const char* kRestoreFileChanged =
     "restored.";
 inline constexpr const char* kRestoreDamaged =
     "\n\nThe end of the journal is damaged: only the changes before the damage can be restored.";
+// After the restore question when the changes were made to a table with no file.
+inline constexpr const char* kRestoreUntitled =
+    "\n\nThey were made to a table that has no file: it is shown without a name.";
 // "The recovery journal <path> cannot be used: <why>. It is kept as <path>.refused"
 inline constexpr const char* kJournalRefused = "The recovery journal ";
 inline constexpr const char* kJournalRefusedWhy = " cannot be used: ";

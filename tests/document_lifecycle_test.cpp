@@ -140,7 +140,8 @@ class DocumentTest : public ::testing::Test {
 
 TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
   const SaveQuestion mayGoOn{"Open File", false, false};
-  enum State { kClean, kEdited, kUnwritable };  // kUnwritable: edited, its folder gone
+  // kUnwritable: edited, its folder gone; kUntitled: edited, with no file (the sample)
+  enum State { kClean, kEdited, kUnwritable, kUntitled };
   struct Case {
     const char* name;
     SaveQuestion question;
@@ -167,6 +168,13 @@ TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
       {"a failed save stops there too", mayGoOn, kUnwritable, Yes, false, "", {askOpen, "error"}},
       {"close: yes", close, kEdited, Yes, true, "new.csv", {ask, "save as?", named, "named new"}},
       {"close: cancel stays", close, kEdited, Cancel, false, "", {ask}},
+      {"yes without a file asks for a name",
+       load,
+       kUntitled,
+       Yes,
+       true,
+       "new.csv",
+       {ask, "save as?", named, "named new"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +182,7 @@ TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
     unlink(newFile.c_str());
     Load(file, c.state != kClean);
     if (c.state == kUnwritable) t_.FileName = folder_.File("gone/t.csv");
+    if (c.state == kUntitled) t_.FileName.clear();
     host_ = FakeHost(t_);
     host_.saveAnswers = {c.answer};
     host_.files = {newFile};

@@ -17,6 +17,7 @@
 
 #include "core/journal_keeper.h"
 #include "core/table_shape.h"
+#include "core/untitled_journal.h"
 #include "test_support.h"
 
 namespace table {
@@ -579,7 +580,8 @@ TEST_F(JournalRecoveryTest, SavingReloadingLoadingAnotherFileOrNoToTheSaveQuesti
 }
 
 // A reload of a file that is gone shows the sample table under the file's name: its edits
-// are not the file's, and no journal may offer them for the file when it comes back.
+// are not the file's, and no journal may offer them for the file when it comes back. They go
+// into an untitled journal.
 TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
   {
     auto run = Start();
@@ -591,6 +593,7 @@ TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
     Type(run->t, 1, 1, "a sample edit");
     ASSERT_TRUE(run->keeper.FlushNow());
     EXPECT_FALSE(Exists(JournalPath()));
+    EXPECT_TRUE(Exists(run->keeper.UntitledJournalPath(1)));
     // The file comes back as it was.
     WriteBytes(file_, kFile);
     const struct timespec times[2] = {
@@ -601,6 +604,46 @@ TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
   auto run = Start({true});
   EXPECT_TRUE(run->host.questions.empty());
   ExpectAsOnDisk(run->t);
+}
+
+// An untitled journal that cannot be used is refused before any question, kept beside, and
+// the sample is shown, clean, with a new untitled journal of its own.
+TEST_F(JournalRecoveryTest, AnUntitledJournalThatCannotBeUsedIsRefusedAndKept) {
+  const std::string untitled = JournalKeeper(journals_).UntitledJournalPath(1);
+  JournalRecord cell;
+  cell.col = 1;
+  cell.row = 1;
+  cell.bytes = "x";
+  JournalHeader ofAFile;
+  ofAFile.tablePath = file_;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"not a journal", "hello", document_texts::kJournalNotAJournal},
+      {"kept for a file", EncodeJournalHeader(ofAFile) + EncodeJournalRecord(cell),
+       document_texts::kJournalOtherFile + file_},
+      {"no start of its table", EncodeJournalHeader(JournalHeader{}) + EncodeJournalRecord(cell),
+       document_texts::kJournalDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(journals_);
+    WriteBytes(untitled, c.bytes);
+    auto run = Start({true}, folder_.File("none.csv"));
+    EXPECT_TRUE(run->host.questions.empty());
+    ASSERT_EQ(run->host.errors.size(), 1u);
+    EXPECT_NE(run->host.errors[0].find(c.why), std::string::npos) << run->host.errors[0];
+    EXPECT_EQ(ReadBytes(untitled + document_texts::kRefusedSuffix), c.bytes);
+    EXPECT_EQ(run->t.Dirty, 0);
+    EXPECT_EQ(run->t.ColCount, 9);
+    Type(run->t, 1, 1, "a sample edit");
+    ASSERT_TRUE(run->keeper.FlushNow());
+    EXPECT_TRUE(StartsWithUntitledStart(ReadJournal(untitled).records));
+    run->keeper.Discard();
+  }
 }
 
 // A restored journal ends as any other, also before the journal of the restored changes has
