@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -627,6 +628,40 @@ ChildRun RunChild(const std::vector<std::string>& args,
   return run;
 }
 
+// The journal of a killed process replayed onto its file with one record deleted outside:
+// every cell of a record still there holds what the edits left in that record (`expected`),
+// or what the file holds, or nothing (a change left out); never the text of another record.
+void ExpectPlacedInTheirOwnRecords(const std::string& file, const JournalContents& journal,
+                                   const Table& expected) {
+  std::string bytes = testing::ReadBytes(file);
+  const size_t fifth = bytes.find("\r\n5,");
+  ASSERT_NE(fifth, std::string::npos);
+  bytes.erase(fifth, bytes.find("\r\n", fifth + 2) - fifth);
+  Table changed = testing::LoadBytes(bytes);
+  const Table asRead = testing::LoadBytes(bytes);
+  changed.CodePage = asRead.CodePage;
+  const ReplayOutcome outcome = ReplayJournal(
+      changed, journal, {.tableFileChanged = true, .acceptRecordsBeforeDamage = true});
+  ASSERT_EQ(outcome.result, ReplayResult::Done);
+  ASSERT_EQ(changed.RowCount, asRead.RowCount);
+  std::map<std::string, int32_t> expectedRows;
+  for (int32_t r = 1; r <= expected.RowCount; ++r)
+    if (const std::string_view origin = expected.D.OriginBytes(r); !origin.empty())
+      expectedRows.emplace(origin, r);
+  for (int32_t r = 1; r <= changed.RowCount; ++r) {
+    const auto in = expectedRows.find(std::string(changed.D.OriginBytes(r)));
+    if (in == expectedRows.end()) continue;  // gone in the edits, or its origin forgotten
+    for (int32_t c = 1; c <= changed.ColCount; ++c) {
+      const std::string_view cell = changed.D.Cell(c, r);
+      bool allowed =
+          cell.empty() || (c <= expected.ColCount && cell == expected.D.Cell(c, in->second));
+      for (int32_t f = 1; f <= asRead.ColCount && !allowed; ++f)
+        allowed = cell == asRead.D.Cell(f, r);
+      EXPECT_TRUE(allowed) << "row " << r << ", column " << c << ": " << cell;
+    }
+  }
+}
+
 // A process that edits a table is killed at random moments: what the next start restores is
 // the table after some first k of its edits, never less than it said were flushed, never a
 // part of an edit.
@@ -691,6 +726,8 @@ TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
     }
     EXPECT_GE(matched, child.reported)
         << "restored: no prefix of the edits from " << child.reported << " on";
+    if (matched >= 0 && std::filesystem::exists(path))
+      ExpectPlacedInTheirOwnRecords(file, ReadJournal(path), expected);
   }
 }
 
