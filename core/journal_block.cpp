@@ -224,6 +224,18 @@ uint64_t RowOrigin(const CellStore& cells, int32_t row) {
   return origin.empty() ? 0 : RecordHash(origin);
 }
 
+std::vector<uint64_t> RowOrigins(const CellStore& cells, const BlockRows& rows) {
+  std::vector<uint64_t> origins(rows.size());
+  constexpr size_t kRowsPerSlice = size_t{1} << 16;
+  const int slices = ThreadsFor(rows.size() * 64, kRowsPerSlice * 64);
+  RunParallel(slices, [&](int k) {
+    const size_t from = rows.size() * static_cast<size_t>(k) / static_cast<size_t>(slices);
+    const size_t to = rows.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
+    for (size_t i = from; i < to; ++i) origins[i] = RowOrigin(cells, rows[i]);
+  });
+  return origins;
+}
+
 std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firstCol,
                                             int32_t lastCol, BlockRows storageRows, bool fileCells,
                                             bool origins, size_t limit) {

@@ -69,5 +69,7 @@ std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firs
 
 // The origin of storage row `row`: the RecordHash of the record it was read from, 0 for none.
 uint64_t RowOrigin(const CellStore& cells, int32_t row);
+// The origins of `rows`, those of many rows hashed on several threads. Throws std::bad_alloc.
+std::vector<uint64_t> RowOrigins(const CellStore& cells, const BlockRows& rows);
 
 }  // namespace table

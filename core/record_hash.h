@@ -29,7 +29,7 @@ inline uint64_t RecordHash(std::string_view bytes, uint64_t seed = kRecordHashSe
   for (; n >= 8; n -= 8, p += 8) {
     uint64_t word;
     std::memcpy(&word, p, 8);
-    h = (h ^ HashMix(word)) * 0x9FB21C651E98DF25ull;
+    h = (((h << 29) | (h >> 35)) ^ (word * 0xFF51AFD7ED558CCDull)) * 0x9FB21C651E98DF25ull;
   }
   uint64_t tail = 0;
   std::memcpy(&tail, p, n);

@@ -1124,10 +1124,7 @@ void JournalWriter::AppendFilledBlock(int32_t firstCol, int32_t lastCol,
     }
     r.texts.push_back(
         {.repeat = static_cast<uint64_t>(r.cols) * storageRows.size(), .bytes = std::string(text)});
-    if (originsOf != nullptr) {
-      r.origins.reserve(storageRows.size());
-      for (const int32_t row : storageRows) r.origins.push_back(RowOrigin(*originsOf, row));
-    }
+    if (originsOf != nullptr) r.origins = RowOrigins(*originsOf, storageRows);
   }));
 }
 
