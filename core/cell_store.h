@@ -93,23 +93,22 @@ class CellStore {
   // cells are still exactly what those bytes read as, so that the writer can give the bytes
   // back as they were. Kept per row (8 bytes) and moved with the row; any handle set in the row
   // forgets it, and so does every change of the column count.
-  //   bits 0-39   offset into the content arena
-  //   bits 40-62  length, never 0 for a record kept
-  //   bit 63      set once the row no longer reads as its record (forgotten)
+  //   bits 0-38   offset into the content arena (a record starts in its first 512 GB)
+  //   bit 39      set once the row no longer reads as its record (forgotten)
+  //   bits 40-63  length, never 0 for a record kept
   // 0 means the row has no record: it was made, changed or read from no file. A forgotten
   // record is still the row's origin (RowOrigin): the record it was read from, by which the
   // recovery journal finds the row again in a file changed since.
   using RecordSpan = uint64_t;
-  static constexpr uint64_t kMaxRecordLength = (uint64_t{1} << 23) - 1;
+  static constexpr uint64_t kMaxRecordLength = (uint64_t{1} << 24) - 1;
+  static constexpr uint64_t kMaxRecordOffset = (uint64_t{1} << 39) - 1;
   static constexpr RecordSpan MakeRecordSpan(uint64_t offset, uint64_t length) {
-    return offset > kMaxContentOffset || length == 0 || length > kMaxRecordLength
+    return offset > kMaxRecordOffset || length == 0 || length > kMaxRecordLength
                ? 0
                : offset | (length << kLengthShift);
   }
-  static std::string_view::size_type RecordLength(RecordSpan s) {
-    return (s >> kLengthShift) & kMaxRecordLength;
-  }
-  static uint64_t RecordOffset(RecordSpan s) { return s & kOffsetMask; }
+  static std::string_view::size_type RecordLength(RecordSpan s) { return s >> kLengthShift; }
+  static uint64_t RecordOffset(RecordSpan s) { return s & kMaxRecordOffset; }
   // `spans` holds one RecordSpan per row; taken once the loader has set every handle.
   void AdoptRecordSpans(ByteBuffer spans) { spans_ = std::move(spans); }
   bool HasRecordSpans() const { return spans_.size() != 0; }
@@ -225,7 +224,7 @@ class CellStore {
   static constexpr int kLengthShift = 40;
   static constexpr uint64_t kLongLength = (uint64_t{1} << 23) - 1;
   static constexpr uint64_t kArenaBit = uint64_t{1} << 63;
-  static constexpr uint64_t kForgottenBit = uint64_t{1} << 63;
+  static constexpr uint64_t kForgottenBit = uint64_t{1} << 39;
   static constexpr int kWidthShift = 40;
   static constexpr uint64_t kStartMask = (uint64_t{1} << kWidthShift) - 1;
 
