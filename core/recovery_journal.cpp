@@ -409,10 +409,9 @@ class BlockCursor {
 
 // Writes a block's cells into the storage rows `rows` (the record's own, or where its rows
 // are found again in a changed file). With `skipOutside` the cells outside the table are left
-// out; otherwise such a block is a misfit and nothing of it is written. Without `fileCells`
-// the cells holding bytes of the file as loaded are left as they are.
+// out; otherwise such a block is a misfit and nothing of it is written.
 Applied ApplyBlock(Table& t, const JournalRecord& record, const std::vector<JournalRowRun>& rows,
-                   bool skipOutside, bool fileCells) {
+                   bool skipOutside) {
   const int64_t lastCol = int64_t{record.col} + record.cols - 1;
   if (record.col < 1 || record.cols < 1) return Applied::Misfit;
   try {
@@ -438,7 +437,7 @@ Applied ApplyBlock(Table& t, const JournalRecord& record, const std::vector<Jour
   if (!inside && !skipOutside) return Applied::Misfit;
   // File cells name bytes of the file as loaded: every one must lie inside it.
   for (const JournalTextRun& text : record.texts) {
-    if (!text.fromFile || !fileCells) continue;
+    if (!text.fromFile) continue;
     FileCells list(text);
     for (uint64_t i = 0; i < text.repeat; ++i)
       if (!list.Next() || list.end > t.D.ContentSize()) return Applied::Misfit;
@@ -446,25 +445,8 @@ Applied ApplyBlock(Table& t, const JournalRecord& record, const std::vector<Jour
   bool any = false;
   try {
     BlockCursor at(record, rows, t.RowCount, t.ColCount);
-    // Passes over `n` cells that are not written, in the table or not.
-    const auto pass = [&at](uint64_t n) {
-      while (n > 0) {
-        const uint64_t outside = at.OutsideHere();
-        const uint64_t step = outside > 0 ? std::min(outside, n) : 1;
-        if (outside > 0) {
-          at.Skip(step);
-        } else {
-          at.Next();
-        }
-        n -= step;
-      }
-    };
     for (const JournalTextRun& text : record.texts) {
       if (text.fromFile) {
-        if (!fileCells) {
-          pass(text.repeat);
-          continue;
-        }
         FileCells list(text);
         for (uint64_t i = 0; i < text.repeat; ++i) {
           list.Next();
@@ -833,7 +815,7 @@ ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
 
 namespace {
 
-Applied ApplyRecord(Table& t, const JournalRecord& record, bool tableFileChanged) {
+Applied ApplyRecord(Table& t, const JournalRecord& record) {
   switch (record.type) {
     case JournalRecordType::Cell:
       if (record.col < 1 || record.col > t.ColCount || record.row < 1 || record.row > t.RowCount)
@@ -865,9 +847,31 @@ Applied ApplyRecord(Table& t, const JournalRecord& record, bool tableFileChanged
     case JournalRecordType::DisplayOrder:
       return ApplyDisplayOrder(t, record.order);
     case JournalRecordType::Block:
-      return ApplyBlock(t, record, record.rows, tableFileChanged, !tableFileChanged);
+      return ApplyBlock(t, record, record.rows, false);
   }
   return Applied::Misfit;
+}
+
+// A record onto a changed file, where PlaceableRecords placed it: a cell change into the rows
+// its origins are found at, the cells outside the table left out.
+Applied ApplyPlaced(Table& t, const JournalRecord& record, const RecordIndex& index,
+                    std::vector<JournalRowRun>& placedRows) {
+  switch (record.type) {
+    case JournalRecordType::Cell:
+      if (record.col < 1 || record.col > t.ColCount) return Applied::Misfit;
+      return t.D.SetCell(record.col, index.Find(record.origin), record.bytes)
+                 ? Applied::Done
+                 : Applied::OutOfMemory;
+    case JournalRecordType::Block:
+      try {
+        if (!PlaceBlockRows(index, record, placedRows)) return Applied::Misfit;
+      } catch (const std::bad_alloc&) {
+        return Applied::OutOfMemory;
+      }
+      return ApplyBlock(t, record, placedRows, true);
+    default:
+      return ApplyRecord(t, record);
+  }
 }
 
 ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
@@ -911,27 +915,12 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
     const size_t n = static_cast<size_t>(&record - journal.records.data());
     Applied applied = Applied::Done;
     if (!index) {
-      applied = ApplyRecord(t, record, false);
+      applied = ApplyRecord(t, record);
     } else if (record.type == JournalRecordType::DisplayOrder) {
       // Rows are found by their records, not by where a sort had put them.
       continue;
-    } else if (!placeable[n]) {
-      applied = Applied::Misfit;
-    } else if (record.type == JournalRecordType::Cell) {
-      if (record.col < 1 || record.col > t.ColCount) {
-        applied = Applied::Misfit;
-      } else if (!t.D.SetCell(record.col, index->Find(record.origin), record.bytes)) {
-        applied = Applied::OutOfMemory;
-      }
-    } else if (record.type == JournalRecordType::Block) {
-      try {
-        (void)PlaceBlockRows(*index, record, placedRows);
-        applied = ApplyBlock(t, record, placedRows, true, true);
-      } catch (const std::bad_alloc&) {
-        applied = Applied::OutOfMemory;
-      }
     } else {
-      applied = ApplyRecord(t, record, true);
+      applied = placeable[n] ? ApplyPlaced(t, record, *index, placedRows) : Applied::Misfit;
     }
     switch (applied) {
       case Applied::OutOfMemory:
