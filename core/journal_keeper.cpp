@@ -116,9 +116,10 @@ bool JournalKeeper::Claim(const std::string& tablePath) {
   return ClaimLocked(JournalPathFor(tablePath));
 }
 
-void JournalKeeper::StartLocked(const Table& t, bool loaded) {
+void JournalKeeper::StartLocked(const Table& t, bool loaded, bool origins) {
   DropLocked();
   fileCells_ = loaded;
+  origins_ = origins;
   if (t.FileName.empty() || !t.FileStamp.exists) {
     lock_.Release();
     return;
@@ -138,15 +139,16 @@ void JournalKeeper::StartLocked(const Table& t, bool loaded) {
 
 void JournalKeeper::Restart(const Table& t, bool loaded) {
   std::lock_guard lock(lifeMutex_);
-  StartLocked(t, loaded);
+  StartLocked(t, loaded, loaded);
 }
 
 void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
                             std::span<const JournalRecord* const> records) {
   {
     std::lock_guard lock(lifeMutex_);
-    // Onto a file changed since, the journal's file cells would name other bytes.
-    StartLocked(t, JournalMatchesFile(header, t.FileStamp));
+    // Onto a file changed since, the journal's file cells would name other bytes. The rows'
+    // origins are the loaded file's records either way: a restore finds them by their bytes.
+    StartLocked(t, JournalMatchesFile(header, t.FileStamp), true);
     if (!writer_) return;
     header_ = header;
     inherited_ = true;
@@ -165,6 +167,7 @@ void JournalKeeper::RestartUntitled(const Table& t) {
   std::lock_guard lock(lifeMutex_);
   DropLocked();
   fileCells_ = false;
+  origins_ = false;
   path_.clear();
   for (int slot = 1; slot <= kUntitledSlots && path_.empty(); ++slot) {
     const std::string path = UntitledJournalPath(slot);
@@ -189,6 +192,7 @@ void JournalKeeper::RestartUntitled(const std::string& path, const JournalHeader
     std::lock_guard lock(lifeMutex_);
     DropLocked();
     fileCells_ = false;
+    origins_ = false;
     path_ = path;
     if (!ClaimLocked(path_)) return;
     header_ = header;
@@ -282,7 +286,9 @@ bool JournalKeeper::FlushLocked() {
 void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
   ++changeCount_;
   if (StartUntitledNow()) return;
-  if (writer_) writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow));
+  if (writer_)
+    writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow),
+                        origins_ ? RowOrigin(t.D, storageRow) : 0);
 }
 
 namespace {
@@ -319,7 +325,7 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
-    writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_);
+    writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_, origins_);
 }
 
 void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
@@ -327,7 +333,8 @@ void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCo
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
-    writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text);
+    writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text,
+                               origins_ ? &t.D : nullptr);
 }
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {

@@ -109,7 +109,7 @@ class JournalKeeper final : public TableChangeSink {
   void ReportLocked(const std::string& why);
   // Forgets the journal, removing its file when this keeper made it. lifeMutex_ is held.
   void DropLocked();
-  void StartLocked(const Table& t, bool loaded);
+  void StartLocked(const Table& t, bool loaded, bool origins);
   // Claim with lifeMutex_ held.
   bool ClaimLocked(const std::string& journalPath);
   // The first change to an untitled table: its journal starts with the whole table as it is
@@ -135,6 +135,9 @@ class JournalKeeper final : public TableChangeSink {
   bool reported_ = false;
   // Whether the table's loaded bytes are the bytes of the file the journal is for.
   bool fileCells_ = false;
+  // Whether the rows' origins are records of the file as it was loaded (not after a save,
+  // whose file holds the rows at other places): each change then carries them.
+  bool origins_ = false;
   // The display order a replay of the journal has reached: the identity, a sort's order
   // (known by its fingerprint, OrderFingerprint), or not known (after a restore, whose replay
   // ends wherever the restored records left it). A row change in a sorted table writes the

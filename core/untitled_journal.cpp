@@ -17,7 +17,7 @@ void AppendUntitledStart(JournalWriter& writer, const Table& t) {
   for (int32_t c = 1; c <= t.ColCount; ++c)
     writer.AppendTitle(c, t.HeaderTitles[static_cast<size_t>(c)]);
   writer.AppendBlock(t.D, 1, t.ColCount, BlockRows::Range(1, static_cast<size_t>(t.RowCount)),
-                     false);
+                     false, false);
 }
 
 void MakeUntitledBase(Table& t, AnsiCodePage codePage) {

@@ -13,10 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -705,6 +707,48 @@ ChildRun RunChild(const std::vector<std::string>& args,
   return run;
 }
 
+// The texts each record of the loaded file has held in the edits so far, in any column (by
+// the record it was read from).
+using RecordTexts = std::map<std::string, std::set<std::string>, std::less<>>;
+void NoteRecordTexts(const Table& t, RecordTexts& texts) {
+  for (int32_t r = 1; r <= t.RowCount; ++r)
+    if (const std::string_view origin = t.D.OriginBytes(r); !origin.empty())
+      for (int32_t c = 1; c <= t.ColCount; ++c) texts[std::string(origin)].emplace(t.D.Cell(c, r));
+}
+
+// The journal of a killed process replayed onto its file with one record deleted outside:
+// every cell of a record still there holds what the file holds or a text the edits put into
+// that same record (a change after it may have been left out); never one of another record.
+void ExpectPlacedInTheirOwnRecords(const std::string& file, JournalContents journal,
+                                   const RecordTexts& held) {
+  // A conversion to UTF-8 forgets every row's origin: the changes up to it.
+  journal.records.erase(std::find_if(journal.records.begin(), journal.records.end(),
+                                     [](const JournalRecord& r) {
+                                       return r.type == JournalRecordType::ReencodedUtf8;
+                                     }),
+                        journal.records.end());
+  std::string bytes = testing::ReadBytes(file);
+  const size_t fifth = bytes.find("\r\n5,");
+  ASSERT_NE(fifth, std::string::npos);
+  bytes.erase(fifth, bytes.find("\r\n", fifth + 2) - fifth);
+  Table changed = testing::LoadBytes(bytes);
+  const Table asRead = testing::LoadBytes(bytes);
+  const ReplayOutcome outcome = ReplayJournal(
+      changed, journal, {.tableFileChanged = true, .acceptRecordsBeforeDamage = true});
+  ASSERT_EQ(outcome.result, ReplayResult::Done);
+  ASSERT_EQ(changed.RowCount, asRead.RowCount);
+  for (int32_t r = 1; r <= changed.RowCount; ++r) {
+    const auto texts = held.find(changed.D.OriginBytes(r));
+    for (int32_t c = 1; c <= changed.ColCount; ++c) {
+      const std::string cell(changed.D.Cell(c, r));
+      bool allowed = cell.empty() || (texts != held.end() && texts->second.contains(cell));
+      for (int32_t f = 1; f <= asRead.ColCount && !allowed; ++f)
+        allowed = cell == asRead.D.Cell(f, r);
+      EXPECT_TRUE(allowed) << "row " << r << ", column " << c << ": " << cell;
+    }
+  }
+}
+
 // A process that edits a table is killed at random moments: what the next start restores is
 // the table after some first k of its edits, never less than it said were flushed, never a
 // part of an edit.
@@ -760,15 +804,19 @@ TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
     expected.FileName = file;
     ASSERT_TRUE(LoadFile(expected).ok);
     RandomTableEdits edits(seed);
+    RecordTexts held;
     int matched = -1;
     for (int k = 0; k <= kEdits && matched < 0; ++k) {
       if (k > 0) {
         ASSERT_TRUE(edits.Edit(expected));
       }
+      NoteRecordTexts(expected, held);
       if (k >= child.reported && SameStoredTable(expected, restored)) matched = k;
     }
     EXPECT_GE(matched, child.reported)
         << "restored: no prefix of the edits from " << child.reported << " on";
+    if (matched >= 0 && std::filesystem::exists(path))
+      ExpectPlacedInTheirOwnRecords(file, ReadJournal(path), held);
   }
 }
 

@@ -173,13 +173,15 @@ TEST_F(ZellomRecoveryTest, SavingAndNoToTheCloseQuestionEndTheJournal) {
   EXPECT_FALSE(JournalExists(w));
 }
 
-TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) {
+// An edit goes to the record it was made on, wherever it is now; one whose record is gone is
+// left out, and said so.
+TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheChangesToRecordsItStillHolds) {
   MainWindow& w = StartOn(kTable);
-  TypeInto(w, 0, 1, "kept");
-  TypeInto(w, 2, 2, "gone");
+  TypeInto(w, 2, 0, "kept");
+  TypeInto(w, 1, 2, "gone");
   ASSERT_TRUE(w.Journal()->FlushNow());
   window_.reset();
-  table::testing::WriteBytes(path_, "a,b,c\r\nx,y,z\r\n");
+  table::testing::WriteBytes(path_, "a,b,c\r\n1,2,3\r\n7,8,9\r\n");
 
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   MainWindow& again = StartAgain();
@@ -188,7 +190,7 @@ TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) 
   EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
   EXPECT_EQ(shown[1].toStdString(),
             std::string(texts::kRestoredCount) + "1" + texts::kLeftOutCount + "1.");
-  EXPECT_EQ(CellsOf(again.State().table), (Rows{{"x", "kept", "z"}}));
+  EXPECT_EQ(CellsOf(again.State().table), (Rows{{"1", "2", "3"}, {"kept", "8", "9"}}));
   EXPECT_EQ(again.State().table.Dirty, 1);
 }
 
