@@ -546,7 +546,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const std::string_view all(bytes.data(), bytes.size());
   const Layout layout = FindLayout(all);
   const std::string_view titleLine = all.substr(0, layout.titleEnd);
-  t.Delimiter = delimiter ? *delimiter : SniffDelimiter(titleLine);
+  t.Delimiter = delimiter ? *delimiter : DetectDelimiter(all, std::nullopt);
   t.LineEnd = DetectLineEnds(all.substr(layout.titleEnd, layout.contentStart - layout.titleEnd));
 
   const char* data = bytes.data();
@@ -796,7 +796,7 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
   }
 }
 
-LoadResult LoadFile(Table& t, WorkWatch* watch) {
+LoadResult LoadFile(Table& t, WorkWatch* watch, std::optional<char> delimiter) {
   const auto kept = [&](const ParseResult& why) {
     LoadResult result;
     result.ok = false;
@@ -809,8 +809,8 @@ LoadResult LoadFile(Table& t, WorkWatch* watch) {
   try {
     const DirectoryEntry entry = ReadDirectoryEntry(t.FileName);
     if (entry.exists && S_ISREG(entry.mode)) {
-      const uint64_t need = EstimatedLoadNeed(t.FileName, static_cast<uint64_t>(entry.size),
-                                              DelimiterForFileName(t.FileName));
+      const uint64_t need =
+          EstimatedLoadNeed(t.FileName, static_cast<uint64_t>(entry.size), delimiter);
       if (const uint64_t free = MemoryForTables(); need > free)
         return kept(OutOfMemory(need, free));
     }
@@ -832,8 +832,10 @@ LoadResult LoadFile(Table& t, WorkWatch* watch) {
       t.Dirty = 0;
       return {read};
     }
-    const ParseResult parsed =
-        ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName), watch);
+    const char used = delimiter ? *delimiter
+                                : DetectDelimiter(std::string_view(bytes.data(), bytes.size()),
+                                                  DelimiterForFileName(t.FileName));
+    const ParseResult parsed = ParseTable(t, std::move(bytes), used, watch);
     if (!parsed.ok) return kept(parsed);
     t.FileStamp = details.stamp;
     t.Dirty = 0;

@@ -7,6 +7,9 @@
 namespace table::window_texts {
 
 inline constexpr const char* kSummaryReportCaption = "Summary Report";
+// The status line of a table read with another delimiter than its name's ending asks for:
+// "; separated", "TAB separated".
+inline constexpr const char* kSeparated = " separated";
 inline constexpr const char* kLocalHelpCaption = "Local Help";
 // "invalid date <cell>", then "\n<N> more cells hold invalid dates" when there were more.
 // A command that ran out of memory before it finished.

@@ -421,6 +421,13 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   }
 }
 
+TEST_F(ZellomWindowTest, StatusLineNamesADelimiterThatIsNotTheEndingsOwn) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "Name;Betrag\r\nx;1,50\r\n") + "\n");
+  QApplication::processEvents();
+  EXPECT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.StatusText(2), "  Name    1 : 1    ; separated");
+}
+
 TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   std::string bytes = "A,B,Title\r\n";
   for (int i = 0; i < 2000; ++i) bytes += std::to_string(i % 7) + ",x,y\r\n";
