@@ -104,6 +104,12 @@ char DetectDelimiter(std::string_view bytes, std::optional<char> ending) {
   return own;
 }
 
+std::optional<char> OfferedDelimiter(char own, std::string_view oldName, std::string_view newName) {
+  const std::optional<char> ending = DelimiterForFileName(newName);
+  if (!ending || *ending == own || ending == DelimiterForFileName(oldName)) return std::nullopt;
+  return ending;
+}
+
 std::string DelimiterName(char delimiter) {
   return delimiter == '\t' ? std::string("TAB") : std::string(1, delimiter);
 }

@@ -26,6 +26,11 @@ char DetectDelimiter(std::string_view bytes, std::optional<char> ending);
 inline constexpr int kRecordsJudged = 100;
 inline constexpr size_t kBytesJudged = size_t{1} << 20;
 
+// The delimiter Save As from `oldName` to `newName` offers in place of the table's own `own`:
+// the new name's ending's, when that is another ending than the old name's and asks for
+// another delimiter than `own`. Nothing otherwise: the table is written with its own.
+std::optional<char> OfferedDelimiter(char own, std::string_view oldName, std::string_view newName);
+
 // How a delimiter is named to the user: "TAB" for a tab, the character itself otherwise.
 std::string DelimiterName(char delimiter);
 

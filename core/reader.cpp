@@ -827,6 +827,7 @@ LoadResult LoadFile(Table& t, WorkWatch* watch, std::optional<char> delimiter) {
     if (!read.ok && details.outOfMemory) return kept(OutOfMemory(details.neededBytes));
     if (!read.ok) {
       MakeFileEmptyTable(t, 1);
+      t.Delimiter = delimiter.value_or(DelimiterForFileName(t.FileName).value_or(t.Delimiter));
       t.LineEnd = LineEnds::CrLf;
       t.FileStamp = ReadDirectoryEntry(t.FileName);
       t.Dirty = 0;
