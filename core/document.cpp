@@ -78,6 +78,7 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.Dirty = loaded.Dirty;
   t.FileStamp = loaded.FileStamp;
   t.Delimiter = loaded.Delimiter;
+  t.DecimalComma = loaded.DecimalComma;
   t.CodePage = loaded.CodePage;
   t.LineEnd = loaded.LineEnd;
   t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);

@@ -14,6 +14,7 @@
 
 #include "byte_scan.h"
 #include "code_page.h"
+#include "decimal_comma.h"
 #include "delimiter.h"
 #include "file_bytes.h"
 #include "load_estimate.h"
@@ -579,6 +580,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
     if (const ParseResult fits = CheckTableSize(rows, 1); !fits.ok) return fits;
     needed = size + static_cast<uint64_t>(rows) * (sizeof(CellHandle) + sizeof(int32_t));
     if (!FillFileEmptyTable(t, static_cast<int32_t>(rows))) return OutOfMemory(needed);
+    t.DecimalComma = ReadsDecimalCommas(t);
     return ParseResult::Ok();
   }
 
@@ -726,6 +728,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   t.RowCount = static_cast<int32_t>(rows);
   t.ColCount = colCount;
   t.Placeholder = recordEnds == 0 && !trailing ? PlaceholderRow::EmptyRecord : PlaceholderRow::None;
+  t.DecimalComma = ReadsDecimalCommas(t);
   ResetRowOrder(t);
   return ParseResult::Ok();
 }
@@ -783,6 +786,7 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
     t.RowCount = fresh.RowCount;
     t.ColCount = fresh.ColCount;
     t.Delimiter = fresh.Delimiter;
+    t.DecimalComma = fresh.DecimalComma;
     t.CodePage = fresh.CodePage;
     t.LineEnd = fresh.LineEnd;
     t.TitleLineAsRead = std::move(fresh.TitleLineAsRead);

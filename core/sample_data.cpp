@@ -35,6 +35,7 @@ void MakeSampleShape(Table& t) {
   t.ColCount = kSampleCols;
   // A table from no file is written with the delimiter its name's ending asks for.
   t.Delimiter = DelimiterForFileName(t.FileName).value_or(',');
+  t.DecimalComma = false;
   t.CodePage = AnsiCodePage::Utf8;
   t.LineEnd = LineEnds::CrLf;
   ForgetTitleLine(t);

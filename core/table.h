@@ -75,6 +75,9 @@ struct Table {
   int32_t CurrentCol = 0;
   // The delimiter the table was read with (DetectDelimiter), and so the one it is written with.
   char Delimiter = ',';
+  // Numbers are written with a decimal comma ("1.234,50"), for typing, sums and formats; set by
+  // the reader (ReadsDecimalCommas in core/decimal_comma.h).
+  bool DecimalComma = false;
   // How the cells' bytes are shown and typed.
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
   // How the file's lines ended when it was read, and so how they end when it is written.
