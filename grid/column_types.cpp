@@ -122,15 +122,12 @@ BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t las
         std::max(effect.keyWidth,
                  static_cast<int32_t>(std::min<size_t>(Characters(text, t.CodePage), INT32_MAX)));
     // The starting codes soon agree, so each distinct code is stepped once.
+    int32_t next[kCodes];
+    std::fill(std::begin(next), std::end(next), -1);
     for (int32_t s = 0; s < kCodes; ++s) {
-      int32_t earlier = -1;
-      for (int32_t k = 0; k < s; ++k) {
-        if (effect.end[k] == effect.end[s]) {
-          earlier = k;
-          break;
-        }
-      }
-      effect.end[s] = earlier >= 0 ? effect.end[earlier] : NextCode(typed, effect.end[s]);
+      int32_t& step = next[effect.end[s]];
+      if (step < 0) step = NextCode(typed, effect.end[s]);
+      effect.end[s] = step;
     }
   }
   return effect;

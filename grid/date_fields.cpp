@@ -16,15 +16,20 @@ std::array<double, 3> DateFieldValues(std::string_view cell, char separator) {
 }
 
 bool IsDottedDate(std::string_view cell) {
-  std::array<std::string_view, 3> fields;
-  if (FirstFields(cell, '.', fields) != 3 || std::count(cell.begin(), cell.end(), '.') != 2)
-    return false;
-  const auto digits = [](std::string_view f) {
-    return std::all_of(f.begin(), f.end(), [](char c) { return c >= '0' && c <= '9'; });
+  // Every cell of a column is asked when it is typed: this looks at each byte once.
+  if (cell.size() < 6 || cell.size() > 10) return false;
+  size_t i = 0;
+  const auto digits = [&](size_t least, size_t most) {
+    const size_t start = i;
+    while (i < cell.size() && cell[i] >= '0' && cell[i] <= '9') ++i;
+    return i - start >= least && i - start <= most;
   };
-  return digits(fields[0]) && digits(fields[1]) && digits(fields[2]) && fields[0].size() >= 1 &&
-         fields[0].size() <= 2 && fields[1].size() >= 1 && fields[1].size() <= 2 &&
-         (fields[2].size() == 2 || fields[2].size() == 4);
+  for (int field = 0; field < 2; ++field) {
+    if (!digits(1, 2) || i == cell.size() || cell[i] != '.') return false;
+    ++i;
+  }
+  const size_t year = i;
+  return digits(2, 4) && i == cell.size() && i - year != 3;
 }
 
 bool IsYearFirstDate(std::string_view cell, char separator) {
