@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "code_page_conversion.h"
+#include "delimiter.h"
 #include "file_bytes.h"
 #include "file_path.h"
 #include "journal_keeper.h"
@@ -66,6 +67,7 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.Dirty = loaded.Dirty;
   t.FileStamp = loaded.FileStamp;
   t.Delimiter = loaded.Delimiter;
+  t.DecimalComma = loaded.DecimalComma;
   t.CodePage = loaded.CodePage;
   t.LineEnd = loaded.LineEnd;
   t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);
@@ -283,18 +285,27 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
   // Only the file the table came from is measured against FileStamp; the question comes
   // before anything of the table changes.
   if (*chosen == t.FileName && !ConfirmOverwrite(host, t)) return false;
+  // Both questions come before anything of the table changes, so that either may cancel.
+  std::optional<AnsiCodePage> page = t.CodePage;
   if (t.CodePage != AnsiCodePage::Utf8) {
-    const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
+    page = host.ChooseSaveCodePage(t.CodePage);
     if (!page) return false;
-    if (*page == AnsiCodePage::Utf8) {
-      const AnsiCodePage from = t.CodePage;
-      if (!ConvertToUtf8(t)) {
-        host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
-        return false;
-      }
-      host.TableReencoded(from);
-    }
   }
+  char delimiter = t.Delimiter;
+  if (const std::optional<char> offered = OfferedDelimiter(t.Delimiter, t.FileName, *chosen)) {
+    const std::optional<char> answer = host.ChooseSaveDelimiter(t.Delimiter, *offered);
+    if (!answer) return false;
+    delimiter = *answer;
+  }
+  if (*page != t.CodePage) {
+    const AnsiCodePage from = t.CodePage;
+    if (!ConvertToUtf8(t)) {
+      host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
+      return false;
+    }
+    host.TableReencoded(from);
+  }
+  UseDelimiter(t, delimiter);
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);

@@ -90,6 +90,14 @@ class DocumentHost {
   // code page the file is written in, `own` (the default) or UTF-8; nothing cancels the
   // Save As. UTF-8 re-encodes the table, so only the user's explicit choice gives it.
   virtual std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) { return own; }
+  // Save As to a name whose ending asks for `ending`, for a table written with `own` (see
+  // OfferedDelimiter): the delimiter the file is written with, `own` or `ending` (the default,
+  // as the ending says); nothing cancels the Save As. A window asks once and keeps the answer
+  // for the rest of its run.
+  virtual std::optional<char> ChooseSaveDelimiter(char own, char ending) {
+    (void)own;
+    return ending;
+  }
   // The table's cells were re-encoded from `from` into its new code page: where the host keeps
   // cell bytes of its own (an edit's original text), it re-encodes them too.
   virtual void TableReencoded(AnsiCodePage from) { (void)from; }
