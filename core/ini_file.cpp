@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace table {
 namespace {
@@ -34,25 +35,33 @@ bool ShorterOrBefore(std::string_view a, std::string_view b) {
   return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
-// The section a header line opens, or nothing when the line is no header.
-std::optional<std::string_view> SectionOf(std::string_view line) {
-  line = Trim(line);
-  if (line.empty() || line.front() != '[') return std::nullopt;
-  const size_t close = line.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
+std::string_view TrimEnd(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
 }
 
-// A line that is no header, split at its first "=": the key, or nothing when it has none.
-struct KeyLine {
-  std::optional<std::string_view> key;
-  std::string_view rest;  // after the "="
+// A line as the rules read it.
+struct Line {
+  enum class Kind { Blank, Header, Key, Other };
+  Kind kind = Kind::Other;
+  std::string_view name;  // the section a header opens, or the key
+  std::string_view rest;  // what follows a key line's "="
 };
 
-KeyLine SplitKeyLine(std::string_view line) {
-  const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return {};
-  return {Trim(line.substr(0, eq)), line.substr(eq + 1)};
+// The first non-blank character tells a header; a line that is none is a key line when it has
+// a "=". Lines are read once each, so this takes no more steps than it must.
+Line Parse(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && IsBlank(*p)) ++p;
+  if (p == end) return {Line::Kind::Blank, {}, {}};
+  if (*p == '[') {
+    if (const auto* close = static_cast<const char*>(std::memchr(p, ']', end - p)))
+      return {Line::Kind::Header, Trim({p + 1, close}), {}};
+  }
+  if (const auto* eq = static_cast<const char*>(std::memchr(p, '=', end - p)))
+    return {Line::Kind::Key, TrimEnd({p, eq}), {eq + 1, end}};
+  return {Line::Kind::Other, {}, {}};
 }
 
 // A key's value as read: the blanks around it and one pair of enclosing quotes removed.
@@ -69,26 +78,13 @@ std::string_view ValueOf(std::string_view rest) {
 // where the line starts in the text.
 template <typename Visit>
 void ForEachLine(std::string_view text, Visit&& visit) {
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    visit(text.substr(at, end - at), at);
-    at = end + 1;
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; at != end;) {
+    const auto* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));  // never null
+    visit(std::string_view(at, lf), static_cast<size_t>(at - begin));
+    at = lf + 1;
   }
-}
-
-// Calls visit(key, rest, line, at) for each key line in a section named `section`, `rest`
-// being what follows its "=".
-template <typename Visit>
-void ForEachKeyLine(std::string_view text, std::string_view section, Visit&& visit) {
-  bool inSection = false;  // none before the first header
-  ForEachLine(text, [&](std::string_view line, size_t at) {
-    if (const auto name = SectionOf(line)) {
-      inSection = SameName(*name, section);
-    } else if (inSection) {
-      if (const KeyLine split = SplitKeyLine(line); split.key)
-        visit(*split.key, split.rest, line, at);
-    }
-  });
 }
 
 // Finds the keys of a section's lines one after another. Files the programs wrote hold them in
@@ -109,46 +105,33 @@ class KeyFinder {
   size_t next_ = 0;
 };
 
-// Where a new key of `section` goes: after the last non-empty line of the first section of
-// that name (a header line ends a section), as an offset into `text`; npos when there is no
-// such section.
-size_t NewKeysAt(std::string_view text, std::string_view section) {
-  size_t insertAt = std::string_view::npos;
-  bool inFirst = false;
-  ForEachLine(text, [&](std::string_view line, size_t at) {
-    const size_t next = at + line.size() + 1;
-    if (const auto name = SectionOf(line)) {
-      inFirst = insertAt == std::string_view::npos && SameName(*name, section);
-      if (inFirst) insertAt = next;
-    } else if (inFirst && !Trim(line).empty()) {
-      insertAt = next;
-    }
-  });
-  return insertAt;
-}
-
 // A key line as Set writes it: line breaks in the value become blanks, and a value that would
-// not read back as written is quoted when it may be.
+// not read back as written is quoted when it may be. The default is no line.
 class WrittenLine {
  public:
-  WrittenLine(std::string_view key, IniValue value) : key_(key), text_(value.text) {
+  WrittenLine() = default;
+  WrittenLine(std::string_view key, IniValue value) : key_(key), text_(value.text), present_(true) {
     const auto blank = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
     const auto quote = [](char c) { return c == '"' || c == '\''; };
     quoted_ = value.quoteText && !text_.empty() &&
               (blank(text_.front()) || blank(text_.back()) || quote(text_.front()) ||
                quote(text_.back()));
+    breaks_ =
+        text_.find('\r') != std::string_view::npos || text_.find('\n') != std::string_view::npos;
   }
 
-  size_t size() const { return key_.size() + text_.size() + (quoted_ ? 4 : 2); }
+  bool present() const { return present_; }
+  size_t size() const { return present_ ? key_.size() + text_.size() + (quoted_ ? 4 : 2) : 0; }
 
   // Writes the line and its LF at `to`; returns where it ends.
   char* WriteTo(char* to) const {
+    if (!present_) return to;
     to = std::copy(key_.begin(), key_.end(), to);
     *to++ = '=';
     if (quoted_) *to++ = '"';
     char* const value = to;
     to = std::copy(text_.begin(), text_.end(), to);
-    if (text_.find('\r') != std::string_view::npos || text_.find('\n') != std::string_view::npos)
+    if (breaks_)
       std::replace_if(
           value, to, [](char c) { return c == '\r' || c == '\n'; }, ' ');
     if (quoted_) *to++ = '"';
@@ -159,7 +142,9 @@ class WrittenLine {
  private:
   std::string_view key_;
   std::string_view text_;
-  bool quoted_;
+  bool present_ = false;
+  bool quoted_ = false;
+  bool breaks_ = false;
 };
 
 }  // namespace
@@ -223,11 +208,16 @@ void IniFile::GetAll(std::string_view section, const IniKeys& keys,
   assert(values.size() == keys.size());
   std::fill(values.begin(), values.end(), std::nullopt);
   KeyFinder find(keys);
-  ForEachKeyLine(text_, section,
-                 [&](std::string_view key, std::string_view rest, std::string_view, size_t) {
-                   const auto index = find(key);
-                   if (index && !values[*index]) values[*index] = ValueOf(rest);
-                 });
+  bool inSection = false;  // none before the first header
+  ForEachLine(text_, [&](std::string_view text, size_t) {
+    const Line line = Parse(text);
+    if (line.kind == Line::Kind::Header) {
+      inSection = SameName(line.name, section);
+    } else if (inSection && line.kind == Line::Kind::Key) {
+      const auto index = find(line.name);
+      if (index && !values[*index]) values[*index] = ValueOf(line.rest);
+    }
+  });
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value,
@@ -239,7 +229,12 @@ void IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 void IniFile::SetAll(std::string_view section, const IniKeys& keys,
                      std::span<const std::optional<IniValue>> values) {
   assert(values.size() == keys.size());
-  // The first line of each key written, in the order of the file.
+  std::vector<WrittenLine> written(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (values[i]) written[i] = WrittenLine(keys[i], *values[i]);
+
+  // The first line of each key written, in the order of the file; the others go after the
+  // last non-empty line of the first section of that name (a header ends a section).
   struct Replaced {
     size_t at;
     size_t end;  // past its LF
@@ -248,26 +243,37 @@ void IniFile::SetAll(std::string_view section, const IniKeys& keys,
   std::vector<Replaced> replaced;
   replaced.reserve(keys.size());
   std::vector<unsigned char> found(keys.size());
+  size_t newKeysAt = std::string_view::npos;
   KeyFinder find(keys);
-  ForEachKeyLine(text_, section,
-                 [&](std::string_view key, std::string_view, std::string_view line, size_t at) {
-                   const auto index = find(key);
-                   if (!index || found[*index]) return;
-                   found[*index] = 1;
-                   if (values[*index]) replaced.push_back({at, at + line.size() + 1, *index});
-                 });
-  // Only a section of that name holds keys: without one, there is nothing to replace, and the
-  // section goes at the end when it gets a key.
-  const size_t newKeysAt = NewKeysAt(text_, section);
+  bool inSection = false;
+  bool inFirstSection = false;
+  ForEachLine(text_, [&](std::string_view text, size_t at) {
+    const Line line = Parse(text);
+    const size_t end = at + text.size() + 1;
+    if (line.kind == Line::Kind::Header) {
+      inSection = SameName(line.name, section);
+      inFirstSection = inSection && newKeysAt == std::string_view::npos;
+      if (inFirstSection) newKeysAt = end;
+      return;
+    }
+    if (inFirstSection && line.kind != Line::Kind::Blank) newKeysAt = end;
+    if (!inSection || line.kind != Line::Kind::Key) return;
+    const auto index = find(line.name);
+    if (!index || found[*index]) return;
+    found[*index] = 1;
+    if (written[*index].present()) replaced.push_back({at, end, *index});
+  });
+
+  // Without a section of that name there is nothing to replace: the section goes at the end
+  // when it gets a key.
   const bool newSection = newKeysAt == std::string_view::npos;
   size_t newKeysSize = 0;
   for (size_t i = 0; i < keys.size(); ++i)
-    if (values[i] && !found[i]) newKeysSize += WrittenLine(keys[i], *values[i]).size();
+    if (!found[i]) newKeysSize += written[i].size();
   if (newSection && newKeysSize > 0) newKeysSize += section.size() + 3;
-
   size_t size = text_.size() + newKeysSize;
-  for (const Replaced& line : replaced)
-    size += WrittenLine(keys[line.key], *values[line.key]).size() - (line.end - line.at);
+  for (const Replaced& line : replaced) size += written[line.key].size() - (line.end - line.at);
+
   // The new text is made in one piece.
   std::string out(size, '\0');
   char* to = out.data();
@@ -284,7 +290,7 @@ void IniFile::SetAll(std::string_view section, const IniKeys& keys,
       to = std::copy_n("]\n", 2, to);
     }
     for (size_t i = 0; i < keys.size(); ++i)
-      if (values[i] && !found[i]) to = WrittenLine(keys[i], *values[i]).WriteTo(to);
+      if (!found[i]) to = written[i].WriteTo(to);
   };
   bool newKeysWritten = false;
   for (const Replaced& line : replaced) {
@@ -294,7 +300,7 @@ void IniFile::SetAll(std::string_view section, const IniKeys& keys,
       newKeysWritten = true;
     }
     copyTo(line.at);
-    to = WrittenLine(keys[line.key], *values[line.key]).WriteTo(to);
+    to = written[line.key].WriteTo(to);
     copied = line.end;
   }
   if (!newKeysWritten) {
