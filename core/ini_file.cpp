@@ -241,7 +241,6 @@ void IniFile::SetAll(std::string_view section, const IniKeys& keys,
     size_t key;
   };
   std::vector<Replaced> replaced;
-  replaced.reserve(keys.size());
   std::vector<unsigned char> found(keys.size());
   size_t newKeysAt = std::string_view::npos;
   KeyFinder find(keys);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace table {
@@ -70,7 +71,8 @@ class IniFile {
               std::span<const std::optional<IniValue>> values);
 
   // The file's text, LF lines, without a byte-order mark.
-  std::string Text() const { return text_; }
+  std::string Text() const& { return text_; }
+  std::string Text() && { return std::move(text_); }
 
  private:
   // The lines as Text gives them: each one ends in a LF.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "atomic_file.h"
@@ -284,7 +285,7 @@ std::string SavedSettingsText(Variant variant, std::string_view old, ProgramSett
                               bool keepPlacement) {
   SettingsRead read = ReadIniText(old);
   WriteKeys(variant, read.ini, s, keepPlacement);
-  return read.ini.Text();
+  return std::move(read.ini).Text();
 }
 
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
@@ -303,7 +304,7 @@ FileResult Settings(SettingsMode mode, Variant variant, const std::string& setti
       return FileResult::Failed(FileError(messages::kCannotWrite, backup, std::strerror(errno)));
   }
   WriteKeys(variant, read.ini, s, keepPlacement);
-  const std::string text = read.ini.Text();
+  const std::string text = std::move(read.ini).Text();
   return ReplaceFile(settingsFile, [&](int fd) { return WriteAll(fd, text); });
 }
 
