@@ -1,6 +1,8 @@
 #include "ini_file.h"
 
-#include "split.h"
+#include <algorithm>
+#include <cassert>
+#include <cstring>
 
 namespace table {
 namespace {
@@ -13,150 +15,300 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// Names compare without regard to ASCII case: they are kept in lower case.
-std::string Folded(std::string_view name) {
-  std::string folded(name);
-  for (char& c : folded)
+// Names compare without regard to ASCII case.
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void Fold(std::string& name) {
+  for (char& c : name)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return folded;
 }
 
-void AppendFolded(std::string& out, std::string_view name) {
-  for (char c : name) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::string KeyName(std::string_view section, std::string_view key) {
-  std::string name;
-  name.reserve(section.size() + 1 + key.size());
-  AppendFolded(name, section);
-  name += '\n';
-  AppendFolded(name, key);
-  return name;
-}
-
-// The section a header line opens, or nothing when the line is no header.
-std::optional<std::string_view> SectionOf(std::string_view line) {
-  line = Trim(line);
-  if (line.empty() || line.front() != '[') return std::nullopt;
-  const size_t close = line.find(']');
-  if (close == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(1, close - 1));
-}
-
-std::optional<std::string_view> KeyOf(std::string_view line) {
-  const size_t eq = line.find('=');
-  if (eq == std::string_view::npos) return std::nullopt;
-  return Trim(line.substr(0, eq));
-}
-
-}  // namespace
-
-IniFile::IniFile(std::string_view text) {
-  // Editors that add a byte-order mark without looking may have added several.
-  while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string_view> lines = SplitFields(text, '\n');
-  // The line end of the last line ends the file; it starts no empty line after it.
-  if (lines.back().empty()) lines.pop_back();
-  for (std::string_view line : lines) {
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines_.emplace_back(line);
+bool SameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && Folded(a[i]) != Folded(b[i])) return false;
   }
-  IndexLines();
+  return true;
 }
 
-void IniFile::IndexLines() {
-  std::optional<std::string> section;  // none before the first header
-  for (size_t i = 0; i < lines_.size(); ++i) {
-    if (auto name = SectionOf(lines_[i])) {
-      section = Folded(*name);
-      sections_.emplace(*section, i);
-      continue;
-    }
-    if (!section) continue;
-    if (auto k = KeyOf(lines_[i])) keys_.emplace(*section + '\n' + Folded(*k), i);
+bool ShorterOrBefore(std::string_view a, std::string_view b) {
+  return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+std::string_view TrimEnd(std::string_view s) {
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// A line as the rules read it.
+struct Line {
+  enum class Kind { Blank, Header, Key, Other };
+  Kind kind = Kind::Other;
+  std::string_view name;  // the section a header opens, or the key
+  std::string_view rest;  // what follows a key line's "="
+};
+
+// The first non-blank character tells a header; a line that is none is a key line when it has
+// a "=". Lines are read once each, so this takes no more steps than it must.
+Line Parse(std::string_view text) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p != end && IsBlank(*p)) ++p;
+  if (p == end) return {Line::Kind::Blank, {}, {}};
+  if (*p == '[') {
+    if (const auto* close = static_cast<const char*>(std::memchr(p, ']', end - p)))
+      return {Line::Kind::Header, Trim({p + 1, close}), {}};
   }
+  if (const auto* eq = static_cast<const char*>(std::memchr(p, '=', end - p)))
+    return {Line::Kind::Key, TrimEnd({p, eq}), {eq + 1, end}};
+  return {Line::Kind::Other, {}, {}};
 }
 
-void IniFile::MovedDown(size_t at) {
-  for (auto* index : {&sections_, &keys_, &insertAt_})
-    for (auto& [name, line] : *index)
-      if (line >= at) ++line;
-}
-
-long IniFile::FindKey(std::string_view section, std::string_view key) const {
-  // Looked up for every setting: the name is made in one buffer, not allocated each time.
-  thread_local std::string name;
-  name.clear();
-  AppendFolded(name, section);
-  name += '\n';
-  AppendFolded(name, key);
-  const auto found = keys_.find(name);
-  return found == keys_.end() ? -1 : static_cast<long>(found->second);
-}
-
-std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
-  const long at = FindKey(section, key);
-  if (at < 0) return std::nullopt;
-  const std::string& line = lines_[static_cast<size_t>(at)];
-  std::string_view value = Trim(std::string_view(line).substr(line.find('=') + 1));
+// A key's value as read: the blanks around it and one pair of enclosing quotes removed.
+std::string_view ValueOf(std::string_view rest) {
+  std::string_view value = Trim(rest);
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     value = value.substr(1, value.size() - 2);
   }
-  return std::string(value);
+  return value;
+}
+
+// Calls visit(line, at) for each line of a text as IniFile holds it, without its LF; `at` is
+// where the line starts in the text.
+template <typename Visit>
+void ForEachLine(std::string_view text, Visit&& visit) {
+  const char* const begin = text.data();
+  const char* const end = begin + text.size();
+  for (const char* at = begin; at != end;) {
+    const auto* lf = static_cast<const char*>(std::memchr(at, '\n', end - at));  // never null
+    visit(std::string_view(at, lf), static_cast<size_t>(at - begin));
+    at = lf + 1;
+  }
+}
+
+// Finds the keys of a section's lines one after another. Files the programs wrote hold them in
+// the table's order, so the key after the last one found is tried first.
+class KeyFinder {
+ public:
+  explicit KeyFinder(const IniKeys& keys) : keys_(keys) {}
+
+  std::optional<size_t> operator()(std::string_view key) {
+    if (next_ < keys_.size() && keys_[next_] == key) return next_++;
+    const std::optional<size_t> found = keys_.Find(key);
+    if (found) next_ = *found + 1;
+    return found;
+  }
+
+ private:
+  const IniKeys& keys_;
+  size_t next_ = 0;
+};
+
+// A key line as Set writes it: line breaks in the value become blanks, and a value that would
+// not read back as written is quoted when it may be. The default is no line.
+class WrittenLine {
+ public:
+  WrittenLine() = default;
+  WrittenLine(std::string_view key, IniValue value) : key_(key), text_(value.text), present_(true) {
+    const auto blank = [](char c) { return IsBlank(c) || c == '\r' || c == '\n'; };
+    const auto quote = [](char c) { return c == '"' || c == '\''; };
+    quoted_ = value.quoteText && !text_.empty() &&
+              (blank(text_.front()) || blank(text_.back()) || quote(text_.front()) ||
+               quote(text_.back()));
+    breaks_ =
+        text_.find('\r') != std::string_view::npos || text_.find('\n') != std::string_view::npos;
+  }
+
+  bool present() const { return present_; }
+  size_t size() const { return present_ ? key_.size() + text_.size() + (quoted_ ? 4 : 2) : 0; }
+
+  // Writes the line and its LF at `to`; returns where it ends.
+  char* WriteTo(char* to) const {
+    if (!present_) return to;
+    to = std::copy(key_.begin(), key_.end(), to);
+    *to++ = '=';
+    if (quoted_) *to++ = '"';
+    char* const value = to;
+    to = std::copy(text_.begin(), text_.end(), to);
+    if (breaks_)
+      std::replace_if(
+          value, to, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    if (quoted_) *to++ = '"';
+    *to++ = '\n';
+    return to;
+  }
+
+ private:
+  std::string_view key_;
+  std::string_view text_;
+  bool present_ = false;
+  bool quoted_ = false;
+  bool breaks_ = false;
+};
+
+}  // namespace
+
+IniKeys::IniKeys(std::span<const std::string_view> names) : names_(names.begin(), names.end()) {
+  byName_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) {
+    byName_.push_back({names_[i], i});
+    Fold(byName_.back().folded);
+    longest_ = std::max(longest_, names_[i].size());
+  }
+  std::sort(byName_.begin(), byName_.end(),
+            [](const Name& a, const Name& b) { return ShorterOrBefore(a.folded, b.folded); });
+  assert(std::adjacent_find(byName_.begin(), byName_.end(), [](const Name& a, const Name& b) {
+           return a.folded == b.folded;
+         }) == byName_.end());
+}
+
+std::optional<size_t> IniKeys::Find(std::string_view key) const {
+  if (key.size() > longest_) return std::nullopt;
+  // Folded once, into a buffer that is kept, then compared whole with each name.
+  thread_local std::string folded;
+  folded.assign(key);
+  Fold(folded);
+  const auto at = std::lower_bound(
+      byName_.begin(), byName_.end(), folded,
+      [](const Name& name, const std::string& k) { return ShorterOrBefore(name.folded, k); });
+  if (at == byName_.end() || at->folded != folded) return std::nullopt;
+  return at->index;
+}
+
+IniFile::IniFile(std::string_view text) {
+  // Editors that add a byte-order mark without looking may have added several.
+  while (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  // Most files are LF lines already, the programs' own among them.
+  if (!text.empty() && text.back() == '\n' && text.find('\r') == std::string_view::npos) {
+    text_ = text;
+    return;
+  }
+  text_.reserve(text.size() + 1);
+  // The line end of the last line ends the file; it starts no empty line after it.
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = text.find('\n', at);
+    std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    text_ += line;
+    text_ += '\n';
+    at = end == std::string_view::npos ? text.size() : end + 1;
+  }
+}
+
+std::optional<std::string> IniFile::Get(std::string_view section, std::string_view key) const {
+  std::optional<std::string_view> value;
+  GetAll(section, IniKeys({&key, 1}), {&value, 1});
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+void IniFile::GetAll(std::string_view section, const IniKeys& keys,
+                     std::span<std::optional<std::string_view>> values) const {
+  assert(values.size() == keys.size());
+  std::fill(values.begin(), values.end(), std::nullopt);
+  KeyFinder find(keys);
+  bool inSection = false;  // none before the first header
+  ForEachLine(text_, [&](std::string_view text, size_t) {
+    const Line line = Parse(text);
+    if (line.kind == Line::Kind::Header) {
+      inSection = SameName(line.name, section);
+    } else if (inSection && line.kind == Line::Kind::Key) {
+      const auto index = find(line.name);
+      if (index && !values[*index]) values[*index] = ValueOf(line.rest);
+    }
+  });
 }
 
 void IniFile::Set(std::string_view section, std::string_view key, std::string_view value,
                   bool quoteText) {
-  std::string written(value);
-  for (char& c : written) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  const bool needsQuotes =
-      quoteText && !written.empty() &&
-      (IsBlank(written.front()) || IsBlank(written.back()) || written.front() == '"' ||
-       written.front() == '\'' || written.back() == '"' || written.back() == '\'');
-  if (needsQuotes) written = "\"" + written + "\"";
-  std::string line = std::string(key) + "=" + written;
-
-  if (const long at = FindKey(section, key); at >= 0) {
-    lines_[static_cast<size_t>(at)] = std::move(line);
-    return;
-  }
-  // Append after the last non-empty line of the first section of that name.
-  const std::string folded = Folded(section);
-  const auto sectionAt = sections_.find(folded);
-  if (sectionAt == sections_.end()) {
-    sections_.emplace(folded, lines_.size());
-    lines_.push_back("[" + std::string(section) + "]");
-    keys_.emplace(KeyName(section, key), lines_.size());
-    lines_.push_back(std::move(line));
-    insertAt_[folded] = lines_.size();
-    return;
-  }
-  auto known = insertAt_.find(folded);
-  if (known == insertAt_.end()) {
-    size_t insertAt = sectionAt->second + 1;
-    for (size_t i = insertAt; i < lines_.size() && !SectionOf(lines_[i]); ++i) {
-      if (!Trim(lines_[i]).empty()) insertAt = i + 1;
-    }
-    known = insertAt_.emplace(folded, insertAt).first;
-  }
-  const size_t insertAt = known->second;
-  // A key added at the end of the file moves nothing.
-  if (insertAt < lines_.size()) MovedDown(insertAt);
-  lines_.insert(lines_.begin() + static_cast<long>(insertAt), std::move(line));
-  keys_.emplace(KeyName(section, key), insertAt);
-  insertAt_[folded] = insertAt + 1;
+  const std::optional<IniValue> written = IniValue{value, quoteText};
+  SetAll(section, IniKeys({&key, 1}), {&written, 1});
 }
 
-std::string IniFile::Text() const {
-  std::string out;
-  for (const std::string& line : lines_) {
-    out += line;
-    out += '\n';
+void IniFile::SetAll(std::string_view section, const IniKeys& keys,
+                     std::span<const std::optional<IniValue>> values) {
+  assert(values.size() == keys.size());
+  std::vector<WrittenLine> written(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (values[i]) written[i] = WrittenLine(keys[i], *values[i]);
+
+  // The first line of each key written, in the order of the file; the others go after the
+  // last non-empty line of the first section of that name (a header ends a section).
+  struct Replaced {
+    size_t at;
+    size_t end;  // past its LF
+    size_t key;
+  };
+  std::vector<Replaced> replaced;
+  std::vector<unsigned char> found(keys.size());
+  size_t newKeysAt = std::string_view::npos;
+  KeyFinder find(keys);
+  bool inSection = false;
+  bool inFirstSection = false;
+  ForEachLine(text_, [&](std::string_view text, size_t at) {
+    const Line line = Parse(text);
+    const size_t end = at + text.size() + 1;
+    if (line.kind == Line::Kind::Header) {
+      inSection = SameName(line.name, section);
+      inFirstSection = inSection && newKeysAt == std::string_view::npos;
+      if (inFirstSection) newKeysAt = end;
+      return;
+    }
+    if (inFirstSection && line.kind != Line::Kind::Blank) newKeysAt = end;
+    if (!inSection || line.kind != Line::Kind::Key) return;
+    const auto index = find(line.name);
+    if (!index || found[*index]) return;
+    found[*index] = 1;
+    if (written[*index].present()) replaced.push_back({at, end, *index});
+  });
+
+  // Without a section of that name there is nothing to replace: the section goes at the end
+  // when it gets a key.
+  const bool newSection = newKeysAt == std::string_view::npos;
+  size_t newKeysSize = 0;
+  for (size_t i = 0; i < keys.size(); ++i)
+    if (!found[i]) newKeysSize += written[i].size();
+  if (newSection && newKeysSize > 0) newKeysSize += section.size() + 3;
+  size_t size = text_.size() + newKeysSize;
+  for (const Replaced& line : replaced) size += written[line.key].size() - (line.end - line.at);
+
+  // The new text is made in one piece.
+  std::string out(size, '\0');
+  char* to = out.data();
+  size_t copied = 0;
+  const auto copyTo = [&](size_t at) {
+    to = std::copy(text_.begin() + static_cast<long>(copied), text_.begin() + static_cast<long>(at),
+                   to);
+    copied = at;
+  };
+  const auto writeNewKeys = [&] {
+    if (newSection && newKeysSize > 0) {
+      *to++ = '[';
+      to = std::copy(section.begin(), section.end(), to);
+      to = std::copy_n("]\n", 2, to);
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (!found[i]) to = written[i].WriteTo(to);
+  };
+  bool newKeysWritten = false;
+  for (const Replaced& line : replaced) {
+    if (!newKeysWritten && newKeysAt <= line.at) {
+      copyTo(newKeysAt);
+      writeNewKeys();
+      newKeysWritten = true;
+    }
+    copyTo(line.at);
+    to = written[line.key].WriteTo(to);
+    copied = line.end;
   }
-  return out;
+  if (!newKeysWritten) {
+    copyTo(newSection ? text_.size() : newKeysAt);
+    writeNewKeys();
+  }
+  copyTo(text_.size());
+  assert(to == out.data() + out.size());
+  text_ = std::move(out);
 }
 
 }  // namespace table

@@ -1,8 +1,16 @@
 #include "settings.h"
 
+#include <array>
+#include <cassert>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "atomic_file.h"
 #include "directory_entry.h"
@@ -15,6 +23,24 @@ namespace table {
 namespace {
 
 constexpr std::string_view kSection = "All";
+
+// The numbered keys' names.
+constexpr std::array<std::string_view, 10> kRecentFileKeys = {"RF0", "RF1", "RF2", "RF3", "RF4",
+                                                              "RF5", "RF6", "RF7", "RF8", "RF9"};
+constexpr std::array<std::string_view, 10> kRecentWidthsKeys = {"RW0", "RW1", "RW2", "RW3", "RW4",
+                                                                "RW5", "RW6", "RW7", "RW8", "RW9"};
+constexpr std::array<std::string_view, 10> kRecentSortKeys = {"RS0", "RS1", "RS2", "RS3", "RS4",
+                                                              "RS5", "RS6", "RS7", "RS8", "RS9"};
+constexpr std::array<std::string_view, 16> kCustomColorKeys = {
+    "CustomColorC00", "CustomColorC01", "CustomColorC02", "CustomColorC03",
+    "CustomColorC04", "CustomColorC05", "CustomColorC06", "CustomColorC07",
+    "CustomColorC08", "CustomColorC09", "CustomColorC10", "CustomColorC11",
+    "CustomColorC12", "CustomColorC13", "CustomColorC14", "CustomColorC15"};
+static_assert(kRecentFileKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RF)> &&
+              kRecentWidthsKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RW)> &&
+              kRecentSortKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RS)> &&
+              kCustomColorKeys.size() ==
+                  std::tuple_size_v<decltype(ProgramSettings::CustomColors)>);
 
 enum class Cut { Yes, Never };
 
@@ -51,8 +77,8 @@ void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
     v.Text("FindThis", s.FindThis, Cut::Yes);
     v.Text("SortOrder", s.SortOrder, Cut::Never);
     for (size_t i = 0; i < s.RF.size(); ++i) {
-      v.Text("RF" + std::to_string(i), s.RF[i], Cut::Never);
-      v.Text("RW" + std::to_string(i), s.RW[i], Cut::Never);
+      v.Text(kRecentFileKeys[i], s.RF[i], Cut::Never);
+      v.Text(kRecentWidthsKeys[i], s.RW[i], Cut::Never);
     }
     v.Number("FontSize", s.FontSize);
     v.Number("FontAttr", s.FontAttr);
@@ -65,47 +91,106 @@ void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
   v.Number("EWidth", s.EWidth);
   v.Number("EHeight", s.EHeight);
   if (variant == Variant::Plankwright) v.Number("ETopTB", s.ETopTB);
-  for (size_t i = 0; i < s.CustomColors.size(); ++i) {
-    char key[40];  // room for any size_t, which the compiler cannot rule out
-    std::snprintf(key, sizeof key, "CustomColorC%02zu", i);
-    v.Number(key, s.CustomColors[i]);
-  }
+  for (size_t i = 0; i < s.CustomColors.size(); ++i)
+    v.Number(kCustomColorKeys[i], s.CustomColors[i]);
   if (variant == Variant::Plankwright) {
-    for (size_t i = 0; i < s.RS.size(); ++i) v.Text("RS" + std::to_string(i), s.RS[i], Cut::Never);
+    for (size_t i = 0; i < s.RS.size(); ++i) v.Text(kRecentSortKeys[i], s.RS[i], Cut::Never);
   }
 }
 
-struct Reader {
-  const IniFile& ini;
+// The names ForEachKey walks.
+struct KeyNames {
+  std::vector<std::string_view> names;
 
-  void Number(const std::string& key, int32_t& value) const {
-    if (auto text = ini.Get(kSection, key)) {
-      CutToUtf16Units(*text, kSettingTextLimit);
-      value = NumericValueInt32(*text);
-    }
+  void Number(std::string_view key, int32_t&) { names.push_back(key); }
+  void Text(std::string_view key, std::string&, Cut) { names.push_back(key); }
+};
+
+IniKeys KeysWalked(Variant variant) {
+  ProgramSettings unused;
+  KeyNames keys;
+  ForEachKey(variant, unused, keys);
+  return IniKeys(keys.names);
+}
+
+// Every key of a program, in the order ForEachKey walks them, made once: a read or a save
+// then finds all of them in one pass over the file.
+const IniKeys& KeysOf(Variant variant) {
+  static const IniKeys zellom = KeysWalked(Variant::Zellom);
+  static const IniKeys plankwright = KeysWalked(Variant::Plankwright);
+  return variant == Variant::Zellom ? zellom : plankwright;
+}
+
+// Takes the values of the keys, found in one pass over the file, as ForEachKey walks them.
+struct Reader {
+  const IniKeys& keys;
+  std::span<const std::optional<std::string_view>> values;
+  size_t next = 0;
+
+  const std::optional<std::string_view>& ValueOf(std::string_view key) {
+    assert(keys[next] == key);
+    (void)key;
+    return values[next++];
   }
-  void Text(const std::string& key, std::string& value, Cut cut) const {
-    if (auto text = ini.Get(kSection, key)) {
-      if (cut == Cut::Yes) CutToUtf16Units(*text, kSettingTextLimit);
-      value = std::move(*text);
-    }
+  void Number(std::string_view key, int32_t& value) {
+    if (const auto& text = ValueOf(key))
+      value = NumericValueInt32(CutToUtf16Units(*text, kSettingTextLimit));
+  }
+  void Text(std::string_view key, std::string& value, Cut cut) {
+    if (const auto& text = ValueOf(key))
+      value = cut == Cut::Yes ? CutToUtf16Units(*text, kSettingTextLimit) : *text;
   }
 };
 
-struct Writer {
-  IniFile& ini;
-  bool keepPlacement;
+// A number as the programs write it, made in `buffer`: its digits after a blank, or after its
+// minus sign (" 200", "-8"); reading trims the blank.
+using NumberBuffer = std::array<char, 12>;
+std::string_view WrittenNumber(int32_t value, NumberBuffer& buffer) {
+  buffer[0] = value < 0 ? '-' : ' ';
+  const int64_t magnitude = value < 0 ? -int64_t{value} : value;
+  const char* end = std::to_chars(buffer.data() + 1, buffer.data() + buffer.size(), magnitude).ptr;
+  return {buffer.data(), static_cast<size_t>(end - buffer.data())};
+}
 
-  void Number(const std::string& key, int32_t& value) const {
+// Gives the values of the keys as ForEachKey walks them, to be written in one pass.
+struct Writer {
+  Writer(const IniKeys& keys, bool keepPlacement)
+      : keys(keys), keepPlacement(keepPlacement), values(keys.size()), numbers(keys.size()) {}
+
+  const IniKeys& keys;
+  bool keepPlacement;
+  std::vector<std::optional<IniValue>> values;
+  std::vector<NumberBuffer> numbers;  // the written numbers, which `values` point into
+  size_t next = 0;
+
+  std::optional<IniValue>& ValueOf(std::string_view key) {
+    assert(keys[next] == key);
+    (void)key;
+    return values[next++];
+  }
+  void Number(std::string_view key, int32_t& value) {
+    NumberBuffer& buffer = numbers[next];
+    std::optional<IniValue>& written = ValueOf(key);
     if (keepPlacement && (key == "Left" || key == "Top" || key == "Width" || key == "Height"))
       return;
-    // Numbers keep the blank of their written form (" 200"); reading trims it.
-    ini.Set(kSection, key, NumberToText(value), /*quoteText=*/false);
+    written = IniValue{WrittenNumber(value, buffer), /*quoteText=*/false};
   }
-  void Text(const std::string& key, std::string& value, Cut) const {
-    ini.Set(kSection, key, value);
-  }
+  void Text(std::string_view key, std::string& value, Cut) { ValueOf(key) = IniValue{value}; }
 };
+
+void ReadKeys(Variant variant, const IniFile& ini, ProgramSettings& s) {
+  const IniKeys& keys = KeysOf(variant);
+  std::vector<std::optional<std::string_view>> values(keys.size());
+  ini.GetAll(kSection, keys, values);
+  ForEachKey(variant, s, Reader{keys, values});
+}
+
+void WriteKeys(Variant variant, IniFile& ini, ProgramSettings& s, bool keepPlacement) {
+  const IniKeys& keys = KeysOf(variant);
+  Writer writer(keys, keepPlacement);
+  ForEachKey(variant, s, writer);
+  ini.SetAll(kSection, keys, writer.values);
+}
 
 // Larger than any settings file the programs write (a few column widths texts).
 constexpr int64_t kSettingsFileLimit = int64_t{16} << 20;
@@ -155,7 +240,9 @@ ProgramSettings DefaultSettings(Variant variant) {
   return s;
 }
 
-void CutToUtf16Units(std::string& text, size_t units) {
+std::string_view CutToUtf16Units(std::string_view text, size_t units) {
+  // No character takes more UTF-16 units than it has bytes.
+  if (text.size() <= units) return text;
   size_t used = 0;
   size_t i = 0;
   while (i < text.size()) {
@@ -180,21 +267,25 @@ void CutToUtf16Units(std::string& text, size_t units) {
     used += cost;
     i += length;
   }
-  text.resize(i);
+  return text.substr(0, i);
+}
+
+void CutToUtf16Units(std::string& text, size_t units) {
+  text.resize(CutToUtf16Units(std::string_view(text), units).size());
 }
 
 bool GetSettingsText(Variant variant, std::string_view text, ProgramSettings& s) {
   const SettingsRead read = ReadIniText(text);
   if (!read.problem.empty()) return false;
-  ForEachKey(variant, s, Reader{read.ini});
+  ReadKeys(variant, read.ini, s);
   return true;
 }
 
 std::string SavedSettingsText(Variant variant, std::string_view old, ProgramSettings& s,
                               bool keepPlacement) {
   SettingsRead read = ReadIniText(old);
-  ForEachKey(variant, s, Writer{read.ini, keepPlacement});
-  return read.ini.Text();
+  WriteKeys(variant, read.ini, s, keepPlacement);
+  return std::move(read.ini).Text();
 }
 
 FileResult Settings(SettingsMode mode, Variant variant, const std::string& settingsFile,
@@ -203,7 +294,7 @@ FileResult Settings(SettingsMode mode, Variant variant, const std::string& setti
   if (mode == SettingsMode::Get) {
     if (!read.problem.empty())
       return FileResult::Failed(SettingsFileError(settingsFile, read.problem));
-    ForEachKey(variant, s, Reader{read.ini});
+    ReadKeys(variant, read.ini, s);
     return FileResult::Ok();
   }
   // What could not be read is not written over: it moves aside, whole, first.
@@ -212,8 +303,8 @@ FileResult Settings(SettingsMode mode, Variant variant, const std::string& setti
     if (std::rename(settingsFile.c_str(), backup.c_str()) != 0)
       return FileResult::Failed(FileError(messages::kCannotWrite, backup, std::strerror(errno)));
   }
-  ForEachKey(variant, s, Writer{read.ini, keepPlacement});
-  const std::string text = read.ini.Text();
+  WriteKeys(variant, read.ini, s, keepPlacement);
+  const std::string text = std::move(read.ini).Text();
   return ReplaceFile(settingsFile, [&](int fd) { return WriteAll(fd, text); });
 }
 

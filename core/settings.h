@@ -101,5 +101,7 @@ std::string SettingsFileError(const std::string& path, const std::string& reason
 
 // Cuts UTF-8 `text` to at most `units` UTF-16 units, never inside a character.
 void CutToUtf16Units(std::string& text, size_t units);
+// The start of `text` that cutting it would keep.
+std::string_view CutToUtf16Units(std::string_view text, size_t units);
 
 }  // namespace table

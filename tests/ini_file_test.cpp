@@ -44,6 +44,38 @@ TEST(IniFile, WritesInPlaceOrAtTheEndOfTheSection) {
   EXPECT_EQ(ini.Text(), "[All]\na=10\nC=3\n\n[Other]\nB=2\n[New]\nD=4\n");
 }
 
+// Many keys read and written in one pass give what one key at a time gives: replaced where
+// their first line is (in a later section of the name too), the others after the last
+// non-empty line of the first section, in the order given; a key without a value is left.
+TEST(IniFile, AllKeysAtOnceActAsOneAtATime) {
+  const std::string_view names[] = {"B", "a", "Z", "New", "Kept"};
+  const IniKeys keys(names);
+  const std::optional<IniValue> values[] = {IniValue{"2"}, IniValue{" 1", false}, IniValue{"z\nz"},
+                                            IniValue{" n"}, std::nullopt};
+  const char* const texts[] = {
+      "",
+      "[All]\nA=old\n\n[Other]\nB=x\n[all]\nb=old\nA=second\nKept=k\n\n",
+      "x=1\n[All]\n; note\n  \n[All]\nZ=\n",
+      "[Other]\nNew=1\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    IniFile one(text);
+    for (size_t i = 0; i < keys.size(); ++i)
+      if (values[i]) one.Set("ALL", keys[i], values[i]->text, values[i]->quoteText);
+    IniFile all(text);
+    all.SetAll("ALL", keys, values);
+    EXPECT_EQ(all.Text(), one.Text());
+
+    std::optional<std::string_view> read[std::size(names)];
+    all.GetAll("all", keys, read);
+    for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(read[i], all.Get("all", keys[i])) << i;
+  }
+  IniFile ini("[Other]\nk=v\n[All]\nA=1\n\n");
+  ini.SetAll("All", keys, values);
+  EXPECT_EQ(ini.Text(), "[Other]\nk=v\n[All]\na= 1\nB=2\nZ=z z\nNew=\" n\"\n\n");
+}
+
 TEST(IniFile, ValuesThatWouldChangeOnReadingAreQuoted) {
   IniFile ini;
   for (const std::string value : {" ", " lead", "trail ", "\"q\"", "'", "plain", "two\nlines"}) {

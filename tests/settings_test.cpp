@@ -130,6 +130,19 @@ TEST(Settings, RoundTripKeepsEveryValue) {
   }
 }
 
+TEST(Settings, NumbersAreWrittenAfterABlankOrTheirMinusSign) {
+  ProgramSettings s = DefaultSettings(Variant::Zellom);
+  s.Left = 0;
+  s.Top = -2147483647 - 1;
+  s.Width = 2147483647;
+  s.Height = -8;
+  const std::string text = SavedSettingsText(Variant::Zellom, "", s);
+  for (const char* line :
+       {"\nLeft= 0\n", "\nTop=-2147483648\n", "\nWidth= 2147483647\n", "\nHeight=-8\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(Settings, MaximisedWindowKeepsThePlacementInTheFile) {
   TempFolder folder;
   const std::string path = folder.File("z.ini");
