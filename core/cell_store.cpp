@@ -252,10 +252,14 @@ bool CellStore::ConvertToShortRows(int32_t cols) {
   return true;
 }
 
+void CellStore::ForgetRecordsKeepingOrigins() {
+  for (int32_t r = 1; r <= rows_ && spans_.size() != 0; ++r) ForgetRecord(r);
+}
+
 bool CellStore::ResizeColumns(int32_t cols) {
   if (cols == cols_) return true;
   // Every record now reads as fewer or more fields than its row has.
-  ForgetRecords();
+  ForgetRecordsKeepingOrigins();
   if (shortRows_) {
     if (cols < cols_) {
       // Cells cut off must not come back if the row is widened again.
@@ -366,7 +370,7 @@ void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
 bool CellStore::InsertColumns(int32_t at, int32_t count) {
   const int64_t newCols = int64_t{cols_} + count;
   if (newCols > INT32_MAX) return false;
-  ForgetRecords();
+  ForgetRecordsKeepingOrigins();
   if (shortRows_) {
     if (static_cast<uint64_t>(newCols) > kMaxShortRowWidth) return false;
     // Only rows that reach column `at` change; they are copied once into a new pool, which
@@ -426,7 +430,7 @@ bool CellStore::InsertColumns(int32_t at, int32_t count) {
 }
 
 void CellStore::DeleteColumns(int32_t at, int32_t count) {
-  ForgetRecords();
+  ForgetRecordsKeepingOrigins();
   const uint64_t head = static_cast<uint64_t>(at - 1);
   const uint64_t cut = head + static_cast<uint64_t>(count);
   if (shortRows_) {

@@ -93,33 +93,43 @@ class CellStore {
   // cells are still exactly what those bytes read as, so that the writer can give the bytes
   // back as they were. Kept per row (8 bytes) and moved with the row; any handle set in the row
   // forgets it, and so does every change of the column count.
-  //   bits 0-39   offset into the content arena
+  //   bits 0-38   offset into the content arena (a record starts in its first 512 GB)
+  //   bit 39      set once the row no longer reads as its record (forgotten)
   //   bits 40-63  length, never 0 for a record kept
-  // 0 means the row has no record: it was made, changed or read from no file.
+  // 0 means the row has no record: it was made, changed or read from no file. A forgotten
+  // record is still the row's origin (RowOrigin): the record it was read from, by which the
+  // recovery journal finds the row again in a file changed since.
   using RecordSpan = uint64_t;
   static constexpr uint64_t kMaxRecordLength = (uint64_t{1} << 24) - 1;
+  static constexpr uint64_t kMaxRecordOffset = (uint64_t{1} << 39) - 1;
   static constexpr RecordSpan MakeRecordSpan(uint64_t offset, uint64_t length) {
-    return offset > kMaxContentOffset || length == 0 || length > kMaxRecordLength
+    return offset > kMaxRecordOffset || length == 0 || length > kMaxRecordLength
                ? 0
                : offset | (length << kLengthShift);
   }
   static std::string_view::size_type RecordLength(RecordSpan s) { return s >> kLengthShift; }
-  static uint64_t RecordOffset(RecordSpan s) { return s & kOffsetMask; }
+  static uint64_t RecordOffset(RecordSpan s) { return s & kMaxRecordOffset; }
   // `spans` holds one RecordSpan per row; taken once the loader has set every handle.
   void AdoptRecordSpans(ByteBuffer spans) { spans_ = std::move(spans); }
   bool HasRecordSpans() const { return spans_.size() != 0; }
   RecordSpan RowRecord(int32_t row) const {
-    return spans_.size() == 0 ? 0 : recordSpans()[row - 1];
+    if (spans_.size() == 0) return 0;
+    const RecordSpan s = recordSpans()[row - 1];
+    return (s & kForgottenBit) != 0 ? 0 : s;
   }
   // The bytes of a row's record; empty when it has none.
-  std::string_view RecordBytes(int32_t row) const {
-    const RecordSpan s = RowRecord(row);
-    return {content_.data() + RecordOffset(s), RecordLength(s)};
+  std::string_view RecordBytes(int32_t row) const { return SpanBytes(RowRecord(row)); }
+  // The bytes of the record the row was read from, forgotten or not; empty for a row read from
+  // no record.
+  std::string_view OriginBytes(int32_t row) const {
+    return spans_.size() == 0 ? std::string_view()
+                              : SpanBytes(recordSpans()[row - 1] & ~kForgottenBit);
   }
   void ForgetRecord(int32_t row) {
-    if (spans_.size() != 0) recordSpans()[row - 1] = 0;
+    if (spans_.size() != 0 && recordSpans()[row - 1] != 0) recordSpans()[row - 1] |= kForgottenBit;
   }
-  // Every row forgets its record (a conversion of every cell to another code page).
+  // Every row forgets its record and its origin (a conversion of every cell to another code
+  // page).
   void ForgetRecords() { spans_ = ByteBuffer(); }
 
   // How many of a row's cells may be non-empty: Cols() in the dense layout, the row's width
@@ -214,9 +224,15 @@ class CellStore {
   static constexpr int kLengthShift = 40;
   static constexpr uint64_t kLongLength = (uint64_t{1} << 23) - 1;
   static constexpr uint64_t kArenaBit = uint64_t{1} << 63;
+  static constexpr uint64_t kForgottenBit = uint64_t{1} << 39;
   static constexpr int kWidthShift = 40;
   static constexpr uint64_t kStartMask = (uint64_t{1} << kWidthShift) - 1;
 
+  std::string_view SpanBytes(RecordSpan s) const {
+    return {content_.data() + RecordOffset(s), RecordLength(s)};
+  }
+  // Every row forgets its record and keeps its origin (a change of the column count).
+  void ForgetRecordsKeepingOrigins();
   size_t Index(int32_t col, int32_t row) const {
     return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) + static_cast<size_t>(col - 1);
   }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "code_page_conversion.h"
+#include "delimiter.h"
 #include "file_bytes.h"
 #include "journal_keeper.h"
 #include "journal_recovery.h"
@@ -53,8 +54,8 @@ void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
   (void)FillSampleData(t, FindWordList(rules.programFolder, rules.wordListFolder));
   MarkClean(t);
   // The sample comes from no file, even where it stands in for one that is gone (its name and
-  // stamp stay): nothing of it is journaled, or a journal would offer it for that file.
-  if (JournalKeeper* journal = host.Journal()) journal->Discard();
+  // stamp stay): its changes go into an untitled journal, never into one for that file.
+  if (JournalKeeper* journal = host.Journal()) journal->RestartUntitled(t);
 }
 
 void WatchIfMonitoring(DocumentHost& host) {
@@ -77,6 +78,7 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
   t.Dirty = loaded.Dirty;
   t.FileStamp = loaded.FileStamp;
   t.Delimiter = loaded.Delimiter;
+  t.DecimalComma = loaded.DecimalComma;
   t.CodePage = loaded.CodePage;
   t.LineEnd = loaded.LineEnd;
   t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);
@@ -178,7 +180,12 @@ void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile) {
   t.FileName = startFile;
   // A file too big to take in leaves no table at all: the sample stands in, under no name.
-  if (!IsExistingFile(t.FileName) || LoadNamedFile(host, t, rules, "", false) != Loaded::Replaced)
+  if (IsExistingFile(t.FileName) && LoadNamedFile(host, t, rules, "", false) == Loaded::Replaced)
+    return;
+  FillSample(host, t, rules);
+  // With no file to open, the changes a window without a file did not save are offered.
+  if (JournalKeeper* journal = host.Journal();
+      journal != nullptr && OfferUntitledJournal(host, t, *journal) == RecoveryOutcome::Failed)
     FillSample(host, t, rules);
 }
 
@@ -195,7 +202,9 @@ bool ConfirmDiscard(DocumentHost& host, Table& t, const DocumentRules& rules,
   if (t.Dirty == 0) return true;
   switch (host.AskSaveChanges(document_texts::kSaveChanges, std::string(question.caption))) {
     case SaveAnswer::Yes:
-      return question.yesAsksForName ? SaveFileAs(host, t, rules) : SaveCurrentFile(host, t);
+      // A table with no file (the sample) has no name to save to yet.
+      return question.yesAsksForName || t.FileName.empty() ? SaveFileAs(host, t, rules)
+                                                           : SaveCurrentFile(host, t);
     case SaveAnswer::No:
       if (JournalKeeper* journal = host.Journal()) journal->Discard();
       return true;
@@ -286,18 +295,27 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
   // Only the file the table came from is measured against FileStamp; the question comes
   // before anything of the table changes.
   if (*chosen == t.FileName && !ConfirmOverwrite(host, t)) return false;
+  // Both questions come before anything of the table changes, so that either may cancel.
+  std::optional<AnsiCodePage> page = t.CodePage;
   if (t.CodePage != AnsiCodePage::Utf8) {
-    const std::optional<AnsiCodePage> page = host.ChooseSaveCodePage(t.CodePage);
+    page = host.ChooseSaveCodePage(t.CodePage);
     if (!page) return false;
-    if (*page == AnsiCodePage::Utf8) {
-      const AnsiCodePage from = t.CodePage;
-      if (!ConvertToUtf8(t)) {
-        host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
-        return false;
-      }
-      host.TableReencoded(from);
-    }
   }
+  char delimiter = t.Delimiter;
+  if (const std::optional<char> offered = OfferedDelimiter(t.Delimiter, t.FileName, *chosen)) {
+    const std::optional<char> answer = host.ChooseSaveDelimiter(t.Delimiter, *offered);
+    if (!answer) return false;
+    delimiter = *answer;
+  }
+  if (*page != t.CodePage) {
+    const AnsiCodePage from = t.CodePage;
+    if (!ConvertToUtf8(t)) {
+      host.ShowError(messages::kNotEnoughMemoryToConvert, document_texts::kFileErrorCaption);
+      return false;
+    }
+    host.TableReencoded(from);
+  }
+  UseDelimiter(t, delimiter);
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);

@@ -89,6 +89,14 @@ class DocumentHost {
   // code page the file is written in, `own` (the default) or UTF-8; nothing cancels the
   // Save As. UTF-8 re-encodes the table, so only the user's explicit choice gives it.
   virtual std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) { return own; }
+  // Save As to a name whose ending asks for `ending`, for a table written with `own` (see
+  // OfferedDelimiter): the delimiter the file is written with, `own` or `ending` (the default,
+  // as the ending says); nothing cancels the Save As. A window asks once and keeps the answer
+  // for the rest of its run.
+  virtual std::optional<char> ChooseSaveDelimiter(char own, char ending) {
+    (void)own;
+    return ending;
+  }
   // The table's cells were re-encoded from `from` into its new code page: where the host keeps
   // cell bytes of its own (an edit's original text), it re-encodes them too.
   virtual void TableReencoded(AnsiCodePage from) { (void)from; }
@@ -120,7 +128,8 @@ struct DocumentRules {
 // How a save question is asked and what its answers do.
 struct SaveQuestion {
   std::string_view caption = document_texts::kSaveFileCaption;
-  // Yes saves under FileName, or first asks for a name (Save As).
+  // Yes saves under FileName, or first asks for a name (Save As), as it always does for a
+  // table with no FileName.
   bool yesAsksForName = false;
   // Whether Cancel stops the command or lets it go on as No does.
   bool cancelStops = true;
@@ -143,7 +152,9 @@ std::string DocumentTitle(const DocumentRules& rules, const Table& t);
 // Sets FileName to `startFile` and loads it, or fills t with the sample table when it names
 // no existing file (FileName then keeps the missing name, the title and the file watch are
 // not touched) or names one too big to take in (FileName is then emptied, so that no save
-// writes the sample over it). The caller shows the table afterwards.
+// writes the sample over it). In place of the sample, the unsaved changes of a table without
+// a file that a window left in an untitled journal are offered (OfferUntitledJournal): on Yes
+// they are shown untitled and changed. The caller shows the table afterwards.
 void StartUpDocument(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& startFile);
 

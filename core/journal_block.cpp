@@ -8,6 +8,7 @@
 
 #include "journal_encoding.h"
 #include "parallel.h"
+#include "record_hash.h"
 #include "recovery_journal.h"
 
 namespace table {
@@ -38,8 +39,8 @@ uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
 // a time: most of a large block's cost is here.
 class BlockEncoder {
  public:
-  BlockEncoder(const CellStore& cells, bool fileCells, size_t limit)
-      : cells_(cells), fileCells_(fileCells), limit_(limit) {}
+  BlockEncoder(const CellStore& cells, bool fileCells, bool origins, size_t limit)
+      : cells_(cells), fileCells_(fileCells), origins_(origins), limit_(limit) {}
 
   // The record; how many runs of texts it holds goes to `textRuns`.
   void Encode(std::string& out, int32_t firstCol, int32_t lastCol, BlockRows rows, bool byColumns,
@@ -63,7 +64,10 @@ class BlockEncoder {
       i = j;
     }
     PatchU32(out, runCountAt, rowRuns);
-    if (out.size() > limit_) throw std::length_error(kTooLarge);
+    if (out.size() + (origins_ ? rows.size() * 8 : 0) > limit_) throw std::length_error(kTooLarge);
+    PutU32(out, origins_ ? static_cast<uint32_t>(rows.size()) : 0);
+    if (origins_)
+      for (const int32_t row : rows) PutU64(out, RowOrigin(cells_, row));
     at_ = out.size();
     cellCount_ = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
     grown_ = false;
@@ -117,10 +121,12 @@ class BlockEncoder {
 
   void EndFileRun() {
     if (fileRunAt_ == std::string::npos) return;
-    const size_t listAt = fileRunAt_ + 16;
+    const size_t listAt = fileRunAt_ + 24;
     char* base = out_->data();
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 8; ++i) {
       base[fileRunAt_ + i] = static_cast<char>(((fileCount_ | kFileRunBit) >> (8 * i)) & 0xFF);
+      base[fileRunAt_ + 16 + i] = static_cast<char>((fileHash_ >> (8 * i)) & 0xFF);
+    }
     const uint64_t listBytes = at_ - listAt - 4;
     if (listBytes > UINT32_MAX) throw std::length_error(kTooLarge);
     for (int i = 0; i < 4; ++i) base[listAt + i] = static_cast<char>((listBytes >> (8 * i)) & 0xFF);
@@ -137,17 +143,20 @@ class BlockEncoder {
     if (repeat == 1 && fileCells_ && CellStore::InContent(h)) {
       const uint64_t offset = CellStore::ContentOffset(h);
       const uint64_t length = CellStore::ContentLength(h);
-      char* p = Room(40);
+      char* p = Room(48);
       if (fileRunAt_ == std::string::npos) {
         // A long list is split so that its length fits its field.
         fileRunAt_ = at_;
         fileCount_ = 0;
         fileEnd_ = offset;
+        fileHash_ = kRecordHashSeed;
         p = Put64(p, 0);
         p = Put64(p, offset);
-        p += 4;
+        p += 12;  // the hash and the list's length, once they are known
         ++textRuns_;
       }
+      // What a restore onto a changed file checks before it takes these places for cells.
+      fileHash_ = RecordHash({cells_.Content() + offset, length}, fileHash_);
       p = PutVarint(p, ZigZag(static_cast<int64_t>(offset - fileEnd_)));
       p = PutVarint(p, length);
       at_ = static_cast<size_t>(p - out_->data());
@@ -170,6 +179,7 @@ class BlockEncoder {
 
   const CellStore& cells_;
   const bool fileCells_;
+  const bool origins_;
   const size_t limit_;
   std::string* out_ = nullptr;
   size_t at_ = 0;
@@ -181,14 +191,15 @@ class BlockEncoder {
   size_t fileRunAt_ = std::string::npos;
   uint64_t fileCount_ = 0;
   uint64_t fileEnd_ = 0;
+  uint64_t fileHash_ = 0;
 };
 
 // One slice's record: row by row, or column by column when that is much shorter (a block
 // filled down repeats down its columns).
 // `continued`: another slice of the block follows.
 void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                 BlockRows rows, bool continued, bool fileCells, size_t limit) {
-  BlockEncoder encoder(cells, fileCells, limit);
+                 BlockRows rows, bool continued, bool fileCells, bool origins, size_t limit) {
+  BlockEncoder encoder(cells, fileCells, origins, limit);
   const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
   uint64_t byRows = cellCount;
   bool fitByRows = true;
@@ -208,9 +219,26 @@ void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int
 
 }  // namespace
 
+uint64_t RowOrigin(const CellStore& cells, int32_t row) {
+  const std::string_view origin = cells.OriginBytes(row);
+  return origin.empty() ? 0 : RecordHash(origin);
+}
+
+std::vector<uint64_t> RowOrigins(const CellStore& cells, const BlockRows& rows) {
+  std::vector<uint64_t> origins(rows.size());
+  constexpr size_t kRowsPerSlice = size_t{1} << 16;
+  const int slices = ThreadsFor(rows.size() * 64, kRowsPerSlice * 64);
+  RunParallel(slices, [&](int k) {
+    const size_t from = rows.size() * static_cast<size_t>(k) / static_cast<size_t>(slices);
+    const size_t to = rows.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
+    for (size_t i = from; i < to; ++i) origins[i] = RowOrigin(cells, rows[i]);
+  });
+  return origins;
+}
+
 std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firstCol,
                                             int32_t lastCol, BlockRows storageRows, bool fileCells,
-                                            size_t limit) {
+                                            bool origins, size_t limit) {
   if (storageRows.empty() || firstCol > lastCol) return {};
   const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size();
   constexpr uint64_t kCellsPerSlice = uint64_t{1} << 20;
@@ -223,7 +251,7 @@ std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firs
     const size_t to = storageRows.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
     try {
       EncodeSlice(records[static_cast<size_t>(k)], cells, firstCol, lastCol,
-                  storageRows.subspan(from, to - from), k + 1 < slices, fileCells, limit);
+                  storageRows.subspan(from, to - from), k + 1 < slices, fileCells, origins, limit);
     } catch (const std::length_error&) {
       failed[static_cast<size_t>(k)] = 1;
     } catch (const std::bad_alloc&) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "program_folder.h"
+#include "untitled_journal.h"
 
 namespace table {
 namespace {
@@ -100,6 +101,7 @@ void JournalKeeper::DropLocked() {
   inherited_ = false;
   reported_ = false;
   journaledOrder_ = JournaledOrder::Identity;
+  untitledStart_ = nullptr;
   rowChangeTable_ = nullptr;
 }
 
@@ -115,9 +117,10 @@ bool JournalKeeper::Claim(const std::string& tablePath) {
   return ClaimLocked(JournalPathFor(tablePath));
 }
 
-void JournalKeeper::StartLocked(const Table& t, bool loaded) {
+void JournalKeeper::StartLocked(const Table& t, bool loaded, bool origins) {
   DropLocked();
   fileCells_ = loaded;
+  origins_ = origins;
   if (t.FileName.empty() || !t.FileStamp.exists) {
     lock_.Release();
     return;
@@ -137,15 +140,16 @@ void JournalKeeper::StartLocked(const Table& t, bool loaded) {
 
 void JournalKeeper::Restart(const Table& t, bool loaded) {
   std::lock_guard lock(lifeMutex_);
-  StartLocked(t, loaded);
+  StartLocked(t, loaded, loaded);
 }
 
 void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
                             std::span<const JournalRecord* const> records) {
   {
     std::lock_guard lock(lifeMutex_);
-    // Onto a file changed since, the journal's file cells would name other bytes.
-    StartLocked(t, JournalMatchesFile(header, t.FileStamp));
+    // Onto a file changed since, the journal's file cells would name other bytes. The rows'
+    // origins are the loaded file's records either way: a restore finds them by their bytes.
+    StartLocked(t, JournalMatchesFile(header, t.FileStamp), true);
     if (!writer_) return;
     header_ = header;
     inherited_ = true;
@@ -154,6 +158,73 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
     journaledOrder_ = JournaledOrder::Unknown;
   }
   Wake();
+}
+
+std::string JournalKeeper::UntitledJournalPath(int slot) const {
+  return folder_ + "untitled-" + std::to_string(slot) + ".journal";
+}
+
+void JournalKeeper::RestartUntitled(const Table& t) {
+  std::lock_guard lock(lifeMutex_);
+  DropLocked();
+  fileCells_ = false;
+  origins_ = false;
+  path_.clear();
+  for (int slot = 1; slot <= kUntitledSlots && path_.empty(); ++slot) {
+    const std::string path = UntitledJournalPath(slot);
+    // A journal there is another window's, live, or a leftover that waits for the next start.
+    if (ClaimLocked(path) && !ReadDirectoryEntry(path).exists) path_ = path;
+  }
+  if (path_.empty()) {
+    lock_.Release();
+    ReportLocked("every untitled journal in " + folder_ + " is in use");
+    return;
+  }
+  header_ = JournalHeader{};
+  header_.codePage = t.CodePage;
+  header_.startedNs = NowNs();
+  writer_ = std::make_unique<JournalWriter>();
+  untitledStart_ = &t;
+}
+
+void JournalKeeper::RestartUntitled(const std::string& path, const JournalHeader& header,
+                                    std::span<const JournalRecord* const> records) {
+  {
+    std::lock_guard lock(lifeMutex_);
+    DropLocked();
+    fileCells_ = false;
+    origins_ = false;
+    path_ = path;
+    if (!ClaimLocked(path_)) return;
+    header_ = header;
+    inherited_ = true;
+    writer_ = std::make_unique<JournalWriter>();
+    for (const JournalRecord* record : records) writer_->AppendRecord(*record);
+    journaledOrder_ = JournaledOrder::Unknown;
+  }
+  Wake();
+}
+
+std::string JournalKeeper::ClaimLeftUntitled() {
+  std::lock_guard lock(lifeMutex_);
+  for (int slot = 1; slot <= kUntitledSlots; ++slot) {
+    const std::string path = UntitledJournalPath(slot);
+    if (ReadDirectoryEntry(path).exists && ClaimLocked(path)) return path;
+  }
+  lock_.Release();
+  return {};
+}
+
+bool JournalKeeper::StartUntitledNow() {
+  if (untitledStart_ == nullptr) return false;
+  // Under the lock, so that the file is never made with a part of the table's start.
+  std::lock_guard lock(lifeMutex_);
+  const Table& t = *untitledStart_;
+  untitledStart_ = nullptr;
+  // A conversion to UTF-8 may be the first change.
+  header_.codePage = t.CodePage;
+  AppendUntitledStart(*writer_, t);
+  return true;
 }
 
 void JournalKeeper::Discard() {
@@ -215,7 +286,10 @@ bool JournalKeeper::FlushLocked() {
 
 void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
   ++changeCount_;
-  if (writer_) writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow));
+  if (StartUntitledNow()) return;
+  if (writer_)
+    writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow),
+                        origins_ ? RowOrigin(t.D, storageRow) : 0);
 }
 
 namespace {
@@ -250,21 +324,23 @@ std::optional<StoredBlock> StoredBlockOf(const Table& t, int32_t firstCol, int32
 void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol,
                                  int32_t firstRow, int32_t lastRow) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
-    writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_);
+    writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_, origins_);
 }
 
 void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
                                 int32_t lastRow, std::string_view text) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
-    writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text);
+    writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text,
+                               origins_ ? &t.D : nullptr);
 }
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {
-  if (!writer_) return;
+  // An untitled table's start, made after the change, is in the order the change left.
+  if (!writer_ || untitledStart_ != nullptr) return;
   rowChangeTable_ = &t;
   // Only a sort's order is written out; the identity is a marker of no size.
   if (IsIdentity(t.DX)) {
@@ -281,7 +357,7 @@ void JournalKeeper::RowOrderInEffect(const Table& t) {
 
 void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   writer_->AppendShapeChange(change, insertedTitle);
   // The replay makes the same change to the same order, and so reaches the table's order.
   // Unsorted, a row change leaves the identity as it is.
@@ -294,12 +370,13 @@ void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view ins
 
 void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
   ++changeCount_;
+  if (StartUntitledNow()) return;
   if (writer_) writer_->AppendTitle(col, t.HeaderTitles[static_cast<size_t>(col)]);
 }
 
 void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
   ++changeCount_;
-  if (!writer_) return;
+  if (!writer_ || StartUntitledNow()) return;
   writer_->AppendRowOrder(order.subspan(1));
   // The replay of a kept order ends unsorted, as the table does.
   journaledOrder_ = JournaledOrder::Identity;
@@ -307,6 +384,7 @@ void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
 
 void JournalKeeper::ReencodedToUtf8() {
   ++changeCount_;
+  if (StartUntitledNow()) return;
   if (writer_) writer_->AppendReencodedUtf8();
 }
 

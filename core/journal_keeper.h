@@ -4,7 +4,8 @@
 // table reports (Table::Changes) is appended on the thread that makes it, and a thread of the
 // keeper's own writes and syncs it to disk at least once a second, so that the window never
 // waits for the disk. The journal file is made at the first change after a load or a save:
-// a table without changes has none.
+// a table without changes has none. A table that comes from no file has an untitled journal
+// (untitled_journal.h), which starts with the whole table as it is at its first change.
 
 #include <chrono>
 #include <condition_variable>
@@ -47,6 +48,25 @@ class JournalKeeper final : public TableChangeSink {
   // journal that `header` began, which keeps its place until the new one replaces it.
   void Restart(const Table& t, const JournalHeader& header,
                std::span<const JournalRecord* const> records);
+  // The table comes from no file (the sample): its changes go into an untitled journal of
+  // this keeper's own, under a name no other window holds (JournalLock) and no leftover
+  // journal has, starting with the whole of t at its first change. A Restart for a file
+  // ends it, as it ends every journal before: a Save As that succeeded removes it.
+  void RestartUntitled(const Table& t);
+  // As RestartUntitled, going on in the untitled journal at `path` (from ClaimLeftUntitled)
+  // that `header` began, the new journal starting with `records` (the restored changes, the
+  // table's start first), which keep their place until the new one replaces them.
+  void RestartUntitled(const std::string& path, const JournalHeader& header,
+                       std::span<const JournalRecord* const> records);
+  // With no journal kept (after Discard): takes the hold on the first untitled journal that a
+  // window ended without removing (a crash's leftover) and no window holds now, and returns
+  // its path; empty when there is none.
+  std::string ClaimLeftUntitled();
+  // Where untitled journal `slot` (from 1) lives.
+  std::string UntitledJournalPath(int slot) const;
+  // How many untitled journals the windows may keep at once.
+  static constexpr int kUntitledSlots = 64;
+
   // The changes were given up: the journal is removed, and nothing is journaled until the
   // next Restart.
   void Discard();
@@ -89,9 +109,12 @@ class JournalKeeper final : public TableChangeSink {
   void ReportLocked(const std::string& why);
   // Forgets the journal, removing its file when this keeper made it. lifeMutex_ is held.
   void DropLocked();
-  void StartLocked(const Table& t, bool loaded);
+  void StartLocked(const Table& t, bool loaded, bool origins);
   // Claim with lifeMutex_ held.
   bool ClaimLocked(const std::string& journalPath);
+  // The first change to an untitled table: its journal starts with the whole table as it is
+  // now, this change included. True when it did.
+  bool StartUntitledNow();
   void Wake();
 
   const std::string folder_;
@@ -112,6 +135,9 @@ class JournalKeeper final : public TableChangeSink {
   bool reported_ = false;
   // Whether the table's loaded bytes are the bytes of the file the journal is for.
   bool fileCells_ = false;
+  // Whether the rows' origins are records of the file as it was loaded (not after a save,
+  // whose file holds the rows at other places): each change then carries them.
+  bool origins_ = false;
   // The display order a replay of the journal has reached: the identity, a sort's order
   // (known by its fingerprint, OrderFingerprint), or not known (after a restore, whose replay
   // ends wherever the restored records left it). A row change in a sorted table writes the
@@ -120,6 +146,8 @@ class JournalKeeper final : public TableChangeSink {
   enum class JournaledOrder { Identity, Sorted, Unknown };
   JournaledOrder journaledOrder_ = JournaledOrder::Identity;
   uint64_t journaledFingerprint_ = 0;
+  // The untitled table whose journal has not started yet: the first change starts it.
+  const Table* untitledStart_ = nullptr;
   // The table of the row change under way, between RowOrderInEffect and ShapeChanged.
   const Table* rowChangeTable_ = nullptr;
 

@@ -9,6 +9,7 @@
 
 #include "directory_entry.h"
 #include "messages.h"
+#include "untitled_journal.h"
 
 namespace table {
 namespace {
@@ -42,10 +43,12 @@ RecoveryOutcome Refuse(DocumentHost& host, const std::string& path, const std::s
   return RecoveryOutcome::Refused;
 }
 
-std::string RestoreQuestion(const std::string& journalPath, bool fileChanged, bool damaged) {
+std::string RestoreQuestion(const std::string& journalPath, bool fileChanged, bool damaged,
+                            bool untitled = false) {
   std::string text = texts::kRestoreChanges +
                      LocalTimeText(ReadDirectoryEntry(journalPath).modifiedNs) +
                      texts::kRestoreChangesEnd;
+  if (untitled) text += texts::kRestoreUntitled;
   if (fileChanged) text += texts::kRestoreFileChanged;
   if (damaged) text += texts::kRestoreDamaged;
   return text;
@@ -146,6 +149,59 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   }
   keeper.Restart(t, journal.header, kept);
   return RecoveryOutcome::Restored;
+}
+
+ReplayOutcome ReplayUntitledJournal(Table& t, const JournalContents& journal, bool damaged) {
+  MakeUntitledBase(t, journal.header.codePage);
+  return ReplayJournal(t, journal, {.acceptRecordsBeforeDamage = damaged});
+}
+
+RecoveryOutcome OfferUntitledJournal(DocumentHost& host, Table& t, JournalKeeper& keeper) {
+  keeper.Discard();
+  const std::string path = keeper.ClaimLeftUntitled();
+  if (path.empty()) {
+    keeper.RestartUntitled(t);
+    return RecoveryOutcome::NoJournal;
+  }
+  const JournalContents journal = ReadJournal(path);
+  const bool damaged = journal.state != JournalState::Valid;
+  if (!journal.headerValid) {
+    Refuse(host, path, WhyRefused(journal));
+  } else if (!journal.header.tablePath.empty()) {
+    Refuse(host, path, texts::kJournalOtherFile + journal.header.tablePath);
+  } else if (!StartsWithUntitledStart(journal.records)) {
+    Refuse(host, path, texts::kJournalDamaged);
+  } else if (!host.AskRestore(RestoreQuestion(path, false, damaged, true),
+                              texts::kRestoreCaption)) {
+    ::unlink(path.c_str());
+    keeper.RestartUntitled(t);
+    return RecoveryOutcome::Declined;
+  } else {
+    const ReplayOutcome replayed = ReplayUntitledJournal(t, journal, damaged);
+    if (replayed.result != ReplayResult::Done) {
+      Refuse(host, path,
+             replayed.result == ReplayResult::OutOfMemory ? texts::kJournalNoMemory
+                                                          : texts::kJournalDamaged);
+      return RecoveryOutcome::Failed;
+    }
+    NoteColumnsChanged(t, 1, t.ColCount);
+    // Every record was applied (a journal read never ends inside a block): the new journal
+    // takes them all.
+    std::vector<const JournalRecord*> kept;
+    try {
+      kept.reserve(journal.records.size());
+      for (const JournalRecord& record : journal.records) kept.push_back(&record);
+    } catch (const std::bad_alloc&) {
+      // The table holds the changes; without memory to list them a new untitled journal
+      // starts at the next change, and this one stays to be offered again.
+      keeper.RestartUntitled(t);
+      return RecoveryOutcome::Restored;
+    }
+    keeper.RestartUntitled(path, journal.header, kept);
+    return RecoveryOutcome::Restored;
+  }
+  keeper.RestartUntitled(t);
+  return RecoveryOutcome::Refused;
 }
 
 }  // namespace table

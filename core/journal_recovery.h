@@ -24,6 +24,16 @@ enum class RecoveryOutcome {
 // Run with t just loaded (clean, unsorted) from FileName.
 RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper);
 
+// Run at start-up with t the sample (no file to open): offers the changes of the first
+// untitled journal a window left, replacing t on Yes with the table they make, untitled and
+// changed. Either way t's changes from now on go into an untitled journal (RestartUntitled).
+// Failed: the table holds part of the journal and the sample must be made again.
+RecoveryOutcome OfferUntitledJournal(DocumentHost& host, Table& t, JournalKeeper& keeper);
+
+// Replaces t with the table an untitled journal's records make (MakeUntitledBase, then the
+// replay); with `damaged`, from the whole records before the damage.
+ReplayOutcome ReplayUntitledJournal(Table& t, const JournalContents& journal, bool damaged);
+
 // "2026-12-21 05:42:52" in local time.
 std::string LocalTimeText(int64_t ns);
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cell_store.h"
+#include "delimiter.h"
 
 namespace table {
 namespace {
@@ -82,12 +83,10 @@ uint64_t EstimatedLoadNeed(const std::string& path, uint64_t size, std::optional
         (byte == '\r' && (i + 1 == got || sample[static_cast<size_t>(i) + 1] != '\n')))
       ++records;
   }
-  char split = delimiter.value_or(',');
-  if (!delimiter) {
-    for (const char d : {'\t', '|'})
-      if (counts[static_cast<unsigned char>(d)] > counts[static_cast<unsigned char>(split)])
-        split = d;
-  }
+  const char split =
+      delimiter ? *delimiter
+                : DetectDelimiter(std::string_view(sample.data(), static_cast<size_t>(got)),
+                                  DelimiterForFileName(path));
   // The reader builds each cell once more before it is stored, and a save formats it once
   // more before it is written: the largest cell counts twice over.
   const uint64_t longest =

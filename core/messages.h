@@ -72,10 +72,13 @@ inline constexpr const char* kRestoreChanges = "Unsaved changes from ";
 inline constexpr const char* kRestoreChangesEnd = " were found. Restore them?";
 inline constexpr const char* kRestoreCaption = "Unsaved Changes";
 inline constexpr const char* kRestoreFileChanged =
-    "\n\nWarning: the file has changed since. Only the changes to cells that still exist are "
-    "restored.";
+    "\n\nWarning: the file has changed since. Only the changes to records it still holds as "
+    "they were are restored.";
 inline constexpr const char* kRestoreDamaged =
     "\n\nThe end of the journal is damaged: only the changes before the damage can be restored.";
+// After the restore question when the changes were made to a table with no file.
+inline constexpr const char* kRestoreUntitled =
+    "\n\nThey were made to a table that has no file: it is shown without a name.";
 // "The recovery journal <path> cannot be used: <why>. It is kept as <path>.refused"
 inline constexpr const char* kJournalRefused = "The recovery journal ";
 inline constexpr const char* kJournalRefusedWhy = " cannot be used: ";

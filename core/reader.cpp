@@ -14,6 +14,7 @@
 
 #include "byte_scan.h"
 #include "code_page.h"
+#include "decimal_comma.h"
 #include "delimiter.h"
 #include "file_bytes.h"
 #include "load_estimate.h"
@@ -546,7 +547,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const std::string_view all(bytes.data(), bytes.size());
   const Layout layout = FindLayout(all);
   const std::string_view titleLine = all.substr(0, layout.titleEnd);
-  t.Delimiter = delimiter ? *delimiter : SniffDelimiter(titleLine);
+  t.Delimiter = delimiter ? *delimiter : DetectDelimiter(all, std::nullopt);
   t.LineEnd = DetectLineEnds(all.substr(layout.titleEnd, layout.contentStart - layout.titleEnd));
 
   const char* data = bytes.data();
@@ -579,6 +580,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
     if (const ParseResult fits = CheckTableSize(rows, 1); !fits.ok) return fits;
     needed = size + static_cast<uint64_t>(rows) * (sizeof(CellHandle) + sizeof(int32_t));
     if (!FillFileEmptyTable(t, static_cast<int32_t>(rows))) return OutOfMemory(needed);
+    t.DecimalComma = ReadsDecimalCommas(t);
     return ParseResult::Ok();
   }
 
@@ -726,6 +728,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   t.RowCount = static_cast<int32_t>(rows);
   t.ColCount = colCount;
   t.Placeholder = recordEnds == 0 && !trailing ? PlaceholderRow::EmptyRecord : PlaceholderRow::None;
+  t.DecimalComma = ReadsDecimalCommas(t);
   ResetRowOrder(t);
   return ParseResult::Ok();
 }
@@ -783,6 +786,7 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
     t.RowCount = fresh.RowCount;
     t.ColCount = fresh.ColCount;
     t.Delimiter = fresh.Delimiter;
+    t.DecimalComma = fresh.DecimalComma;
     t.CodePage = fresh.CodePage;
     t.LineEnd = fresh.LineEnd;
     t.TitleLineAsRead = std::move(fresh.TitleLineAsRead);
@@ -796,7 +800,7 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
   }
 }
 
-LoadResult LoadFile(Table& t, WorkWatch* watch) {
+LoadResult LoadFile(Table& t, WorkWatch* watch, std::optional<char> delimiter) {
   const auto kept = [&](const ParseResult& why) {
     LoadResult result;
     result.ok = false;
@@ -809,8 +813,8 @@ LoadResult LoadFile(Table& t, WorkWatch* watch) {
   try {
     const DirectoryEntry entry = ReadDirectoryEntry(t.FileName);
     if (entry.exists && S_ISREG(entry.mode)) {
-      const uint64_t need = EstimatedLoadNeed(t.FileName, static_cast<uint64_t>(entry.size),
-                                              DelimiterForFileName(t.FileName));
+      const uint64_t need =
+          EstimatedLoadNeed(t.FileName, static_cast<uint64_t>(entry.size), delimiter);
       if (const uint64_t free = MemoryForTables(); need > free)
         return kept(OutOfMemory(need, free));
     }
@@ -827,13 +831,16 @@ LoadResult LoadFile(Table& t, WorkWatch* watch) {
     if (!read.ok && details.outOfMemory) return kept(OutOfMemory(details.neededBytes));
     if (!read.ok) {
       MakeFileEmptyTable(t, 1);
+      t.Delimiter = delimiter.value_or(DelimiterForFileName(t.FileName).value_or(t.Delimiter));
       t.LineEnd = LineEnds::CrLf;
       t.FileStamp = ReadDirectoryEntry(t.FileName);
       t.Dirty = 0;
       return {read};
     }
-    const ParseResult parsed =
-        ParseTable(t, std::move(bytes), DelimiterForFileName(t.FileName), watch);
+    const char used = delimiter ? *delimiter
+                                : DetectDelimiter(std::string_view(bytes.data(), bytes.size()),
+                                                  DelimiterForFileName(t.FileName));
+    const ParseResult parsed = ParseTable(t, std::move(bytes), used, watch);
     if (!parsed.ok) return kept(parsed);
     t.FileStamp = details.stamp;
     t.Dirty = 0;

@@ -13,8 +13,9 @@ namespace table {
 struct Table;
 
 // Reads the file named by t.FileName into t: titles from its first line, one storage row
-// per record after it. Sets RowCount, ColCount, DX (identity), Delimiter, CodePage,
-// FileStamp and Dirty = 0. A file that cannot be opened or read leaves the one-cell table
+// per record after it, split at `delimiter`, or at the one DetectDelimiter finds for the file
+// and its name's ending when none is given. Sets RowCount, ColCount, DX (identity), Delimiter,
+// CodePage, FileStamp and Dirty = 0. A file that cannot be opened or read leaves the one-cell table
 // "File Empty" and returns the reason. A file that does not fit in memory, or has more
 // rows or columns than a table can hold, leaves t as it was (FileName still names the file
 // asked for) and returns "not enough memory to load <file>: it needs about N MB, and about M
@@ -31,7 +32,8 @@ struct LoadResult : FileResult {
   // The watch stopped it.
   bool stopped = false;
 };
-[[nodiscard]] LoadResult LoadFile(Table& t, WorkWatch* watch = nullptr);
+[[nodiscard]] LoadResult LoadFile(Table& t, WorkWatch* watch = nullptr,
+                                  std::optional<char> delimiter = std::nullopt);
 
 // Why parsing failed, and the figure the message gives.
 struct ParseResult {
@@ -47,7 +49,7 @@ struct ParseResult {
 };
 
 // Parses the bytes of a whole file into t as LoadFile does, with `delimiter`, or with the
-// delimiter the title line shows most often when none is given. Leaves FileName,
+// one DetectDelimiter finds for a name without a known ending when none is given. Leaves FileName,
 // FileStamp and Dirty alone. On failure t is as it was. Never throws. A `watch` hears the
 // bytes scanned and parsed, and may stop the parse (Problem::Stopped).
 [[nodiscard]] ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter,

@@ -16,7 +16,9 @@
 #include "code_page_conversion.h"
 #include "journal_block.h"
 #include "journal_encoding.h"
+#include "journal_placement.h"
 #include "messages.h"
+#include "record_hash.h"
 
 namespace table {
 namespace {
@@ -111,7 +113,7 @@ bool ValidShapeKind(int32_t kind) {
 
 // A block's payload. Every count is believed only as far as the bytes really hold it: a run
 // takes 8 bytes, a run of texts at least 12.
-bool DecodeBlock(Cursor& in, JournalRecord& record) {
+bool DecodeBlock(Cursor& in, JournalRecord& record, uint32_t version) {
   record.type = JournalRecordType::Block;
   uint32_t runs = 0;
   uint8_t order = 0;
@@ -121,9 +123,20 @@ bool DecodeBlock(Cursor& in, JournalRecord& record) {
   record.byColumns = (order & 1) != 0;
   record.continued = (order & 2) != 0;
   record.rows.resize(runs);
+  uint64_t listed = 0;
   for (JournalRowRun& run : record.rows) {
     in.I32(run.first);
     in.I32(run.count);
+    listed += static_cast<uint64_t>(std::max(run.count, 0));
+  }
+  if (version >= 3) {
+    uint32_t origins = 0;
+    // One origin per row listed, or none; believed only as far as the bytes hold them.
+    if (!in.U32(origins) || (origins != 0 && origins != listed) ||
+        in.Left() < static_cast<size_t>(origins) * 8)
+      return false;
+    record.origins.resize(origins);
+    for (uint64_t& origin : record.origins) in.U64(origin);
   }
   while (in.Left() > 0) {
     JournalTextRun text;
@@ -133,7 +146,7 @@ bool DecodeBlock(Cursor& in, JournalRecord& record) {
     if ((text.repeat & kFileRunBit) != 0) {
       text.fromFile = true;
       text.repeat &= ~kFileRunBit;
-      if (!in.U64(text.offset)) return false;
+      if (!in.U64(text.offset) || (version >= 3 && !in.U64(text.hash))) return false;
     }
     if (!in.U32(length) || !in.Bytes(length, bytes)) return false;
     if (text.fromFile) {
@@ -152,13 +165,16 @@ bool DecodeBlock(Cursor& in, JournalRecord& record) {
 }
 
 // The record in `payload`, or false when it makes no sense for its type.
-bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record) {
+bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record,
+                   uint32_t version) {
   Cursor in(payload);
   switch (type) {
     case static_cast<uint8_t>(JournalRecordType::Cell): {
       record.type = JournalRecordType::Cell;
       std::string_view text;
-      if (!in.I32(record.col) || !in.I32(record.row) || !in.Bytes(in.Left(), text)) return false;
+      if (!in.I32(record.col) || !in.I32(record.row) || (version >= 3 && !in.U64(record.origin)) ||
+          !in.Bytes(in.Left(), text))
+        return false;
       record.bytes.assign(text);
       return true;
     }
@@ -194,7 +210,7 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
       record.type = JournalRecordType::ReencodedUtf8;
       return payload.empty();
     case static_cast<uint8_t>(JournalRecordType::Block):
-      return DecodeBlock(in, record);
+      return DecodeBlock(in, record, version);
     default:
       return false;
   }
@@ -287,14 +303,16 @@ class FileCells {
 // block claims.
 class BlockCursor {
  public:
-  BlockCursor(const JournalRecord& record, int64_t tableRows, int64_t tableCols)
-      : row(record.rows.empty() ? 0 : record.rows[0].first),
+  BlockCursor(const JournalRecord& record, const std::vector<JournalRowRun>& rows,
+              int64_t tableRows, int64_t tableCols)
+      : row(rows.empty() ? 0 : rows[0].first),
         col(record.col),
         record_(record),
+        rows_(rows),
         lastCol_(int64_t{record.col} + record.cols - 1),
         tableRows_(tableRows),
         tableCols_(tableCols),
-        done_(record.rows.empty()) {}
+        done_(rows.empty()) {}
 
   // How many cells from this one on lie outside the table for certain: 0 when this one is in.
   uint64_t OutsideHere() const {
@@ -325,13 +343,13 @@ class BlockCursor {
       return;
     }
     if (row > tableRows_) {
-      const uint64_t at = static_cast<uint64_t>(row - record_.rows[run_].first) * Cols() +
+      const uint64_t at = static_cast<uint64_t>(row - rows_[run_].first) * Cols() +
                           static_cast<uint64_t>(col - record_.col) + n;
-      if (at >= static_cast<uint64_t>(record_.rows[run_].count) * Cols()) {
+      if (at >= static_cast<uint64_t>(rows_[run_].count) * Cols()) {
         col = record_.col;
         NextRun();
       } else {
-        row = record_.rows[run_].first + static_cast<int64_t>(at / Cols());
+        row = rows_[run_].first + static_cast<int64_t>(at / Cols());
         col = record_.col + static_cast<int64_t>(at % Cols());
       }
       return;
@@ -358,31 +376,30 @@ class BlockCursor {
 
  private:
   uint64_t Cols() const { return static_cast<uint64_t>(record_.cols); }
-  int64_t RunEnd() const {
-    return int64_t{record_.rows[run_].first} + record_.rows[run_].count - 1;
-  }
+  int64_t RunEnd() const { return int64_t{rows_[run_].first} + rows_[run_].count - 1; }
   void NextRow() {
     if (++row > RunEnd()) NextRun();
   }
   void NextRun() {
-    if (++run_ >= record_.rows.size()) {
+    if (++run_ >= rows_.size()) {
       done_ = true;
       return;
     }
-    row = record_.rows[run_].first;
+    row = rows_[run_].first;
   }
   // Column by column: the next run of rows, or the first of the next column.
   void NextRunOfColumn() {
-    if (++run_ < record_.rows.size()) {
-      row = record_.rows[run_].first;
+    if (++run_ < rows_.size()) {
+      row = rows_[run_].first;
       return;
     }
     run_ = 0;
-    row = record_.rows[0].first;
+    row = rows_[0].first;
     if (++col > lastCol_) done_ = true;
   }
 
   const JournalRecord& record_;
+  const std::vector<JournalRowRun>& rows_;
   const int64_t lastCol_;
   const int64_t tableRows_;
   const int64_t tableCols_;
@@ -390,19 +407,21 @@ class BlockCursor {
   bool done_;
 };
 
-// Writes a block's cells. Onto a changed file (`skipOutside`) the cells outside the table are
-// left out; otherwise such a block is a misfit and nothing of it is written.
-Applied ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
+// Writes a block's cells into the storage rows `rows` (the record's own, or where its rows
+// are found again in a changed file). With `skipOutside` the cells outside the table are left
+// out; otherwise such a block is a misfit and nothing of it is written.
+Applied ApplyBlock(Table& t, const JournalRecord& record, const std::vector<JournalRowRun>& rows,
+                   bool skipOutside) {
   const int64_t lastCol = int64_t{record.col} + record.cols - 1;
   if (record.col < 1 || record.cols < 1) return Applied::Misfit;
   try {
-    if (!RunsAreDistinct(record.rows)) return Applied::Misfit;
+    if (!RunsAreDistinct(rows)) return Applied::Misfit;
   } catch (const std::bad_alloc&) {
     return Applied::OutOfMemory;
   }
   uint64_t cells = 0;
   bool inside = lastCol <= t.ColCount;
-  for (const JournalRowRun& run : record.rows) {
+  for (const JournalRowRun& run : rows) {
     if (run.first < 1 || run.count < 1) return Applied::Misfit;
     if (int64_t{run.first} + run.count - 1 > t.RowCount) inside = false;
     const uint64_t more = static_cast<uint64_t>(run.count) * static_cast<uint64_t>(record.cols);
@@ -418,40 +437,27 @@ Applied ApplyBlock(Table& t, const JournalRecord& record, bool skipOutside) {
   if (!inside && !skipOutside) return Applied::Misfit;
   // File cells name bytes of the file as loaded: every one must lie inside it.
   for (const JournalTextRun& text : record.texts) {
-    if (!text.fromFile || skipOutside) continue;
+    if (!text.fromFile) continue;
     FileCells list(text);
     for (uint64_t i = 0; i < text.repeat; ++i)
       if (!list.Next() || list.end > t.D.ContentSize()) return Applied::Misfit;
   }
   bool any = false;
   try {
-    BlockCursor at(record, t.RowCount, t.ColCount);
-    // Passes over `n` cells that are not written, in the table or not.
-    const auto pass = [&at](uint64_t n) {
-      while (n > 0) {
-        const uint64_t outside = at.OutsideHere();
-        const uint64_t step = outside > 0 ? std::min(outside, n) : 1;
-        if (outside > 0) {
-          at.Skip(step);
-        } else {
-          at.Next();
-        }
-        n -= step;
-      }
-    };
+    BlockCursor at(record, rows, t.RowCount, t.ColCount);
     for (const JournalTextRun& text : record.texts) {
       if (text.fromFile) {
-        // Onto a changed file, what the bytes were is not known any more.
-        if (skipOutside) {
-          pass(text.repeat);
-          continue;
-        }
         FileCells list(text);
-        for (uint64_t i = 0; i < text.repeat; ++i, at.Next()) {
+        for (uint64_t i = 0; i < text.repeat; ++i) {
           list.Next();
+          if (at.OutsideHere() > 0) {
+            at.Skip(1);
+            continue;
+          }
           t.D.SetHandle(static_cast<int32_t>(at.col), static_cast<int32_t>(at.row),
                         t.D.ContentHandle(list.offset, list.end - list.offset));
           any = true;
+          at.Next();
         }
         continue;
       }
@@ -510,12 +516,13 @@ std::string EncodeJournalHeader(const JournalHeader& header, uint32_t version) {
   return out;
 }
 
-std::string EncodeJournalRecord(const JournalRecord& record) {
+std::string EncodeJournalRecord(const JournalRecord& record, uint32_t version) {
   std::string payload;
   switch (record.type) {
     case JournalRecordType::Cell:
       PutI32(payload, record.col);
       PutI32(payload, record.row);
+      if (version >= 3) PutU64(payload, record.origin);
       payload += record.bytes;
       break;
     case JournalRecordType::Shape:
@@ -545,9 +552,14 @@ std::string EncodeJournalRecord(const JournalRecord& record) {
         PutI32(payload, run.first);
         PutI32(payload, run.count);
       }
+      if (version >= 3) {
+        PutU32(payload, static_cast<uint32_t>(record.origins.size()));
+        for (const uint64_t origin : record.origins) PutU64(payload, origin);
+      }
       for (const JournalTextRun& text : record.texts) {
         PutU64(payload, text.fromFile ? text.repeat | kFileRunBit : text.repeat);
         if (text.fromFile) PutU64(payload, text.offset);
+        if (text.fromFile && version >= 3) PutU64(payload, text.hash);
         PutU32(payload, static_cast<uint32_t>(text.bytes.size()));
         payload += text.bytes;
       }
@@ -682,8 +694,9 @@ JournalContents ParseRecords(JournalSource& in) {
     if (!in.Take(4, piece)) return cut();
     crc = Crc32(piece, crc);
     Cursor(piece).U32(version);
-    // Version 1 knew the file by its size and time alone; its records are the same.
-    if (version != kJournalVersion && version != 1) {
+    // Version 1 knew the file by its size and time alone; versions 1 and 2 knew no record's
+    // origin.
+    if (version < 1 || version > kJournalVersion) {
       result.state = JournalState::OtherVersion;
       return result;
     }
@@ -726,7 +739,7 @@ JournalContents ParseRecords(JournalSource& in) {
       const std::string_view payload = piece.substr(0, length);
       Cursor(piece.substr(length)).U32(written);
       JournalRecord record;
-      if (written != Crc32(payload, headCrc) || !DecodePayload(type, payload, record)) {
+      if (written != Crc32(payload, headCrc) || !DecodePayload(type, payload, record, version)) {
         result.state = JournalState::Corrupt;
         return result;
       }
@@ -802,7 +815,7 @@ ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
 
 namespace {
 
-Applied ApplyRecord(Table& t, const JournalRecord& record, bool tableFileChanged) {
+Applied ApplyRecord(Table& t, const JournalRecord& record) {
   switch (record.type) {
     case JournalRecordType::Cell:
       if (record.col < 1 || record.col > t.ColCount || record.row < 1 || record.row > t.RowCount)
@@ -834,9 +847,31 @@ Applied ApplyRecord(Table& t, const JournalRecord& record, bool tableFileChanged
     case JournalRecordType::DisplayOrder:
       return ApplyDisplayOrder(t, record.order);
     case JournalRecordType::Block:
-      return ApplyBlock(t, record, tableFileChanged);
+      return ApplyBlock(t, record, record.rows, false);
   }
   return Applied::Misfit;
+}
+
+// A record onto a changed file, where PlaceableRecords placed it: a cell change into the rows
+// its origins are found at, the cells outside the table left out.
+Applied ApplyPlaced(Table& t, const JournalRecord& record, const RecordIndex& index,
+                    std::vector<JournalRowRun>& placedRows) {
+  switch (record.type) {
+    case JournalRecordType::Cell:
+      if (record.col < 1 || record.col > t.ColCount) return Applied::Misfit;
+      return t.D.SetCell(record.col, index.Find(record.origin), record.bytes)
+                 ? Applied::Done
+                 : Applied::OutOfMemory;
+    case JournalRecordType::Block:
+      try {
+        if (!PlaceBlockRows(index, record, placedRows)) return Applied::Misfit;
+      } catch (const std::bad_alloc&) {
+        return Applied::OutOfMemory;
+      }
+      return ApplyBlock(t, record, placedRows, true);
+    default:
+      return ApplyRecord(t, record);
+  }
 }
 
 ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
@@ -863,8 +898,31 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
     outcome.result = ReplayResult::RecordMisfit;
     return true;
   };
+  // Onto a changed file each change is placed by the records it was made on.
+  std::optional<RecordIndex> index;
+  std::vector<char> placeable;
+  std::vector<JournalRowRun> placedRows;
+  if (options.tableFileChanged) {
+    try {
+      index.emplace(t.D);
+      placeable = PlaceableRecords(t.D, *index, journal.records);
+    } catch (const std::bad_alloc&) {
+      outcome.result = ReplayResult::OutOfMemory;
+      return outcome;
+    }
+  }
   for (const JournalRecord& record : journal.records) {
-    switch (ApplyRecord(t, record, options.tableFileChanged)) {
+    const size_t n = static_cast<size_t>(&record - journal.records.data());
+    Applied applied = Applied::Done;
+    if (!index) {
+      applied = ApplyRecord(t, record);
+    } else if (record.type == JournalRecordType::DisplayOrder) {
+      // Rows are found by their records, not by where a sort had put them.
+      continue;
+    } else {
+      applied = placeable[n] ? ApplyPlaced(t, record, *index, placedRows) : Applied::Misfit;
+    }
+    switch (applied) {
       case Applied::OutOfMemory:
         outcome.result = ReplayResult::OutOfMemory;
         return outcome;
@@ -874,7 +932,7 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
       case Applied::Done:
         break;
     }
-    outcome.appliedRecords.push_back(static_cast<size_t>(&record - journal.records.data()));
+    outcome.appliedRecords.push_back(n);
     // A display order is not a change of the table: the records after it need it.
     if (record.type == JournalRecordType::DisplayOrder) continue;
     ++outcome.applied;
@@ -1003,7 +1061,8 @@ void JournalWriter::Append(const std::optional<JournalRecord>& record) {
   }
 }
 
-void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view bytes) {
+void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view bytes,
+                               uint64_t origin) {
   {
     std::lock_guard lock(bufferMutex_);
     if (lastCellStart_ != std::string::npos && lastCellCol_ == col && lastCellRow_ == storageRow)
@@ -1012,18 +1071,19 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
   Append(MakeRecord(JournalRecordType::Cell, [&](JournalRecord& r) {
     r.col = col;
     r.row = storageRow;
+    r.origin = origin;
     r.bytes.assign(bytes);
   }));
 }
 
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                                const BlockRows& storageRows, bool fileCells) {
+                                const BlockRows& storageRows, bool fileCells, bool origins) {
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
   try {
     const size_t pending = PendingLocked();
     std::vector<std::string> records =
-        EncodeBlockRecords(cells, firstCol, lastCol, storageRows, fileCells,
+        EncodeBlockRecords(cells, firstCol, lastCol, storageRows, fileCells, origins,
                            pending < maxPendingBytes ? maxPendingBytes - pending : 0);
     // Large records wait as they were made, so that nothing is copied again.
     done_.reserve(done_.size() + records.size() + 1);
@@ -1039,7 +1099,8 @@ void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_
 }
 
 void JournalWriter::AppendFilledBlock(int32_t firstCol, int32_t lastCol,
-                                      const BlockRows& storageRows, std::string_view text) {
+                                      const BlockRows& storageRows, std::string_view text,
+                                      const CellStore* originsOf) {
   if (storageRows.empty() || firstCol > lastCol) return;
   Append(MakeRecord(JournalRecordType::Block, [&](JournalRecord& r) {
     r.col = firstCol;
@@ -1052,6 +1113,7 @@ void JournalWriter::AppendFilledBlock(int32_t firstCol, int32_t lastCol,
     }
     r.texts.push_back(
         {.repeat = static_cast<uint64_t>(r.cols) * storageRows.size(), .bytes = std::string(text)});
+    if (originsOf != nullptr) r.origins = RowOrigins(*originsOf, storageRows);
   }));
 }
 

@@ -9,17 +9,25 @@
 //           i64 table change time (ns), u32 path length, the path's bytes, u32 CRC-32 of
 //           everything before it. Version 1 (still read) has no device, inode and change time.
 //   record: u8 type, u32 payload length, the payload, u32 CRC-32 of type, length and payload.
+//   A cell record's payload: i32 column, i32 storage row, u64 origin, the bytes.
 //   A block record's payload: i32 first column, i32 column count, u8 order, u32 run count, the
-//   runs of storage rows (i32 first, i32 count), then the cells as runs of equal texts: u64
+//   runs of storage rows (i32 first, i32 count), u32 origin count (0, or one per row listed)
+//   and the origins (u64 each), then the cells as runs of equal texts: u64
 //   repeat, u32 length, the bytes. Order 0 lists the cells row by row, left to right; order 1
 //   column by column, top to bottom (a block filled down repeats down its columns); order + 2:
 //   the block goes on in the next record (a large one is written in slices, and is only
 //   whole with its last). Cells
 //   that hold bytes of the file as it was loaded (what an undo puts back) are a run of file
-//   cells instead: u64 count with the top bit set, u64 offset of the first cell's bytes, u32
-//   length of the list, then per cell a zigzag varint from the end of the cell before and a
-//   varint length. They mean something only next to that file: a journal begun by a save,
-//   whose table still holds the bytes of the file it was loaded from, has none.
+//   cells instead: u64 count with the top bit set, u64 offset of the first cell's bytes, u64
+//   RecordHash of the cells' bytes one after the other, u32 length of the list, then per cell a
+//   zigzag varint from the end of the cell before and a varint length. They mean something
+//   only next to that file: a journal begun by a save, whose table still holds the bytes of
+//   the file it was loaded from, has none.
+// A row's origin is the RecordHash of the record of the loaded file it was read from
+// (CellStore::OriginBytes), 0 for a row read from none: onto a file changed since, a change
+// is made to the record it was made on, found again by its bytes, or to none.
+// Versions 1 and 2 (still read) have no origins and no hashes of file cells: onto a changed
+// file their cell changes cannot be placed.
 // A record is only trusted whole: a tail cut by a crash fails its length or its checksum and
 // ends the records that can be used. No length read from the file is believed beyond the
 // bytes that are really there.
@@ -46,7 +54,7 @@
 
 namespace table {
 
-inline constexpr uint32_t kJournalVersion = 2;
+inline constexpr uint32_t kJournalVersion = 3;
 
 // What the journal was started for: the table file as the table was loaded from it.
 struct JournalHeader {
@@ -86,6 +94,7 @@ struct JournalTextRun {
   std::string bytes;
   bool fromFile = false;
   uint64_t offset = 0;
+  uint64_t hash = 0;  // fromFile: RecordHash of the cells' bytes; 0 when not known
   bool operator==(const JournalTextRun&) const = default;
 };
 
@@ -101,6 +110,8 @@ struct JournalRecord {
   std::vector<int32_t> order;         // RowOrder, DisplayOrder
   std::vector<JournalRowRun> rows;    // Block
   std::vector<JournalTextRun> texts;  // Block
+  uint64_t origin = 0;                // Cell: the row's origin; 0 when not known
+  std::vector<uint64_t> origins;      // Block: each listed row's origin; empty when not known
   bool operator==(const JournalRecord&) const = default;
 };
 
@@ -137,15 +148,18 @@ bool JournalMatchesFile(const JournalHeader& header, const DirectoryEntry& file)
 
 // The encoded forms, for the writer and for tests that build damaged files.
 std::string EncodeJournalHeader(const JournalHeader& header, uint32_t version = kJournalVersion);
-std::string EncodeJournalRecord(const JournalRecord& record);
+// A record of version 1 or 2 leaves out the origins and the hashes of file cells.
+std::string EncodeJournalRecord(const JournalRecord& record, uint32_t version = kJournalVersion);
 
 uint32_t Crc32(std::string_view bytes, uint32_t crc = 0);
 
 struct ReplayOptions {
-  // The table file changed since the journal was started: records that no longer fit (cells
-  // or titles outside the table, shape changes out of range, a row order of another length)
-  // are skipped instead of stopping the replay.
-  // Cells holding bytes of the file as loaded then are left as they are now.
+  // The table file changed since the journal was started: a change to cells is made to the
+  // records it was made on, found again by their origins, and file cells are used where the
+  // bytes there still hash as they did; a change that cannot be placed so is skipped, and so
+  // is the change before it when it undid that change. Row shape changes and row orders,
+  // which name rows by place, are skipped, and so are other records that no longer fit
+  // (titles outside the table, column changes out of range).
   bool tableFileChanged = false;
   // Replay the whole records before the damage of a truncated or corrupt journal. Without
   // it a damaged journal is refused and nothing is applied.
@@ -192,16 +206,19 @@ class JournalWriter {
 
   // A cell stored again before a flush replaces its earlier record, so that the keystrokes of
   // an edit cost one record between flushes.
-  void AppendCell(int32_t col, int32_t storageRow, std::string_view bytes);
+  // `origin`: the row's (see the format above), 0 when not known.
+  void AppendCell(int32_t col, int32_t storageRow, std::string_view bytes, uint64_t origin = 0);
   // Columns firstCol ... lastCol of the storage rows in `storageRows`, as they are in `cells`
   // now. Equal handles side by side are written once with their count, so a block emptied or
   // filled with one text costs a few bytes whatever its size. With `fileCells`, cells that
   // hold bytes of the loaded file are written as where they are in it (a few bytes a cell).
+  // With `origins`, each row's origin goes with it (8 bytes a row).
   void AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                   const BlockRows& storageRows, bool fileCells);
-  // The same for a block every cell of which holds `text`: one run, whatever its size.
+                   const BlockRows& storageRows, bool fileCells, bool origins);
+  // The same for a block every cell of which holds `text`: one run, whatever its size, and
+  // the origins of the rows in `originsOf` when it is given.
   void AppendFilledBlock(int32_t firstCol, int32_t lastCol, const BlockRows& storageRows,
-                         std::string_view text);
+                         std::string_view text, const CellStore* originsOf = nullptr);
   void AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle);
   void AppendTitle(int32_t col, std::string_view bytes);
   void AppendRowOrder(std::span<const int32_t> order);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <random>
 
+#include "delimiter.h"
 #include "file_bytes.h"
 #include "table.h"
 
@@ -32,7 +33,9 @@ void MakeSampleShape(Table& t) {
   for (const char* title : kSampleTitles) t.HeaderTitles.emplace_back(title);
   t.RowCount = kSampleRows;
   t.ColCount = kSampleCols;
-  t.Delimiter = ',';
+  // A table from no file is written with the delimiter its name's ending asks for.
+  t.Delimiter = DelimiterForFileName(t.FileName).value_or(',');
+  t.DecimalComma = false;
   t.CodePage = AnsiCodePage::Utf8;
   t.LineEnd = LineEnds::CrLf;
   ForgetTitleLine(t);

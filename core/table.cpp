@@ -10,6 +10,13 @@ void ResetRowOrder(Table& t) {
   for (int32_t i = 1; i <= t.RowCount; ++i) t.DX[static_cast<size_t>(i)] = i;
 }
 
+void UseDelimiter(Table& t, char delimiter) {
+  if (delimiter == t.Delimiter) return;
+  t.Delimiter = delimiter;
+  t.D.ForgetRecords();
+  ForgetTitleLine(t);
+}
+
 bool ShowsOnlyPlaceholder(const Table& t) {
   if (t.Placeholder == PlaceholderRow::None || t.RowCount != 1) return false;
   if (t.Placeholder == PlaceholderRow::FileEmpty) {

@@ -73,9 +73,11 @@ struct Table {
   // 0-based display coordinates of the current cell.
   int32_t CurrentRow = 0;
   int32_t CurrentCol = 0;
-  // The delimiter the table was read with; written back with it when FileName's ending
-  // names none.
+  // The delimiter the table was read with (DetectDelimiter), and so the one it is written with.
   char Delimiter = ',';
+  // Numbers are written with a decimal comma ("1.234,50"), for typing, sums and formats; set by
+  // the reader (ReadsDecimalCommas in core/decimal_comma.h).
+  bool DecimalComma = false;
   // How the cells' bytes are shown and typed.
   AnsiCodePage CodePage = AnsiCodePage::Utf8;
   // How the file's lines ended when it was read, and so how they end when it is written.
@@ -100,6 +102,10 @@ inline void ForgetTitleLine(Table& t) {
   t.TitleLineAsRead.clear();
   t.TitlesAsRead.clear();
 }
+
+// From now on t is written with `delimiter`: the records and the title line as they were read
+// no longer are its lines, unless the delimiter is the one they were read with.
+void UseDelimiter(Table& t, char delimiter);
 
 // Column `col` (from 1) ... `lastCol` hold changed cells.
 inline void NoteColumnsChanged(const Table& t, int32_t col, int32_t lastCol) {

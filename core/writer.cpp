@@ -7,7 +7,6 @@
 
 #include "atomic_file.h"
 #include "code_page.h"
-#include "delimiter.h"
 #include "ordered_output.h"
 #include "parallel.h"
 #include "table.h"
@@ -159,8 +158,6 @@ class LineFormatter {
   std::array<bool, 256> needsQuotes_;
 };
 
-char DelimiterFor(const Table& t) { return DelimiterForFileName(t.FileName).value_or(t.Delimiter); }
-
 // Formats the rows in batches on several threads and writes the batches in order.
 bool WriteRows(int fd, const Table& t, const LineFormatter& format, WorkWatch* watch) {
   const int64_t cols = std::max(1, t.ColCount);
@@ -193,10 +190,10 @@ std::string FormatTable(const Table& t, char delimiter) {
 }
 
 FileResult WriteTableFile(const Table& t, DirectoryEntry& stamp, WorkWatch* watch) {
-  const LineFormatter format(t, DelimiterFor(t));
+  const LineFormatter format(t, t.Delimiter);
   if (watch != nullptr) watch->SetTotal(static_cast<uint64_t>(std::max(0, t.RowCount)));
   FileResult result = ReplaceFile(t.FileName, [&](int fd) {
-    if (ShowsOnlyPlaceholder(t)) return WriteAll(fd, FormatTable(t, DelimiterFor(t)));
+    if (ShowsOnlyPlaceholder(t)) return WriteAll(fd, FormatTable(t, t.Delimiter));
     TextBuffer titles;
     format.AppendTitles(titles, t);
     return WriteAll(fd, titles.View()) && WriteRows(fd, t, format, watch);

@@ -11,8 +11,9 @@ namespace table {
 struct Table;
 
 // Writes t to t.FileName: the title line, then rows 1 ... RowCount in storage order (not
-// display order). The delimiter comes from FileName's ending, or is t.Delimiter for other
-// names. Written with the delimiter and code page the table was read with, the title line
+// display order), split by t.Delimiter: the delimiter the table was read with, whatever
+// FileName's ending (Save As may change it, UseDelimiter). With the code page the table was
+// read with, the title line
 // while no title changed and every record no command changed are the bytes they were read
 // from (quotes, line breaks inside cells, line end, a missing last line end). Every other line
 // is formatted from its cells and ended as t.LineEnd says (CR LF, or LF for a file that was

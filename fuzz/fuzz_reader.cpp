@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/delimiter.h"
 #include "core/table.h"
 
 namespace {
@@ -29,7 +30,8 @@ bool OnlyLineEnds(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  for (char delimiter : {',', '\t'}) {
+  // The delimiter detection finds is read like any other.
+  for (char delimiter : {',', '\t', table::DetectDelimiter(input, std::nullopt)}) {
     table::Table t;
     if (!table::ParseTable(t, Copy(input), delimiter).ok) return 0;
     if (t.RowCount < 1 || t.ColCount < 1 ||

@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(j.records.empty());
     return 0;
   }
-  // A valid header is at least magic and version long; version 1 is still read.
-  const uint32_t version = static_cast<uint8_t>(bytes[8]) == 1 ? 1 : table::kJournalVersion;
+  // A valid header is at least magic and version long; versions 1 and 2 are still read.
+  const uint32_t version = static_cast<uint8_t>(bytes[8]);
   std::string again = table::EncodeJournalHeader(j.header, version);
-  for (const table::JournalRecord& r : j.records) again += table::EncodeJournalRecord(r);
+  for (const table::JournalRecord& r : j.records) again += table::EncodeJournalRecord(r, version);
   const table::JournalContents reread = table::ParseJournal(again);
   Check(reread.state == table::JournalState::Valid && reread.header == j.header &&
         reread.records == j.records);

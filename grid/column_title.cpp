@@ -16,9 +16,7 @@ std::string CutAnswer(std::string_view answerUtf8) {
   return cut;
 }
 
-char SavedDelimiter(const Table& t) {
-  return DelimiterForFileName(t.FileName).value_or(t.Delimiter);
-}
+char SavedDelimiter(const Table& t) { return t.Delimiter; }
 
 }  // namespace
 

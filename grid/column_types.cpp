@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string_view>
 
+#include "core/decimal_comma.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
 #include "core/table.h"
@@ -36,6 +37,10 @@ size_t Characters(std::string_view t, AnsiCodePage page) {
 
 // The type code after one more cell, from the code before it.
 int32_t NextCode(std::string_view t, int32_t code) {
+  // A dotted date is day.month.year; it makes a date column only of a column of such dates.
+  if (IsDottedDate(t))
+    return code == TypeNone || code == TypeDateDMYDot ? TypeDateDMYDot : TypeText;
+  if (code == TypeDateDMYDot) return TypeText;
   // u, below, is t with its commas removed; it is scanned in place.
   const size_t firstKept = t.find_first_not_of(',');
   const char lead = firstKept == std::string_view::npos ? '\0' : t[firstKept];
@@ -91,7 +96,7 @@ bool SkippedAsBlank(std::string_view t, Variant variant) {
   return variant == Variant::Plankwright && (IsBlankCell(t) || t[0] == '^' || t[0] == '#');
 }
 
-constexpr int kCodes = TypeText + 1;
+constexpr int kCodes = TypeDateDMYDot + 1;
 
 // What a run of rows does to one column: the code it ends with for each code it may start
 // with, its widest cell and whether it held a blank.
@@ -105,8 +110,10 @@ BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t las
                       Variant variant) {
   BlockEffect effect;
   for (int32_t c = 0; c < kCodes; ++c) effect.end[c] = c;
+  std::string pointForm;
   for (int32_t r = firstRow; r <= lastRow; ++r) {
     const std::string_view text = t.D.Cell(col, r);
+    const std::string_view typed = t.DecimalComma ? PointForm(text, pointForm) : text;
     if (SkippedAsBlank(text, variant)) {
       effect.blank = 1;
       continue;
@@ -115,15 +122,12 @@ BlockEffect TypeBlock(const Table& t, int32_t col, int32_t firstRow, int32_t las
         std::max(effect.keyWidth,
                  static_cast<int32_t>(std::min<size_t>(Characters(text, t.CodePage), INT32_MAX)));
     // The starting codes soon agree, so each distinct code is stepped once.
+    int32_t next[kCodes];
+    std::fill(std::begin(next), std::end(next), -1);
     for (int32_t s = 0; s < kCodes; ++s) {
-      int32_t earlier = -1;
-      for (int32_t k = 0; k < s; ++k) {
-        if (effect.end[k] == effect.end[s]) {
-          earlier = k;
-          break;
-        }
-      }
-      effect.end[s] = earlier >= 0 ? effect.end[earlier] : NextCode(text, effect.end[s]);
+      int32_t& step = next[effect.end[s]];
+      if (step < 0) step = NextCode(typed, effect.end[s]);
+      effect.end[s] = step;
     }
   }
   return effect;

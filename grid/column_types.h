@@ -22,7 +22,13 @@ enum : int32_t {
   TypeDateDMYDash = 6,
   TypeDateMDYDash = 7,
   TypeText = 8,
+  TypeDateDMYDot = 9,  // day.month.year
 };
+
+// Whether a type code is one of the date layouts.
+inline bool IsDateType(int32_t type) {
+  return (type >= TypeDateDMYSlash && type <= TypeDateMDYDash) || type == TypeDateDMYDot;
+}
 
 struct ColumnTypeEntry {
   int32_t type = TypeNone;
@@ -36,7 +42,8 @@ struct ColumnTypeEntry {
 using ColumnTypes = std::vector<ColumnTypeEntry>;
 
 // Types every column from its cells in storage order (the result depends on that order).
-// Plankwright skips blank cells and flags the column instead.
+// Plankwright skips blank cells and flags the column instead. In a table of decimal commas
+// (Table::DecimalComma) a cell is typed as its PointForm ("1.234,50" as 1234.50).
 ColumnTypes ClassifyColumns(const Table& t, Variant variant);
 // Types the listed columns (each in 1 ... ColCount) into their entries of `types`, which has
 // one entry per column of `t`; the other entries stay. Throws std::bad_alloc, types unchanged.

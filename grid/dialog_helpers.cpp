@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "core/delimiter.h"
 #include "core/messages.h"
 #include "window_texts.h"
 
@@ -43,6 +44,19 @@ std::optional<AnsiCodePage> ChooseSaveCodePage(UiServices& ui, QWidget* mainWind
                     QString::fromUtf8(window_texts::kSaveCodePageLabel), items);
   if (!chosen) return std::nullopt;
   return *chosen == 1 ? AnsiCodePage::Utf8 : own;
+}
+
+std::optional<char> ChooseSaveDelimiter(UiServices& ui, QWidget* mainWindow, char own,
+                                        char ending) {
+  const QStringList items = {
+      QString::fromStdString(DelimiterName(own)) + QString::fromUtf8(window_texts::kOwnDelimiter),
+      QString::fromStdString(DelimiterName(ending)) +
+          QString::fromUtf8(window_texts::kEndingsDelimiter)};
+  const std::optional<int> chosen =
+      ui.ChooseItem(mainWindow, QString::fromUtf8(document_texts::kSaveFileAsCaption),
+                    QString::fromUtf8(window_texts::kSaveDelimiterLabel), items);
+  if (!chosen) return std::nullopt;
+  return *chosen == 1 ? ending : own;
 }
 
 QFont MakeGridFont(const FontChoice& choice) {

@@ -35,6 +35,10 @@ std::optional<AnsiCodePage> ChooseSaveCodePage(UiServices& ui, QWidget* mainWind
 
 // The grid font from the settings: style bits 1 bold, 2 italic, 4 underline, 8 strike-out;
 // size 0 means 8 points. A family the system lacks falls back to the default family.
+// Save As's choice of the delimiter to write a table with: `own` (the default) or `ending`, the
+// one the new name's ending asks for. Nothing when cancelled.
+std::optional<char> ChooseSaveDelimiter(UiServices& ui, QWidget* mainWindow, char own, char ending);
+
 QFont MakeGridFont(const FontChoice& choice);
 // The point size the grid font takes for a stored size: 8 for 0 and for sizes no font has.
 int GridFontPointSize(int stored);

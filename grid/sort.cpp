@@ -14,6 +14,7 @@
 #include "core/byte_buffer.h"
 #include "core/case_fold.h"
 #include "core/date_serial.h"
+#include "core/decimal_comma.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
 #include "core/split.h"
@@ -41,7 +42,8 @@ struct KeyColumn {
   int32_t column;
   bool descending;
   int32_t type;
-  bool blankPreKey;  // Plankwright: blanks sort first ascending, last descending
+  bool blankPreKey;   // Plankwright: blanks sort first ascending, last descending
+  bool decimalComma;  // numbers are read as their PointForm
   bool text() const { return type == TypeText; }
 };
 
@@ -51,7 +53,9 @@ uint64_t DoubleKey(double v) {
   return v < 0 ? ~bits : bits | (uint64_t{1} << 63);
 }
 
-double ValueWithout(std::string_view t, bool dollars) {
+double ValueWithout(std::string_view t, bool dollars, bool decimalComma) {
+  thread_local std::string pointForm;
+  if (decimalComma) t = PointForm(t, pointForm);
   thread_local std::string u;
   u.clear();
   for (char c : t) {
@@ -85,12 +89,13 @@ void AddInvalidDates(const std::vector<InvalidDates>& perThread, SortReport& rep
 
 // The date serial of a cell in a date column, or nothing.
 std::optional<int32_t> CellDate(std::string_view t, int32_t type) {
-  const char separator = type <= TypeDateMDYSlash ? '/' : '-';
+  const char separator = type == TypeDateDMYDot ? '.' : type <= TypeDateMDYSlash ? '/' : '-';
   const std::array<double, 3> parts = DateFieldValues(t, separator);
   if (IsYearFirstDate(t, separator)) {
     return DateSerial(RoundToInt32(parts[0]), RoundToInt32(parts[1]), RoundToInt32(parts[2]));
   }
-  const bool dayFirst = type == TypeDateDMYSlash || type == TypeDateDMYDash;
+  const bool dayFirst =
+      type == TypeDateDMYSlash || type == TypeDateDMYDash || type == TypeDateDMYDot;
   const int64_t day = RoundToInt32(dayFirst ? parts[0] : parts[1]);
   const int64_t month = RoundToInt32(dayFirst ? parts[1] : parts[0]);
   int64_t year = RoundToInt32(parts[2]);
@@ -105,10 +110,10 @@ uint64_t ValueKey(std::string_view t, const KeyColumn& k, Variant variant, int64
   if (k.blankPreKey && IsBlankCell(t)) {
     key = 0;  // before every other key; all blanks tie
   } else if (k.type == TypeInteger) {
-    key = DoubleKey(std::nearbyint(ValueWithout(t, false)));
+    key = DoubleKey(std::nearbyint(ValueWithout(t, false, k.decimalComma)));
   } else if (k.type == TypeDecimalComma || k.type == TypeDecimal) {
-    key = DoubleKey(ValueWithout(t, k.type == TypeDecimal));
-  } else if (k.type >= TypeDateDMYSlash && k.type <= TypeDateMDYDash) {
+    key = DoubleKey(ValueWithout(t, k.type == TypeDecimal, k.decimalComma));
+  } else if (IsDateType(k.type)) {
     uint32_t word;
     if (const auto serial = CellDate(t, k.type)) {
       word = static_cast<uint32_t>(*serial) ^ 0x80000000u;
@@ -204,7 +209,7 @@ bool SortPackedKeys(const Table& t, const KeyColumn& k, Variant variant, SortRep
       const std::string_view cell = t.D.Cell(k.column, row);
       uint32_t word;
       if (k.type == TypeInteger) {
-        const double v = std::nearbyint(ValueWithout(cell, false));
+        const double v = std::nearbyint(ValueWithout(cell, false, k.decimalComma));
         if (!(v >= INT32_MIN && v <= INT32_MAX)) {
           fits = false;
           return;
@@ -279,13 +284,14 @@ SortReport SortedOrderOrThrow(const Table& t, const SortSpec& requested, const C
   for (const SortSpecEntry& e : spec) {
     const ColumnTypeEntry& type = types[static_cast<size_t>(e.column)];
     keys.push_back({e.column, e.direction == SortDirection::Descending, type.type,
-                    variant == Variant::Plankwright && type.type != TypeText && type.blank != 0});
+                    variant == Variant::Plankwright && type.type != TypeText && type.blank != 0,
+                    t.DecimalComma});
   }
   const bool fold = !caseSensitive;
   const AnsiCodePage page = t.CodePage;
   const size_t n = static_cast<size_t>(t.RowCount);
   const KeyColumn& only = keys[0];
-  const bool dateKey = only.type >= TypeDateDMYSlash && only.type <= TypeDateMDYDash;
+  const bool dateKey = IsDateType(only.type);
   if (keys.size() == 1 && !only.blankPreKey && (only.type == TypeInteger || dateKey) &&
       SortPackedKeys(t, only, variant, report, order, watch)) {
     return report;

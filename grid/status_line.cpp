@@ -1,12 +1,20 @@
 #include "status_line.h"
 
+#include "core/delimiter.h"
 #include "core/numbers.h"
 #include "core/table.h"
+#include "window_texts.h"
 
 namespace table {
 namespace {
 
 std::string Count(int64_t n) { return FormatWithMask(static_cast<double>(n), "#,###,##0"); }
+
+std::string WithDelimiterStatus(std::string text, const Table& t) {
+  if (const std::string delimiter = DelimiterStatus(t); !delimiter.empty())
+    text += "    " + delimiter;
+  return text;
+}
 
 }  // namespace
 
@@ -17,11 +25,17 @@ std::string CellPositionStatus(const Table& t) {
 std::string ColumnTitleStatus(const Table& t) {
   const size_t c = static_cast<size_t>(t.CurrentCol) + 1;
   const std::string title = c < t.HeaderTitles.size() ? t.HeaderTitles[c] : std::string();
-  return "  " + title + "    " + Count(t.CurrentRow + 1) + " : " + Count(t.RowCount);
+  return WithDelimiterStatus(
+      "  " + title + "    " + Count(t.CurrentRow + 1) + " : " + Count(t.RowCount), t);
 }
 
 std::string RowPositionStatus(const Table& t) {
-  return "  Row: " + Count(t.CurrentRow + 1) + " of " + Count(t.RowCount);
+  return WithDelimiterStatus("  Row: " + Count(t.CurrentRow + 1) + " of " + Count(t.RowCount), t);
+}
+
+std::string DelimiterStatus(const Table& t) {
+  if (t.FileName.empty() || DelimiterForFileName(t.FileName) == t.Delimiter) return {};
+  return DelimiterName(t.Delimiter) + window_texts::kSeparated;
 }
 
 std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount,

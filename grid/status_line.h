@@ -11,10 +11,16 @@ struct Table;
 
 // Zellom, first status field: "  " + column + " : " + row of the current cell.
 std::string CellPositionStatus(const Table& t);
-// Zellom, second status field: "  " + title + "    " + row + " : " + row count.
+// Zellom, second status field: "  " + title + "    " + row + " : " + row count, and the
+// DelimiterStatus after four blanks when there is one.
 std::string ColumnTitleStatus(const Table& t);
-// Plankwright, first status field: "  Row: " + row + " of " + row count.
+// Plankwright, first status field: "  Row: " + row + " of " + row count, and the
+// DelimiterStatus after four blanks when there is one.
 std::string RowPositionStatus(const Table& t);
+// "; separated" (DelimiterName, then " separated") for a table read with another delimiter
+// than its file name's ending asks for, or from a file whose ending asks for none; empty
+// otherwise, and for a table without a file name.
+std::string DelimiterStatus(const Table& t);
 // The third status field after a header click: the sort description, the line count and the time it
 // took.
 std::string HeaderClickStatus(const std::string& sortDescription, int32_t rowCount, double seconds);

@@ -209,4 +209,13 @@ std::optional<AnsiCodePage> WindowDocumentHost::ChooseSaveCodePage(AnsiCodePage 
   return table::ChooseSaveCodePage(ui_, &window_, own);
 }
 
+std::optional<char> WindowDocumentHost::ChooseSaveDelimiter(char own, char ending) {
+  if (!keepsDelimiter_) {
+    const std::optional<char> chosen = table::ChooseSaveDelimiter(ui_, &window_, own, ending);
+    if (!chosen) return std::nullopt;
+    keepsDelimiter_ = *chosen == own;
+  }
+  return *keepsDelimiter_ ? own : ending;
+}
+
 }  // namespace table

@@ -54,6 +54,9 @@ class WindowDocumentHost : public DocumentHost {
   void SetTitle(const std::string& title) override;
   // Save As offers a table that is not UTF-8 the choice of writing UTF-8.
   std::optional<AnsiCodePage> ChooseSaveCodePage(AnsiCodePage own) override;
+  // Save As to another ending asks whether to keep the table's delimiter or take the
+  // ending's, the first time only: the answer holds for the rest of the window's run.
+  std::optional<char> ChooseSaveDelimiter(char own, char ending) override;
   // On a thread of its own while the window keeps painting; a load that runs longer than
   // half a second shows a progress bar over ProgressPlace, and ESC stops it. Work of fewer
   // than BackgroundBytes runs here: it ends long before any progress would show.
@@ -96,6 +99,8 @@ class WindowDocumentHost : public DocumentHost {
   std::optional<uint64_t> sessionAnsweredAt_;
   // A signal asked the program to end: the window closes without asking.
   bool endRequested_ = false;
+  // Save As's delimiter answer: true when the user kept the table's own.
+  std::optional<bool> keepsDelimiter_;
 };
 
 }  // namespace table

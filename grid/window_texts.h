@@ -7,6 +7,9 @@
 namespace table::window_texts {
 
 inline constexpr const char* kSummaryReportCaption = "Summary Report";
+// The status line of a table read with another delimiter than its name's ending asks for:
+// "; separated", "TAB separated".
+inline constexpr const char* kSeparated = " separated";
 inline constexpr const char* kLocalHelpCaption = "Local Help";
 // "invalid date <cell>", then "\n<N> more cells hold invalid dates" when there were more.
 // A command that ran out of memory before it finished.
@@ -55,6 +58,11 @@ inline constexpr const char* kReplaceNotStored =
 inline constexpr const char* kSaveCodePageLabel = "Code page of the saved file:";
 inline constexpr const char* kOwnCodePage = " (the table's own)";
 inline constexpr const char* kUtf8CodePage = " (holds every character)";
+// Save As's choice of delimiter for a name whose ending asks for another one than the table's:
+// "<the table's> (the file's own)", "<the ending's> (the ending's)", named as DelimiterName does.
+inline constexpr const char* kSaveDelimiterLabel = "Delimiter of the saved file:";
+inline constexpr const char* kOwnDelimiter = " (the file's own)";
+inline constexpr const char* kEndingsDelimiter = " (the ending's)";
 
 // The Edit Record dialog.
 inline constexpr const char* kEditRecordCaption = "Edit Record";

@@ -59,7 +59,7 @@ int Bench(const Args& args) {
     int32_t column = 0;
     for (int32_t c = 1; c <= t.ColCount && column == 0; ++c) {
       const int32_t type = types[static_cast<size_t>(c)].type;
-      const bool isDate = type >= table::TypeDateDMYSlash && type <= table::TypeDateMDYDash;
+      const bool isDate = table::IsDateType(type);
       if (kind.type == -1 ? isDate : type == kind.type) column = c;
     }
     // The first text column of the generated table is its id-like word column 2.

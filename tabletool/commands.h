@@ -3,8 +3,13 @@
 // The subcommands of tabletool. Each takes the arguments after its name and returns the
 // process exit code.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+namespace table {
+struct Table;
+}
 
 namespace tabletool {
 
@@ -23,5 +28,14 @@ int Find(const Args& args);
 
 // Prints "tabletool: <message>" to stderr and returns 2.
 int Usage(const std::string& message);
+
+// Takes "--delimiter CHAR" out of `args` (CHAR one character, or "TAB"), so that the file is
+// read with CHAR in place of the delimiter the reader detects. False when CHAR is missing or
+// no single character; `args` is then unchanged.
+[[nodiscard]] bool TakeDelimiterOption(Args& args, std::optional<char>& delimiter);
+
+// Loads `path` into t with `delimiter` (detected when none); on failure prints why to stderr.
+[[nodiscard]] bool LoadTable(const std::string& path, std::optional<char> delimiter,
+                             table::Table& t);
 
 }  // namespace tabletool

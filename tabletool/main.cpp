@@ -20,17 +20,23 @@ namespace {
 
 constexpr const char* kHelp =
     "usage: tabletool COMMAND ARGS\n"
-    "  dump FILE            the table as JSON (each byte one code point U+0000-U+00FF)\n"
-    "  resave IN OUT        load IN and save it as OUT\n"
+    "  dump FILE [--delimiter CHAR]\n"
+    "                       the table as JSON (each byte one code point U+0000-U+00FF)\n"
+    "                       and the delimiter it was read with\n"
+    "  resave IN OUT [--delimiter CHAR]\n"
+    "                       load IN and save it as OUT, with OUT's delimiter when its\n"
+    "                       ending is another than IN's\n"
     "  num TEXT...          the numeric value of each text\n"
     "  str VALUE...         the number-to-text form of each value\n"
     "  mask MASK VALUE...   each value under a number mask\n"
     "  generate ROWS OUT    a file of ROWS rows of 10 mixed columns\n"
     "  bench FILE           time loading, typing, sorting and saving FILE\n"
-    "  classify FILE [--plankwright]\n"
+    "  classify FILE [--plankwright] [--delimiter CHAR]\n"
     "                       each column's type code, key width and blank flag\n"
-    "  sort FILE ORDER [--plankwright] [--case-sensitive]\n"
+    "  sort FILE ORDER [--plankwright] [--case-sensitive] [--delimiter CHAR]\n"
     "                       the row order for ORDER (column|direction|...), one row a line\n"
+    "  --delimiter CHAR reads the file with CHAR (one character, or TAB) in place of the\n"
+    "  delimiter found from the file and its ending\n"
     "  find FILE TEXT [--case-sensitive] [--time]\n"
     "                       ROW COLUMN of the first cell holding TEXT; exit 1 when none\n";
 

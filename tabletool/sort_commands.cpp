@@ -12,12 +12,16 @@ namespace {
 
 struct Options {
   std::vector<std::string> positional;
+  std::optional<char> delimiter;
+  bool delimiterOk = true;
   table::Variant variant = table::Variant::Zellom;
   bool caseSensitive = false;
 };
 
-Options Parse(const Args& args) {
+Options Parse(const Args& given) {
   Options o;
+  Args args = given;
+  o.delimiterOk = TakeDelimiterOption(args, o.delimiter);
   for (const std::string& a : args) {
     if (a == "--plankwright") {
       o.variant = table::Variant::Plankwright;
@@ -30,20 +34,14 @@ Options Parse(const Args& args) {
   return o;
 }
 
-bool Load(const std::string& path, table::Table& t) {
-  t.FileName = path;
-  const table::FileResult loaded = table::LoadFile(t);
-  if (!loaded.ok) std::fprintf(stderr, "tabletool: %s\n", loaded.error.c_str());
-  return loaded.ok;
-}
-
 }  // namespace
 
 int Classify(const Args& args) {
   const Options o = Parse(args);
-  if (o.positional.size() != 1) return Usage("classify takes FILE [--plankwright]");
+  if (!o.delimiterOk || o.positional.size() != 1)
+    return Usage("classify takes FILE [--plankwright] [--delimiter CHAR]");
   table::Table t;
-  if (!Load(o.positional[0], t)) return 1;
+  if (!LoadTable(o.positional[0], o.delimiter, t)) return 1;
   const table::ColumnTypes types = table::ClassifyColumns(t, o.variant);
   for (size_t c = 1; c < types.size(); ++c) {
     std::printf("%d %d %d\n", types[c].type, types[c].keyWidth, types[c].blank);
@@ -53,10 +51,10 @@ int Classify(const Args& args) {
 
 int Sort(const Args& args) {
   const Options o = Parse(args);
-  if (o.positional.size() != 2)
-    return Usage("sort takes FILE ORDER [--plankwright] [--case-sensitive]");
+  if (!o.delimiterOk || o.positional.size() != 2)
+    return Usage("sort takes FILE ORDER [--plankwright] [--case-sensitive] [--delimiter CHAR]");
   table::Table t;
-  if (!Load(o.positional[0], t)) return 1;
+  if (!LoadTable(o.positional[0], o.delimiter, t)) return 1;
   table::SortState s;
   table::ParseSortOrderSetting(s, o.positional[1], t.ColCount);
   const table::ColumnTypes types = table::ClassifyColumns(t, o.variant);

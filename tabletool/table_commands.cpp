@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands.h"
+#include "core/delimiter.h"
 #include "core/table.h"
 
 namespace tabletool {
@@ -31,15 +32,39 @@ void PrintJsonString(std::string& out, std::string_view bytes) {
 
 }  // namespace
 
-int Dump(const Args& args) {
-  if (args.size() != 1) return Usage("dump takes one FILE");
-  table::Table t;
-  t.FileName = args[0];
-  const table::FileResult loaded = table::LoadFile(t);
-  if (!loaded.ok) {
-    std::fprintf(stderr, "tabletool: %s\n", loaded.error.c_str());
-    return 1;
+bool TakeDelimiterOption(Args& args, std::optional<char>& delimiter) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--delimiter") continue;
+    if (i + 1 == args.size()) return false;
+    const std::string& value = args[i + 1];
+    if (value == "TAB" || value == "tab") {
+      delimiter = '\t';
+    } else if (value.size() == 1 && value[0] != '"' && value[0] != '\r' && value[0] != '\n') {
+      delimiter = value[0];
+    } else {
+      return false;
+    }
+    args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+               args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    return true;
   }
+  return true;
+}
+
+bool LoadTable(const std::string& path, std::optional<char> delimiter, table::Table& t) {
+  t.FileName = path;
+  const table::FileResult loaded = table::LoadFile(t, nullptr, delimiter);
+  if (!loaded.ok) std::fprintf(stderr, "tabletool: %s\n", loaded.error.c_str());
+  return loaded.ok;
+}
+
+int Dump(const Args& given) {
+  Args args = given;
+  std::optional<char> delimiter;
+  if (!TakeDelimiterOption(args, delimiter)) return Usage("--delimiter takes one character or TAB");
+  if (args.size() != 1) return Usage("dump takes one FILE [--delimiter CHAR]");
+  table::Table t;
+  if (!LoadTable(args[0], delimiter, t)) return 1;
   std::string out = "{\"titles\": [";
   for (int32_t c = 1; c <= t.ColCount; ++c) {
     if (c > 1) out += ", ";
@@ -61,20 +86,24 @@ int Dump(const Args& args) {
   out += "], \"rowCount\": " + std::to_string(t.RowCount) +
          ", \"colCount\": " + std::to_string(t.ColCount) + ", \"codePage\": \"" +
          table::CodePageName(t.CodePage) + "\", \"lineEnds\": \"" + table::LineEndsName(t.LineEnd) +
-         "\"}\n";
+         "\", \"delimiter\": ";
+  PrintJsonString(out, std::string(1, t.Delimiter));
+  out += "}\n";
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;
 }
 
-int Resave(const Args& args) {
-  if (args.size() != 2) return Usage("resave takes IN and OUT");
+int Resave(const Args& given) {
+  Args args = given;
+  std::optional<char> delimiter;
+  if (!TakeDelimiterOption(args, delimiter)) return Usage("--delimiter takes one character or TAB");
+  if (args.size() != 2) return Usage("resave takes IN and OUT [--delimiter CHAR]");
   table::Table t;
-  t.FileName = args[0];
-  const table::FileResult loaded = table::LoadFile(t);
-  if (!loaded.ok) {
-    std::fprintf(stderr, "tabletool: %s\n", loaded.error.c_str());
-    return 1;
-  }
+  if (!LoadTable(args[0], delimiter, t)) return 1;
+  // As Save As answered with the ending's delimiter: OUT's ending decides when it is another
+  // than IN's; otherwise the table keeps the delimiter it was read with.
+  if (const std::optional<char> offered = table::OfferedDelimiter(t.Delimiter, args[0], args[1]))
+    table::UseDelimiter(t, *offered);
   t.FileName = args[1];
   const table::FileResult saved = table::SaveFile(t);
   if (!saved.ok) {

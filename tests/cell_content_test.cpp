@@ -262,6 +262,24 @@ TEST(FormatCells, ATextTheStoreCannotTakeIsAFailure) {
   }
 }
 
+// A table read with ";" sums and formats its numbers with decimal commas, and writes them so.
+TEST(DecimalCommas, SumsAndFormatsKeepTheComma) {
+  table::Table t = table::testing::LoadBytes("n;k\r\n1.234,50;\r\n-0,25;\r\n1 000;\r\nx;\r\n");
+  ASSERT_EQ(t.Delimiter, ';');
+  ASSERT_TRUE(t.DecimalComma);
+  EXPECT_EQ(SumSelectedCells(t, Blocks({{0, 0, 0, 3}})), " 2234,25");
+  EXPECT_EQ(SumSelectedCells(t, Blocks({{0, 1, 0, 1}})), "-,25");
+  EXPECT_EQ(FormattedNumberText("1.234,50", FormatKind::Currency, true), "$1.234,50");
+  EXPECT_EQ(FormattedNumberText("$1.234,56", FormatKind::Number, true), "1.235");
+  EXPECT_EQ(FormattedNumberText("1234567,5", FormatKind::Number, true), "1.234.568");
+  ASSERT_TRUE(FormatCells(t, Blocks({{0, 0, 0, 3}}), FormatKind::Currency, {}));
+  EXPECT_EQ(table::testing::CellsOf(t),
+            (Rows{{"$1.234,50", ""}, {"$-0,25", ""}, {"$1.000,00", ""}, {"$0,00", ""}}));
+  // Formatting again reads its own output back.
+  ASSERT_TRUE(FormatCells(t, Blocks({{0, 0, 0, 3}}), FormatKind::Number, {}));
+  EXPECT_EQ(table::testing::CellsOf(t), (Rows{{"1.234", ""}, {"0", ""}, {"1.000", ""}, {"0", ""}}));
+}
+
 TEST(SumSelectedCells, AddsTheNumericValuesOfEveryBlock) {
   struct Case {
     const char* name;

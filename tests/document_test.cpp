@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "core/delimiter.h"
 #include "test_support.h"
 
 namespace table {
@@ -67,6 +68,10 @@ class FakeHost : public DocumentHost {
     log.push_back(std::string("code page? ") + CodePageName(own));
     return Next(codePages, std::optional<AnsiCodePage>(own));
   }
+  std::optional<char> ChooseSaveDelimiter(char own, char ending) override {
+    log.push_back("delimiter? " + DelimiterName(own) + " " + DelimiterName(ending));
+    return Next(delimiters, std::optional<char>(ending));
+  }
   void TableReencoded(AnsiCodePage from) override {
     log.push_back(std::string("re-encoded from ") + CodePageName(from));
   }
@@ -85,6 +90,7 @@ class FakeHost : public DocumentHost {
   std::deque<bool> overwriteAnswers;
   std::deque<std::optional<std::string>> files;
   std::deque<std::optional<AnsiCodePage>> codePages;
+  std::deque<std::optional<char>> delimiters;
   bool monitors = true;
   bool stopLoads = false;
 
@@ -140,7 +146,8 @@ class DocumentTest : public ::testing::Test {
 
 TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
   const SaveQuestion mayGoOn{"Open File", false, false};
-  enum State { kClean, kEdited, kUnwritable };  // kUnwritable: edited, its folder gone
+  // kUnwritable: edited, its folder gone; kUntitled: edited, with no file (the sample)
+  enum State { kClean, kEdited, kUnwritable, kUntitled };
   struct Case {
     const char* name;
     SaveQuestion question;
@@ -167,6 +174,13 @@ TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
       {"a failed save stops there too", mayGoOn, kUnwritable, Yes, false, "", {askOpen, "error"}},
       {"close: yes", close, kEdited, Yes, true, "new.csv", {ask, "save as?", named, "named new"}},
       {"close: cancel stays", close, kEdited, Cancel, false, "", {ask}},
+      {"yes without a file asks for a name",
+       load,
+       kUntitled,
+       Yes,
+       true,
+       "new.csv",
+       {ask, "save as?", named, "named new"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,6 +188,7 @@ TEST_F(DocumentTest, TheSaveQuestionGoesOnOrStopsByItsAnswerAndTheSaveOutcome) {
     unlink(newFile.c_str());
     Load(file, c.state != kClean);
     if (c.state == kUnwritable) t_.FileName = folder_.File("gone/t.csv");
+    if (c.state == kUntitled) t_.FileName.clear();
     host_ = FakeHost(t_);
     host_.saveAnswers = {c.answer};
     host_.files = {newFile};
@@ -606,6 +621,69 @@ TEST_F(DocumentTest, SaveAsOffersUtf8ForATableInAnotherCodePage) {
       EXPECT_EQ(ReadBytes(copy), c.written);
     }
   }
+}
+
+// A file is written with the delimiter it was read with, whatever its name's ending; untouched,
+// it comes back as it was.
+TEST_F(DocumentTest, ASaveWritesTheDelimiterTheTableWasReadWith) {
+  const std::string bytes = "Name;Betrag\r\n\"M\xc3\xbcller; Hans\";1,50\r\nx;2\r\n";
+  const std::string file = File("t.csv", bytes);
+  Load(file, false);
+  ASSERT_EQ(t_.Delimiter, ';');
+  ASSERT_TRUE(SaveCurrentFile(host_, t_));
+  EXPECT_EQ(ReadBytes(file), bytes);
+  ASSERT_TRUE(t_.D.SetCell(1, 2, "a;b"));
+  ASSERT_TRUE(SaveCurrentFile(host_, t_));
+  EXPECT_EQ(ReadBytes(file), "Name;Betrag\r\n\"M\xc3\xbcller; Hans\";1,50\r\n\"a;b\";2\r\n");
+}
+
+// Save As to another ending asks whether to keep the table's delimiter or take the ending's;
+// to the same ending, or to a name whose ending asks for the table's own, it asks nothing.
+TEST_F(DocumentTest, SaveAsToAnotherEndingAsksForTheDelimiter) {
+  const std::string bytes = "a;b\r\n1,5;2\r\n";
+  const std::string file = File("t.csv", bytes);
+  struct Case {
+    const char* name;
+    const char* copy;
+    std::optional<std::optional<char>> answer;  // none: nothing is asked
+    bool saved;
+    std::string written;
+  };
+  const Case cases[] = {
+      {"same ending", "copy.csv", std::nullopt, true, bytes},
+      {"ending of the table's own", "copy.txt", std::nullopt, true, bytes},
+      {"keep", "keep.tsv", std::optional<char>(';'), true, bytes},
+      {"the ending's", "tab.tsv", std::optional<char>('\t'), true, "a\tb\r\n1,5\t2\r\n"},
+      {"the ending's, quoting", "comma.psv", std::optional<char>('|'), true, "a|b\r\n1,5|2\r\n"},
+      {"cancelled", "none.tsv", std::optional<char>(), false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(file, false);
+    host_ = FakeHost(t_);
+    const std::string copy = folder_.File(c.copy);
+    host_.files = {copy};
+    if (c.answer) host_.delimiters = {*c.answer};
+    EXPECT_EQ(SaveFileAs(host_, t_, rules_), c.saved);
+    const bool asked = std::any_of(host_.log.begin(), host_.log.end(), [](const std::string& line) {
+      return line.starts_with("delimiter? ; ");
+    });
+    EXPECT_EQ(asked, c.answer.has_value());
+    EXPECT_EQ(t_.FileName, c.saved ? copy : file);
+    EXPECT_EQ(IsExistingFile(copy), c.saved);
+    if (c.saved) {
+      EXPECT_EQ(ReadBytes(copy), c.written);
+    }
+    EXPECT_EQ(t_.Delimiter, c.answer && *c.answer ? **c.answer : ';');
+  }
+  // A table now written with TAB writes its later saves with TAB too, line by line anew.
+  Load(file, false);
+  host_.files = {folder_.File("again.tsv")};
+  host_.delimiters = {'\t'};
+  ASSERT_TRUE(SaveFileAs(host_, t_, rules_));
+  ASSERT_TRUE(t_.D.SetCell(2, 1, "3"));
+  ASSERT_TRUE(SaveCurrentFile(host_, t_));
+  EXPECT_EQ(ReadBytes(folder_.File("again.tsv")), "a\tb\r\n1,5\t3\r\n");
 }
 
 TEST_F(DocumentTest, SaveAsStartsInTheFileFolderWithItsEnding) {

@@ -1,6 +1,7 @@
 // A process that edits a table with a journal kept, for a test to kill at any moment:
 //   journal_child TABLE FOLDER SEED EDITS FLUSH_EVERY
-// loads TABLE, keeps its journal in FOLDER (ending in '/'), makes EDITS random edits from SEED
+// loads TABLE (or, when it is empty, makes the untitled sample of random_table_edits.h, which
+// has no file), keeps its journal in FOLDER (ending in '/'), makes EDITS random edits from SEED
 // (random_table_edits.h), a short pause after each, and after every FLUSH_EVERY edits writes
 // the journal itself and prints "flushed N" once the first N edits are on disk. The keeper's
 // own thread writes in between too.
@@ -22,13 +23,17 @@ int main(int argc, char** argv) {
   }
   table::Table t;
   t.FileName = argv[1];
-  if (!table::LoadFile(t).ok) {
+  table::JournalKeeper keeper(argv[2]);
+  if (t.FileName.empty()) {
+    table::testing::MakeUntitledSample(t);
+    keeper.RestartUntitled(t);
+  } else if (table::LoadFile(t).ok) {
+    // As a load starts it: cells of the file are journaled by where their bytes are.
+    keeper.Restart(t, true);
+  } else {
     std::fprintf(stderr, "cannot load %s\n", argv[1]);
     return 1;
   }
-  table::JournalKeeper keeper(argv[2]);
-  // As a load starts it: cells of the file are journaled by where their bytes are.
-  keeper.Restart(t, true);
   t.Changes = &keeper;
   table::testing::RandomTableEdits edits(static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10)));
   const int count = std::atoi(argv[4]);

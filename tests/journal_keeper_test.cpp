@@ -13,16 +13,21 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/code_page_conversion.h"
+#include "core/journal_recovery.h"
 #include "core/table_shape.h"
+#include "core/untitled_journal.h"
 #include "random_table_edits.h"
 #include "test_support.h"
 
@@ -213,7 +218,7 @@ TEST(JournalKeeper, TheJournalLivesFromTheFirstFlushedChangeToTheNextRestartOrDi
   ASSERT_TRUE(keeper.FlushNow());
   EXPECT_FALSE(Exists(path)) << "nothing is kept until the next restart";
 
-  // The sample table comes from no file: nothing of it is kept.
+  // Restart keeps the journal of a file: a table without one keeps nothing through it.
   Table sample = StartTable(false, "");
   sample.FileStamp = {};
   keeper.Restart(sample);
@@ -222,6 +227,81 @@ TEST(JournalKeeper, TheJournalLivesFromTheFirstFlushedChangeToTheNextRestartOrDi
   NoteTitleChanged(sample, 1);
   ASSERT_TRUE(keeper.FlushNow());
   EXPECT_TRUE(std::filesystem::is_empty(journals));
+}
+
+// A table with no file (the sample) keeps an untitled journal from its first change, which
+// comes first in it: the whole table as that change left it. Each window keeps one of its
+// own; one a window left behind is claimed by one other window at a time; a Restart for
+// the file a Save As wrote ends it.
+TEST(JournalKeeper, AnUntitledTableIsJournaledFromItsFirstChangeInAJournalOfItsOwn) {
+  TempFolder folder;
+  const std::string journals = folder.File("journals/");
+  Table first;
+  testing::MakeUntitledSample(first);
+  auto firstKeeper = std::make_unique<JournalKeeper>(journals);
+  firstKeeper->RestartUntitled(first);
+  first.Changes = firstKeeper.get();
+  ASSERT_TRUE(firstKeeper->FlushNow());
+  EXPECT_FALSE(Exists(firstKeeper->UntitledJournalPath(1))) << "no change, no journal";
+
+  // The first change is a row change in a sorted table: it is in the table's start.
+  std::reverse(first.DX.begin() + 1, first.DX.end());
+  ASSERT_EQ(
+      ApplyShapeChange(first, {.kind = ShapeChange::Kind::InsertRows, .first = 3, .count = 2}),
+      ShapeResult::Done);
+  ASSERT_TRUE(first.D.SetCell(2, first.DX[3], "typed"));
+  NoteCellChanged(first, 2, first.DX[3]);
+  ASSERT_EQ(
+      ApplyShapeChange(first, {.kind = ShapeChange::Kind::DeleteRows, .first = 10, .count = 5}),
+      ShapeResult::Done);
+  ASSERT_TRUE(firstKeeper->FlushNow());
+  const std::string firstPath = firstKeeper->UntitledJournalPath(1);
+  ASSERT_TRUE(Exists(firstPath));
+  const JournalContents kept = ReadJournal(firstPath);
+  ASSERT_EQ(kept.state, JournalState::Valid);
+  EXPECT_EQ(kept.header.tablePath, "");
+  EXPECT_TRUE(StartsWithUntitledStart(kept.records));
+  Table replayed;
+  EXPECT_EQ(ReplayUntitledJournal(replayed, kept, false).result, ReplayResult::Done);
+  ExpectSameStoredTable(first, replayed);
+
+  // A second window without a file journals elsewhere, and finds nothing left behind.
+  Table second;
+  testing::MakeUntitledSample(second);
+  JournalKeeper secondKeeper(journals);
+  EXPECT_EQ(secondKeeper.ClaimLeftUntitled(), "");
+  secondKeeper.RestartUntitled(second);
+  second.Changes = &secondKeeper;
+  NoteTitleChanged(second, 1);
+  ASSERT_TRUE(secondKeeper.FlushNow());
+  EXPECT_TRUE(Exists(secondKeeper.UntitledJournalPath(2)));
+  EXPECT_EQ(ReadJournal(firstPath).records, kept.records);
+
+  // The first window goes as a crash takes it: its journal is left for one claimant.
+  first.Changes = nullptr;
+  firstKeeper.reset();
+  JournalKeeper third(journals);
+  JournalKeeper fourth(journals);
+  EXPECT_EQ(third.ClaimLeftUntitled(), firstPath);
+  EXPECT_EQ(fourth.ClaimLeftUntitled(), "");
+  // The third window goes on in it, and a new untitled table takes none of the live ones.
+  std::vector<const JournalRecord*> records;
+  for (const JournalRecord& record : kept.records) records.push_back(&record);
+  third.RestartUntitled(firstPath, kept.header, records);
+  fourth.RestartUntitled(second);
+  second.Changes = &fourth;
+  NoteCellChanged(second, 1, 1);
+  ASSERT_TRUE(fourth.FlushNow());
+  EXPECT_TRUE(Exists(fourth.UntitledJournalPath(3)));
+  ASSERT_TRUE(third.FlushNow());
+  EXPECT_EQ(ReadJournal(firstPath).records, kept.records);
+
+  // Saved as a file, the table's untitled journal ends.
+  replayed.FileName = folder.File("saved.csv");
+  replayed.FileStamp = {.exists = true, .modifiedNs = 1, .size = 1};
+  third.Restart(replayed);
+  EXPECT_FALSE(Exists(firstPath));
+  second.Changes = nullptr;
 }
 
 // Two windows on one file: the one that has it open first holds its journal, and the other
@@ -627,6 +707,48 @@ ChildRun RunChild(const std::vector<std::string>& args,
   return run;
 }
 
+// The texts each record of the loaded file has held in the edits so far, in any column (by
+// the record it was read from).
+using RecordTexts = std::map<std::string, std::set<std::string>, std::less<>>;
+void NoteRecordTexts(const Table& t, RecordTexts& texts) {
+  for (int32_t r = 1; r <= t.RowCount; ++r)
+    if (const std::string_view origin = t.D.OriginBytes(r); !origin.empty())
+      for (int32_t c = 1; c <= t.ColCount; ++c) texts[std::string(origin)].emplace(t.D.Cell(c, r));
+}
+
+// The journal of a killed process replayed onto its file with one record deleted outside:
+// every cell of a record still there holds what the file holds or a text the edits put into
+// that same record (a change after it may have been left out); never one of another record.
+void ExpectPlacedInTheirOwnRecords(const std::string& file, JournalContents journal,
+                                   const RecordTexts& held) {
+  // A conversion to UTF-8 forgets every row's origin: the changes up to it.
+  journal.records.erase(std::find_if(journal.records.begin(), journal.records.end(),
+                                     [](const JournalRecord& r) {
+                                       return r.type == JournalRecordType::ReencodedUtf8;
+                                     }),
+                        journal.records.end());
+  std::string bytes = testing::ReadBytes(file);
+  const size_t fifth = bytes.find("\r\n5,");
+  ASSERT_NE(fifth, std::string::npos);
+  bytes.erase(fifth, bytes.find("\r\n", fifth + 2) - fifth);
+  Table changed = testing::LoadBytes(bytes);
+  const Table asRead = testing::LoadBytes(bytes);
+  const ReplayOutcome outcome = ReplayJournal(
+      changed, journal, {.tableFileChanged = true, .acceptRecordsBeforeDamage = true});
+  ASSERT_EQ(outcome.result, ReplayResult::Done);
+  ASSERT_EQ(changed.RowCount, asRead.RowCount);
+  for (int32_t r = 1; r <= changed.RowCount; ++r) {
+    const auto texts = held.find(changed.D.OriginBytes(r));
+    for (int32_t c = 1; c <= changed.ColCount; ++c) {
+      const std::string cell(changed.D.Cell(c, r));
+      bool allowed = cell.empty() || (texts != held.end() && texts->second.contains(cell));
+      for (int32_t f = 1; f <= asRead.ColCount && !allowed; ++f)
+        allowed = cell == asRead.D.Cell(f, r);
+      EXPECT_TRUE(allowed) << "row " << r << ", column " << c << ": " << cell;
+    }
+  }
+}
+
 // A process that edits a table is killed at random moments: what the next start restores is
 // the table after some first k of its edits, never less than it said were flushed, never a
 // part of an edit.
@@ -682,14 +804,90 @@ TEST(JournalKeeper, AKilledProcessLeavesExactlyAPrefixOfItsEdits) {
     expected.FileName = file;
     ASSERT_TRUE(LoadFile(expected).ok);
     RandomTableEdits edits(seed);
+    RecordTexts held;
     int matched = -1;
     for (int k = 0; k <= kEdits && matched < 0; ++k) {
       if (k > 0) {
         ASSERT_TRUE(edits.Edit(expected));
       }
+      NoteRecordTexts(expected, held);
       if (k >= child.reported && SameStoredTable(expected, restored)) matched = k;
     }
     EXPECT_GE(matched, child.reported)
+        << "restored: no prefix of the edits from " << child.reported << " on";
+    if (matched >= 0 && std::filesystem::exists(path))
+      ExpectPlacedInTheirOwnRecords(file, ReadJournal(path), held);
+  }
+}
+
+// Runs of journal_child with EDITS edits: the first goes to its end and shows how long the
+// others may last; each of those is killed at a random moment within about as long.
+class KilledRuns {
+ public:
+  KilledRuns(uint32_t seed, int edits) : rng_(seed), edits_(edits) {}
+
+  // journal_child TABLE FOLDER SEED EDITS 5.
+  ChildRun Run(const std::string& table, const std::string& journals, uint32_t seed) {
+    std::optional<std::chrono::microseconds> delay;
+    if (runs_ > 0) {
+      delay = std::chrono::microseconds(
+          std::uniform_int_distribution<int64_t>(0, whole_.count() + whole_.count() / 10)(rng_));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    const ChildRun child =
+        RunChild({table, journals, std::to_string(seed), std::to_string(edits_), "5"}, delay);
+    if (runs_++ == 0) {
+      whole_ = std::chrono::duration_cast<std::chrono::microseconds>(
+          std::chrono::steady_clock::now() - started);
+      EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+      EXPECT_EQ(child.reported, edits_);
+    } else if (!WIFSIGNALED(child.status)) {
+      EXPECT_TRUE(WIFEXITED(child.status) && WEXITSTATUS(child.status) == 0) << child.status;
+    }
+    return child;
+  }
+
+  // Whether `restored` is `start` after some first k edits from `seed`, k >= `reported`.
+  bool RestoredAPrefix(Table start, const Table& restored, uint32_t seed, int reported) const {
+    RandomTableEdits edits(seed);
+    for (int k = 0; k <= edits_; ++k) {
+      if (k > 0 && !edits.Edit(start)) return false;
+      if (k >= reported && SameStoredTable(start, restored)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::mt19937 rng_;
+  const int edits_;
+  int runs_ = 0;
+  std::chrono::microseconds whole_{0};
+};
+
+// The same for a table with no file: the next start finds the untitled journal the process
+// left and makes the table from it alone.
+TEST(JournalKeeper, AKilledProcessWithoutAFileLeavesExactlyAPrefixOfItsEdits) {
+  KilledRuns runs(1787, 200);
+  for (uint32_t seed = 200; seed < 205; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    TempFolder folder;
+    const std::string journals = folder.File("journals/");
+    const ChildRun child = runs.Run("", journals, seed);
+
+    // The next start: the sample, or the table the journal left behind makes.
+    Table restored;
+    testing::MakeUntitledSample(restored);
+    JournalKeeper next(journals);
+    if (const std::string path = next.ClaimLeftUntitled(); !path.empty()) {
+      const JournalContents j = ReadJournal(path);
+      EXPECT_TRUE(j.state == JournalState::Valid || j.state == JournalState::Truncated)
+          << static_cast<int>(j.state);
+      EXPECT_TRUE(StartsWithUntitledStart(j.records));
+      EXPECT_EQ(ReplayUntitledJournal(restored, j, true).result, ReplayResult::Done);
+    }
+    Table sample;
+    testing::MakeUntitledSample(sample);
+    EXPECT_TRUE(runs.RestoredAPrefix(std::move(sample), restored, seed, child.reported))
         << "restored: no prefix of the edits from " << child.reported << " on";
   }
 }

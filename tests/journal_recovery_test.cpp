@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "core/journal_keeper.h"
+#include "core/record_hash.h"
 #include "core/table_shape.h"
+#include "core/untitled_journal.h"
 #include "test_support.h"
 
 namespace table {
@@ -205,45 +207,61 @@ TEST_F(JournalRecoveryTest, NoRemovesTheJournal) {
 
 // An undo puts the loaded file's own bytes back, which the journal keeps as places in the
 // file. A file rewritten since with its size and time as before is still a changed file:
-// those places now hold other bytes, and they are not taken for cells.
-TEST_F(JournalRecoveryTest, ARewriteWithTheOldSizeAndTimeIsAChangedFile) {
-  {
-    auto run = Start();
-    const CellHandle kept[3] = {run->t.D.Handle(1, 1), run->t.D.Handle(2, 1),
-                                run->t.D.Handle(3, 1)};
-    const CellHandle empty = run->t.D.AddText("");
-    for (int32_t c = 1; c <= 3; ++c) run->t.D.SetHandle(c, 1, empty);
-    NoteBlockChanged(run->t, 0, 0, 0, 2);
-    for (int32_t c = 1; c <= 3; ++c) run->t.D.SetHandle(c, 1, kept[c - 1]);
-    NoteBlockChanged(run->t, 0, 0, 0, 2);
-    run->t.Dirty = 1;
-    ASSERT_TRUE(run->keeper.FlushNow());
-  }
-  struct stat before;
-  ASSERT_EQ(::stat(file_.c_str(), &before), 0);
-  // The same size, the bytes moved: where "1", "2" and "3" were now stand "1", "," and "4".
-  WriteBytes(file_, "A,B,C\r\n12,34\r\n4,5,6\r\n7,8,9\r\n");
-  const struct timespec times[2] = {before.st_atim, before.st_mtim};
-  ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
+// those places now hold other bytes, and they are not taken for cells. The undo is then left
+// out, and so is the Delete it undid: the cells it put back never come back empty.
+TEST_F(JournalRecoveryTest, AnUndoOfCellsOfTheFileIsRestoredWithItsCommandOrNotAtAll) {
+  struct Case {
+    const char* name;
+    const char* bytes;  // the file after the crash, written back with its old times
+    bool keepTimes;
+    Rows cells;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      // Where "1", "2" and "3" were now stand "1", "," and "4".
+      {"rewritten with the old size and time",
+       "A,B,C\r\n12,34\r\n4,5,6\r\n7,8,9\r\n",
+       true,
+       {{"12", "34", ""}, {"4", "5", "6"}, {"7", "8", "9"}},
+       {"Changes restored: 0. Left out, as they do not fit the file as it is now: 2."}},
+      {"only the time moved", kFile, false, kFileRows, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(file_, kFile);
+    {
+      auto run = Start();
+      const CellHandle kept[3] = {run->t.D.Handle(1, 1), run->t.D.Handle(2, 1),
+                                  run->t.D.Handle(3, 1)};
+      const CellHandle empty = run->t.D.AddText("");
+      for (int32_t col = 1; col <= 3; ++col) run->t.D.SetHandle(col, 1, empty);
+      NoteBlockChanged(run->t, 0, 0, 0, 2);
+      for (int32_t col = 1; col <= 3; ++col) run->t.D.SetHandle(col, 1, kept[col - 1]);
+      NoteBlockChanged(run->t, 0, 0, 0, 2);
+      run->t.Dirty = 1;
+      ASSERT_TRUE(run->keeper.FlushNow());
+    }
+    struct stat before;
+    ASSERT_EQ(::stat(file_.c_str(), &before), 0);
+    WriteBytes(file_, c.bytes);
+    struct timespec times[2] = {before.st_atim, before.st_mtim};
+    // Some file systems keep times in whole seconds: the time moves by more than that.
+    if (!c.keepTimes) times[1] = {.tv_sec = before.st_mtim.tv_sec + 5, .tv_nsec = 0};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file_.c_str(), times, 0), 0);
 
-  auto run = Start({true});
-  ASSERT_EQ(run->host.questions.size(), 1u);
-  EXPECT_NE(run->host.questions[0].find("the file has changed since"), std::string::npos)
-      << run->host.questions[0];
-  const Rows now = {{"12", "34", ""}, {"4", "5", "6"}, {"7", "8", "9"}};
-  const Rows cells = CellsOf(run->t);
-  ASSERT_EQ(cells.size(), now.size());
-  // The places in the file are left alone: the cells are the file's, or as the replay of the
-  // changes before the undo left them.
-  for (size_t c = 0; c < 3; ++c)
-    EXPECT_TRUE(cells[0][c] == now[0][c] || cells[0][c].empty()) << c << ": " << cells[0][c];
-  EXPECT_EQ(Rows(cells.begin() + 1, cells.end()), Rows(now.begin() + 1, now.end()));
+    auto run = Start({true});
+    ASSERT_EQ(run->host.questions.size(), 1u);
+    EXPECT_NE(run->host.questions[0].find("the file has changed since"), std::string::npos)
+        << run->host.questions[0];
+    EXPECT_EQ(CellsOf(run->t), c.cells);
+    EXPECT_EQ(run->host.errors, c.told);
+  }
 }
 
 TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAreRestored) {
   const std::string warning =
-      "\n\nWarning: the file has changed since. Only the changes to cells that still exist are "
-      "restored.";
+      "\n\nWarning: the file has changed since. Only the changes to records it still holds as "
+      "they were are restored.";
   struct Case {
     const char* name;
     const char* bytes;  // the file written after the crash; nullptr: only its time changes
@@ -251,14 +269,18 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
     std::vector<std::string> told;  // after the restore: how many changes were left out
   };
   const Case cases[] = {
-      {"fewer rows and columns",
-       "A,B\r\n1,2\r\n",
-       Rows{{"x", "2"}},
+      {"fewer rows",
+       "A,B,C\r\n1,2,3\r\n",
+       Rows{{"x", "2", "3"}},
        {"Changes restored: 1. Left out, as they do not fit the file as it is now: 1."}},
-      {"same size, other bytes",
+      {"same size, another record",
        "A,B,C\r\n1,2,3\r\n4,5,6\r\n7,8,0\r\n",
-       Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}},
-       {}},
+       Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "0"}},
+       {"Changes restored: 1. Left out, as they do not fit the file as it is now: 1."}},
+      {"every record changed",
+       "A,B\r\n1,2\r\n",
+       Rows{{"1", "2"}},
+       {"Changes restored: 0. Left out, as they do not fit the file as it is now: 2."}},
       {"only the time", nullptr, Rows{{"x", "2", "3"}, {"4", "5", "6"}, {"7", "8", "far"}}, {}},
   };
   for (const Case& c : cases) {
@@ -283,8 +305,34 @@ TEST_F(JournalRecoveryTest, AFileChangedSinceIsToldAndOnlyCellsThatStillExistAre
     EXPECT_EQ(run->host.questions, std::vector<std::string>{question});
     EXPECT_EQ(run->host.errors, c.told);
     EXPECT_EQ(CellsOf(run->t), c.restored);
-    EXPECT_EQ(run->t.Dirty, 1);
+    EXPECT_EQ(run->t.Dirty, c.restored != CellsOf(testing::LoadBytes(c.bytes ? c.bytes : kFile)));
   }
+}
+
+// The journal names rows by where they were stored; onto a file changed since, an edit goes
+// to the record it was made on, wherever that is now.
+TEST_F(JournalRecoveryTest, AnEditGoesToItsRecordWhenAnotherWasDeletedOutside) {
+  std::string file = "id,name\n";
+  for (int id = 1; id <= 8; ++id) file += std::to_string(id) + ",n" + std::to_string(id) + "\n";
+  WriteBytes(file_, file);
+  {
+    auto run = Start();
+    ASSERT_EQ(run->t.D.Cell(1, 6), "6");
+    Type(run->t, 2, 6, "edited");
+    ASSERT_TRUE(run->keeper.FlushNow());
+  }
+  // The record with id 2 deleted: id 6 is now the fifth record, id 7 the sixth.
+  const size_t two = file.find("2,n2\n");
+  WriteBytes(file_, file.substr(0, two) + file.substr(two + 5));
+
+  auto run = Start({true});
+  ASSERT_EQ(run->host.questions.size(), 1u);
+  EXPECT_TRUE(run->host.errors.empty());
+  ASSERT_EQ(run->t.RowCount, 7);
+  EXPECT_EQ(run->t.D.Cell(1, 5), "6");
+  EXPECT_EQ(run->t.D.Cell(2, 5), "edited");
+  EXPECT_EQ(run->t.D.Cell(2, 6), "n7");
+  EXPECT_EQ(run->t.Dirty, 1);
 }
 
 // A large block is journaled in slices. Onto a file changed since, a slice that no longer
@@ -305,8 +353,10 @@ TEST_F(JournalRecoveryTest, TheRestoredSlicesOfABlockStayWholeInTheNextJournal) 
   first.rows = {{1, 1}};
   first.texts = {{.repeat = 1, .bytes = "restored"}};
   first.continued = true;
+  first.origins = {RowOrigin(loaded.D, 1)};
   JournalRecord last = first;
   last.rows = {{50, 1}};  // a row the file no longer has
+  last.origins = {RecordHash("50,50,50\r\n")};
   last.continued = false;
   std::filesystem::create_directories(journals_);
   WriteBytes(JournalPath(),
@@ -579,7 +629,8 @@ TEST_F(JournalRecoveryTest, SavingReloadingLoadingAnotherFileOrNoToTheSaveQuesti
 }
 
 // A reload of a file that is gone shows the sample table under the file's name: its edits
-// are not the file's, and no journal may offer them for the file when it comes back.
+// are not the file's, and no journal may offer them for the file when it comes back. They go
+// into an untitled journal.
 TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
   {
     auto run = Start();
@@ -591,6 +642,7 @@ TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
     Type(run->t, 1, 1, "a sample edit");
     ASSERT_TRUE(run->keeper.FlushNow());
     EXPECT_FALSE(Exists(JournalPath()));
+    EXPECT_TRUE(Exists(run->keeper.UntitledJournalPath(1)));
     // The file comes back as it was.
     WriteBytes(file_, kFile);
     const struct timespec times[2] = {
@@ -601,6 +653,46 @@ TEST_F(JournalRecoveryTest, TheSampleShownForAFileThatIsGoneKeepsNoJournal) {
   auto run = Start({true});
   EXPECT_TRUE(run->host.questions.empty());
   ExpectAsOnDisk(run->t);
+}
+
+// An untitled journal that cannot be used is refused before any question, kept beside, and
+// the sample is shown, clean, with a new untitled journal of its own.
+TEST_F(JournalRecoveryTest, AnUntitledJournalThatCannotBeUsedIsRefusedAndKept) {
+  const std::string untitled = JournalKeeper(journals_).UntitledJournalPath(1);
+  JournalRecord cell;
+  cell.col = 1;
+  cell.row = 1;
+  cell.bytes = "x";
+  JournalHeader ofAFile;
+  ofAFile.tablePath = file_;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"not a journal", "hello", document_texts::kJournalNotAJournal},
+      {"kept for a file", EncodeJournalHeader(ofAFile) + EncodeJournalRecord(cell),
+       document_texts::kJournalOtherFile + file_},
+      {"no start of its table", EncodeJournalHeader(JournalHeader{}) + EncodeJournalRecord(cell),
+       document_texts::kJournalDamaged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::create_directories(journals_);
+    WriteBytes(untitled, c.bytes);
+    auto run = Start({true}, folder_.File("none.csv"));
+    EXPECT_TRUE(run->host.questions.empty());
+    ASSERT_EQ(run->host.errors.size(), 1u);
+    EXPECT_NE(run->host.errors[0].find(c.why), std::string::npos) << run->host.errors[0];
+    EXPECT_EQ(ReadBytes(untitled + document_texts::kRefusedSuffix), c.bytes);
+    EXPECT_EQ(run->t.Dirty, 0);
+    EXPECT_EQ(run->t.ColCount, 9);
+    Type(run->t, 1, 1, "a sample edit");
+    ASSERT_TRUE(run->keeper.FlushNow());
+    EXPECT_TRUE(StartsWithUntitledStart(ReadJournal(untitled).records));
+    run->keeper.Discard();
+  }
 }
 
 // A restored journal ends as any other, also before the journal of the restored changes has

@@ -79,5 +79,40 @@ TEST_F(PlankwrightWindowTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEve
   }
 }
 
+// The sample table, which has no file, keeps its changes from the first edit: the next start
+// with no file offers them, Yes shows them untitled and changed and goes on keeping them, and
+// No gives them up.
+TEST_F(PlankwrightWindowTest, TheSampleTableKeepsItsChangesUntilTheyAreGivenUp) {
+  MainWindow& w = Start();
+  ASSERT_TRUE(w.State().table.FileName.empty());
+  w.State().table.CurrentRow = 2;
+  w.Dispatch(kCmdInsertRow);
+  w.State().table.CurrentRow = 5;
+  w.Dispatch(kCmdDeleteRow);
+  const Rows stored = StorageCells(w.State().table);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_EQ(JournalFiles().size(), 1u);
+
+  window_.reset();  // as a crash takes it
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = Start();
+  ASSERT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_TRUE(ui_.Messages()[0].text.startsWith(table::document_texts::kRestoreChanges));
+  EXPECT_TRUE(ui_.Messages()[0].text.contains(table::document_texts::kRestoreUntitled));
+  EXPECT_EQ(StorageCells(again.State().table), stored);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_TRUE(again.State().table.FileName.empty());
+  ASSERT_TRUE(again.Journal()->FlushNow());
+
+  window_.reset();
+  ui_.shown.clear();
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  MainWindow& third = Start();
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_NE(StorageCells(third.State().table), stored);
+  EXPECT_EQ(third.State().table.Dirty, 0);
+  EXPECT_TRUE(JournalFiles().empty());
+}
+
 }  // namespace
 }  // namespace plankwright

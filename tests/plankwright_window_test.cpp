@@ -117,6 +117,12 @@ TEST_F(PlankwrightWindowTest, LongSortsShowProgressWhileTheOldOrderPaints) {
   EXPECT_EQ(w.findChild<QProgressBar*>(table::WindowDocumentHost::kProgressBarName), nullptr);
 }
 
+TEST_F(PlankwrightWindowTest, StatusLineNamesADelimiterThatIsNotTheEndingsOwn) {
+  MainWindow& w = StartOn("t.csv", "a\tb\r\n1\t2\r\n");
+  EXPECT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.StatusText(1), QStringLiteral("  Row: 1 of 1    TAB separated"));
+}
+
 TEST_F(PlankwrightWindowTest, StartUpOpensTheMostRecentFileWithItsRowClamped) {
   MainWindow& w = StartOn("t.csv", kTable, "CurrentRow=99\n");
   EXPECT_EQ(w.State().table.RowCount, 3);

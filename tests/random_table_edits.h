@@ -14,10 +14,16 @@
 #include <vector>
 
 #include "core/code_page_conversion.h"
+#include "core/sample_data.h"
 #include "core/table.h"
 #include "core/table_shape.h"
 
 namespace table::testing {
+
+// A sample table as a start without a file shows it, the same every time.
+inline void MakeUntitledSample(Table& t) {
+  (void)FillSampleData(t, {"We", "the", "People", "in", "Order", "", "form", "a \"more\""}, 1787);
+}
 
 class RandomTableEdits {
  public:

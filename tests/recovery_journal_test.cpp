@@ -278,33 +278,6 @@ TEST(RecoveryJournal, AChangedTableFileIsNoticedAndOnlyCellsThatStillExistAreRep
   EXPECT_FALSE(JournalMatchesFile(h, ReadDirectoryEntry(file)));
   h.tableSize = ReadDirectoryEntry(file).size;
   EXPECT_FALSE(JournalMatchesFile(h, ReadDirectoryEntry(folder.File("gone.csv"))));
-
-  // Written for a 3 x 4 table; the file now holds 2 x 2.
-  std::string bytes = EncodeJournalHeader(h);
-  for (const JournalRecord& r : std::vector<JournalRecord>{
-           CellRecord(1, 1, "kept"),
-           CellRecord(3, 1, "no column"),
-           CellRecord(2, 4, "no row"),
-           TitleRecord(3, "no title"),
-           ShapeRecord({Kind::DeleteRows, 3, 1, 1}),
-           OrderRecord({4, 3, 2, 1}),
-           CellRecord(2, 2, "kept too"),
-       })
-    bytes += EncodeJournalRecord(r);
-  const JournalContents j = ParseJournal(bytes);
-  ASSERT_EQ(j.state, JournalState::Valid);
-
-  Table strict = MakeTable({"A", "B"}, {{"1", "2"}, {"3", "4"}});
-  EXPECT_EQ(ReplayJournal(strict, j).result, ReplayResult::RecordMisfit);
-
-  Table t = MakeTable({"A", "B"}, {{"1", "2"}, {"3", "4"}});
-  const ReplayOutcome outcome = ReplayJournal(t, j, {.tableFileChanged = true});
-  EXPECT_EQ(outcome.result, ReplayResult::Done);
-  EXPECT_EQ(outcome.applied, 2u);
-  EXPECT_EQ(outcome.skipped, 5u);
-  EXPECT_EQ(CellsOf(t), (Rows{{"kept", "2"}, {"3", "kept too"}}));
-  EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"A", "B"}));
-  EXPECT_EQ(t.Dirty, 1);
 }
 
 JournalRecord BlockRecord(int32_t col, int32_t cols, std::vector<JournalRowRun> rows,
@@ -319,41 +292,97 @@ JournalRecord BlockRecord(int32_t col, int32_t cols, std::vector<JournalRowRun> 
   return r;
 }
 
-// A block claiming far more rows and columns than the table has: onto a changed file only the
-// cells that exist are written, at the cost of the table, not of the claim; onto the file it
-// was made for it does not fit and nothing of it is written.
+JournalRecord Placed(JournalRecord r, uint64_t origin) {
+  r.origin = origin;
+  return r;
+}
+
+// Onto a file changed since, a change is made to the record it was made on, wherever that is
+// now, and to no other: changes whose records are gone, rows made since the load, and
+// changes that name rows by their place are left out.
+TEST(RecoveryJournal, OntoAChangedFileChangesGoToTheRecordsTheyWereMadeOn) {
+  const Table before = testing::LoadBytes("A,B\n1,2\n3,4\n5,6\n");
+  const uint64_t first = RowOrigin(before.D, 1), second = RowOrigin(before.D, 2);
+  JournalRecord block = BlockRecord(2, 1, {{1, 2}}, {{.repeat = 2, .bytes = "blk"}});
+  block.origins = {first, second};
+  std::string bytes = EncodeJournalHeader(HeaderFor(before));
+  for (const JournalRecord& r : std::vector<JournalRecord>{
+           Placed(CellRecord(1, 1, "kept"), first),
+           Placed(CellRecord(2, 3, "gone"), RowOrigin(before.D, 3)),
+           Placed(CellRecord(3, 1, "no column"), first),
+           CellRecord(1, 2, "a row made since"),
+           TitleRecord(3, "no title"),
+           ShapeRecord({Kind::DeleteRows, 3, 1, 1}),
+           OrderRecord({3, 2, 1}),
+           block,
+           Placed(CellRecord(2, 2, "kept too"), second),
+       })
+    bytes += EncodeJournalRecord(r);
+  const JournalContents j = ParseJournal(bytes);
+  ASSERT_EQ(j.state, JournalState::Valid);
+
+  Table strict = testing::LoadBytes("A,B\n1,2\n3,4\n5,6\n");
+  EXPECT_EQ(ReplayJournal(strict, j).result, ReplayResult::RecordMisfit);
+
+  Table t = testing::LoadBytes("A,B\n3,4\n1,2\n");
+  const ReplayOutcome outcome = ReplayJournal(t, j, {.tableFileChanged = true});
+  EXPECT_EQ(outcome.result, ReplayResult::Done);
+  EXPECT_EQ(outcome.applied, 3u);
+  EXPECT_EQ(outcome.skipped, 6u);
+  EXPECT_EQ(CellsOf(t), (Rows{{"3", "kept too"}, {"kept", "blk"}}));
+  EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(t.Dirty, 1);
+
+  // Records alike cannot be told apart: a change to one of them goes to neither.
+  Table twice = testing::LoadBytes("A,B\n1,2\n1,2\n");
+  EXPECT_EQ(ReplayJournal(twice, j, {.tableFileChanged = true}).applied, 0u);
+  EXPECT_EQ(CellsOf(twice), (Rows{{"1", "2"}, {"1", "2"}}));
+}
+
+// A block claiming far more rows and columns than the table has costs what the table holds,
+// not what it claims: onto the file it was made for it does not fit and nothing of it is
+// written; onto a changed file its rows are not found. A block of rows that are found but
+// far more columns writes only the cells that exist.
 TEST(RecoveryJournal, ABlockFarLargerThanTheTableWritesOnlyTheCellsThatExist) {
+  constexpr std::string_view kFile = "A,B,C\na1,b1,c1\na2,,\n,,c3\na4,b4,c4\n";
   constexpr int32_t kCols = 1 << 30;
   constexpr int32_t kRows = INT32_MAX - 2;
-  const uint64_t cells = uint64_t{kCols} * (uint64_t{kRows} + 1);  // two runs of rows
   for (const bool byColumns : {false, true}) {
     SCOPED_TRACE(byColumns ? "column by column" : "row by row");
-    const JournalRecord block = BlockRecord(
+    const Table loaded = testing::LoadBytes(kFile);
+    const uint64_t cells = uint64_t{kCols} * (uint64_t{kRows} + 1);  // two runs of rows
+    const JournalRecord huge = BlockRecord(
         2, kCols, {{3, kRows}, {1, 1}},
         {{.repeat = cells - 1, .bytes = "X"}, {.repeat = 1, .bytes = "last"}}, byColumns);
-    JournalContents j = ParseJournal(EncodeJournalHeader(HeaderFor(StartTable(false))) +
-                                     EncodeJournalRecord(block));
+    JournalRecord wide = BlockRecord(
+        2, kCols, {{3, 1}, {1, 1}},
+        {{.repeat = 2 * uint64_t{kCols} - 1, .bytes = "X"}, {.repeat = 1, .bytes = "last"}},
+        byColumns);
+    wide.origins = {RowOrigin(loaded.D, 3), RowOrigin(loaded.D, 1)};
+    const std::string header = EncodeJournalHeader(HeaderFor(loaded));
+    JournalContents j = ParseJournal(header + EncodeJournalRecord(huge));
     ASSERT_EQ(j.state, JournalState::Valid);
-    ASSERT_EQ(j.records.front(), block);
+    ASSERT_EQ(j.records.front(), huge);
 
-    Table strict = StartTable(false);
+    Table strict = testing::LoadBytes(kFile);
     EXPECT_EQ(ReplayJournal(strict, j).result, ReplayResult::RecordMisfit);
-    EXPECT_EQ(CellsOf(strict), CellsOf(StartTable(false)));
+    EXPECT_EQ(CellsOf(strict), CellsOf(loaded));
 
-    Table t = StartTable(false);
+    Table t = testing::LoadBytes(kFile);
+    j = ParseJournal(header + EncodeJournalRecord(huge) + EncodeJournalRecord(wide));
     const ReplayOutcome outcome = ReplayJournal(t, j, {.tableFileChanged = true});
     EXPECT_EQ(outcome.result, ReplayResult::Done);
     EXPECT_EQ(outcome.applied, 1u);
+    EXPECT_EQ(outcome.skipped, 1u);
     // Row by row the last cell is row 1, column 2 + kCols - 1 (not in the table); column by
     // column it is row 1 of the last column. Either way row 1 gets X from the first run.
     EXPECT_EQ(CellsOf(t),
-              (Rows{{"a1", "X", "X"}, {"a2", "", ""}, {"", "X", "X"}, {"a4", "X", "X"}}));
+              (Rows{{"a1", "X", "X"}, {"a2", "", ""}, {"", "X", "X"}, {"a4", "b4", "c4"}}));
   }
 }
 
 // Cells holding the loaded file's bytes are journaled as where those bytes are, and written
-// back from there; onto a changed file they are left alone, and a place outside the file's
-// bytes is never read.
+// back from there; a place outside the file's bytes is never read.
 TEST(RecoveryJournal, FileCellsComeBackFromTheLoadedBytes) {
   Table loaded = testing::LoadBytes("A,B\r\nfirst,second\r\nthird,fourth\r\n");
   ASSERT_EQ(loaded.RowCount, 2);
@@ -368,10 +397,10 @@ TEST(RecoveryJournal, FileCellsComeBackFromTheLoadedBytes) {
   for (int32_t r = 1; r <= 2; ++r)
     for (int32_t c = 1; c <= 2; ++c) loaded.D.SetHandle(c, r, 0);
   const std::vector<int32_t> rows = {1, 2};
-  w.AppendBlock(loaded.D, 1, 2, rows, true);
+  w.AppendBlock(loaded.D, 1, 2, rows, true, true);
   for (int32_t r = 1; r <= 2; ++r)
     for (int32_t c = 1; c <= 2; ++c) loaded.D.SetHandle(c, r, before[(r - 1) * 2 + (c - 1)]);
-  w.AppendBlock(loaded.D, 1, 2, rows, true);
+  w.AppendBlock(loaded.D, 1, 2, rows, true, true);
   ASSERT_TRUE(w.Flush());
   const JournalContents j = ReadJournal(folder.File("j"));
   ASSERT_EQ(j.state, JournalState::Valid);
@@ -384,9 +413,32 @@ TEST(RecoveryJournal, FileCellsComeBackFromTheLoadedBytes) {
   EXPECT_EQ(ReplayJournal(replayed, j).result, ReplayResult::Done);
   EXPECT_EQ(CellsOf(replayed), CellsOf(original));
 
-  Table changed = testing::LoadBytes("A,B\r\nnew,rows\r\nhere,now\r\n");
-  EXPECT_EQ(ReplayJournal(changed, j, {.tableFileChanged = true}).result, ReplayResult::Done);
-  EXPECT_EQ(CellsOf(changed), (Rows{{"", ""}, {"", ""}}));  // emptied; the old bytes mean nothing
+  // Onto a changed file the places are used only where the bytes there still hash as they
+  // did; an undo that cannot be restored so takes the change it undid with it, so that the
+  // cells it put back never come back empty.
+  struct Case {
+    const char* name;
+    const char* file;
+    Rows cells;
+    size_t applied;
+  };
+  const Case cases[] = {
+      {"the same bytes", "A,B\r\nfirst,second\r\nthird,fourth\r\n", CellsOf(original), 2},
+      {"the records moved, the places hold other bytes",
+       "A,B\r\nthird,fourth\r\nfirst,second\r\n",
+       {{"third", "fourth"}, {"first", "second"}},
+       0},
+      {"other records", "A,B\r\nnew,rows\r\nhere,now\r\n", {{"new", "rows"}, {"here", "now"}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Table changed = testing::LoadBytes(c.file);
+    const ReplayOutcome outcome = ReplayJournal(changed, j, {.tableFileChanged = true});
+    EXPECT_EQ(outcome.result, ReplayResult::Done);
+    EXPECT_EQ(outcome.applied, c.applied);
+    EXPECT_EQ(outcome.skipped, 2 - c.applied);
+    EXPECT_EQ(CellsOf(changed), c.cells);
+  }
 
   // A file run reaching past the loaded bytes does not fit, and nothing of it is written.
   JournalContents beyond = j;
@@ -481,28 +533,28 @@ TEST(RecoveryJournal, HostileInputIsRefusedWithoutTrustingItsLengths) {
 }
 
 // Blocks whose runs claim rows and columns far outside the table, or rows listed twice, are
-// refused without walking the cells they claim; onto a changed file only the cells inside the
-// table are written.
+// refused without walking the cells they claim; onto a changed file, where rows are found by
+// their records, blocks that know none are left out.
 TEST(RecoveryJournal, HostileBlocksNeverReachOutsideTheTable) {
   const uint64_t kHuge = uint64_t{0x7FFFFFFF} * 0x7FFFFFFF;
   const Rows start = {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"10", "11", "12"}};
   struct Case {
     const char* name;
     JournalRecord block;
-    bool fitsTheFile;      // replayed onto the file it was made for
-    Rows ontoChangedFile;  // the cells after a replay onto a changed file
+    bool fitsTheFile;  // replayed onto the file it was made for
+    Rows cells;        // the cells after it when it fits
   };
   const Case cases[] = {
       {"rows at the end of the numbers", BlockRecord(1, 1, {{0x7FFFFFF0, 0x20}}, {{0x20, "x"}}),
        false, start},
       {"billions of cells", BlockRecord(1, 0x7FFFFFFF, {{1, 0x7FFFFFFF}}, {{kHuge, "x"}}), false,
-       Rows(4, {"x", "x", "x"})},
+       start},
       {"rows listed twice", BlockRecord(1, 1, {{1, 4}, {2, 1}}, {{5, "x"}}), false, start},
       {"more texts than cells", BlockRecord(1, 1, {{1, 1}}, {{2, "x"}}), false, start},
       {"partly outside",
        BlockRecord(2, 3, {{3, 3}},
                    {{1, "a"}, {1, "b"}, {1, "c"}, {1, "d"}, {1, "e"}, {1, "f"}, {3, "g"}}),
-       false, Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "a", "b"}, {"10", "d", "e"}}},
+       false, start},
       {"runs out of storage order", BlockRecord(1, 1, {{4, 1}, {1, 1}}, {{1, "d"}, {1, "a"}}), true,
        Rows{{"a", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}, {"d", "11", "12"}}},
   };
@@ -516,12 +568,12 @@ TEST(RecoveryJournal, HostileBlocksNeverReachOutsideTheTable) {
       strict.CodePage = AnsiCodePage::Windows1252;
       const ReplayOutcome outcome = ReplayJournal(strict, j);
       EXPECT_EQ(outcome.result, c.fitsTheFile ? ReplayResult::Done : ReplayResult::RecordMisfit);
-      EXPECT_EQ(CellsOf(strict), c.fitsTheFile ? c.ontoChangedFile : start);
+      EXPECT_EQ(CellsOf(strict), c.fitsTheFile ? c.cells : start);
 
       Table changed = MakeTable(kTitles, start, shortRows);
       changed.CodePage = AnsiCodePage::Windows1252;
       EXPECT_EQ(ReplayJournal(changed, j, {.tableFileChanged = true}).result, ReplayResult::Done);
-      EXPECT_EQ(CellsOf(changed), c.ontoChangedFile);
+      EXPECT_EQ(CellsOf(changed), start);
       std::string why;
       EXPECT_TRUE(TableIsConsistent(changed, &why)) << why;
     }
@@ -557,7 +609,7 @@ TEST(RecoveryJournal, AJournalEndingInsideALargeBlockGivesNoPartOfIt) {
       const CellHandle h = t.D.AddText("row " + std::to_string(r));
       for (int32_t c = 1; c <= kCols; ++c) t.D.SetHandle(c, r, h);
     }
-    w.AppendBlock(t.D, 1, kCols, BlockRows::Range(1, kRows), false);
+    w.AppendBlock(t.D, 1, kCols, BlockRows::Range(1, kRows), false, false);
     w.AppendCell(2, 1, "after");
     ASSERT_TRUE(w.Flush());
   }
@@ -654,7 +706,7 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   // A journal of version 1 is still read, and knows nothing of the file's identity.
   EXPECT_EQ(j.header.tableInode, 0u);
   std::string again = EncodeJournalHeader(j.header, 1);
-  for (const JournalRecord& r : j.records) again += EncodeJournalRecord(r);
+  for (const JournalRecord& r : j.records) again += EncodeJournalRecord(r, 1);
   EXPECT_EQ(again, bytes);
 
   // Version 2 adds the file's device, inode and change time after the start time.
@@ -662,7 +714,7 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   header.tableDevice = 0x801;
   header.tableInode = 1234567;
   header.tableChangedNs = 1'700'000'050'000'000'000;
-  const std::string second = EncodeJournalHeader(header);
+  const std::string second = EncodeJournalHeader(header, 2);
   EXPECT_EQ(second.substr(8, 4), std::string("\x02\x00\x00\x00", 4));
   EXPECT_EQ(second.substr(40, 24),
             std::string("\x01\x08\x00\x00\x00\x00\x00\x00\x87\xD6\x12\x00\x00\x00\x00\x00"
@@ -671,6 +723,34 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   const JournalContents read = ParseJournal(second);
   ASSERT_TRUE(read.headerValid);
   EXPECT_EQ(read.header, header);
+
+  // Version 3 (the header as version 2's) gives a cell its row's origin after the row, a
+  // block one origin per row listed after its runs, and a run of file cells the hash of their
+  // bytes after its offset.
+  EXPECT_EQ(EncodeJournalHeader(header).substr(8, 4), std::string("\x03\x00\x00\x00", 4));
+  JournalRecord cell = CellRecord(1, 2, "x");
+  cell.origin = 0x0807060504030201;
+  EXPECT_EQ(EncodeJournalRecord(cell).substr(5, 17),
+            std::string("\x01\0\0\0\x02\0\0\0\x01\x02\x03\x04\x05\x06\x07\x08x", 17));
+  JournalRecord block = BlockRecord(1, 1, {{2, 1}},
+                                    {{.repeat = 1,
+                                      .bytes = std::string("\x00\x01", 2),
+                                      .fromFile = true,
+                                      .offset = 7,
+                                      .hash = 0x22}});
+  block.origins = {0x11};
+  EXPECT_EQ(EncodeJournalRecord(block).substr(5, 63),
+            std::string("\x01\0\0\0\x01\0\0\0\x00\x01\0\0\0\x02\0\0\0\x01\0\0\0"
+                        "\x01\0\0\0\x11\0\0\0\0\0\0\0"
+                        "\x01\0\0\0\0\0\0\x80\x07\0\0\0\0\0\0\0\x22\0\0\0\0\0\0\0"
+                        "\x02\0\0\0\x00\x01",
+                        63));
+  for (const JournalRecord& r : {cell, block}) {
+    const JournalContents three =
+        ParseJournal(EncodeJournalHeader(header) + EncodeJournalRecord(r));
+    ASSERT_EQ(three.state, JournalState::Valid);
+    EXPECT_EQ(three.records, std::vector<JournalRecord>{r});
+  }
 }
 
 TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {

@@ -576,10 +576,10 @@ TEST(SetHeaderText, TheFirstTitleKeepsTheByteOrderMark) {
 
 TEST(SetHeaderText, TheRefusalNamesTheSeparator) {
   table::Table t;
-  t.FileName = "/tmp/t.tsv";
+  t.Delimiter = '\t';
   EXPECT_EQ(HeaderTextRefusal(t),
             std::string(window_texts::kTitleRefused) + "TAB" + window_texts::kTitleRefusedEnd);
-  t.FileName = "/tmp/t.psv";
+  t.Delimiter = '|';
   EXPECT_EQ(HeaderTextRefusal(t),
             std::string(window_texts::kTitleRefused) + "\"|\"" + window_texts::kTitleRefusedEnd);
 }

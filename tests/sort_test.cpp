@@ -40,6 +40,44 @@ int32_t TypeOf(std::vector<std::string> cells, Variant variant = Variant::Zellom
   return ClassifyColumns(MakeTable({"c"}, rows), variant)[1].type;
 }
 
+// A table read with ";" holds its numbers with decimal commas; dotted dates are day.month.year
+// in every table, two-digit years in 2000 ... 2099.
+TEST(SortRows, DecimalCommasAndDottedDates) {
+  const std::string bytes =
+      "Betrag;Datum;Text\r\n"
+      "1.234,50;01.02.2024;b\r\n"
+      "-0,5;1.2.24;a\r\n"
+      "12;31.12.2023;1.2.3\r\n"
+      "1 000;15.01.2024;c\r\n";
+  const Table typed = testing::LoadBytes(bytes);
+  ASSERT_TRUE(typed.DecimalComma);
+  ASSERT_EQ(typed.RowCount, 4);
+  const ColumnTypes types = ClassifyColumns(typed, Variant::Zellom);
+  EXPECT_EQ(types[1].type, TypeDecimal);
+  EXPECT_EQ(types[2].type, TypeDateDMYDot);
+  EXPECT_EQ(types[3].type, TypeText);
+  const auto order = [&](int32_t column, SortDirection direction) {
+    Table t = testing::LoadBytes(bytes);
+    const SortReport report = SortRows(t, {{column, direction}}, types, false, Variant::Zellom);
+    EXPECT_EQ(report.invalidDates, 0);
+    return std::vector<int32_t>(t.DX.begin() + 1, t.DX.end());
+  };
+  EXPECT_EQ(order(1, SortDirection::Ascending), (std::vector<int32_t>{2, 3, 4, 1}));
+  EXPECT_EQ(order(2, SortDirection::Ascending), (std::vector<int32_t>{3, 4, 1, 2}));
+  EXPECT_EQ(order(2, SortDirection::Descending), (std::vector<int32_t>{1, 2, 4, 3}));
+
+  // Read with ",", the same cells keep the decimal point's rules.
+  EXPECT_EQ(TypeOf({"1,5", "2,25"}), TypeInteger);
+  EXPECT_EQ(TypeOf({"01.02.2024", "1.2.24"}), TypeDateDMYDot);
+  EXPECT_EQ(TypeOf({"01.02.2024", "1/2/2024"}), TypeText);
+  EXPECT_EQ(TypeOf({"1.2.3"}), TypeText);
+  EXPECT_EQ(TypeOf({"01.02.2024", ""}), TypeText);
+  EXPECT_EQ(TypeOf({"01.02.2024", ""}, Variant::Plankwright), TypeDateDMYDot);
+  EXPECT_EQ(
+      SortedColumn({"31.12.2023", "1.2.24", "01.02.2024", "15.01.2024"}, SortDirection::Ascending),
+      (std::vector<std::string>{"31.12.2023", "15.01.2024", "1.2.24", "01.02.2024"}));
+}
+
 TEST(ClassifyColumns, TypesDependOnTheCellsAndTheirOrder) {
   struct Case {
     const char* name;

@@ -40,7 +40,40 @@ TEST(Tabletool, DumpWritesEveryByteAsOneCodePoint) {
             "{\"titles\": [\"a\", \"\\\"b\\\"\"], \"rows\": [[\"caf\\u00e9\", "
             "\"x\\\"\\\\\\u000d\\u000a\"]], "
             "\"rowCount\": 1, \"colCount\": 2, \"codePage\": \"Windows-1252\", "
-            "\"lineEnds\": \"CR LF\"}\n");
+            "\"lineEnds\": \"CR LF\", \"delimiter\": \",\"}\n");
+}
+
+// dump, sort and resave read the file with the delimiter they are given in place of the one
+// detected, and dump tells which it was.
+TEST(Tabletool, TheDelimiterOptionOverridesDetection) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  WriteBytes(file, "a;b,c\n2;y\n1;x,0\n");
+  const auto delimiterOf = [](const ToolRun& run) {
+    const size_t at = run.out.find("\"delimiter\": ");
+    return at == std::string::npos ? std::string() : run.out.substr(at + 13, 3);
+  };
+  const ToolRun detected = Tool("dump " + file);
+  ASSERT_EQ(detected.status, 0);
+  EXPECT_EQ(delimiterOf(detected), "\";\"");
+  EXPECT_NE(detected.out.find("[[\"2\", \"y\"], [\"1\", \"x,0\"]]"), std::string::npos)
+      << detected.out;
+  const ToolRun given = Tool("dump --delimiter , " + file);
+  ASSERT_EQ(given.status, 0);
+  EXPECT_EQ(delimiterOf(given), "\",\"");
+  EXPECT_NE(given.out.find("[[\"2;y\", \"\"], [\"1;x\", \"0\"]]"), std::string::npos) << given.out;
+  EXPECT_EQ(delimiterOf(Tool("dump " + file + " --delimiter TAB")), "\"\\u");
+
+  // Column 2 holds y, x,0 split at ";" and nothing, 0 split at ",".
+  EXPECT_EQ(Tool("sort " + file + " '2|0'").out, "2\n1\n");
+  EXPECT_EQ(Tool("sort " + file + " '2|0' --delimiter ,").out, "1\n2\n");
+
+  EXPECT_EQ(Tool("resave --delimiter , " + file + " " + folder.File("out.csv")).status, 0);
+  EXPECT_EQ(ReadBytes(folder.File("out.csv")), "a;b,c\n2;y\n1;x,0\n");
+  EXPECT_EQ(Tool("resave " + file + " " + folder.File("out.tsv")).status, 0);
+  EXPECT_EQ(ReadBytes(folder.File("out.tsv")), "a\tb,c\n2\ty\n1\tx,0\n");
+  EXPECT_EQ(Tool("dump --delimiter").status, 2);
+  EXPECT_EQ(Tool("dump --delimiter ab " + file).status, 2);
 }
 
 TEST(Tabletool, ResaveReportsFailureWithAnExitCode) {

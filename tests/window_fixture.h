@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QTest>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "core/ini_file.h"
 #include "core/program_folder.h"
@@ -47,6 +50,17 @@ class WindowFixture : public ::testing::Test {
   }
 
   IniFile SavedSettings() { return IniFile(ReadBytes(paths_.settingsFile)); }
+
+  // The recovery journals in the program folder.
+  std::vector<std::string> JournalFiles() const {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(paths_.programFolder + "recovery", error)) {
+      if (entry.path().extension() == ".journal") found.push_back(entry.path().string());
+    }
+    return found;
+  }
 
   TempFolder folder_;
   ProgramPaths paths_;

@@ -31,6 +31,8 @@ TEST(WindowTexts, HoldTheDocumentedWording) {
       {document_texts::kTitleGap, "     "},
       {messages::kFileEmpty, "File Empty"},
       {document_texts::kRestoredCount, "Changes restored: "},
+      {document_texts::kRestoreUntitled,
+       "\n\nThey were made to a table that has no file: it is shown without a name."},
       {document_texts::kLeftOutCount, ". Left out, as they do not fit the file as it is now: "},
       {document_texts::kOpenInAnotherWindow,
        " is open in another window, which keeps its unsaved changes. Changes made here are not "

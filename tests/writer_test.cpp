@@ -116,6 +116,7 @@ TEST(SaveFile, WrittenFilesReadBackAsTheSameTable) {
     SCOPED_TRACE(c.name);
     const char* ending = c.delimiter == ',' ? "csv" : c.delimiter == '|' ? "psv" : "tsv";
     Table t = MakeTable(c.titles, c.rows);
+    t.Delimiter = c.delimiter;
     t.FileName = folder.File(std::string("first.") + ending);
     ASSERT_TRUE(SaveFile(t).ok);
 

@@ -173,13 +173,15 @@ TEST_F(ZellomRecoveryTest, SavingAndNoToTheCloseQuestionEndTheJournal) {
   EXPECT_FALSE(JournalExists(w));
 }
 
-TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) {
+// An edit goes to the record it was made on, wherever it is now; one whose record is gone is
+// left out, and said so.
+TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheChangesToRecordsItStillHolds) {
   MainWindow& w = StartOn(kTable);
-  TypeInto(w, 0, 1, "kept");
-  TypeInto(w, 2, 2, "gone");
+  TypeInto(w, 2, 0, "kept");
+  TypeInto(w, 1, 2, "gone");
   ASSERT_TRUE(w.Journal()->FlushNow());
   window_.reset();
-  table::testing::WriteBytes(path_, "a,b,c\r\nx,y,z\r\n");
+  table::testing::WriteBytes(path_, "a,b,c\r\n1,2,3\r\n7,8,9\r\n");
 
   ui_.messageAnswers.push_back(MessageAnswer::Yes);
   MainWindow& again = StartAgain();
@@ -188,7 +190,7 @@ TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheCellsThatStillExist) 
   EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
   EXPECT_EQ(shown[1].toStdString(),
             std::string(texts::kRestoredCount) + "1" + texts::kLeftOutCount + "1.");
-  EXPECT_EQ(CellsOf(again.State().table), (Rows{{"x", "kept", "z"}}));
+  EXPECT_EQ(CellsOf(again.State().table), (Rows{{"1", "2", "3"}, {"kept", "8", "9"}}));
   EXPECT_EQ(again.State().table.Dirty, 1);
 }
 
@@ -284,6 +286,60 @@ TEST_F(ZellomRecoveryTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEveryt
     window_.reset();
     std::filesystem::remove(paths_.settingsFile);
   }
+}
+
+// The sample table, which has no file, keeps its changes from the first edit: a second
+// window without a file is offered none of the first one's live journal; the next start
+// with no file offers them, and Yes shows them untitled and changed; a Save As ends the
+// journal.
+TEST_F(ZellomRecoveryTest, TheSampleTableKeepsItsChangesFromTheFirstEdit) {
+  MainWindow& w = Start("");
+  w.resize(800, 600);
+  QApplication::processEvents();
+  w.Grid()->setFocus();
+  ASSERT_TRUE(w.State().table.FileName.empty());
+  const QString untitledTitle = w.windowTitle();
+  TypeInto(w, 0, 0, "typed");
+  Click(w, 1, 1);
+  Click(w, 2, 2, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  const Rows edited = CellsOf(w.State().table);
+  ASSERT_EQ(JournalFiles().size(), 1u);
+  {
+    MainWindow second(ui_, paths_);
+    QApplication::processEvents();
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(second.State().table.Dirty, 0);
+  }
+  ASSERT_EQ(JournalFiles().size(), 1u);
+
+  window_.reset();  // as a crash takes it
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = Start("");
+  const std::vector<QString> shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].startsWith(texts::kRestoreChanges)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(texts::kRestoreUntitled));
+  EXPECT_EQ(CellsOf(again.State().table), edited);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_TRUE(again.State().table.FileName.empty());
+  EXPECT_EQ(again.windowTitle(), untitledTitle);
+
+  // A Save As that fails keeps the journal; one that succeeds ends it.
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("gone/saved.csv")));
+  again.Grid()->setFocus();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(MessageTexts().size(), 2u);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_EQ(JournalFiles().size(), 1u);
+  const std::string saved = folder_.File("saved.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(saved));
+  again.Grid()->setFocus();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(again.State().table.FileName, saved);
+  EXPECT_EQ(again.State().table.Dirty, 0);
+  EXPECT_TRUE(JournalFiles().empty());
 }
 
 }  // namespace

@@ -421,6 +421,32 @@ TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {
   }
 }
 
+TEST_F(ZellomWindowTest, StatusLineNamesADelimiterThatIsNotTheEndingsOwn) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "Name;Betrag\r\nx;1,50\r\n") + "\n");
+  QApplication::processEvents();
+  EXPECT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.StatusText(2), "  Name    1 : 1    ; separated");
+}
+
+// Save As to another ending asks once which delimiter to write; the answer holds for the run.
+TEST_F(ZellomWindowTest, SaveAsAsksForTheDelimiterOnceARun) {
+  MainWindow& w = Start("FileName=" + File("t.csv", "a;b\r\n1,5;2\r\n") + "\n");
+  QApplication::processEvents();
+  ui_.fileAnswers = {QString::fromStdString(folder_.File("one.tsv")),
+                     QString::fromStdString(folder_.File("two.psv"))};
+  ui_.itemAnswers = {0};  // the file's own
+  w.Dispatch(kCmdSaveAs);
+  ASSERT_EQ(ui_.offeredItems.size(), 1u);
+  EXPECT_EQ(ui_.offeredItems[0],
+            (QStringList{QString(";") + table::window_texts::kOwnDelimiter,
+                         QString("TAB") + table::window_texts::kEndingsDelimiter}));
+  w.Dispatch(kCmdSaveAs);
+  EXPECT_EQ(ui_.offeredItems.size(), 1u);
+  EXPECT_EQ(table::testing::ReadBytes(folder_.File("one.tsv")), "a;b\r\n1,5;2\r\n");
+  EXPECT_EQ(table::testing::ReadBytes(folder_.File("two.psv")), "a;b\r\n1,5;2\r\n");
+  EXPECT_EQ(w.StatusText(2), "  a    1 : 1    ; separated");
+}
+
 TEST_F(ZellomWindowTest, StatusLineShowsTheCurrentCellAndTheSort) {
   std::string bytes = "A,B,Title\r\n";
   for (int i = 0; i < 2000; ++i) bytes += std::to_string(i % 7) + ",x,y\r\n";

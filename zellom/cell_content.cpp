@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/decimal_comma.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
 #include "core/table.h"
@@ -78,8 +79,17 @@ bool WriteOneText(table::Table& t, const Selection& s, std::string_view text) {
   return true;
 }
 
-// The numeric value of `text` with every "$" and "," removed.
-double PlainValue(std::string_view text) {
+// The numeric value of `text` with every "$" and "," removed; in a table of decimal commas,
+// with every "$" removed, of its PointForm.
+double PlainValue(std::string_view text, bool decimalComma) {
+  if (decimalComma) {
+    thread_local std::string plain;
+    plain.clear();
+    for (char ch : text) {
+      if (ch != '$') plain += ch;
+    }
+    return table::DecimalCommaValue(plain);
+  }
   char fixed[64];
   if (text.size() <= sizeof fixed) {
     size_t n = 0;
@@ -94,6 +104,11 @@ double PlainValue(std::string_view text) {
     if (ch != '$' && ch != ',') plain += ch;
   }
   return table::NumericValue(plain);
+}
+
+// A cell's numeric value as the sum reads it.
+double CellValue(const table::Table& t, std::string_view text) {
+  return t.DecimalComma ? table::DecimalCommaValue(text) : table::NumericValue(text);
 }
 
 // `value` rounded to `decimals` (0 or 2) places as table::RoundDecimal decides halves, scaled
@@ -135,6 +150,17 @@ size_t WriteMasked(double value, FormatKind kind, char* out) {
   return length;
 }
 
+// "." and "," swapped in place: a mask's output in the decimal-comma form.
+void SwapDecimalMarks(char* text, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (text[i] == '.') {
+      text[i] = ',';
+    } else if (text[i] == ',') {
+      text[i] = '.';
+    }
+  }
+}
+
 // The new texts of a run of a block's rows, in row and column order: each cell's length in
 // `lengths`, kKeep for a cell that keeps its text, the texts one after another in `bytes`.
 struct FormattedRows {
@@ -154,15 +180,18 @@ void FormatRows(const table::Table& t, const BlockRect& b, int32_t top, int32_t 
       const int32_t row = StorageRow(t, r);
       for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
         const std::string_view old = t.D.Cell(c + 1, row);
-        const double value = PlainValue(old);
+        const double value = PlainValue(old, t.DecimalComma);
         char fast[40];
         const size_t length = WriteMasked(value, kind, fast);
         std::string slow;
-        const std::string_view text =
-            length != 0 ? std::string_view(fast, length)
-                        : std::string_view(slow = table::FormatWithMask(
-                                               value, kind == FormatKind::Currency ? kCurrencyMask
-                                                                                   : kNumberMask));
+        if (length == 0)
+          slow = table::FormatWithMask(value,
+                                       kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
+        if (t.DecimalComma) {
+          if (length != 0) SwapDecimalMarks(fast, length);
+          slow = table::WithDecimalComma(std::move(slow));
+        }
+        const std::string_view text = length != 0 ? std::string_view(fast, length) : slow;
         // A cell already in the format keeps its text: formatting twice costs no memory.
         if (old == text) {
           out.lengths.push_back(FormattedRows::kKeep);
@@ -292,12 +321,15 @@ std::string TimeText(std::chrono::system_clock::time_point now) {
   return text;
 }
 
-std::string FormattedNumberText(std::string_view text, FormatKind kind) {
-  const double value = PlainValue(text);
+std::string FormattedNumberText(std::string_view text, FormatKind kind, bool decimalComma) {
+  const double value = PlainValue(text, decimalComma);
   char fast[40];
   const size_t length = WriteMasked(value, kind, fast);
-  if (length != 0) return std::string(fast, length);
-  return table::FormatWithMask(value, kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
+  std::string formatted =
+      length != 0 ? std::string(fast, length)
+                  : table::FormatWithMask(
+                        value, kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
+  return decimalComma ? table::WithDecimalComma(std::move(formatted)) : formatted;
 }
 
 bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
@@ -399,7 +431,7 @@ std::string SumSelectedCells(const table::Table& t, const Selection& s) {
         }
         if (threads == 0) {
           for (int32_t r = top; r < top + rows; ++r)
-            sum += table::NumericValue(t.D.Cell(c + 1, StorageRow(t, r)));
+            sum += CellValue(t, t.D.Cell(c + 1, StorageRow(t, r)));
           top += rows;
           continue;
         }
@@ -407,15 +439,15 @@ std::string SumSelectedCells(const table::Table& t, const Selection& s) {
           const int32_t from = static_cast<int32_t>(int64_t{rows} * k / threads);
           const int32_t to = static_cast<int32_t>(int64_t{rows} * (k + 1) / threads);
           for (int32_t r = from; r < to; ++r)
-            values[static_cast<size_t>(r)] =
-                table::NumericValue(t.D.Cell(c + 1, StorageRow(t, top + r)));
+            values[static_cast<size_t>(r)] = CellValue(t, t.D.Cell(c + 1, StorageRow(t, top + r)));
         });
         for (double v : values) sum += v;
         top += rows;
       }
     }
   }
-  return table::NumberToText(sum);
+  return t.DecimalComma ? table::WithDecimalComma(table::NumberToText(sum))
+                        : table::NumberToText(sum);
 }
 
 uint64_t SelectedCellCount(const table::Table& t, const Selection& s) {

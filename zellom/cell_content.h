@@ -28,8 +28,10 @@ std::string DateText(std::chrono::system_clock::time_point now);
 std::string TimeText(std::chrono::system_clock::time_point now);
 
 // A cell's text under the number or currency format: every "$" and "," removed, the numeric
-// value of the rest written with the mask. Text that is not a number becomes 0.
-std::string FormattedNumberText(std::string_view text, FormatKind kind);
+// value of the rest written with the mask. Text that is not a number becomes 0. With
+// `decimalComma` (Table::DecimalComma) only "$" is removed, the number is read as a decimal-comma
+// number (core/decimal_comma.h) and written with "." between thousands and "," before the cents.
+std::string FormattedNumberText(std::string_view text, FormatKind kind, bool decimalComma = false);
 
 // Rewrites every cell of every block, the last block first: the date or time of `now` (one text
 // for the whole command), or the cell's number under the number or currency mask. A cell
@@ -50,7 +52,8 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind);
 
 // The sum of the numeric values of the cells of every block (a cell in two blocks counts twice)
 // in the number-to-text form. "$" and "," are not removed: "$5" counts 0, "1,234" counts 1.
-// The table is not changed.
+// In a table of decimal commas a cell counts as its PointForm ("1.234,50" counts 1234.5) and
+// the sum is written with a decimal comma (" 1234,5"). The table is not changed.
 std::string SumSelectedCells(const table::Table& t, const Selection& s);
 
 // How many cells the blocks cover, counting overlaps once per block, for deciding whether a
