@@ -8,7 +8,7 @@
 namespace plankwright {
 
 void MainWindow::Dispatch(int command) {
-  const CommandEntry* entry = FindCommand(Commands(), command);
+  const CommandEntry* entry = table::FindCommandEntry(Commands(), command);
   if (entry == nullptr) return;
   Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
     // A command that does not exist yet.

@@ -1,7 +1,6 @@
 #include "command_table.h"
 
 #include "commands.h"
-#include "grid/command_lookup.h"
 #include "grid/text_box_actions.h"
 #include "main_window.h"
 #include "record_commands.h"
@@ -28,10 +27,6 @@ R Act(MainWindow& w) {
 }
 
 }  // namespace
-
-const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
-  return table::FindCommandEntry(commands, command);
-}
 
 // Defined as a member so that the window's entries reach its private actions.
 std::span<const CommandEntry> MainWindow::Commands() {

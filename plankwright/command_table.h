@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+#include "grid/command_entry.h"
 #include "grid/command_look.h"
 #include "grid/command_result.h"
 #include "grid/sort.h"
@@ -49,21 +50,6 @@ enum Place : int {
   kInEditorMenu,
 };
 
-struct CommandEntry {
-  int command;
-  table::CommandLook look = {};
-  // At most one is set. With neither, the command does not exist yet: its menu items are
-  // disabled and its keys beep.
-  CommandResult (*onState)(const CommandContext& context) = nullptr;
-  CommandResult (*onWindow)(MainWindow& window) = nullptr;
-  uint32_t refresh = kRefreshNothing;
-  // False for the find dialog, which lets the window go on while it is open.
-  bool holdsFileCheck = true;
-
-  bool Available() const { return onState != nullptr || onWindow != nullptr; }
-};
-
-// The entry for `command`; nullptr for an identifier that names no command.
-const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command);
+using CommandEntry = table::CommandEntryOf<CommandContext, MainWindow>;
 
 }  // namespace plankwright

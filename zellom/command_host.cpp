@@ -17,7 +17,7 @@ void MainWindow::Dispatch(int command) {
   lastCommand_ = command;
   // A command may keep or copy the edited cell's handle: the next keystroke stores anew.
   liveHandle_ = 0;
-  const CommandEntry* entry = FindCommand(Commands(), command);
+  const CommandEntry* entry = table::FindCommandEntry(Commands(), command);
   if (entry == nullptr) {
     SyncEditorsWithCell();
     return;

@@ -5,7 +5,6 @@
 #include "cell_content.h"
 #include "clipboard_commands.h"
 #include "commands.h"
-#include "grid/command_lookup.h"
 #include "grid/dialog_helpers.h"
 #include "grid/status_line.h"
 #include "grid/text_box_actions.h"
@@ -68,10 +67,6 @@ R Change(C c) {
 }
 
 }  // namespace
-
-const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command) {
-  return table::FindCommandEntry(commands, command);
-}
 
 // Defined as a member so that the window's entries reach its private actions.
 std::span<const CommandEntry> MainWindow::Commands() {

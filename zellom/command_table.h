@@ -10,6 +10,7 @@
 #include <span>
 
 #include "clipboard_commands.h"
+#include "grid/command_entry.h"
 #include "grid/command_look.h"
 #include "grid/command_result.h"
 #include "grid/sort.h"
@@ -54,27 +55,6 @@ enum Place : int {
   kInEditorMenu,
 };
 
-struct CommandEntry {
-  int command;
-  table::CommandLook look = {};
-  // At most one is set. With neither, the command does not exist yet: its buttons and menu
-  // items are disabled and its keys beep.
-  CommandResult (*onState)(const CommandContext& context) = nullptr;
-  CommandResult (*onWindow)(MainWindow& window) = nullptr;
-  uint32_t refresh = kRefreshNothing;
-  // Whether the last block's cells are recorded for undo before the command runs.
-  bool recordsUndo = false;
-  // False for the commands that are the edit itself.
-  bool endsEdit = true;
-  // False for the find dialog, which lets the window go on while it is open.
-  bool holdsFileCheck = true;
-  // Work on big blocks: a busy cursor meanwhile.
-  bool busy = false;
-
-  bool Available() const { return onState != nullptr || onWindow != nullptr; }
-};
-
-// The entry for `command`; nullptr for an identifier that names no command.
-const CommandEntry* FindCommand(std::span<const CommandEntry> commands, int command);
+using CommandEntry = table::CommandEntryOf<CommandContext, MainWindow>;
 
 }  // namespace zellom

@@ -1,0 +1,46 @@
+#pragma once
+
+// One row of a program's command table, and finding a command's row. Both programs' tables
+// are arrays of CommandEntryOf over their own context and window, so a row says the same
+// things in each: where the command appears, what runs it, what is refreshed afterwards and
+// how the runner treats it.
+
+#include <algorithm>
+#include <cstdint>
+#include <span>
+
+#include "command_look.h"
+#include "command_result.h"
+
+namespace table {
+
+template <typename Context, typename Window>
+struct CommandEntryOf {
+  int command;
+  CommandLook look = {};
+  // At most one is set. With neither, the command does not exist yet: its buttons and menu
+  // items are disabled and its keys beep.
+  CommandResult (*onState)(const Context& context) = nullptr;
+  CommandResult (*onWindow)(Window& window) = nullptr;
+  uint32_t refresh = 0;  // the program's refresh bits
+  // Whether the last block's cells are recorded for undo before the command runs.
+  bool recordsUndo = false;
+  // False for the commands that are the edit itself.
+  bool endsEdit = true;
+  // False for the find dialog, which lets the window go on while it is open.
+  bool holdsFileCheck = true;
+  // Work on big blocks: a busy cursor meanwhile.
+  bool busy = false;
+
+  bool Available() const { return onState != nullptr || onWindow != nullptr; }
+};
+
+// The entry for `command`; nullptr for an identifier that names no command.
+template <typename Entry>
+const Entry* FindCommandEntry(std::span<const Entry> commands, int command) {
+  const auto found = std::find_if(commands.begin(), commands.end(),
+                                  [command](const Entry& e) { return e.command == command; });
+  return found == commands.end() ? nullptr : &*found;
+}
+
+}  // namespace table
