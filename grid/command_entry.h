@@ -11,8 +11,23 @@
 
 #include "command_look.h"
 #include "command_result.h"
+#include "platform/ui_services.h"
+#include "sort.h"
+
+class QWidget;
 
 namespace table {
+
+// What a command of a program whose state is `State` works on. The boxes and dialogs it asks
+// its answers of, the clipboard and the clock come through the UI services, which tests
+// script.
+template <typename State>
+struct CommandContextOf {
+  State& state;
+  SortHeader& header;  // the grid's sort arrows
+  UiServices& ui;
+  QWidget* window;  // the owner of the boxes
+};
 
 template <typename Context, typename Window>
 struct CommandEntryOf {

@@ -23,14 +23,7 @@ class MainWindow;
 
 using table::CommandResult;
 
-// What a command works on. The boxes it asks its answers of come through the UI services,
-// which tests script.
-struct CommandContext {
-  PlankwrightState& state;
-  table::SortHeader& header;  // the grid's sort arrows
-  table::UiServices& ui;
-  QWidget* window;  // the owner of the boxes
-};
+using CommandContext = table::CommandContextOf<PlankwrightState>;
 
 // The commands that take their answer from an input box (input_box_commands.cpp).
 CommandResult SetHeaderTextCommand(const CommandContext& c);

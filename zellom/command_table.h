@@ -26,14 +26,7 @@ class MainWindow;
 
 using table::CommandResult;
 
-// What a command works on. The boxes and dialogs it asks its answers of, the clipboard and
-// the clock come through the UI services, which tests script.
-struct CommandContext {
-  ZellomState& state;
-  table::SortHeader& header;  // the grid's sort arrows
-  table::UiServices& ui;
-  QWidget* window;  // the owner of the boxes
-};
+using CommandContext = table::CommandContextOf<ZellomState>;
 
 // The commands on the clipboard (clipboard.cpp).
 CommandResult CopyCommand(const CommandContext& c, CopyAction action);
