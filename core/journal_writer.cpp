@@ -1,0 +1,260 @@
+#include "journal_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "atomic_file.h"
+#include "journal_block.h"
+#include "journal_encoding.h"
+
+namespace table {
+
+namespace {
+
+size_t maxPendingBytes = JournalWriter::kMaxPendingBytes;
+
+// A record of `type` filled in by `fill`, or nothing when memory runs out on the way.
+template <typename Fill>
+std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
+  try {
+    JournalRecord r;
+    r.type = type;
+    fill(r);
+    return r;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
+
+constexpr const char* kOutOfMemory = "not enough memory to keep the change";
+constexpr const char* kTooLarge = "a change was too large to keep";
+
+}  // namespace
+
+void JournalWriter::SetMaxPendingBytesForTesting(size_t bytes) { maxPendingBytes = bytes; }
+
+JournalWriter::~JournalWriter() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
+  std::scoped_lock lock(fileMutex_);
+  std::string head;
+  std::vector<std::string> taken;
+  try {
+    head = EncodeJournalHeader(header);
+    std::lock_guard bufferLock(bufferMutex_);
+    taken = TakePendingLocked();
+  } catch (const std::bad_alloc&) {
+    return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
+  }
+  const FileResult written = ReplaceFile(
+      path,
+      [&](int fd) {
+        if (!WriteAll(fd, head)) return false;
+        for (const std::string& piece : taken)
+          if (!WriteAll(fd, piece)) return false;
+        return true;
+      },
+      // A kill while the first write runs leaves nothing behind in the journals' folder.
+      TemporaryFile::Unnamed);
+  const int fd = written.ok ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+  std::lock_guard bufferLock(bufferMutex_);
+  if (!written.ok || fd < 0) {
+    // Nothing of it reached the journal: it waits in front of what came meanwhile.
+    try {
+      taken.insert(taken.end(), std::make_move_iterator(done_.begin()),
+                   std::make_move_iterator(done_.end()));
+      done_ = std::move(taken);
+    } catch (const std::bad_alloc&) {
+      Fail(kOutOfMemory);
+    }
+    if (!written.ok) return written;
+    return FileResult::Failed(FileError("Cannot open", path, std::strerror(errno)));
+  }
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+  return FileResult::Ok();
+}
+
+std::vector<std::string> JournalWriter::TakePendingLocked() {
+  std::vector<std::string> taken = std::move(done_);
+  done_.clear();
+  if (!buffer_.empty()) taken.push_back(std::move(buffer_));
+  buffer_.clear();
+  // What is taken is no longer replaced by a later store of the same cell.
+  lastCellStart_ = std::string::npos;
+  return taken;
+}
+
+void JournalWriter::Fail(std::string why) {
+  if (failed_) return;
+  failed_ = true;
+  failure_ = std::move(why);
+}
+
+size_t JournalWriter::PendingLocked() const {
+  size_t bytes = buffer_.size();
+  for (const std::string& piece : done_) bytes += piece.size();
+  return bytes;
+}
+
+bool JournalWriter::Fits(size_t more) const { return PendingLocked() + more <= maxPendingBytes; }
+
+void JournalWriter::Append(const std::optional<JournalRecord>& record) {
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  if (!record) {
+    Fail(kOutOfMemory);
+    return;
+  }
+  try {
+    const size_t start = buffer_.size();
+    const std::string encoded = EncodeJournalRecord(*record);
+    if (!Fits(encoded.size())) {
+      Fail(kTooLarge);
+      return;
+    }
+    buffer_ += encoded;
+    lastCellStart_ = std::string::npos;
+    if (record->type == JournalRecordType::Cell) {
+      lastCellStart_ = start;
+      lastCellCol_ = record->col;
+      lastCellRow_ = record->row;
+    }
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  }
+}
+
+void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view bytes,
+                               uint64_t origin) {
+  {
+    std::lock_guard lock(bufferMutex_);
+    if (lastCellStart_ != std::string::npos && lastCellCol_ == col && lastCellRow_ == storageRow)
+      buffer_.resize(lastCellStart_);
+  }
+  Append(MakeRecord(JournalRecordType::Cell, [&](JournalRecord& r) {
+    r.col = col;
+    r.row = storageRow;
+    r.origin = origin;
+    r.bytes.assign(bytes);
+  }));
+}
+
+void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                                const BlockRows& storageRows, bool fileCells, bool origins) {
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  try {
+    const size_t pending = PendingLocked();
+    std::vector<std::string> records =
+        EncodeBlockRecords(cells, firstCol, lastCol, storageRows, fileCells, origins,
+                           pending < maxPendingBytes ? maxPendingBytes - pending : 0);
+    // Large records wait as they were made, so that nothing is copied again.
+    done_.reserve(done_.size() + records.size() + 1);
+    if (!buffer_.empty()) done_.push_back(std::move(buffer_));
+    buffer_.clear();
+    for (std::string& record : records) done_.push_back(std::move(record));
+    lastCellStart_ = std::string::npos;
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  } catch (const std::length_error&) {
+    Fail(kTooLarge);
+  }
+}
+
+void JournalWriter::AppendFilledBlock(int32_t firstCol, int32_t lastCol,
+                                      const BlockRows& storageRows, std::string_view text,
+                                      const CellStore* originsOf) {
+  if (storageRows.empty() || firstCol > lastCol) return;
+  Append(MakeRecord(JournalRecordType::Block, [&](JournalRecord& r) {
+    r.col = firstCol;
+    r.cols = lastCol - firstCol + 1;
+    for (size_t i = 0; i < storageRows.size();) {
+      size_t j = i + 1;
+      while (j < storageRows.size() && storageRows[j] == storageRows[j - 1] + 1) ++j;
+      r.rows.push_back({storageRows[i], static_cast<int32_t>(j - i)});
+      i = j;
+    }
+    r.texts.push_back(
+        {.repeat = static_cast<uint64_t>(r.cols) * storageRows.size(), .bytes = std::string(text)});
+    if (originsOf != nullptr) r.origins = RowOrigins(*originsOf, storageRows);
+  }));
+}
+
+void JournalWriter::AppendShapeChange(const ShapeChange& change, std::string_view insertedTitle) {
+  Append(MakeRecord(JournalRecordType::Shape, [&](JournalRecord& r) {
+    r.shape = change;
+    r.bytes.assign(insertedTitle);
+  }));
+}
+
+void JournalWriter::AppendTitle(int32_t col, std::string_view bytes) {
+  Append(MakeRecord(JournalRecordType::Title, [&](JournalRecord& r) {
+    r.col = col;
+    r.bytes.assign(bytes);
+  }));
+}
+
+void JournalWriter::AppendRowOrder(std::span<const int32_t> order) {
+  Append(MakeRecord(JournalRecordType::RowOrder,
+                    [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
+}
+
+void JournalWriter::AppendDisplayOrder(std::span<const int32_t> order) {
+  Append(MakeRecord(JournalRecordType::DisplayOrder,
+                    [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
+}
+
+void JournalWriter::AppendReencodedUtf8() {
+  Append(MakeRecord(JournalRecordType::ReencodedUtf8, [](JournalRecord&) {}));
+}
+
+void JournalWriter::AppendRecord(const JournalRecord& record) {
+  Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
+}
+
+bool JournalWriter::Flush() {
+  std::lock_guard fileLock(fileMutex_);
+  std::vector<std::string> pending;
+  {
+    std::lock_guard lock(bufferMutex_);
+    if (failed_ || fd_ < 0) return false;
+    pending = TakePendingLocked();
+  }
+  if (pending.empty()) return true;
+  for (const std::string& piece : pending) {
+    if (WriteAll(fd_, piece)) continue;
+    const std::string why = std::strerror(errno);
+    std::lock_guard lock(bufferMutex_);
+    // A partial write leaves a torn record; nothing after it could be trusted anyway.
+    Fail(why);
+    return false;
+  }
+  if (::fdatasync(fd_) != 0) {
+    const std::string why = std::strerror(errno);
+    std::lock_guard lock(bufferMutex_);
+    Fail(why);
+    return false;
+  }
+  return true;
+}
+
+size_t JournalWriter::Pending() const {
+  std::lock_guard lock(bufferMutex_);
+  return PendingLocked();
+}
+
+std::string JournalWriter::Failure() const {
+  std::lock_guard lock(bufferMutex_);
+  return failure_;
+}
+
+}  // namespace table
