@@ -1,4 +1,4 @@
-#include "sort.h"
+#include "sort_order.h"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,6 @@
 #include "core/decimal_comma.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
-#include "core/split.h"
 #include "core/table.h"
 #include "date_fields.h"
 #include "window_texts.h"
@@ -236,18 +235,6 @@ bool SortPackedKeys(const Table& t, const KeyColumn& k, Variant variant, SortRep
 }
 
 }  // namespace
-
-SortDirection NextSortDirection(SortDirection direction) {
-  switch (direction) {
-    case SortDirection::Ascending:
-      return SortDirection::Descending;
-    case SortDirection::Descending:
-      return SortDirection::None;
-    case SortDirection::None:
-      break;
-  }
-  return SortDirection::Ascending;
-}
 
 std::string InvalidDateMessage(const SortReport& report) {
   if (report.invalidDates == 0) return {};
@@ -478,106 +465,6 @@ SortReport SortByState(Table& t, SortState& s, Variant variant) {
   });
   PutRowOrder(t, order);
   return report;
-}
-
-namespace {
-
-// A sort that did not fit leaves nothing sorted: no spec and no arrows either.
-SortReport ForgetFailedSort(SortReport report, SortState& s, SortHeader& header) {
-  if (report.outOfMemory) {
-    s.Spec.clear();
-    header.ClearHeaderSortImages();
-  }
-  return report;
-}
-
-}  // namespace
-
-SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shift, Variant variant,
-                               SortHeader& header) {
-  auto found = std::find_if(s.Spec.begin(), s.Spec.end(),
-                            [&](const SortSpecEntry& e) { return e.column == column; });
-  if (!shift) {
-    header.ClearHeaderSortImages();
-    const SortDirection next =
-        NextSortDirection(found == s.Spec.end() ? SortDirection::None : found->direction);
-    s.Spec.clear();
-    if (next != SortDirection::None) {
-      s.Spec.push_back({column, next});
-      header.SetHeaderSortImage(column, next);
-    }
-  } else if (found == s.Spec.end()) {
-    s.Spec.push_back({column, SortDirection::Ascending});
-    header.SetHeaderSortImage(column, SortDirection::Ascending);
-  } else {
-    found->direction = NextSortDirection(found->direction);
-    header.SetHeaderSortImage(column, found->direction);
-    if (found->direction == SortDirection::None) s.Spec.erase(found);
-  }
-  if (s.Spec.empty()) {
-    ResetRowOrder(t);
-    return {};
-  }
-  return ForgetFailedSort(SortByState(t, s, variant), s, header);
-}
-
-void UnSort(Table& t, SortState& s, SortHeader& header) {
-  s.Spec.clear();
-  header.ClearHeaderSortImages();
-  ResetRowOrder(t);
-}
-
-void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
-  // Rows move as handles; no text is copied.
-  if (!t.D.ReorderRows(t.DX)) return;
-  if (t.Changes != nullptr) t.Changes->RowsReordered(t.DX);
-  UnSort(t, s, header);
-  t.Dirty = 1;
-}
-
-std::string SortDescription(const Table& t, const SortSpec& spec) {
-  std::string text;
-  for (const SortSpecEntry& e : spec) {
-    text += e.direction == SortDirection::Ascending ? " +" : " -";
-    if (e.column >= 1 && e.column <= t.ColCount)
-      text += t.HeaderTitles[static_cast<size_t>(e.column)];
-  }
-  return text;
-}
-
-void SaveSortSpec(SortState& s) { s.SavedSortSpec = s.Spec; }
-
-SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
-  if (s.SavedSortSpec.empty()) return {};
-  s.Spec = ValidSortSpec(s.SavedSortSpec, t.ColCount);
-  header.ClearHeaderSortImages();
-  for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
-  if (s.Spec.empty()) {
-    ResetRowOrder(t);
-    return {};
-  }
-  return ForgetFailedSort(SortByState(t, s, variant), s, header);
-}
-
-std::string BuildSortOrderSetting(const SortSpec& spec) {
-  std::string text;
-  for (const SortSpecEntry& e : spec) {
-    if (e.direction == SortDirection::None) continue;
-    if (!text.empty()) text += '|';
-    text += NumberToText(e.column) + "|" + NumberToText(static_cast<int32_t>(e.direction));
-  }
-  return text;
-}
-
-void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns) {
-  const std::vector<std::string_view> fields = SplitFields(text, '|');
-  SortSpec spec;
-  for (size_t i = 0; i + 1 < fields.size(); i += 2) {
-    // Any stored number is a SortDirection value; ValidSortSpec drops those without a meaning.
-    spec.push_back({NumericValueInt32(fields[i]),
-                    static_cast<SortDirection>(NumericValueInt32(fields[i + 1]))});
-  }
-  s.SavedSortSpec = ValidSortSpec(spec, columns);
 }
 
 }  // namespace table
