@@ -11,6 +11,7 @@
 #include "journal_keeper.h"
 #include "journal_recovery.h"
 #include "program_folder.h"
+#include "reader.h"
 
 namespace table {
 namespace {
@@ -59,21 +60,9 @@ enum class Loaded { Replaced, Kept, Stopped };
 
 // Moves what a load fills from `loaded` into t.
 void TakeLoadedTable(Table& t, Table&& loaded) {
-  t.D = std::move(loaded.D);
-  t.DX = std::move(loaded.DX);
-  t.HeaderTitles = std::move(loaded.HeaderTitles);
-  t.RowCount = loaded.RowCount;
-  t.ColCount = loaded.ColCount;
   t.Dirty = loaded.Dirty;
   t.FileStamp = loaded.FileStamp;
-  t.Delimiter = loaded.Delimiter;
-  t.DecimalComma = loaded.DecimalComma;
-  t.CodePage = loaded.CodePage;
-  t.LineEnd = loaded.LineEnd;
-  t.TitleLineAsRead = std::move(loaded.TitleLineAsRead);
-  t.TitlesAsRead = std::move(loaded.TitlesAsRead);
-  t.Placeholder = loaded.Placeholder;
-  t.ColumnsChangedSinceTyped.clear();
+  TakeReadTable(t, std::move(loaded));
 }
 
 // The watch is stopped while the file is read, so that its tick never sees half a load. The

@@ -772,6 +772,22 @@ std::string LoadErrorText(const ParseResult& result, const std::string& path) {
                        Grouped(static_cast<uint64_t>(kMaxCount)));
 }
 
+void TakeReadTable(Table& t, Table&& read) {
+  t.D = std::move(read.D);
+  t.DX = std::move(read.DX);
+  t.HeaderTitles = std::move(read.HeaderTitles);
+  t.RowCount = read.RowCount;
+  t.ColCount = read.ColCount;
+  t.Delimiter = read.Delimiter;
+  t.DecimalComma = read.DecimalComma;
+  t.CodePage = read.CodePage;
+  t.LineEnd = read.LineEnd;
+  t.TitleLineAsRead = std::move(read.TitleLineAsRead);
+  t.TitlesAsRead = std::move(read.TitlesAsRead);
+  t.Placeholder = read.Placeholder;
+  t.ColumnsChangedSinceTyped.clear();
+}
+
 ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
                        WorkWatch* watch) {
   uint64_t needed = bytes.size();
@@ -780,19 +796,7 @@ ParseResult ParseTable(Table& t, ByteBuffer bytes, std::optional<char> delimiter
     Table fresh;
     const ParseResult parsed = ParseInto(fresh, std::move(bytes), delimiter, needed, watch);
     if (!parsed.ok) return parsed;
-    t.D = std::move(fresh.D);
-    t.DX = std::move(fresh.DX);
-    t.HeaderTitles = std::move(fresh.HeaderTitles);
-    t.RowCount = fresh.RowCount;
-    t.ColCount = fresh.ColCount;
-    t.Delimiter = fresh.Delimiter;
-    t.DecimalComma = fresh.DecimalComma;
-    t.CodePage = fresh.CodePage;
-    t.LineEnd = fresh.LineEnd;
-    t.TitleLineAsRead = std::move(fresh.TitleLineAsRead);
-    t.TitlesAsRead = std::move(fresh.TitlesAsRead);
-    t.Placeholder = fresh.Placeholder;
-    t.ColumnsChangedSinceTyped.clear();
+    TakeReadTable(t, std::move(fresh));
     return ParseResult::Ok();
   } catch (...) {
     // Titles, row order and the edit arena are standard containers: their growth throws.

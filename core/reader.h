@@ -48,6 +48,13 @@ struct ParseResult {
   static ParseResult Failed(Problem p, uint64_t figure) { return {false, p, figure, {}}; }
 };
 
+// Moves what reading a file fills (cells, row order, titles, counts, delimiter, decimal
+// commas, code page, line ends, the title line as read, the placeholder row) from `read`
+// into t, and forgets which columns changed since they were typed. FileName, FileStamp and
+// Dirty stay as they are in t. One place, so that a field the reader adds is taken by every
+// load.
+void TakeReadTable(Table& t, Table&& read);
+
 // Parses the bytes of a whole file into t as LoadFile does, with `delimiter`, or with the
 // one DetectDelimiter finds for a name without a known ending when none is given. Leaves FileName,
 // FileStamp and Dirty alone. On failure t is as it was. Never throws. A `watch` hears the
