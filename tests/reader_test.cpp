@@ -532,15 +532,6 @@ TEST(EstimatedLoadNeed, CountsTheLargestCellForTheLoadAndTheSave) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-size_t AddressSpaceBytes() {
-  size_t pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // Under an address-space limit the reader's own strings and lists fail to grow; that, too,
 // is a failed load, never an abort.
 TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
@@ -552,7 +543,7 @@ TEST(LoadFileDeathTest, AllocationFailureInsideTheParserIsAFailedLoad) {
       {
         struct rlimit limit;
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = AddressSpaceBytes() + field + field / 2;
+        limit.rlim_cur = testing::AddressSpaceBytes() + field + field / 2;
         setrlimit(RLIMIT_AS, &limit);
         Table t;
         t.FileName = path;
@@ -576,7 +567,7 @@ TEST(LoadFileDeathTest, AnAddressSpaceLimitIsWeighedBeforeTheLoad) {
       {
         struct rlimit limit;
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = AddressSpaceBytes() + (size_t{48} << 20);
+        limit.rlim_cur = testing::AddressSpaceBytes() + (size_t{48} << 20);
         setrlimit(RLIMIT_AS, &limit);
         Table t = testing::MakeTable({"old"}, {{"kept"}});
         t.FileName = path;

@@ -643,15 +643,6 @@ TEST(RecoveryJournal, AJournalEndingInsideALargeBlockGivesNoPartOfIt) {
 
 // The bytes of a journal written by an earlier build: the format stays readable.
 #if !defined(__SANITIZE_ADDRESS__)
-size_t AddressSpaceBytes() {
-  size_t pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // The journal is read as a stream: the changes before damage far larger than memory (here an
 // address-space limit) are there to offer, and the damage is read only as far as it takes to
 // see it.
@@ -667,7 +658,7 @@ TEST(RecoveryJournalDeathTest, TheChangesBeforeDamageOfAnySizeAreRead) {
       {
         struct rlimit limit;
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = AddressSpaceBytes() + (size_t{512} << 20);
+        limit.rlim_cur = testing::AddressSpaceBytes() + (size_t{512} << 20);
         setrlimit(RLIMIT_AS, &limit);
         const JournalContents j = ReadJournal(path);
         std::fprintf(stderr, "%zu records, %s\n", j.records.size(), j.error.c_str());

@@ -3,6 +3,7 @@
 // Helpers shared by the tests: a temporary folder, whole-file reads and writes, and the
 // cells of a table as plain strings.
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -66,5 +67,9 @@ Table MakeTable(const std::vector<std::string>& titles, const Rows& rows, bool s
 
 // The keys of Zellom's settings file in file order, before its sixteen custom colours.
 std::vector<std::string> ZellomSettingsKeys();
+
+// The address space the process takes now, for death tests that limit it (RLIMIT_AS) to a
+// little more.
+size_t AddressSpaceBytes();
 
 }  // namespace table::testing

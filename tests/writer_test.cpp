@@ -343,15 +343,6 @@ TEST(SaveFile, FailureKeepsTheOldFileAndTheEdits) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
-size_t AddressSpaceBytes() {
-  size_t pages = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(statm, "%zu", &pages) != 1) pages = 0;
-    std::fclose(statm);
-  }
-  return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
 // A huge cell whose written form finds no memory: the save fails with that reason, and the
 // old file and the edits stay. Under the limit the formatting threads fail as well as the
 // window's own.
@@ -370,7 +361,7 @@ TEST(SaveFileDeathTest, OutOfMemoryIsAFailedSave) {
         t.Dirty = 1;
         struct rlimit limit;
         getrlimit(RLIMIT_AS, &limit);
-        limit.rlim_cur = AddressSpaceBytes() + cell / 2;
+        limit.rlim_cur = testing::AddressSpaceBytes() + cell / 2;
         setrlimit(RLIMIT_AS, &limit);
         const FileResult result = SaveFile(t);
         std::fprintf(stderr, "%s\n", result.error.c_str());
