@@ -1,5 +1,6 @@
 #include "editor_window.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QIcon>
@@ -22,6 +23,15 @@ namespace {
 // An inserted column's width in pixels.
 constexpr int kInsertedColumnWidth = 100;
 
+// A top-level QWidget is a "client" area to assistive technology, which then finds no window
+// to name: both programs' windows are windows.
+QAccessibleInterface* WindowFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String(EditorWindow::staticMetaObject.className()) &&
+      object->isWidgetType())
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+  return nullptr;
+}
+
 }  // namespace
 
 EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string startFile,
@@ -33,12 +43,23 @@ EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string start
       paths_(std::move(paths)),
       startFile_(std::move(startFile)),
       variant_(variant) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(WindowFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
   setWindowTitle(caption);
   setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
   move(300, 100);
   resize(580, 800);
   grid_ = new GridView(variant, this);
   grid_->setObjectName(QStringLiteral("grid20000"));
+  const bool zellom = variant == Variant::Zellom;
+  // The window's own name is its title, which names the file.
+  setAccessibleDescription(QString::fromUtf8(zellom ? window_texts::kZellomDescription
+                                                    : window_texts::kPlankwrightDescription));
+  grid_->setAccessibleName(QString::fromUtf8(zellom ? window_texts::kZellomGridName
+                                                    : window_texts::kPlankwrightGridName));
   statusBar_ = CreateStatusBar(this, statusParts_);
   connect(grid_, &GridView::ColumnClicked, this,
           [this](int column, Qt::KeyboardModifiers modifiers) {

@@ -28,6 +28,9 @@ class FindDialog;
 class FindHost;
 
 class EditorWindow : public QWidget, protected DocumentViews {
+  // Gives the class its name, by which assistive technology is told it is a window.
+  Q_OBJECT
+
  public:
   ~EditorWindow() override;
 

@@ -14,6 +14,7 @@
 #include "column_shape.h"
 #include "core/code_page.h"
 #include "core/table.h"
+#include "grid_accessible.h"
 
 namespace table {
 
@@ -144,7 +145,10 @@ GridView::GridView(Variant variant, QWidget* parent)
   viewport()->setAutoFillBackground(false);
   setFrameShape(QFrame::StyledPanel);
   UpdateMetrics();
+  InstallGridAccessibility();
 }
+
+GridView::~GridView() { TellGridReset(*this); }
 
 void GridView::BindTable(Table* t, const std::vector<int>& widths) {
   table_ = t;
@@ -154,6 +158,7 @@ void GridView::BindTable(Table* t, const std::vector<int>& widths) {
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   UpdateScrollBars();
+  TellGridReset(*this);
   RedrawAll();
 }
 
@@ -166,12 +171,14 @@ void GridView::ApplyShapeChange(const ShapeChange& change, int insertedWidth) {
   }
   sortImages_ = std::move(images);
   UpdateScrollBars();
+  TellGridReset(*this);
   RedrawAll();
 }
 
 void GridView::ReleaseTable() {
   table_ = nullptr;
   UpdateScrollBars();
+  TellGridReset(*this);
   RedrawAll();
 }
 
@@ -318,11 +325,27 @@ void GridView::EnsureCellVisible(int32_t row, int32_t col) {
 
 void GridView::RedrawRow(int32_t row) {
   viewport()->update(QRect(0, (row - TopRow()) * rowHeight_, viewport()->width(), rowHeight_));
+  TellGridChanges(*this);
 }
 
 void GridView::RedrawAll() {
   viewport()->update();
   header_->update();
+  TellGridChanges(*this);
+}
+
+std::vector<CellBlock> GridView::SelectedBlocks() const {
+  std::vector<CellBlock> blocks;
+  if (table_ == nullptr || table_->RowCount <= 0 || table_->ColCount <= 0) return blocks;
+  if (variant_ != Variant::Zellom) {
+    if (table_->CurrentRow >= 0 && table_->CurrentRow < table_->RowCount)
+      blocks.push_back({table_->CurrentRow, 0, table_->CurrentRow, table_->ColCount - 1});
+    return blocks;
+  }
+  if (!selection_) return blocks;
+  for (const QRect& r : selection_(0, 0, table_->RowCount - 1, table_->ColCount - 1))
+    blocks.push_back({r.top(), r.left(), r.bottom(), r.right()});
+  return blocks;
 }
 
 QColor GridView::SelectedColor() const {
@@ -482,6 +505,7 @@ void GridView::keyPressEvent(QKeyEvent* event) {
 
 void GridView::focusInEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusInEvent(event);
+  TellCurrentCellFocused(*this);
   RedrawAll();
   emit FocusChanged();
 }

@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "core/table_shape.h"
+#include "selection_cover.h"
 #include "sort.h"
 
 namespace table {
@@ -25,6 +26,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
 
  public:
   GridView(Variant variant, QWidget* parent = nullptr);
+  ~GridView() override;
 
   // Shows `t` (which must outlive the binding) with the given column widths.
   void BindTable(Table* t, const std::vector<int>& widths);
@@ -35,6 +37,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   // Forgets the table: nothing is asked from it until the next binding.
   void ReleaseTable();
   Table* BoundTable() const { return table_; }
+  Variant GridVariant() const { return variant_; }
 
   // The text a cell shows: Zellom the first line and " ..." when there are more. Only as much
   // of a cell as a column could ever show (kShownBytes) is looked at and converted, so that
@@ -69,6 +72,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   using SelectionProvider =
       std::function<std::vector<QRect>(int32_t top, int32_t left, int32_t bottom, int32_t right)>;
   void SetSelectionProvider(SelectionProvider provider) { selection_ = std::move(provider); }
+  // The selected cells of the whole table: Zellom's blocks, Plankwright's current row.
+  std::vector<CellBlock> SelectedBlocks() const;
   // Keys reach `handler` first; it returns true when it used the key.
   void SetKeyHandler(std::function<bool(QKeyEvent*)> handler) { keyHandler_ = std::move(handler); }
 
@@ -80,7 +85,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   QRect CellRect(int32_t row, int32_t col) const;
   // The cell at a viewport point, or (-1, -1).
   std::pair<int32_t, int32_t> CellAt(const QPoint& viewportPoint) const;
-  // Repaints everything (the table or the colours changed).
+  // Repaints everything (the table or the colours changed). Both redraws also tell assistive
+  // technology what moved or changed (grid_accessible.h).
   void RedrawAll();
   // Repaints one display row.
   void RedrawRow(int32_t row);

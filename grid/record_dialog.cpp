@@ -109,6 +109,7 @@ void RecordDialog::BuildControls() {
   fieldList_ = new QTreeWidget(this);
   fieldList_->setObjectName(
       QString::number(plank ? record_ids::kFieldList : record_ids::kZellomFieldList));
+  fieldList_->setAccessibleName(QString::fromUtf8(window_texts::kFieldListName));
   fieldList_->setRootIsDecorated(false);
   fieldList_->setUniformRowHeights(true);
   fieldList_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -270,6 +271,8 @@ void RecordDialog::OnFieldSelected() {
   const QList<QTreeWidgetItem*> chosen = fieldList_->selectedItems();
   if (chosen.isEmpty()) return;
   selected_ = fieldList_->indexOfTopLevelItem(chosen.front()) + 1;
+  valueBox_->setAccessibleName(QString::fromUtf8(window_texts::kValueBoxName) +
+                               chosen.front()->text(0));
   SetBoxText(ValueBoxText(values_.Value(selected_), values_.codePage));
   if (IsPlankwright()) CheckPicture();
 }

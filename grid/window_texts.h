@@ -83,4 +83,13 @@ inline constexpr const char* kTitleRefused =
 inline constexpr const char* kTitleRefusedEnd =
     " or a line break, since the file would no longer read back with its columns.";
 
+// What assistive technology names the windows' parts: the grid of each program, the Edit
+// Record dialog's field list, and its value box, which "Value of " + the field's title names.
+inline constexpr const char* kZellomGridName = "Cells";
+inline constexpr const char* kPlankwrightGridName = "Records";
+inline constexpr const char* kZellomDescription = "Cell-grid editor for delimited text tables";
+inline constexpr const char* kPlankwrightDescription = "Record editor for delimited text tables";
+inline constexpr const char* kFieldListName = "Fields";
+inline constexpr const char* kValueBoxName = "Value of ";
+
 }  // namespace table::window_texts

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -125,6 +126,19 @@ class RecordDialogTest : public ::testing::Test {
 
 class RecordDialogVariantTest : public RecordDialogTest,
                                 public ::testing::WithParamInterface<Variant> {};
+
+// A screen reader names the field list, and the value box after the field it shows.
+TEST_P(RecordDialogVariantTest, TheFieldListAndTheValueBoxHaveNames) {
+  table_ = MakeTable({"Name", "Caf\xE9"}, {{"x", "y"}});
+  table_.CodePage = AnsiCodePage::Windows1252;
+  RecordDialog& d = Open(GetParam());
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(d.FieldList())->text(QAccessible::Name),
+            QStringLiteral("Fields"));
+  ClickField(d, 2);
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(d.ValueBox());
+  EXPECT_EQ(box->text(QAccessible::Name), QStringLiteral("Value of Café"));
+  EXPECT_EQ(box->role(), QAccessible::EditableText);
+}
 
 // The bytes of every field that was only looked at go back exactly as they were read, whatever
 // the Value box made of their line breaks.

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,6 +35,7 @@ using testing::WriteBytes;
 struct ZellomProgram {
   using Window = zellom::MainWindow;
   static constexpr const char* kSettingsName = "zellom.ini";
+  static constexpr const char* kGridName = "Cells";
   static constexpr int kEditRecord = zellom::kCmdEditRecord;
   static constexpr int kGoTo = zellom::kCmdGoToCell;
   static constexpr int kOpen = zellom::kCmdOpen;
@@ -57,6 +59,7 @@ struct ZellomProgram {
 struct PlankwrightProgram {
   using Window = plankwright::MainWindow;
   static constexpr const char* kSettingsName = "plankwright.ini";
+  static constexpr const char* kGridName = "Records";
   static constexpr int kEditRecord = plankwright::kCmdEditRecord;
   static constexpr int kGoTo = plankwright::kCmdGoToRow;
   static constexpr int kOpen = plankwright::kCmdOpen;
@@ -112,6 +115,35 @@ std::string RowsOf(int count) {
   std::string bytes = "a,b\r\n";
   for (int r = 1; r <= count; ++r) bytes += std::to_string(r) + ",x\r\n";
   return bytes;
+}
+
+// A screen reader finds the window by its title, the grid as a table of the file's cells under
+// its titles, and follows the current cell as the keys move it.
+TYPED_TEST(WindowDocumentTest, AScreenReaderReadsTheWindowAndItsGrid) {
+  auto& w = this->StartOn("Name,Price\r\nfirst,1\r\nsecond,2\r\n");
+  QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+  EXPECT_EQ(window->role(), QAccessible::Window);
+  EXPECT_EQ(window->text(QAccessible::Name), w.windowTitle());
+  EXPECT_FALSE(window->text(QAccessible::Description).isEmpty());
+
+  QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(w.Grid());
+  EXPECT_EQ(grid->text(QAccessible::Name), QString::fromUtf8(TypeParam::kGridName));
+  QAccessibleTableInterface* table = grid->tableInterface();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->rowCount(), 2);
+  EXPECT_EQ(table->columnCount(), 2);
+  EXPECT_EQ(table->cellAt(1, 0)->text(QAccessible::Name), QStringLiteral("second"));
+  EXPECT_EQ(table->cellAt(0, 1)->tableCellInterface()->columnHeaderCells().value(0)->text(
+                QAccessible::Name),
+            QStringLiteral("Price"));
+
+  w.Grid()->setFocus();
+  ASSERT_TRUE(QTest::qWaitFor([&w] { return w.Grid()->hasFocus(); }));
+  EXPECT_EQ(grid->focusChild(), table->cellAt(0, 0));
+  QTest::keyClick(w.Grid(), Qt::Key_Down);
+  EXPECT_EQ(grid->focusChild(), table->cellAt(1, 0));
+  EXPECT_TRUE(table->cellAt(1, 0)->state().focused);
+  EXPECT_TRUE(table->cellAt(1, 0)->tableCellInterface()->isSelected());
 }
 
 // Another program writes the file down to one row while the Edit Record dialog edits row 300:

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -68,6 +69,18 @@ TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   // The fitted widths of the nine columns were stored.
   const std::string widths = ini.Get("All", "ColWidths").value_or("");
   EXPECT_EQ(std::count(widths.begin(), widths.end(), '|'), 9);
+}
+
+// The two editors are named text boxes for a screen reader.
+TEST_F(ZellomWindowTest, TheEditorsHaveNames) {
+  MainWindow& w = Start();
+  for (QLineEdit* editor : {w.InPlaceEditor(), w.FixedEditor()}) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(editor);
+    EXPECT_EQ(iface->role(), QAccessible::EditableText);
+    EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << editor->objectName().toStdString();
+  }
+  EXPECT_NE(QAccessible::queryAccessibleInterface(w.InPlaceEditor())->text(QAccessible::Name),
+            QAccessible::queryAccessibleInterface(w.FixedEditor())->text(QAccessible::Name));
 }
 
 TEST_F(ZellomWindowTest, StartUpWithAMissingFileShowsTheSample) {

@@ -37,6 +37,8 @@ MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::st
   fixedEditor_->setGeometry(10, 500, 50, 20);
   inPlaceEditor_ = new QLineEdit(this);
   inPlaceEditor_->setObjectName(QStringLiteral("editor20001"));
+  fixedEditor_->setAccessibleName(QString::fromUtf8(window_texts::kFixedEditorName));
+  inPlaceEditor_->setAccessibleName(QString::fromUtf8(window_texts::kInPlaceEditorName));
   inPlaceEditor_->setGeometry(-1000, -1000, 500, 20);
   // Reached by the edit commands only: TAB goes from the grid to the fixed editor.
   inPlaceEditor_->setFocusPolicy(Qt::ClickFocus);

@@ -39,4 +39,8 @@ using table::window_texts::kTitleRefusedEnd;
 inline constexpr const char* kShapeNotChanged =
     "  Not changed: not enough memory for the rows or columns";
 
+// What assistive technology names the two editors.
+inline constexpr const char* kInPlaceEditorName = "Cell editor";
+inline constexpr const char* kFixedEditorName = "Fixed cell editor";
+
 }  // namespace zellom::window_texts
