@@ -25,17 +25,6 @@ uint64_t Fnv1a(std::string_view bytes) {
   return hash;
 }
 
-// The journals hold the tables' cells: only their owner may read them.
-bool EnsurePrivateFolder(const std::string& folder) {
-  std::string path = folder;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  if (const std::string parent = ParentOf(path); parent.size() > 1 && !EnsureFolder(parent))
-    return false;
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 int64_t NowNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
              std::chrono::system_clock::now().time_since_epoch())
@@ -159,8 +148,8 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
   Wake();
 }
 
-std::string JournalKeeper::UntitledJournalPath(int slot) const {
-  return folder_ + "untitled-" + std::to_string(slot) + ".journal";
+std::string JournalKeeper::UntitledJournalPath(const std::string& folder, int slot) {
+  return folder + "untitled-" + std::to_string(slot) + ".journal";
 }
 
 void JournalKeeper::RestartUntitled(const Table& t) {

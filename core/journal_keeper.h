@@ -62,8 +62,9 @@ class JournalKeeper final : public TableChangeSink {
   // window ended without removing (a crash's leftover) and no window holds now, and returns
   // its path; empty when there is none.
   std::string ClaimLeftUntitled();
-  // Where untitled journal `slot` (from 1) lives.
-  std::string UntitledJournalPath(int slot) const;
+  // Where untitled journal `slot` (from 1) lives, in this keeper's folder or in `folder`.
+  std::string UntitledJournalPath(int slot) const { return UntitledJournalPath(folder_, slot); }
+  static std::string UntitledJournalPath(const std::string& folder, int slot);
   // How many untitled journals the windows may keep at once.
   static constexpr int kUntitledSlots = 64;
 

@@ -53,21 +53,51 @@ std::string DataFolder(std::string_view program, const std::string& compiledIn) 
   return installed.empty() ? compiledIn : installed;
 }
 
+bool EnsurePrivateFolder(const std::string& folder) {
+  std::string path = folder;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  if (const std::string parent = ParentOf(path); parent.size() > 1 && !EnsureFolder(parent))
+    return false;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+namespace {
+
+// An installed program keeps its files per user even in a writable prefix: the prefix may be
+// shared, and a package manager owns its files.
+bool KeepsFilesBesideExecutable(const std::string& exeFolder, std::string_view program) {
+  return InstalledDataFolder(exeFolder, program).empty() && access(exeFolder.c_str(), W_OK) == 0;
+}
+
+// $`variable`/<program>/, else ~/`underHome`/<program>/.
+std::string BaseFolder(const char* variable, const char* underHome, std::string_view program) {
+  std::string base;
+  if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
+    base = std::string(home) + "/" + underHome;
+  } else {
+    base = "/tmp";
+  }
+  return WithSlash(WithSlash(base) + std::string(program));
+}
+
+}  // namespace
+
+std::string StateFolder(std::string_view program) {
+  return BaseFolder("XDG_STATE_HOME", ".local/state", program);
+}
+
+std::string UserDataFolder(std::string_view program) {
+  return BaseFolder("XDG_DATA_HOME", ".local/share", program);
+}
+
 std::string ProgramFolder(std::string_view program) {
   const std::string exeFolder = ExecutableFolder();
-  // An installed program keeps its settings per user even in a writable prefix: the prefix
-  // may be shared, and a package manager owns its files.
-  if (InstalledDataFolder(exeFolder, program).empty() && access(exeFolder.c_str(), W_OK) == 0)
-    return exeFolder;
-  std::string config;
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && xdg[0] == '/') {
-    config = xdg;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && home[0] != '\0') {
-    config = std::string(home) + "/.config";
-  } else {
-    config = "/tmp";
-  }
-  const std::string folder = WithSlash(WithSlash(config) + std::string(program));
+  if (KeepsFilesBesideExecutable(exeFolder, program)) return exeFolder;
+  const std::string folder = BaseFolder("XDG_CONFIG_HOME", ".config", program);
   EnsureFolder(folder);
   return folder;
 }
@@ -91,6 +121,11 @@ ProgramPaths DefaultProgramPaths(std::string_view program, const std::string& co
   paths.programFolder = ProgramFolder(program);
   paths.settingsFile = paths.programFolder + std::string(program) + ".ini";
   paths.dataFolder = DataFolder(program, compiledInData);
+  if (!KeepsFilesBesideExecutable(ExecutableFolder(), program)) {
+    paths.journalFolder = StateFolder(program) + "recovery/";
+    paths.oldJournalFolder = paths.programFolder + "recovery/";
+    paths.newFileFolder = UserDataFolder(program);
+  }
   return paths;
 }
 

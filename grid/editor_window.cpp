@@ -3,16 +3,21 @@
 #include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QStringList>
+#include <QUrl>
 
 #include "core/code_page.h"
 #include "core/document_lifecycle.h"
+#include "core/old_journals.h"
 #include "dialog_helpers.h"
 #include "file_drop.h"
 #include "find_window.h"
 #include "grid_record_dialog.h"
+#include "help_browser.h"
 #include "local_help.h"
+#include "program_icon.h"
 #include "window_commands.h"
 #include "window_placement.h"
 #include "window_texts.h"
@@ -49,7 +54,7 @@ EditorWindow::EditorWindow(UiServices& ui, ProgramPaths paths, std::string start
   }();
   (void)factoryInstalled;
   setWindowTitle(caption);
-  setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  setWindowIcon(ProgramIcon(variant));
   move(300, 100);
   resize(580, 800);
   grid_ = new GridView(variant, this);
@@ -110,7 +115,9 @@ void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& s
   DocumentViews& views = *this;
   document_ = std::make_unique<WindowDocumentHost>(ui_, *this, fileCheck_, views, std::move(rules),
                                                    statusParts_[2]);
-  document_->KeepJournal(paths_.programFolder + "recovery/", t);
+  // Before any journal is looked for: an upgrade finds the journals an earlier version left.
+  MoveOldJournals(paths_.oldJournalFolder, paths_.JournalFolder());
+  document_->KeepJournal(paths_.JournalFolder(), t);
   document_->FollowSessionEnd(t, document_->rules);
   document_->FollowEndSignals(t, document_->rules);
   sort.Runner = [this](const SortWork& work, int32_t rows) { document_->RunSort(work, rows); };
@@ -148,6 +155,31 @@ QString EditorWindow::StatusText(int part) const { return statusParts_[part - 1]
 
 QString EditorWindow::Shown(const std::string& bytes) const {
   return QString::fromStdString(ToUtf8(bytes, table_->CodePage));
+}
+
+QString EditorWindow::HelpPagePath(const QString& page) const {
+  const std::string program = variant_ == Variant::Zellom ? "zellom" : "plankwright";
+  std::vector<std::string> folders = helpFolders_;
+  if (folders.empty()) {
+    folders.push_back(ExecutableFolder() + "help/" + program);
+    if (!paths_.dataFolder.empty()) folders.push_back(paths_.dataFolder + "/help");
+  }
+  for (const std::string& folder : folders) {
+    const QString path = QString::fromStdString(folder) + QStringLiteral("/") + page;
+    if (QFileInfo::exists(path)) return QFileInfo(path).absoluteFilePath();
+  }
+  return {};
+}
+
+void EditorWindow::OpenHelpPage(const QString& page) {
+  const QString path = HelpPagePath(page);
+  if (path.isEmpty()) {
+    CenteredMessageBox(ui_, this, QString::fromUtf8(window_texts::kHelpPageMissing) + page,
+                       kOk | kIconExclamation, QString::fromStdString(document_->rules.caption));
+    return;
+  }
+  // A desktop with no browser (or none for local files) still shows the pages.
+  if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString())) ShowHelpPageInOwnWindow(this, path);
 }
 
 void EditorWindow::ShowLocalHelp(std::span<const char* const> lines, int height) {

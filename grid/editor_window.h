@@ -56,6 +56,18 @@ class EditorWindow : public QWidget, protected DocumentViews {
   // The open find dialog; nullptr when there is none.
   FindDialog* FindDialogWidget() const;
 
+  // The full path of the program's help page `page` ("index.html"); empty when it is not
+  // found. Each program has pages of its own: help/<program>/ beside the executable (a build
+  // tree), else help/ in the data folder (an install, share/<program>/help/).
+  QString HelpPagePath(const QString& page) const;
+  // Opens help page `page` with the desktop, or in a window of the program's own when nothing
+  // opens it; a page that is missing is named in a box.
+  void OpenHelpPage(const QString& page);
+  // The folders the pages are looked up in, in place of those two.
+  void SetHelpFoldersForTesting(std::vector<std::string> folders) {
+    helpFolders_ = std::move(folders);
+  }
+
  protected:
   // The window as the program entry makes it, titled `caption`; nothing is shown or read yet.
   // `startFile`, when given, is opened instead of the file the settings name.
@@ -133,6 +145,7 @@ class EditorWindow : public QWidget, protected DocumentViews {
   QWidget* statusBar_ = nullptr;
   QLabel* statusParts_[3] = {nullptr, nullptr, nullptr};
   QWidget* helpWindow_ = nullptr;
+  std::vector<std::string> helpFolders_;  // empty: the build tree's and the data folder's
   std::unique_ptr<WindowDocumentHost> document_;
 
   // Takes a drag that carries a file (on the window or on a widget of it); false for others.

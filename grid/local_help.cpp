@@ -1,6 +1,5 @@
 #include "local_help.h"
 
-#include <QIcon>
 #include <QPlainTextEdit>
 #include <cmath>
 
@@ -15,7 +14,7 @@ QDialog* ShowLocalHelp(QWidget* owner, const QStringList& lines, const ProgramSe
   for (const QString& line : lines) text += line + QStringLiteral("\r\n");
   auto* window = new QDialog(owner);
   window->setWindowTitle(QString::fromUtf8(window_texts::kLocalHelpCaption));
-  window->setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  window->setWindowIcon(owner->windowIcon());
   const int width = static_cast<int>(std::lround(GridFontPointSize(s.FontSize) / 10.0 * 430));
   window->setFixedSize(width, height);
   window->move(owner->mapToGlobal(QPoint(25, 25)));

@@ -20,6 +20,7 @@
 #include "held_characters.h"
 #include "held_text_input.h"
 #include "picture_area.h"
+#include "program_icon.h"
 #include "record_picture.h"
 #include "value_box.h"
 #include "window_texts.h"
@@ -83,7 +84,7 @@ RecordDialog::RecordDialog(QWidget* owner, Table& t, ProgramSettings& settings, 
       values_(std::move(values)) {
   outcome_.opened = true;
   setWindowTitle(QString::fromUtf8(window_texts::kEditRecordCaption));
-  setWindowIcon(QIcon(QStringLiteral(":/icons/logo.svg")));
+  setWindowIcon(ProgramIcon(options_.variant));
   setModal(true);
   // Never so small that a control is out of reach: a size stored that small opens larger.
   if (IsPlankwright()) {

@@ -14,6 +14,8 @@ void ReportStartUpAndClose(QWidget& window, const char* reportFile, StartUpFacts
     report << "settings=" << facts.settingsFile << "\n"
            << "data=" << facts.dataFolder << "\n"
            << "help=" << facts.helpPage << "\n"
+           << "journals=" << facts.journalFolder << "\n"
+           << "newfiles=" << facts.newFileFolder << "\n"
            << "file=" << t.FileName << "\n"
            << "rows=" << t.RowCount << "\n"
            << "columns=" << t.ColCount << "\n"

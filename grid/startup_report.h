@@ -15,11 +15,13 @@ struct StartUpFacts {
   std::string settingsFile;
   std::string dataFolder;
   std::string helpPage;  // empty when the program has none or it was not found
+  std::string journalFolder;
+  std::string newFileFolder;
 };
 
-// Once the event loop runs: writes "key=value" lines (settings, data, help, file, rows,
-// columns and the first cell of `t`) to `reportFile`, then closes `window`. `t` must outlive
-// the window.
+// Once the event loop runs: writes "key=value" lines (settings, data, help, journals, new
+// files, file, rows, columns and the first cell of `t`) to `reportFile`, then closes `window`. `t`
+// must outlive the window.
 void ReportStartUpAndClose(QWidget& window, const char* reportFile, StartUpFacts facts,
                            const Table& t);
 

@@ -83,6 +83,9 @@ inline constexpr const char* kTitleRefused =
 inline constexpr const char* kTitleRefusedEnd =
     " or a line break, since the file would no longer read back with its columns.";
 
+// A help page that is not where the program looks for it: "<this><page>".
+inline constexpr const char* kHelpPageMissing = "Help page not found: ";
+
 // What assistive technology names the windows' parts: the grid of each program, the Edit
 // Record dialog's field list, and its value box, which "Value of " + the field's title names.
 inline constexpr const char* kZellomGridName = "Cells";

@@ -150,9 +150,16 @@ std::span<const CommandEntry> MainWindow::Commands() {
            },
        .refresh = kRefreshMenus},
 
-      // The Help menu.
+      // The Help menu: F1 opens the help pages, About lists the keys.
+      {.command = kCmdHelpContents,
+       .look = {.at = {kInHelpMenu, "&Help Contents"}, .keys = "F1"},
+       .onWindow =
+           [](W& w) {
+             w.OpenHelpPage(QStringLiteral("index.html"));
+             return R();
+           }},
       {.command = kCmdAbout,
-       .look = {.at = {kInHelpMenu, "&About"}, .keys = "F1"},
+       .look = {.at = {kInHelpMenu, "&About"}},
        .onWindow = Act<&W::DisplayLocalHelp>},
 
       // The header menu, on the column whose header was right-clicked.

@@ -108,12 +108,12 @@ void MainWindow::NewCommand() {
   if (!table::ConfirmDiscard(*document_, state_.table, document_->rules, kSaveBeforeNewOrOpen))
     return;
   const std::string name =
-      FreeNewFileName(paths_.programFolder, NewFileExtension(state_.table.FileName));
-  const table::FileResult made = name.empty()
-                                     ? table::FileResult::Failed(table::FileError(
-                                           table::messages::kCannotWrite,
-                                           paths_.programFolder + "files/default", "no free name"))
-                                     : CreateEmptyFile(name);
+      FreeNewFileName(paths_.NewFileFolder(), NewFileExtension(state_.table.FileName));
+  const table::FileResult made =
+      name.empty() ? table::FileResult::Failed(
+                         table::FileError(table::messages::kCannotWrite,
+                                          paths_.NewFileFolder() + "files/default", "no free name"))
+                   : CreateEmptyFile(name);
   if (!made.ok) {
     document_->ShowError(made.error, table::document_texts::kFileErrorCaption);
     return;

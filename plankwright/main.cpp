@@ -53,7 +53,9 @@ int main(int argc, char** argv) {
       reportFile != nullptr && reportFile[0] != '\0') {
     // The program writes what it found at start-up and closes as the user would.
     table::ReportStartUpAndClose(window, reportFile,
-                                 {window.Paths().settingsFile, window.Paths().dataFolder, ""},
+                                 {window.Paths().settingsFile, window.Paths().dataFolder,
+                                  window.HelpPagePath(QStringLiteral("index.html")).toStdString(),
+                                  window.Paths().JournalFolder(), window.Paths().NewFileFolder()},
                                  window.State().table);
   }
   return QApplication::exec();

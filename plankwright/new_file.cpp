@@ -38,8 +38,8 @@ std::string NewFileExtension(const std::string& currentFile) {
   return ".csv";
 }
 
-std::string FreeNewFileName(const std::string& programFolder, const std::string& extension) {
-  const std::string stem = programFolder + "files/default";
+std::string FreeNewFileName(const std::string& folder, const std::string& extension) {
+  const std::string stem = folder + "files/default";
   if (IsFree(stem + extension)) return stem + extension;
   for (int n = 2; n <= kMostDefaultNames; ++n) {
     const std::string name = stem + "-" + std::to_string(n) + extension;

@@ -57,6 +57,8 @@ class InstallTest : public ::testing::Test {
   }
 
   std::string Installed(const std::string& relative) const { return prefix_ + "/" + relative; }
+  std::string StateHome() const { return temp_.File("state"); }
+  std::string DataHome() const { return temp_.File("user-data"); }
 
   // Starts the installed `program` headless from a folder that holds nothing of it, with its
   // own home and `config` as its configuration folder, and reads its start-up report. A
@@ -73,7 +75,8 @@ class InstallTest : public ::testing::Test {
     for (char& c : variable) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string command =
         "cd " + Quoted(elsewhere) + " && env HOME=" + Quoted(home) +
-        " XDG_CONFIG_HOME=" + Quoted(config) + " QT_QPA_PLATFORM=offscreen " +
+        " XDG_CONFIG_HOME=" + Quoted(config) + " XDG_STATE_HOME=" + Quoted(StateHome()) +
+        " XDG_DATA_HOME=" + Quoted(DataHome()) + " QT_QPA_PLATFORM=offscreen " +
         "ASAN_OPTIONS=detect_leaks=0 " + variable + "=" + Quoted(report) + " timeout 60 " +
         Quoted(Installed("bin/" + program)) + (file.empty() ? "" : " " + Quoted(file)) + " >" +
         Quoted(temp_.File("run.log")) + " 2>&1";
@@ -92,9 +95,20 @@ TEST_F(InstallTest, InstallsProgramsDataAndDesktopFiles) {
         "share/applications/zellom.desktop", "share/icons/hicolor/scalable/apps/zellom.svg",
         "share/mime/packages/text-x-psv.xml", "bin/plankwright",
         "share/plankwright/files/wordlist.txt", "share/applications/plankwright.desktop",
-        "share/icons/hicolor/scalable/apps/plankwright.svg"}) {
+        "share/icons/hicolor/scalable/apps/plankwright.svg", "share/plankwright/help/index.html",
+        "share/metainfo/zellom.metainfo.xml", "share/metainfo/plankwright.metainfo.xml",
+        "share/man/man1/zellom.1", "share/man/man1/plankwright.1", "share/doc/zellom/LICENSE",
+        "share/doc/plankwright/LICENSE"}) {
     EXPECT_TRUE(Exists(Installed(relative))) << relative;
   }
+  // Each program its own icon and only its own help pages.
+  EXPECT_NE(ReadBytes(Installed("share/icons/hicolor/scalable/apps/zellom.svg")),
+            ReadBytes(Installed("share/icons/hicolor/scalable/apps/plankwright.svg")));
+  EXPECT_FALSE(Exists(Installed("share/plankwright/help/tutorial1.html")));
+  EXPECT_NE(ReadBytes(Installed("share/plankwright/help/index.html")).find("Plankwright help"),
+            std::string::npos);
+  EXPECT_NE(ReadBytes(Installed("share/zellom/help/index.html")).find("Zellom help"),
+            std::string::npos);
   const std::string desktop = ReadBytes(Installed("share/applications/zellom.desktop"));
   EXPECT_NE(desktop.find("\nExec=zellom %f\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("\nMimeType=text/csv;text/tab-separated-values;text/x-psv;\n"),
@@ -123,6 +137,27 @@ TEST_F(InstallTest, DesktopEntryAndMimeTypeAreValid) {
       << ReadBytes(log);
 }
 
+// The AppStream metadata software centres show. The programs have no domain of their own to
+// make reverse-DNS identifiers of: their identifiers are their desktop entries' names, which
+// the validator notes but does not fail.
+TEST_F(InstallTest, AppStreamMetadataIsValid) {
+  if (!ToolFound("appstreamcli")) GTEST_SKIP() << "appstreamcli is not installed";
+  const std::string log = temp_.File("appstream.log");
+  for (const char* program : {"zellom", "plankwright"}) {
+    const std::string metainfo =
+        Installed(std::string("share/metainfo/") + program + ".metainfo.xml");
+    EXPECT_EQ(std::system(("appstreamcli validate --no-net "
+                           "--override=cid-desktopapp-is-not-rdns=info " +
+                           Quoted(metainfo) + " >" + Quoted(log) + " 2>&1")
+                              .c_str()),
+              0)
+        << program << ": " << ReadBytes(log);
+    EXPECT_NE(ReadBytes(metainfo).find(std::string("<launchable type=\"desktop-id\">") + program +
+                                       ".desktop</launchable>"),
+              std::string::npos);
+  }
+}
+
 // Started from a folder that holds nothing of the program, the installed copy must find its
 // word list (the sample table is filled) and help pages in the prefix, and keep its settings
 // in the user's configuration folder although the prefix is writable.
@@ -132,6 +167,7 @@ TEST_F(InstallTest, InstalledProgramFindsItsDataAndKeepsSettingsPerUser) {
   ASSERT_NO_FATAL_FAILURE(RunInstalled("zellom", config, found));
   EXPECT_EQ(found["settings"], config + "/zellom/zellom.ini");
   EXPECT_EQ(Canonical(found["help"]), Canonical(Installed("share/zellom/help/index.html")));
+  EXPECT_EQ(found["journals"], StateHome() + "/zellom/recovery/");
   EXPECT_EQ(found["file"], "");
   EXPECT_GT(std::atoi(found["rows"].c_str()), 0);
   ASSERT_FALSE(found["cell"].empty()) << "the sample table has no words";
@@ -150,6 +186,9 @@ TEST_F(InstallTest, InstalledPlankwrightFindsItsWordListAndKeepsSettingsPerUser)
   std::map<std::string, std::string> found;
   ASSERT_NO_FATAL_FAILURE(RunInstalled("plankwright", config, found));
   EXPECT_EQ(found["settings"], config + "/plankwright/plankwright.ini");
+  EXPECT_EQ(Canonical(found["help"]), Canonical(Installed("share/plankwright/help/index.html")));
+  EXPECT_EQ(found["journals"], StateHome() + "/plankwright/recovery/");
+  EXPECT_EQ(found["newfiles"], DataHome() + "/plankwright/");
   EXPECT_EQ(found["columns"], "9");
   ASSERT_FALSE(found["cell"].empty()) << "the sample table has no words";
   EXPECT_NE(ReadBytes(Installed("share/plankwright/files/wordlist.txt")).find(found["cell"]),
@@ -157,6 +196,19 @@ TEST_F(InstallTest, InstalledPlankwrightFindsItsWordListAndKeepsSettingsPerUser)
   EXPECT_TRUE(Exists(config + "/plankwright/plankwright.ini"));
   EXPECT_TRUE(Exists(config + "/plankwright/data"));
   EXPECT_FALSE(Exists(Installed("bin/plankwright.ini")));
+}
+
+// After an upgrade the journal an earlier version left beside the settings is moved to the
+// state folder, where the installed program offers it.
+TEST_F(InstallTest, AJournalLeftBesideTheSettingsMovesToTheStateFolder) {
+  const std::string config = temp_.File("config");
+  const std::string oldJournal = config + "/zellom/recovery/t.csv.0123456789abcdef.journal";
+  std::filesystem::create_directories(config + "/zellom/recovery");
+  table::testing::WriteBytes(oldJournal, "kept");
+  std::map<std::string, std::string> found;
+  ASSERT_NO_FATAL_FAILURE(RunInstalled("zellom", config, found));
+  EXPECT_FALSE(Exists(oldJournal));
+  EXPECT_EQ(ReadBytes(StateHome() + "/zellom/recovery/t.csv.0123456789abcdef.journal"), "kept");
 }
 
 // A file named on the command line opens by its bytes, whether or not they are valid UTF-8.

@@ -15,7 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "core/file_path.h"
 #include "core/journal_keeper.h"
+#include "core/journal_lock.h"
+#include "core/old_journals.h"
+#include "core/program_folder.h"
 #include "core/record_hash.h"
 #include "core/table_shape.h"
 #include "core/untitled_journal.h"
@@ -189,6 +193,43 @@ TEST_F(JournalRecoveryTest, YesRestoresTheChangesAndKeepsThemForTheNextCrash) {
     EXPECT_EQ(run->t.Dirty, 1);
     ASSERT_TRUE(run->keeper.FlushNow());
   }
+}
+
+// An upgrade that keeps journals elsewhere: what the earlier version left is moved and offered
+// as ever. A journal a running earlier version holds stays, and so does one whose name the new
+// folder has already; an untitled one takes the first free untitled name.
+TEST_F(JournalRecoveryTest, JournalsLeftInTheOldFolderAreRestoredAfterAnUpgrade) {
+  const std::string old = folder_.File("old-journals/");
+  {
+    auto run = std::make_unique<ProgramRun>(old);
+    StartUpDocument(run->host, run->t, rules_, file_);
+    run->t.Changes = &run->keeper;
+    EditAndFlush(*run);
+  }
+  const std::string leftName = NameOf(JournalPath());
+  ASSERT_TRUE(Exists(old + leftName));
+  WriteBytes(old + "untitled-1.journal", "untitled changes");
+  WriteBytes(old + "held.0123456789abcdef.journal", "live");
+  WriteBytes(old + "twice.0123456789abcdef.journal", "old");
+  ASSERT_TRUE(EnsureFolder(journals_));
+  WriteBytes(journals_ + "untitled-1.journal", "another untitled");
+  WriteBytes(journals_ + "twice.0123456789abcdef.journal", "new");
+  JournalLock runningOldVersion;
+  ASSERT_EQ(runningOldVersion.Take(old + "held.0123456789abcdef.journal"), JournalLock::Taken::Yes);
+
+  EXPECT_EQ(MoveOldJournals(old, journals_), 2);
+  EXPECT_FALSE(Exists(old + leftName));
+  EXPECT_EQ(ReadBytes(journals_ + "untitled-2.journal"), "untitled changes");
+  EXPECT_EQ(ReadBytes(old + "held.0123456789abcdef.journal"), "live");
+  EXPECT_EQ(ReadBytes(old + "twice.0123456789abcdef.journal"), "old");
+  EXPECT_EQ(ReadBytes(journals_ + "twice.0123456789abcdef.journal"), "new");
+
+  auto run = Start({true});
+  EXPECT_EQ(run->host.questions.size(), 1u);
+  EXPECT_EQ(CellsOf(run->t), kEdited);
+  EXPECT_EQ(run->t.Dirty, 1);
+  // Nothing left to move, nothing moved twice.
+  EXPECT_EQ(MoveOldJournals(old, journals_), 0);
 }
 
 TEST_F(JournalRecoveryTest, NoRemovesTheJournal) {

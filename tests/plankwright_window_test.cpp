@@ -6,6 +6,7 @@
 
 #include <QContextMenuEvent>
 #include <QPlainTextEdit>
+#include <QUrl>
 #include <functional>
 #include <sstream>
 
@@ -818,11 +819,24 @@ TEST_F(PlankwrightWindowTest, ANameThatIsNotUtf8OpensFromADropAndFromRecent) {
   EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
-TEST_F(PlankwrightWindowTest, F1ShowsTheKeysInAWindowSizedByTheFont) {
+// F1 opens Plankwright's own help pages, not Zellom's.
+TEST_F(PlankwrightWindowTest, F1OpensPlankwrightsHelpPages) {
+  MainWindow& w = Start();
+  Key(w, Qt::Key_F1, Qt::NoModifier);
+  ASSERT_EQ(ui_.openedUrls.size(), 1u);
+  EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/plankwright/index.html"))
+      << ui_.openedUrls[0].toStdString();
+  const std::string page =
+      table::testing::ReadBytes(QUrl(ui_.openedUrls[0]).toLocalFile().toStdString());
+  EXPECT_NE(page.find("<title>Plankwright help</title>"), std::string::npos);
+  EXPECT_EQ(w.HelpWindow(), nullptr);
+}
+
+TEST_F(PlankwrightWindowTest, AboutShowsTheKeysInAWindowSizedByTheFont) {
   for (const auto& [fontSize, width] : {std::pair{9, 387}, {10, 430}}) {
     SCOPED_TRACE(fontSize);
     MainWindow& w = Start("FontSize=" + std::to_string(fontSize) + "\n");
-    Key(w, Qt::Key_F1, Qt::NoModifier);
+    w.Dispatch(kCmdAbout);
     ASSERT_NE(w.HelpWindow(), nullptr);
     EXPECT_EQ(w.HelpWindow()->size(), QSize(width, 380));
     auto* text = w.HelpWindow()->findChild<QPlainTextEdit*>(QStringLiteral("help502"));

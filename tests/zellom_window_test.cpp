@@ -696,8 +696,8 @@ TEST_F(ZellomWindowTest, HelpCommandsOpenTheShippedPages) {
   QTest::keyClick(&w, Qt::Key_F1);
   w.Dispatch(kCmdTutorial3);
   ASSERT_EQ(ui_.openedUrls.size(), 2u);
-  EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/index.html"));
-  EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/tutorial3.html"));
+  EXPECT_TRUE(ui_.openedUrls[0].endsWith("/help/zellom/index.html"));
+  EXPECT_TRUE(ui_.openedUrls[1].endsWith("/help/zellom/tutorial3.html"));
   EXPECT_EQ(w.findChild<QTextBrowser*>(), nullptr);
 }
 
@@ -725,11 +725,11 @@ TEST_F(ZellomWindowTest, HelpPagesShowInTheProgramsOwnWindowWithoutALauncher) {
   auto* browser = w.findChild<QTextBrowser*>();
   ASSERT_NE(browser, nullptr);
   EXPECT_TRUE(browser->window()->isVisible());
-  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/index.html"));
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/zellom/index.html"));
   EXPECT_FALSE(browser->toPlainText().trimmed().isEmpty());
   w.Dispatch(kCmdTutorial3);
   EXPECT_EQ(w.findChildren<QTextBrowser*>().size(), 1);
-  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/tutorial3.html"));
+  EXPECT_TRUE(browser->source().toLocalFile().endsWith("/help/zellom/tutorial3.html"));
   EXPECT_TRUE(browser->window()->isVisible());
 }
 

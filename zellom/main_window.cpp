@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QUrl>
 #include <limits>
 #include <new>
 
@@ -14,7 +12,6 @@
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/find_window.h"
-#include "grid/help_browser.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -160,30 +157,6 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctl-Z ...  Undo",
   };
   ShowLocalHelp(kLines, 350);
-}
-
-QString MainWindow::HelpPagePath(const QString& page) const {
-  const std::vector<std::string> folders =
-      helpFolders_.empty() ? std::vector<std::string>{table::ExecutableFolder(), paths_.dataFolder}
-                           : helpFolders_;
-  for (const std::string& folder : folders) {
-    if (folder.empty()) continue;
-    const QString path = QString::fromStdString(folder) + QStringLiteral("/help/") + page;
-    if (QFileInfo::exists(path)) return QFileInfo(path).absoluteFilePath();
-  }
-  return {};
-}
-
-void MainWindow::OpenHelpPage(const QString& page) {
-  const QString path = HelpPagePath(page);
-  if (path.isEmpty()) {
-    table::CenteredMessageBox(ui_, this, QString::fromUtf8(window_texts::kHelpPageMissing) + page,
-                              table::kOk | table::kIconExclamation, Caption());
-    return;
-  }
-  // A desktop with no browser (or none for local files) still shows the pages.
-  if (!ui_.OpenUrl(QUrl::fromLocalFile(path).toString()))
-    table::ShowHelpPageInOwnWindow(this, path);
 }
 
 void MainWindow::ChooseFont() {

@@ -49,12 +49,6 @@ class MainWindow : public table::EditorWindow {
   QToolBar* Toolbar() { return toolbar_; }
   // The button or Settings or Help menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
-  // The full path of help page `page` ("index.html"); empty when it is not found.
-  QString HelpPagePath(const QString& page) const;
-  // The folders help pages are looked up in, in place of the executable's and the data folder.
-  void SetHelpFoldersForTesting(std::vector<std::string> folders) {
-    helpFolders_ = std::move(folders);
-  }
   // The context menu shown last (cell, header or editor menu), for tests.
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   QMenu* CellMenu() { return cellMenu_; }
@@ -129,7 +123,6 @@ class MainWindow : public table::EditorWindow {
   void RefreshCellStatus() override;
   void ReleaseGrid();
   void DisplayLocalHelp();
-  void OpenHelpPage(const QString& page);
   void HeaderClickSort(int column, bool shift) override;
   // The repaints and updates `what` (Refresh flags) asks for, then the editors follow the cell.
   void RefreshAfterCommand(uint32_t what) override;
@@ -166,7 +159,6 @@ class MainWindow : public table::EditorWindow {
   QMenu* headerMenu_ = nullptr;
   QMenu* editorMenu_ = nullptr;
   QMenu* lastContextMenu_ = nullptr;
-  std::vector<std::string> helpFolders_;  // empty: the executable's folder and the data folder
   int dispatchCount_ = 0;
   int lastCommand_ = 0;
 };

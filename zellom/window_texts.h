@@ -23,7 +23,7 @@ inline constexpr const char* kPasteNotStored =
     "  Not all written: not enough memory to store the cells' texts";
 
 // F1 or a tutorial whose page is not installed: "Help page not found: <page>".
-inline constexpr const char* kHelpPageMissing = "Help page not found: ";
+using table::window_texts::kHelpPageMissing;
 
 // The captions of the row and column commands' input boxes, which carry their question.
 // A long print job shows "  Printing ... 42%  (ESC stops)" while it runs.
