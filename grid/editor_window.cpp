@@ -162,7 +162,8 @@ QString EditorWindow::HelpPagePath(const QString& page) const {
   std::vector<std::string> folders = helpFolders_;
   if (folders.empty()) {
     folders.push_back(ExecutableFolder() + "help/" + program);
-    if (!paths_.dataFolder.empty()) folders.push_back(paths_.dataFolder + "/help");
+    if (!paths_.dataFolder.empty())
+      folders.push_back(paths_.dataFolder + (paths_.dataFolder.ends_with('/') ? "help" : "/help"));
   }
   for (const std::string& folder : folders) {
     const QString path = QString::fromStdString(folder) + QStringLiteral("/") + page;
