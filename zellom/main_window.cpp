@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <limits>
-#include <new>
 
 #include "clipboard_commands.h"
 #include "command_table.h"
@@ -99,12 +98,8 @@ void MainWindow::BindGridToTable() {
   grid_->BindTable(&state_.table,
                    table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
   grid_->FitColumnWidths();
-  try {
-    table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
-  } catch (const std::bad_alloc&) {
-    // The table is shown all the same; the first sort types the columns.
-    state_.sort.TypesStale = true;
-  }
+  // Typed by the sorts, each column when one first keys on it.
+  state_.sort.TypesStale = true;
 }
 
 void MainWindow::RefreshCellStatus() {
