@@ -135,7 +135,8 @@ TEST(FormatCells, NumbersAreWrittenAsTheMaskFormatterWritesThem) {
     ASSERT_EQ(FormattedNumberText(text, FormatKind::Currency),
               table::FormatWithMask(read, kCurrencyMask));
   }
-  // Short decimals as cells hold them, with "$" and "," anywhere, which round their own digits.
+  // Short decimals as cells hold them, with "$" and "," anywhere, which round their own digits,
+  // texts that go on after their number, and texts that start with none.
   std::vector<std::string> texts = {"-0",
                                     "-.5",
                                     "5.",
@@ -153,7 +154,25 @@ TEST(FormatCells, NumbersAreWrittenAsTheMaskFormatterWritesThem) {
                                     "99999999999999.5",
                                     "123456789012345",
                                     "1234567890123456",
-                                    "0000000000000.5"};
+                                    "0000000000000.5",
+                                    "5/27/2010",
+                                    "word",
+                                    "12abc",
+                                    "5e3",
+                                    "5 e",
+                                    "-x",
+                                    "$",
+                                    "",
+                                    " 7",
+                                    "&H1F",
+                                    "3.5.",
+                                    "1,234 pcs",
+                                    "inf",
+                                    "nan",
+                                    "-",
+                                    ".",
+                                    "+.",
+                                    "\xc3\xa9t\xc3\xa9"};
   for (int i = 0; i < 20000; ++i) {
     std::string text = random() % 4 == 0 ? "-" : "";
     const int digits = 1 + static_cast<int>(random() % 16);
@@ -163,6 +182,7 @@ TEST(FormatCells, NumbersAreWrittenAsTheMaskFormatterWritesThem) {
       text += static_cast<char>('0' + random() % 10);
       if (random() % 8 == 0) text += random() % 2 == 0 ? "," : "$";
     }
+    if (random() % 4 == 0) text += " .eEdD/x-"[random() % 9];
     texts.push_back(text);
   }
   for (const std::string& text : texts) {

@@ -123,10 +123,12 @@ std::optional<int64_t> ScaledRound(double value, int decimals) {
   return value < 0 ? -magnitude : magnitude;
 }
 
-// A text that, without its "$" and ",", is a plain decimal: an optional sign, at most 15
-// digits of which at most 13 come before an optional ".". Such a text is the shortest form of
-// the value it reads as, so rounding its own digits rounds as table::RoundDecimal rounds that
-// value, without reading it as a double and writing it out again.
+// A text that, without its "$" and ",", starts with a plain decimal: an optional sign, at most
+// 15 digits of which at most 13 come before an optional ".", up to a character that cannot go
+// on with a number (nor begin an exponent). Such a decimal is the shortest form of the value
+// the text reads as, so rounding its own digits rounds as table::RoundDecimal rounds that value,
+// without reading it as a double and writing it out again. A text that starts with no number
+// (a word) reads as 0. Nothing for every other text.
 struct PlainDecimal {
   uint64_t digits = 0;  // all its digits as one integer
   int places = 0;       // how many of them follow the "."
@@ -136,7 +138,7 @@ struct PlainDecimal {
 std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
   PlainDecimal d;
   int count = 0;
-  bool signSeen = false;
+  bool started = false;  // by a sign, a digit or the point
   bool point = false;
   for (const char ch : text) {
     if (ch == '$' || ch == ',') continue;
@@ -146,14 +148,22 @@ std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
       d.places += point ? 1 : 0;
     } else if (ch == '.' && !point) {
       point = true;
-    } else if ((ch == '-' || ch == '+') && !signSeen && count == 0 && !point) {
+    } else if ((ch == '-' || ch == '+') && !started) {
       d.negative = ch == '-';
-    } else {
+    } else if (count == 0) {
+      // Blanks, "&" and a sign or point without digits are table::NumericValue's to read.
+      const bool word =
+          !started && ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '&';
+      return word ? std::optional(PlainDecimal{}) : std::nullopt;
+    } else if (ch == '.' || ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd') {
       return std::nullopt;
+    } else {
+      break;  // the rest is not read
     }
-    signSeen = true;
+    started = true;
   }
-  if (count == 0 || count - d.places > 13) return std::nullopt;
+  if (count == 0) return started ? std::nullopt : std::optional(PlainDecimal{});
+  if (count - d.places > 13) return std::nullopt;
   return d;
 }
 
@@ -253,14 +263,15 @@ std::string_view FormattedText(std::string_view old, FormatKind kind, bool decim
 // The new texts of a run of a block's rows. `cells` has one entry per cell in row and column
 // order: kKeep for a cell that keeps its text, else the index of its new text among the run's
 // texts, which lie one after another in `bytes` (text i from ends[i - 1], or 0, to ends[i]).
-// Cells that get the same text mostly share one entry, so a column of words or of small amounts
-// gives few texts to store. `handles` takes each text's handle once it is stored.
+// The cells of a run that get the same text mostly share one entry, so a column of words or of
+// small amounts gives few texts to store. `base` is where `bytes` lie in the edit arena once
+// stored.
 struct FormattedRows {
   static constexpr uint32_t kKeep = UINT32_MAX;
   std::string bytes;
   std::vector<size_t> ends;
   std::vector<uint32_t> cells;
-  std::vector<table::CellHandle> handles;
+  uint64_t base = 0;
   bool failed = false;
 
   std::string_view Text(size_t i) const {
@@ -269,27 +280,32 @@ struct FormattedRows {
   }
 };
 
-// The texts a run has met lately, by a hash of the text, each slot holding the index of a text
-// plus one. A slot that another text takes forgets the first: the text is then kept twice, and
-// the store's own sharing (RecentTexts) may still give the copies one handle.
+// The texts a run has met lately, by a hash of the text: two slots a hash, each the index of a
+// text plus one, the text met last in the first. A third text of the same hash forgets the
+// older one, which is then kept twice: the edit arena never overwrites a text, so cells may
+// share one.
 class RunTexts {
  public:
   uint32_t Index(FormattedRows& out, std::string_view text) {
-    uint32_t& slot = slots_[Hash(text) % kSlots];
-    if (slot != 0 && out.Text(slot - 1) == text) return slot - 1;
+    uint32_t* pair = &slots_[(Hash(text) % (kSlots / 2)) * 2];
+    for (int i = 0; i < 2; ++i) {
+      if (pair[i] != 0 && out.Text(pair[i] - 1) == text) return pair[i] - 1;
+    }
     out.bytes += text;
     out.ends.push_back(out.bytes.size());
-    slot = static_cast<uint32_t>(out.ends.size());
-    return slot - 1;
+    pair[1] = pair[0];
+    pair[0] = static_cast<uint32_t>(out.ends.size());
+    return pair[0] - 1;
   }
+
+ private:
   static uint64_t Hash(std::string_view text) {
     uint64_t hash = 14695981039346656037ull;
     for (char ch : text) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
     return hash >> 32;
   }
 
- private:
-  static constexpr size_t kSlots = 1024;
+  static constexpr size_t kSlots = 8192;
   std::vector<uint32_t> slots_ = std::vector<uint32_t>(kSlots);
 };
 
@@ -319,44 +335,12 @@ void FormatRows(const table::Table& t, const BlockRect& b, int32_t top, int32_t 
   }
 }
 
-// The handles of texts stored lately, by a hash of the text. A column of words or of small
-// amounts formats to few distinct texts: each is stored once and its handle shared, as a fill
-// shares, since the edit arena never overwrites a text.
-class RecentTexts {
- public:
-  // The handle of an earlier stored copy of `text`, or 0.
-  table::CellHandle Find(const table::CellStore& store, std::string_view text) const {
-    if (text.size() > kLongest) return 0;
-    const table::CellHandle h = slots_[Slot(text)];
-    return h != 0 && store.Text(h) == text ? h : 0;
-  }
-  void Remember(std::string_view text, table::CellHandle h) {
-    if (text.size() <= kLongest) slots_[Slot(text)] = h;
-  }
-
- private:
-  static constexpr size_t kSlots = 4096;
-  static constexpr size_t kLongest = 24;
-  static size_t Slot(std::string_view text) {
-    return static_cast<size_t>(RunTexts::Hash(text)) % kSlots;
-  }
-  std::vector<table::CellHandle> slots_ = std::vector<table::CellHandle>(kSlots);
-};
-
-// Stores a run's texts, in order, each once: the edit arena takes one text at a time.
-bool StoreTexts(table::Table& t, FormattedRows& run, RecentTexts& recent) {
+// Stores a run's texts, one after another as they lie in `bytes`, with one copy into the edit
+// arena; the cells then take handles into that block.
+bool StoreTexts(table::Table& t, FormattedRows& run) {
   if (run.failed) return false;
   try {
-    run.handles.resize(run.ends.size());
-    for (size_t i = 0; i < run.ends.size(); ++i) {
-      const std::string_view text = run.Text(i);
-      table::CellHandle h = recent.Find(t.D, text);
-      if (h == 0) {
-        h = t.D.AddText(text);
-        recent.Remember(text, h);
-      }
-      run.handles[i] = h;
-    }
+    run.base = run.bytes.empty() ? 0 : t.D.AddArenaBlock(run.bytes);
   } catch (const std::bad_alloc&) {
     return false;
   }
@@ -372,19 +356,22 @@ void SetRunHandles(table::Table& t, const BlockRect& b, int32_t top, int32_t bot
     const int32_t row = StorageRow(t, r);
     for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
       const uint32_t text = run.cells[next++];
-      if (text != FormattedRows::kKeep) t.D.SetHandle(c + 1, row, run.handles[text]);
+      if (text == FormattedRows::kKeep) continue;
+      const size_t begin = text == 0 ? 0 : run.ends[text - 1];
+      t.D.SetHandle(c + 1, row,
+                    table::CellStore::ArenaHandle(run.base + begin, run.ends[text] - begin));
     }
   }
 }
 
 // Reading and formatting the cells is most of the work and only reads the table, so a big
-// block is formatted on several threads, a slice of rows at a time; the slice's texts are then
-// stored on this thread, in order, and the cells take their handles on several threads again.
+// block is formatted on several threads, a slice of rows at a time; each thread's texts are then
+// copied into the edit arena on this thread, in order, and the cells take their handles on
+// several threads again.
 bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
   constexpr uint64_t kSliceCells = uint64_t{1} << 22;
   constexpr uint64_t kCellsPerThread = uint64_t{1} << 16;
   std::vector<FormattedRows> parts;
-  RecentTexts recent;
   for (int32_t i = s.LastBlock(); i >= 1; --i) {
     const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t);
     if (!b) continue;
@@ -403,7 +390,7 @@ bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
         FormatRows(t, *b, firstRow(k), firstRow(k + 1) - 1, kind, parts[static_cast<size_t>(k)]);
       });
       for (int k = 0; k < threads; ++k) {
-        if (!StoreTexts(t, parts[static_cast<size_t>(k)], recent)) return false;
+        if (!StoreTexts(t, parts[static_cast<size_t>(k)])) return false;
       }
       const auto setHandles = [&](int k) {
         SetRunHandles(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]);
