@@ -107,13 +107,19 @@ struct Chunk {
   int64_t firstRow = 0;  // row of the first record that starts after a record end here
 };
 
+// The threads for a parse of `bytes` bytes, each taking chunk after chunk.
+int ParseThreads(size_t bytes) { return ThreadsFor(bytes, kBytesPerThread); }
+
 // Splits [begin, end) into chunks whose boundaries fall on ASCII bytes, so that no UTF-8
-// sequence is cut.
+// sequence is cut: a few for each thread, so that the threads that run end the work together.
 std::vector<Chunk> SplitIntoChunks(const char* data, size_t begin, size_t end) {
+  constexpr int kChunksPerThread = 4;
   const size_t testing = chunkBytesForTesting;
+  const int threads = ParseThreads(end - begin);
   const int count = testing != 0
                         ? static_cast<int>(std::min<size_t>(64, (end - begin) / testing + 1))
-                        : ThreadsFor(end - begin, kBytesPerThread);
+                    : threads == 1 ? 1
+                                   : kChunksPerThread * threads;
   const size_t step = (end - begin) / static_cast<size_t>(count) + 1;
   std::vector<Chunk> chunks;
   size_t at = begin;
@@ -554,7 +560,11 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const size_t size = bytes.size();
   std::vector<Chunk> chunks = SplitIntoChunks(data, layout.contentStart, size);
   std::atomic<bool> scanStopped{false};
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+  const int chunkCount = static_cast<int>(chunks.size());
+  // Tests that ask for small chunks give each its own thread, as big files do.
+  const int threads =
+      chunkBytesForTesting != 0 ? chunkCount : ParseThreads(size - layout.contentStart);
+  RunParallelItems(chunkCount, threads, [&](int i) {
     if (!ScanChunk(data, chunks[static_cast<size_t>(i)], watch)) scanStopped = true;
   });
   if (scanStopped) return stopped;
@@ -621,7 +631,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   // Where each chunk's first record starts, found before any thread unescapes fields in
   // place: a record that runs into the next chunk is rewritten by the thread that owns it.
   std::vector<size_t> firstStart(chunks.size(), kNone);
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+  RunParallelItems(chunkCount, threads, [&](int i) {
     if (i == 0) {
       firstStart[0] = layout.contentStart;
       return;
@@ -641,7 +651,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   std::vector<int32_t> widest(chunks.size(), 0);
   std::vector<HandleList> lists(shortRows ? chunks.size() : 0);
   std::vector<std::pair<int64_t, int64_t>> rowRanges(chunks.size(), {1, 0});
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+  RunParallelItems(chunkCount, threads, [&](int i) {
     // Nothing may leave a thread: what runs out of memory here fails the load.
     try {
       const Chunk& chunk = chunks[static_cast<size_t>(i)];
