@@ -141,18 +141,16 @@ bool EndsRecord(const char* p) { return *p == '\r' || p[-1] != '\r'; }
 constexpr size_t kWatchStep = size_t{4} << 20;
 
 void ScanRange(const char* data, size_t begin, size_t end, Chunk& chunk, int& parity) {
-  const char* p = data + begin;
-  const char* stop = data + end;
-  while ((p = FindAny(p, stop, {'"', '\r', '\n', '"'})) < stop) {
-    if (*p == '"') {
-      parity ^= 1;
-      ++chunk.quotes;
-    } else if (EndsRecord(p)) {
-      ++chunk.terminators[parity];
-    }
-    ++p;
-  }
-  chunk.utf8 = chunk.utf8 && IsValidUtf8({data + begin, end - begin});
+  const bool ascii =
+      ForEachNeedle(data + begin, data + end, {'"', '\r', '\n', '"'}, [&](const char* p) {
+        if (*p == '"') {
+          parity ^= 1;
+          ++chunk.quotes;
+        } else if (EndsRecord(p)) {
+          ++chunk.terminators[parity];
+        }
+      });
+  chunk.utf8 = chunk.utf8 && (ascii || IsValidUtf8({data + begin, end - begin}));
 }
 
 // False when the watch stopped the scan.
