@@ -298,8 +298,18 @@ class RecordParser {
   // Collects a field that holds a quote, from its start, into scratch; stores it and
   // returns the position of the byte that ended it (delimiter, record end or contentEnd).
   size_t ParseQuotedField(size_t fieldStart, size_t quoteAt, int32_t field) {
-    scratch_.assign(data_ + fieldStart, quoteAt - fieldStart);
     const char* end = data_ + contentEnd_;
+    if (quoteAt == fieldStart) {
+      // Most quoted fields are quotes around bytes without quotes or line breaks: the cell is
+      // those bytes, found without collecting them.
+      const char* close = FindAny(data_ + quoteAt + 1, end, {'"', '\r', '\n', '"'});
+      if (close < end && *close == '"' &&
+          (close + 1 == end || close[1] == delimiter_ || IsLineEnd(close[1]))) {
+        Store(field, quoteAt + 1, static_cast<size_t>(close - data_) - quoteAt - 1);
+        return static_cast<size_t>(close + 1 - data_);
+      }
+    }
+    scratch_.assign(data_ + fieldStart, quoteAt - fieldStart);
     const char* p = data_ + quoteAt;
     bool quoted = false;
     while (p < end) {
