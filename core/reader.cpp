@@ -44,8 +44,9 @@
 // titles over one empty row; a file of nothing but line ends is the "File Empty" table. Either
 // row is only shown (Table::Placeholder): a save writes it once one of its cells is filled.
 //
-// Large files are parsed by several threads. A first pass over chunks counts quotes and
-// record ends; the quote parity at each chunk's start then tells every thread where its
+// Large files are parsed by several threads, a few chunks each, every thread taking the next
+// chunk when it ends one. A first pass over the chunks counts quotes and record ends (and sees
+// whether the bytes are ASCII); the quote parity at each chunk's start then tells where its
 // first record begins and which row number it has, and a second pass fills the rows.
 //
 // Memory. A row normally costs one handle per column. When the rows hold far fewer fields
