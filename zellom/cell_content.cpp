@@ -364,6 +364,19 @@ void SetRunHandles(table::Table& t, const BlockRect& b, int32_t top, int32_t bot
   }
 }
 
+// After the first slice of `rows` rows of block `b`: room in the edit arena for the rest of
+// the block's texts, as many bytes a row as that slice took and a tenth more, so that the arena
+// grows once instead of doubling again and again, each time copying what it holds. Room that
+// cannot be had is no failure: the arena then grows as it must.
+void ReserveForTheRest(table::Table& t, size_t arenaBefore, int32_t rows, const BlockRect& b) {
+  const double perRow = static_cast<double>(t.D.ArenaSize() - arenaBefore) / rows;
+  const double rest = perRow * (b.ToRow - b.FromRow + 1 - rows) * 1.1;
+  try {
+    t.D.ReserveArena(static_cast<size_t>(std::min(rest, 0x1p62)));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Reading and formatting the cells is most of the work and only reads the table, so a big
 // block is formatted on several threads, a slice of rows at a time; each thread's texts are then
 // copied into the edit arena on this thread, in order, and the cells take their handles on
@@ -389,9 +402,11 @@ bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
       table::RunParallel(threads, [&](int k) {
         FormatRows(t, *b, firstRow(k), firstRow(k + 1) - 1, kind, parts[static_cast<size_t>(k)]);
       });
+      const size_t arenaBefore = t.D.ArenaSize();
       for (int k = 0; k < threads; ++k) {
         if (!StoreTexts(t, parts[static_cast<size_t>(k)])) return false;
       }
+      if (top == b->FromRow && bottom < b->ToRow) ReserveForTheRest(t, arenaBefore, rows, *b);
       const auto setHandles = [&](int k) {
         SetRunHandles(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]);
       };
