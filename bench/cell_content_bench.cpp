@@ -1,12 +1,15 @@
 // cell_content_bench [ROWS [COLS]]: how long the cell content commands take over the whole
 // table (Ctrl+A) of ROWS x COLS cells (default 10,000,000 x 10), and how much each grows the
 // edit store.
+// cell_content_bench --file FILE: the number and currency formats over the whole table FILE
+// holds, where most cells have texts of their own.
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "core/reader.h"
 #include "core/table.h"
 #include "zellom/cell_content.h"
 
@@ -48,9 +51,32 @@ bool Fill(table::Table& t, int32_t rows, int32_t cols) {
   return true;
 }
 
+// Each format over the whole table as `path` loads.
+int FormatFile(const char* path) {
+  for (const auto kind : {zellom::FormatKind::Number, zellom::FormatKind::Currency}) {
+    table::Table t;
+    t.FileName = path;
+    if (const table::FileResult loaded = table::LoadFile(t); !loaded.ok) {
+      std::fprintf(stderr, "cell_content_bench: %s\n", loaded.error.c_str());
+      return 1;
+    }
+    zellom::Selection all;
+    zellom::SelectAll(all, t);
+    const size_t arena = t.D.ArenaSize();
+    const auto begin = std::chrono::steady_clock::now();
+    const bool ok = zellom::FormatCells(t, all, kind, {});
+    std::printf("  %-28s %8.3f s  store +%zu bytes%s  (%d rows x %d columns)\n",
+                kind == zellom::FormatKind::Number ? "format as number" : "format as currency",
+                SecondsSince(begin), t.D.ArenaSize() - arena, ok ? "" : "  FAILED", t.RowCount,
+                t.ColCount);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--file") return FormatFile(argv[2]);
   const int32_t rows = argc > 1 ? std::atoi(argv[1]) : 10'000'000;
   const int32_t cols = argc > 2 ? std::atoi(argv[2]) : 10;
   if (rows < 1 || cols < 1) {

@@ -241,7 +241,7 @@ int main(int argc, char** argv) {
   table::Table& t = window.State().table;
   if (!journal) t.Changes = nullptr;
   std::printf("rows %d\ncols %d\njournal %s\n", t.RowCount, t.ColCount, journal ? "on" : "off");
-  std::printf("startup_seconds %.3f   (load, bind, typing)\n", startSeconds);
+  std::printf("startup_seconds %.3f   (load, bind, fit)\n", startSeconds);
   if (rowColumn) {
     RowColumnBench(window);
     window.State().table.Dirty = 0;

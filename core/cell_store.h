@@ -183,6 +183,10 @@ class CellStore {
   // that collects many texts and makes their handles with ArenaHandle. Throws std::bad_alloc
   // like AddText.
   uint64_t AddArenaBlock(std::string_view bytes);
+  // Makes room in the edit arena for `bytes` more, so that the texts added up to them move
+  // nothing: for a command that will add many and can tell about how much. Throws
+  // std::bad_alloc when memory runs out.
+  void ReserveArena(size_t bytes);
   // The handle of `length` bytes (1 ... kMaxArenaHandleLength) at `offset` of the edit arena.
   static constexpr uint64_t kMaxArenaHandleLength = (uint64_t{1} << 23) - 2;
   static CellHandle ArenaHandle(uint64_t offset, uint64_t length) {
@@ -263,9 +267,6 @@ class CellStore {
   // Moves a short row to the end of the pool with room for at least `width` cells.
   // Throws std::bad_alloc when the pool cannot grow.
   void WidenRow(int32_t row, int32_t width);
-  // Makes room in the edit arena for `bytes` more without moving what it holds on the
-  // append itself. Throws std::bad_alloc when memory runs out.
-  void ReserveArena(size_t bytes);
   [[nodiscard]] bool ConvertToShortRows(int32_t cols);
   [[nodiscard]] bool ReorderHandles(const std::vector<int32_t>& order);
   [[nodiscard]] bool InsertRowHandles(int32_t at, int32_t count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace table {
@@ -31,6 +32,18 @@ void RunParallel(int count, Work&& work) {
   }
   for (; next < count; ++next) work(next);
   for (int i = 0; i < started; ++i) threads[i].join();
+}
+
+// Runs work(0) ... work(count - 1) on up to `threads` threads (the caller's among them), each
+// thread taking the next item whenever it finishes one: with more items than threads, a thread
+// that the system holds back (the machine is busy) leaves its share to the others instead of
+// making them all wait. `work` must not throw.
+template <typename Work>
+void RunParallelItems(int count, int threads, Work&& work) {
+  std::atomic<int> next{0};
+  RunParallel(std::min(count, threads), [&](int) {
+    for (int i = next++; i < count; i = next++) work(i);
+  });
 }
 
 }  // namespace table

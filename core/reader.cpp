@@ -44,8 +44,9 @@
 // titles over one empty row; a file of nothing but line ends is the "File Empty" table. Either
 // row is only shown (Table::Placeholder): a save writes it once one of its cells is filled.
 //
-// Large files are parsed by several threads. A first pass over chunks counts quotes and
-// record ends; the quote parity at each chunk's start then tells every thread where its
+// Large files are parsed by several threads, a few chunks each, every thread taking the next
+// chunk when it ends one. A first pass over the chunks counts quotes and record ends (and sees
+// whether the bytes are ASCII); the quote parity at each chunk's start then tells where its
 // first record begins and which row number it has, and a second pass fills the rows.
 //
 // Memory. A row normally costs one handle per column. When the rows hold far fewer fields
@@ -107,13 +108,19 @@ struct Chunk {
   int64_t firstRow = 0;  // row of the first record that starts after a record end here
 };
 
+// The threads for a parse of `bytes` bytes, each taking chunk after chunk.
+int ParseThreads(size_t bytes) { return ThreadsFor(bytes, kBytesPerThread); }
+
 // Splits [begin, end) into chunks whose boundaries fall on ASCII bytes, so that no UTF-8
-// sequence is cut.
+// sequence is cut: a few for each thread, so that the threads that run end the work together.
 std::vector<Chunk> SplitIntoChunks(const char* data, size_t begin, size_t end) {
+  constexpr int kChunksPerThread = 4;
   const size_t testing = chunkBytesForTesting;
+  const int threads = ParseThreads(end - begin);
   const int count = testing != 0
                         ? static_cast<int>(std::min<size_t>(64, (end - begin) / testing + 1))
-                        : ThreadsFor(end - begin, kBytesPerThread);
+                    : threads == 1 ? 1
+                                   : kChunksPerThread * threads;
   const size_t step = (end - begin) / static_cast<size_t>(count) + 1;
   std::vector<Chunk> chunks;
   size_t at = begin;
@@ -135,18 +142,16 @@ bool EndsRecord(const char* p) { return *p == '\r' || p[-1] != '\r'; }
 constexpr size_t kWatchStep = size_t{4} << 20;
 
 void ScanRange(const char* data, size_t begin, size_t end, Chunk& chunk, int& parity) {
-  const char* p = data + begin;
-  const char* stop = data + end;
-  while ((p = FindAny(p, stop, {'"', '\r', '\n', '"'})) < stop) {
-    if (*p == '"') {
-      parity ^= 1;
-      ++chunk.quotes;
-    } else if (EndsRecord(p)) {
-      ++chunk.terminators[parity];
-    }
-    ++p;
-  }
-  chunk.utf8 = chunk.utf8 && IsValidUtf8({data + begin, end - begin});
+  const bool ascii =
+      ForEachNeedle(data + begin, data + end, {'"', '\r', '\n', '"'}, [&](const char* p) {
+        if (*p == '"') {
+          parity ^= 1;
+          ++chunk.quotes;
+        } else if (EndsRecord(p)) {
+          ++chunk.terminators[parity];
+        }
+      });
+  chunk.utf8 = chunk.utf8 && (ascii || IsValidUtf8({data + begin, end - begin}));
 }
 
 // False when the watch stopped the scan.
@@ -294,8 +299,18 @@ class RecordParser {
   // Collects a field that holds a quote, from its start, into scratch; stores it and
   // returns the position of the byte that ended it (delimiter, record end or contentEnd).
   size_t ParseQuotedField(size_t fieldStart, size_t quoteAt, int32_t field) {
-    scratch_.assign(data_ + fieldStart, quoteAt - fieldStart);
     const char* end = data_ + contentEnd_;
+    if (quoteAt == fieldStart) {
+      // Most quoted fields are quotes around bytes without quotes or line breaks: the cell is
+      // those bytes, found without collecting them.
+      const char* close = FindAny(data_ + quoteAt + 1, end, {'"', '\r', '\n', '"'});
+      if (close < end && *close == '"' &&
+          (close + 1 == end || close[1] == delimiter_ || IsLineEnd(close[1]))) {
+        Store(field, quoteAt + 1, static_cast<size_t>(close - data_) - quoteAt - 1);
+        return static_cast<size_t>(close + 1 - data_);
+      }
+    }
+    scratch_.assign(data_ + fieldStart, quoteAt - fieldStart);
     const char* p = data_ + quoteAt;
     bool quoted = false;
     while (p < end) {
@@ -554,7 +569,11 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   const size_t size = bytes.size();
   std::vector<Chunk> chunks = SplitIntoChunks(data, layout.contentStart, size);
   std::atomic<bool> scanStopped{false};
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+  const int chunkCount = static_cast<int>(chunks.size());
+  // Tests that ask for small chunks give each its own thread, as big files do.
+  const int threads =
+      chunkBytesForTesting != 0 ? chunkCount : ParseThreads(size - layout.contentStart);
+  RunParallelItems(chunkCount, threads, [&](int i) {
     if (!ScanChunk(data, chunks[static_cast<size_t>(i)], watch)) scanStopped = true;
   });
   if (scanStopped) return stopped;
@@ -621,7 +640,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   // Where each chunk's first record starts, found before any thread unescapes fields in
   // place: a record that runs into the next chunk is rewritten by the thread that owns it.
   std::vector<size_t> firstStart(chunks.size(), kNone);
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+  RunParallelItems(chunkCount, threads, [&](int i) {
     if (i == 0) {
       firstStart[0] = layout.contentStart;
       return;
@@ -641,7 +660,7 @@ ParseResult ParseInto(Table& t, ByteBuffer bytes, std::optional<char> delimiter,
   std::vector<int32_t> widest(chunks.size(), 0);
   std::vector<HandleList> lists(shortRows ? chunks.size() : 0);
   std::vector<std::pair<int64_t, int64_t>> rowRanges(chunks.size(), {1, 0});
-  RunParallel(static_cast<int>(chunks.size()), [&](int i) {
+  RunParallelItems(chunkCount, threads, [&](int i) {
     // Nothing may leave a thread: what runs out of memory here fails the load.
     try {
       const Chunk& chunk = chunks[static_cast<size_t>(i)];

@@ -91,9 +91,10 @@ struct Table {
   PlaceholderRow Placeholder = PlaceholderRow::None;
   // Who is told of the changes; none when null. Not part of what a load fills.
   TableChangeSink* Changes = nullptr;
-  // Entry c is 1 when a cell of column c changed since the sort last typed the column (a
-  // shorter vector: the columns past its end did not). Kept by the Note functions below, which
-  // every change calls, whatever the const table they are given; read and reset by the sort.
+  // Entry c is 1 when a cell of column c changed since the sort last typed the column, or the
+  // sort has not typed it since it forgot its types (a shorter vector: the columns past its end
+  // did not). Kept by the Note functions below, which every change calls, whatever the const
+  // table they are given; read and reset by the sort.
   mutable std::vector<uint8_t> ColumnsChangedSinceTyped;
 };
 

@@ -414,17 +414,18 @@ SortReport SortRows(Table& t, const SortSpec& requested, const ColumnTypes& type
   return report;
 }
 
-void TypeColumns(const Table& t, SortState& s, Variant variant) {
-  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
-  s.Types = ClassifyColumns(t, variant);
-  s.TypesStale = false;
-  t.ColumnsChangedSinceTyped.clear();
-}
-
 namespace {
 
-// Types again the sort's columns whose cells changed since they were typed: one column's scan
-// for the usual edit, where typing the whole table would cost many.
+// Forgets the types of stale columns: each is typed when a sort first keys on it, since typing
+// every column of a big table costs as much as loading it.
+void ForgetStaleTypes(const Table& t, SortState& s) {
+  s.Types.assign(static_cast<size_t>(t.ColCount) + 1, ColumnTypeEntry{});
+  NoteColumnsChanged(t, 1, t.ColCount);
+  s.TypesStale = false;
+}
+
+// Types the sort's columns whose cells changed since they were typed, or that were never typed:
+// one column's scan for the usual edit, where typing the whole table would cost many.
 void TypeChangedSortColumns(const Table& t, SortState& s, Variant variant) {
   auto& changed = t.ColumnsChangedSinceTyped;
   std::vector<int32_t> columns;
@@ -450,13 +451,10 @@ SortReport SortByState(Table& t, SortState& s, Variant variant) {
   RunSortWork(s.Runner, t, [&](WorkWatch& watch) {
     watch.SetTotal(kSortSteps);
     try {
-      if (s.TypesStale) {
-        TypeColumns(t, s, variant);
-      } else {
-        TypeChangedSortColumns(t, s, variant);
-      }
+      if (s.TypesStale) ForgetStaleTypes(t, s);
+      TypeChangedSortColumns(t, s, variant);
     } catch (const std::bad_alloc&) {
-      // The old types stay, still stale: the next sort types the columns again.
+      // The columns that were to be typed stay marked: the next sort types them again.
       report.outOfMemory = true;
       return;
     }

@@ -54,17 +54,14 @@ struct SortState {
   ColumnTypes Types;
   int32_t CaseSensitive = 0;
   SortSpec SavedSortSpec;  // Plankwright's ReSort
-  // A column command changed the columns since they were typed. Typing every cell costs more
-  // than the command itself on a big table, so it waits for the next sort, which reads the
-  // cells as they are then, as if the command had typed them.
+  // The types are not those of this table's columns (a new table, or a column command changed
+  // the columns since). Typing every cell costs more than a load on a big table, so it waits:
+  // the next sort forgets them all and types only its own columns, reading the cells as they
+  // are then, and every other column waits for the first sort that keys on it.
   bool TypesStale = false;
   // Where the sorts below do their reading half; empty runs it here.
   SortRunner Runner;
 };
-
-// Types every column of `t` into `s.Types` and clears `s.TypesStale`. Throws std::bad_alloc
-// (s unchanged) when memory runs out; the sorts below catch it.
-void TypeColumns(const Table& t, SortState& s, Variant variant);
 
 // Rewrites DX so that display order follows `spec` over the typed columns: keys are compared
 // column by column, equal rows keep storage order in both directions. Text keys compare the
@@ -74,9 +71,10 @@ void TypeColumns(const Table& t, SortState& s, Variant variant);
 SortReport SortRows(Table& t, const SortSpec& spec, const ColumnTypes& types, bool caseSensitive,
                     Variant variant, const SortRunner& run = nullptr);
 
-// SortRows by `s.Spec` through `s.Runner`, typing the columns first when `s.TypesStale`, and
-// otherwise the sort's columns whose cells changed since they were typed. Types that do not fit
-// in memory are reported as a sort that did not fit, and stay stale.
+// SortRows by `s.Spec` through `s.Runner`, typing first the sort's columns that are stale
+// (`s.TypesStale` makes every column so) or whose cells changed since they were typed; the
+// other columns are not read. Types that do not fit in memory are reported as a sort that did
+// not fit, and those columns stay to be typed.
 SortReport SortByState(Table& t, SortState& s, Variant variant);
 
 // The entries of `spec` whose column lies in 1 ... columns and whose direction is ascending or

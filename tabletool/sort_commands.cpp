@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands.h"
+#include "core/messages.h"
 #include "core/table.h"
 #include "grid/sort.h"
 
@@ -57,9 +58,15 @@ int Sort(const Args& args) {
   if (!LoadTable(o.positional[0], o.delimiter, t)) return 1;
   table::SortState s;
   table::ParseSortOrderSetting(s, o.positional[1], t.ColCount);
-  const table::ColumnTypes types = table::ClassifyColumns(t, o.variant);
-  const table::SortReport report =
-      table::SortRows(t, s.SavedSortSpec, types, o.caseSensitive, o.variant);
+  // Only the key columns are typed, as the windows type them.
+  s.Spec = s.SavedSortSpec;
+  s.TypesStale = true;
+  s.CaseSensitive = o.caseSensitive ? 1 : 0;
+  const table::SortReport report = table::SortByState(t, s, o.variant);
+  if (report.outOfMemory) {
+    std::fprintf(stderr, "tabletool: %s to sort\n", table::messages::kOutOfMemory);
+    return 1;
+  }
   if (report.invalidDates != 0)
     std::fprintf(stderr, "%s\n", table::InvalidDateMessage(report).c_str());
   std::string out;

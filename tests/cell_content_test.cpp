@@ -135,6 +135,68 @@ TEST(FormatCells, NumbersAreWrittenAsTheMaskFormatterWritesThem) {
     ASSERT_EQ(FormattedNumberText(text, FormatKind::Currency),
               table::FormatWithMask(read, kCurrencyMask));
   }
+  // Short decimals as cells hold them, with "$" and "," anywhere, which round their own digits,
+  // texts that go on after their number, and texts that start with none.
+  std::vector<std::string> texts = {"-0",
+                                    "-.5",
+                                    "5.",
+                                    "+2.5",
+                                    "0.125",
+                                    "2.675",
+                                    "1.005",
+                                    "$1,234.565",
+                                    "-$0.005",
+                                    "$-12,5.5",
+                                    "1.2.3",
+                                    "--5",
+                                    "5-",
+                                    "9999999999999.995",
+                                    "99999999999999.5",
+                                    "123456789012345",
+                                    "1234567890123456",
+                                    "0000000000000.5",
+                                    "5/27/2010",
+                                    "word",
+                                    "12abc",
+                                    "5e3",
+                                    "5 e",
+                                    "-x",
+                                    "$",
+                                    "",
+                                    " 7",
+                                    "&H1F",
+                                    "3.5.",
+                                    "1,234 pcs",
+                                    "inf",
+                                    "nan",
+                                    "-",
+                                    ".",
+                                    "+.",
+                                    "\xc3\xa9t\xc3\xa9"};
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int digits = 1 + static_cast<int>(random() % 16);
+    const int point = static_cast<int>(random() % (digits + 2));
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+      if (random() % 8 == 0) text += random() % 2 == 0 ? "," : "$";
+    }
+    if (random() % 4 == 0) text += " .eEdD/x-"[random() % 9];
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    std::string plain;
+    for (char ch : text) {
+      if (ch != '$' && ch != ',') plain += ch;
+    }
+    const double read = table::NumericValue(plain);
+    ASSERT_EQ(FormattedNumberText(text, FormatKind::Number),
+              table::FormatWithMask(read, kNumberMask));
+    ASSERT_EQ(FormattedNumberText(text, FormatKind::Currency),
+              table::FormatWithMask(read, kCurrencyMask));
+  }
 }
 
 // A block big enough to be read on several threads: every cell gets its own text, through

@@ -8,6 +8,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <tuple>
 
 #include "core/case_fold.h"
 #include "core/date_serial.h"
@@ -449,9 +450,9 @@ TEST(OnColumnHeaderClick, TypingWithoutMemoryRefusesTheSortAndTriesAgainNextTime
   EXPECT_TRUE(failed.outOfMemory);
   EXPECT_TRUE(s.Spec.empty());
   EXPECT_TRUE(header.images.empty());
-  EXPECT_TRUE(s.TypesStale);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
   EXPECT_FALSE(OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header).outOfMemory);
+  EXPECT_EQ(s.Types[1].type, TypeInteger);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
   EXPECT_FALSE(s.TypesStale);
 }
@@ -461,7 +462,7 @@ TEST(OnColumnHeaderClick, TypingWithoutMemoryRefusesTheSortAndTriesAgainNextTime
 TEST(OnColumnHeaderClick, ColumnsEditedSinceTheyWereTypedAreTypedAgain) {
   Table t = MakeTable({"n", "m"}, {{"10", "2"}, {"9", "10"}, {"100", "1"}});
   SortState s;
-  TypeColumns(t, s, Variant::Zellom);
+  s.Types = ClassifyColumns(t, Variant::Zellom);
   ASSERT_EQ(s.Types[1].type, TypeInteger);
   const char* words[] = {"b", "a", "1.5"};
   for (int32_t row = 1; row <= 3; ++row) {
@@ -478,6 +479,33 @@ TEST(OnColumnHeaderClick, ColumnsEditedSinceTheyWereTypedAreTypedAgain) {
   OnColumnHeaderClick(t, s, 2, false, Variant::Zellom, header);
   EXPECT_EQ(s.Types[2].type, TypeDecimal);
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 2, 3, 1}));
+}
+
+// Stale types are typed column by column: a sort types only the columns it keys on, as they
+// are then, and each gets what typing the whole table would give it.
+TEST(SortByState, TypesEachColumnWhenASortFirstKeysOnIt) {
+  const auto entry = [](const ColumnTypeEntry& e) {
+    return std::tuple(e.type, e.keyWidth, e.blank);
+  };
+  for (const Variant variant : {Variant::Zellom, Variant::Plankwright}) {
+    SCOPED_TRACE(static_cast<int>(variant));
+    Table t = MakeTable({"n", "d", "w"},
+                        {{"10", "1/2/2000", "bb"}, {"", "3/4/2001", "a"}, {"9.5", "5/6/1999", ""}});
+    SortState s;
+    s.TypesStale = true;
+    s.Spec = {{2, Ascending}};
+    ASSERT_FALSE(SortByState(t, s, variant).outOfMemory);
+    EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 3, 1, 2}));
+    EXPECT_EQ(entry(s.Types[2]), entry(ClassifyColumns(t, variant)[2]));
+    EXPECT_EQ(entry(s.Types[1]), entry(ColumnTypeEntry{}));  // not read yet
+    // A column edited before any sort keyed on it is typed as it is when one does.
+    ASSERT_TRUE(t.D.SetCell(1, 2, "x"));
+    NoteCellChanged(t, 1, 2);
+    s.Spec = {{3, Descending}, {1, Ascending}};
+    ASSERT_FALSE(SortByState(t, s, variant).outOfMemory);
+    const ColumnTypes eager = ClassifyColumns(t, variant);
+    for (size_t c = 1; c <= 3; ++c) EXPECT_EQ(entry(s.Types[c]), entry(eager[c])) << c;
+  }
 }
 
 TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {

@@ -123,13 +123,88 @@ std::optional<int64_t> ScaledRound(double value, int decimals) {
   return value < 0 ? -magnitude : magnitude;
 }
 
-// `value` under the number or currency mask, as table::FormatWithMask writes it, into `out`
-// (room for 40 characters); 0 when the value is too large for this path.
-size_t WriteMasked(double value, FormatKind kind, char* out) {
+// A text that, without its "$" and ",", starts with a plain decimal: an optional sign, at most
+// 15 digits of which at most 13 come before an optional ".", up to a character that cannot go
+// on with a number (nor begin an exponent). Such a decimal is the shortest form of the value
+// the text reads as, so rounding its own digits rounds as table::RoundDecimal rounds that value,
+// without reading it as a double and writing it out again. A text that starts with no number
+// (a word) reads as 0. Nothing for every other text.
+struct PlainDecimal {
+  uint64_t digits = 0;  // all its digits as one integer
+  int places = 0;       // how many of them follow the "."
+  bool negative = false;
+};
+
+std::optional<PlainDecimal> ReadPlainDecimal(std::string_view text) {
+  PlainDecimal d;
+  int count = 0;
+  bool started = false;  // by a sign, a digit or the point
+  bool point = false;
+  for (const char ch : text) {
+    if (ch == '$' || ch == ',') continue;
+    if (ch >= '0' && ch <= '9') {
+      if (++count > 15) return std::nullopt;
+      d.digits = d.digits * 10 + static_cast<uint64_t>(ch - '0');
+      d.places += point ? 1 : 0;
+    } else if (ch == '.' && !point) {
+      point = true;
+    } else if ((ch == '-' || ch == '+') && !started) {
+      d.negative = ch == '-';
+    } else if (count == 0) {
+      // Blanks, "&" and a sign or point without digits are table::NumericValue's to read.
+      const bool word =
+          !started && ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '&';
+      return word ? std::optional(PlainDecimal{}) : std::nullopt;
+    } else if (ch == '.' || ch == 'E' || ch == 'e' || ch == 'D' || ch == 'd') {
+      return std::nullopt;
+    } else {
+      break;  // the rest is not read
+    }
+    started = true;
+  }
+  if (count == 0) return started ? std::nullopt : std::optional(PlainDecimal{});
+  if (count - d.places > 13) return std::nullopt;
+  return d;
+}
+
+constexpr uint64_t kPowersOfTen[] = {1,
+                                     10,
+                                     100,
+                                     1000,
+                                     10000,
+                                     100000,
+                                     1000000,
+                                     10000000,
+                                     100000000,
+                                     1000000000,
+                                     10000000000,
+                                     100000000000,
+                                     1000000000000,
+                                     10000000000000,
+                                     100000000000000,
+                                     1000000000000000};
+
+// `d` rounded to `decimals` places, halves to the even digit, scaled to an integer, with its
+// sign (a value that rounds to zero has none).
+int64_t ScaledRound(const PlainDecimal& d, int decimals) {
+  uint64_t magnitude = 0;
+  if (d.places <= decimals) {
+    magnitude = d.digits * kPowersOfTen[decimals - d.places];
+  } else {
+    const uint64_t unit = kPowersOfTen[d.places - decimals];
+    magnitude = d.digits / unit;
+    const uint64_t rest = d.digits % unit;
+    if (rest * 2 > unit || (rest * 2 == unit && magnitude % 2 == 1)) ++magnitude;
+  }
+  const auto scaled = static_cast<int64_t>(magnitude);
+  return d.negative ? -scaled : scaled;
+}
+
+// A value rounded and scaled by ScaledRound, under the number or currency mask, as
+// table::FormatWithMask writes it, into `out` (room for 40 characters).
+size_t WriteMasked(int64_t scaled, FormatKind kind, char* out) {
   const int decimals = kind == FormatKind::Currency ? 2 : 0;
-  const std::optional<int64_t> scaled = ScaledRound(value, decimals);
-  if (!scaled) return 0;
-  const uint64_t magnitude = static_cast<uint64_t>(*scaled < 0 ? -*scaled : *scaled);
+  const uint64_t magnitude = static_cast<uint64_t>(scaled < 0 ? -scaled : scaled);
   uint64_t integer = decimals == 0 ? magnitude : magnitude / 100;
   char digits[32];
   size_t n = 0;
@@ -140,7 +215,7 @@ size_t WriteMasked(double value, FormatKind kind, char* out) {
   } while (integer != 0);
   size_t length = 0;
   if (kind == FormatKind::Currency) out[length++] = '$';
-  if (*scaled < 0) out[length++] = '-';  // a value that rounds to zero has no sign
+  if (scaled < 0) out[length++] = '-';  // a value that rounds to zero has no sign
   while (n > 0) out[length++] = digits[--n];
   if (decimals != 0) {
     out[length++] = '.';
@@ -161,44 +236,98 @@ void SwapDecimalMarks(char* text, size_t length) {
   }
 }
 
-// The new texts of a run of a block's rows, in row and column order: each cell's length in
-// `lengths`, kKeep for a cell that keeps its text, the texts one after another in `bytes`.
+// `old` under the number or currency format, in `fast` (room for 40 characters) or `slow`.
+std::string_view FormattedText(std::string_view old, FormatKind kind, bool decimalComma, char* fast,
+                               std::string& slow) {
+  const int decimals = kind == FormatKind::Currency ? 2 : 0;
+  size_t length = 0;
+  if (!decimalComma) {
+    if (const std::optional<PlainDecimal> plain = ReadPlainDecimal(old))
+      length = WriteMasked(ScaledRound(*plain, decimals), kind, fast);
+  }
+  if (length == 0) {
+    const double value = PlainValue(old, decimalComma);
+    if (const std::optional<int64_t> scaled = ScaledRound(value, decimals)) {
+      length = WriteMasked(*scaled, kind, fast);
+    } else {
+      slow =
+          table::FormatWithMask(value, kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
+      if (decimalComma) slow = table::WithDecimalComma(std::move(slow));
+      return slow;
+    }
+  }
+  if (decimalComma) SwapDecimalMarks(fast, length);
+  return {fast, length};
+}
+
+// The new texts of a run of a block's rows. `cells` has one entry per cell in row and column
+// order: kKeep for a cell that keeps its text, else the index of its new text among the run's
+// texts, which lie one after another in `bytes` (text i from ends[i - 1], or 0, to ends[i]).
+// The cells of a run that get the same text mostly share one entry, so a column of words or of
+// small amounts gives few texts to store. `base` is where `bytes` lie in the edit arena once
+// stored.
 struct FormattedRows {
   static constexpr uint32_t kKeep = UINT32_MAX;
   std::string bytes;
-  std::vector<uint32_t> lengths;
+  std::vector<size_t> ends;
+  std::vector<uint32_t> cells;
+  uint64_t base = 0;
   bool failed = false;
+
+  std::string_view Text(size_t i) const {
+    const size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(bytes).substr(begin, ends[i] - begin);
+  }
+};
+
+// The texts a run has met lately, by a hash of the text: two slots a hash, each the index of a
+// text plus one, the text met last in the first. A third text of the same hash forgets the
+// older one, which is then kept twice: the edit arena never overwrites a text, so cells may
+// share one.
+class RunTexts {
+ public:
+  uint32_t Index(FormattedRows& out, std::string_view text) {
+    uint32_t* pair = &slots_[(Hash(text) % (kSlots / 2)) * 2];
+    for (int i = 0; i < 2; ++i) {
+      if (pair[i] != 0 && out.Text(pair[i] - 1) == text) return pair[i] - 1;
+    }
+    out.bytes += text;
+    out.ends.push_back(out.bytes.size());
+    pair[1] = pair[0];
+    pair[0] = static_cast<uint32_t>(out.ends.size());
+    return pair[0] - 1;
+  }
+
+ private:
+  static uint64_t Hash(std::string_view text) {
+    uint64_t hash = 14695981039346656037ull;
+    for (char ch : text) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    return hash >> 32;
+  }
+
+  static constexpr size_t kSlots = 8192;
+  std::vector<uint32_t> slots_ = std::vector<uint32_t>(kSlots);
 };
 
 void FormatRows(const table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
                 FormatKind kind, FormattedRows& out) {
   out.bytes.clear();
-  out.lengths.clear();
+  out.ends.clear();
+  out.cells.clear();
   out.failed = false;
   try {
+    RunTexts texts;
+    out.cells.reserve(static_cast<size_t>(bottom - top + 1) *
+                      static_cast<size_t>(b.ToCol - b.FromCol + 1));
+    std::string slow;
     for (int32_t r = top; r <= bottom; ++r) {
       const int32_t row = StorageRow(t, r);
       for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
         const std::string_view old = t.D.Cell(c + 1, row);
-        const double value = PlainValue(old, t.DecimalComma);
         char fast[40];
-        const size_t length = WriteMasked(value, kind, fast);
-        std::string slow;
-        if (length == 0)
-          slow = table::FormatWithMask(value,
-                                       kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
-        if (t.DecimalComma) {
-          if (length != 0) SwapDecimalMarks(fast, length);
-          slow = table::WithDecimalComma(std::move(slow));
-        }
-        const std::string_view text = length != 0 ? std::string_view(fast, length) : slow;
+        const std::string_view text = FormattedText(old, kind, t.DecimalComma, fast, slow);
         // A cell already in the format keeps its text: formatting twice costs no memory.
-        if (old == text) {
-          out.lengths.push_back(FormattedRows::kKeep);
-          continue;
-        }
-        out.bytes += text;
-        out.lengths.push_back(static_cast<uint32_t>(text.size()));
+        out.cells.push_back(old == text ? FormattedRows::kKeep : texts.Index(out, text));
       }
     }
   } catch (const std::bad_alloc&) {
@@ -206,67 +335,56 @@ void FormatRows(const table::Table& t, const BlockRect& b, int32_t top, int32_t 
   }
 }
 
-// The handles of texts stored lately, by a hash of the text. A column of words or of small
-// amounts formats to few distinct texts: each is stored once and its handle shared, as a fill
-// shares, since the edit arena never overwrites a text.
-class RecentTexts {
- public:
-  // The handle of an earlier stored copy of `text`, or 0.
-  table::CellHandle Find(const table::CellStore& store, std::string_view text) const {
-    if (text.size() > kLongest) return 0;
-    const table::CellHandle h = slots_[Slot(text)];
-    return h != 0 && store.Text(h) == text ? h : 0;
-  }
-  void Remember(std::string_view text, table::CellHandle h) {
-    if (text.size() <= kLongest) slots_[Slot(text)] = h;
-  }
-
- private:
-  static constexpr size_t kSlots = 4096;
-  static constexpr size_t kLongest = 24;
-  static size_t Slot(std::string_view text) {
-    uint64_t hash = 14695981039346656037ull;
-    for (char ch : text) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
-    return static_cast<size_t>(hash >> 32) % kSlots;
-  }
-  std::vector<table::CellHandle> slots_ = std::vector<table::CellHandle>(kSlots);
-};
-
-bool StoreRows(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
-               const FormattedRows& in, RecentTexts& recent) {
-  if (in.failed) return false;
-  size_t next = 0;
-  size_t offset = 0;
+// Stores a run's texts, one after another as they lie in `bytes`, with one copy into the edit
+// arena; the cells then take handles into that block.
+bool StoreTexts(table::Table& t, FormattedRows& run) {
+  if (run.failed) return false;
   try {
-    for (int32_t r = top; r <= bottom; ++r) {
-      const int32_t row = StorageRow(t, r);
-      for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
-        const uint32_t length = in.lengths[next++];
-        if (length == FormattedRows::kKeep) continue;
-        const std::string_view text = std::string_view(in.bytes).substr(offset, length);
-        offset += length;
-        table::CellHandle h = recent.Find(t.D, text);
-        if (h == 0) {
-          h = t.D.AddText(text);
-          recent.Remember(text, h);
-        }
-        t.D.SetHandle(c + 1, row, h);
-      }
-    }
+    run.base = run.bytes.empty() ? 0 : t.D.AddArenaBlock(run.bytes);
   } catch (const std::bad_alloc&) {
     return false;
   }
   return true;
 }
 
+// Gives a run's cells their new handles. Rows of the dense store are apart in memory, so the
+// runs may do this on several threads; a short row may have to widen, which allocates.
+void SetRunHandles(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom,
+                   const FormattedRows& run) {
+  size_t next = 0;
+  for (int32_t r = top; r <= bottom; ++r) {
+    const int32_t row = StorageRow(t, r);
+    for (int32_t c = b.FromCol; c <= b.ToCol; ++c) {
+      const uint32_t text = run.cells[next++];
+      if (text == FormattedRows::kKeep) continue;
+      const size_t begin = text == 0 ? 0 : run.ends[text - 1];
+      t.D.SetHandle(c + 1, row,
+                    table::CellStore::ArenaHandle(run.base + begin, run.ends[text] - begin));
+    }
+  }
+}
+
+// After the first slice of `rows` rows of block `b`: room in the edit arena for the rest of
+// the block's texts, as many bytes a row as that slice took and a tenth more, so that the arena
+// grows once instead of doubling again and again, each time copying what it holds. Room that
+// cannot be had is no failure: the arena then grows as it must.
+void ReserveForTheRest(table::Table& t, size_t arenaBefore, int32_t rows, const BlockRect& b) {
+  const double perRow = static_cast<double>(t.D.ArenaSize() - arenaBefore) / rows;
+  const double rest = perRow * (b.ToRow - b.FromRow + 1 - rows) * 1.1;
+  try {
+    t.D.ReserveArena(static_cast<size_t>(std::min(rest, 0x1p62)));
+  } catch (const std::bad_alloc&) {
+  }
+}
+
 // Reading and formatting the cells is most of the work and only reads the table, so a big
-// block is formatted on several threads, a slice of rows at a time; the texts are then stored
-// on this thread, in order, since the edit arena takes one text at a time.
+// block is formatted on several threads, a slice of rows at a time; each thread's texts are then
+// copied into the edit arena on this thread, in order, and the cells take their handles on
+// several threads again.
 bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
   constexpr uint64_t kSliceCells = uint64_t{1} << 22;
   constexpr uint64_t kCellsPerThread = uint64_t{1} << 16;
   std::vector<FormattedRows> parts;
-  RecentTexts recent;
   for (int32_t i = s.LastBlock(); i >= 1; --i) {
     const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t);
     if (!b) continue;
@@ -284,10 +402,22 @@ bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
       table::RunParallel(threads, [&](int k) {
         FormatRows(t, *b, firstRow(k), firstRow(k + 1) - 1, kind, parts[static_cast<size_t>(k)]);
       });
+      const size_t arenaBefore = t.D.ArenaSize();
       for (int k = 0; k < threads; ++k) {
-        if (!StoreRows(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)],
-                       recent))
-          return false;
+        if (!StoreTexts(t, parts[static_cast<size_t>(k)])) return false;
+      }
+      if (top == b->FromRow && bottom < b->ToRow) ReserveForTheRest(t, arenaBefore, rows, *b);
+      const auto setHandles = [&](int k) {
+        SetRunHandles(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]);
+      };
+      if (t.D.HasShortRows()) {
+        try {
+          for (int k = 0; k < threads; ++k) setHandles(k);
+        } catch (const std::bad_alloc&) {
+          return false;  // a short row could not widen to take the cell
+        }
+      } else {
+        table::RunParallel(threads, setHandles);
       }
       if (bottom == b->ToRow) break;
       top = bottom + 1;
@@ -322,14 +452,9 @@ std::string TimeText(std::chrono::system_clock::time_point now) {
 }
 
 std::string FormattedNumberText(std::string_view text, FormatKind kind, bool decimalComma) {
-  const double value = PlainValue(text, decimalComma);
   char fast[40];
-  const size_t length = WriteMasked(value, kind, fast);
-  std::string formatted =
-      length != 0 ? std::string(fast, length)
-                  : table::FormatWithMask(
-                        value, kind == FormatKind::Currency ? kCurrencyMask : kNumberMask);
-  return decimalComma ? table::WithDecimalComma(std::move(formatted)) : formatted;
+  std::string slow;
+  return std::string(FormattedText(text, kind, decimalComma, fast, slow));
 }
 
 bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,

@@ -35,9 +35,9 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind, bool dec
 
 // Rewrites every cell of every block, the last block first: the date or time of `now` (one text
 // for the whole command), or the cell's number under the number or currency mask. A cell
-// already in the format keeps its text, and the cells that get the same new text share one
-// stored copy. Sets Dirty. Returns false when the store ran out of memory; the cells not
-// reached keep their texts.
+// already in the format keeps its text, and the cells that get the same new text share a few
+// stored copies (one for each thread's slice of rows). Sets Dirty. Returns false when the store ran
+// out of memory; the cells not reached keep their texts.
 [[nodiscard]] bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                                std::chrono::system_clock::time_point now);
 
