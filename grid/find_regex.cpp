@@ -23,6 +23,36 @@ int64_t CharacterAt(std::string_view text, size_t offset) {
   return before + 1;
 }
 
+// Whether `pattern` holds nothing that looks beyond a match's ends: no ^, $, \b, \B, \A, \z,
+// \Z, \G or \K outside a class, no lookaround, conditional, verb or callout. Erring towards no.
+bool LooksOnlyAtItsMatch(std::string_view pattern) {
+  bool inClass = false;
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == '\\') {
+      if (i + 1 < pattern.size() && !inClass &&
+          std::string_view("bBAzZGKQE").find(pattern[i + 1]) != std::string_view::npos)
+        return false;
+      ++i;
+    } else if (inClass) {
+      if (c == ']') inClass = false;
+    } else if (c == '[') {
+      inClass = true;
+      if (i + 1 < pattern.size() && pattern[i + 1] == '^') ++i;
+      if (i + 1 < pattern.size() && pattern[i + 1] == ']') ++i;  // a leading ] is a member
+    } else if (c == '^' || c == '$') {
+      return false;
+    } else if (c == '(' && i + 1 < pattern.size() &&
+               (pattern[i + 1] == '*' || pattern[i + 1] == '?')) {
+      const std::string_view rest = pattern.substr(i + 1);
+      for (const std::string_view assertion : {"?=", "?!", "?<=", "?<!", "?(", "*", "?C"}) {
+        if (rest.starts_with(assertion)) return false;
+      }
+    }
+  }
+  return true;
+}
+
 pcre2_code* Compile(std::string_view pattern, uint32_t options, int& error, size_t& offset,
                     pcre2_compile_context* context = nullptr) {
   return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
@@ -62,6 +92,9 @@ FindRegex::FindRegex(std::string_view pattern, bool caseSensitive, bool wholeWor
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // without JIT the interpreter matches
   code_.reset(code, pcre2_code_free);
+  contextFree_ = !wholeWords && LooksOnlyAtItsMatch(pattern);
+  uint32_t minLength = 0;
+  if (pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &minLength) == 0) minLength_ = minLength;
 
   uint32_t type = 0;
   uint32_t unit = 0;
@@ -84,6 +117,14 @@ bool FindRegex::Matcher::Matches(std::string_view utf8) {
   if (data_ == nullptr) return false;
   return pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), 0,
                      0, data_, nullptr) >= 0;
+}
+
+std::optional<size_t> FindRegex::Matcher::Find(std::string_view utf8, size_t from) {
+  if (data_ == nullptr) return std::nullopt;
+  if (pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), from,
+                  0, data_, nullptr) < 0)
+    return std::nullopt;
+  return pcre2_get_ovector_pointer(data_)[0];
 }
 
 int FindRegex::Matcher::Substitute(std::string_view utf8, std::string_view replacement,

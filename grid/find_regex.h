@@ -39,6 +39,12 @@ class FindRegex {
   // 0x80 or more, where a letter's other case may stand) cannot match; -1 when there is none.
   int RequiredByte() const { return requiredByte_; }
   bool CaseSensitive() const { return caseSensitive_; }
+  // Whether a match never looks past its own ends (no anchors, word boundaries, lookarounds):
+  // then a match in a cell is a match in any text that holds the cell, and many cells can be
+  // searched as one text, each hit checked in its cell.
+  bool ContextFree() const { return contextFree_; }
+  // The fewest characters a match takes.
+  size_t MinLength() const { return minLength_; }
 
   // One thread's matching state.
   class Matcher {
@@ -49,6 +55,8 @@ class FindRegex {
     Matcher& operator=(const Matcher&) = delete;
 
     bool Matches(std::string_view utf8);
+    // Where the first match in `utf8` from byte `from` on starts; nothing when there is none.
+    std::optional<size_t> Find(std::string_view utf8, size_t from);
     // `utf8` with every match replaced by `replacement`, in which $1 ... $99 and ${name} stand
     // for the groups and $$ for a dollar sign. Returns the number of matches replaced (0: `out`
     // unchanged), or -1 with PCRE2's reason in `error` (a group the pattern does not have).
@@ -64,7 +72,9 @@ class FindRegex {
   std::shared_ptr<pcre2_real_code_8> code_;
   std::optional<PatternError> error_;
   int requiredByte_ = -1;
+  size_t minLength_ = 0;
   bool caseSensitive_ = true;
+  bool contextFree_ = false;
 };
 
 }  // namespace table

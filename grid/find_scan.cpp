@@ -68,20 +68,28 @@ class ThreadScan {
         thread_(thread),
         base_(t.D.Content()) {
     if (const auto& regex = pattern.Regex()) {
-      runs_ = regex->RequiredByte() >= 0;
-      if (runs_) {
+      minLength_ = regex->MinLength();
+      if (regex->ContextFree() && pattern.Page() == AnsiCodePage::Utf8) {
+        // Cells of a UTF-8 table hold whole characters: a run is text the pattern can read.
+        search_ = Search::PatternOnRuns;
+        runMatcher_.emplace(*regex);
+      } else if (regex->RequiredByte() >= 0) {
+        search_ = Search::CandidateBytes;
         a_ = static_cast<char>(regex->RequiredByte());
         b_ = regex->CaseSensitive() ? a_ : OtherAsciiCase(a_);
         // A letter's other case may lie beyond ASCII, and a Windows-1252 cell is matched as
         // its characters: every byte of 0x80 or more may stand for what the pattern needs.
         high_ = !regex->CaseSensitive() || pattern.Page() == AnsiCodePage::Windows1252;
+      } else {
+        search_ = Search::EachCell;
       }
     }
     cells_.reserve(kRunCells);
   }
 
   void Cell(int32_t col, int32_t row, CellHandle h) {
-    if (!CellStore::InContent(h) || !runs_) {
+    if (CellStore::ContentLength(h) < minLength_) return;  // bytes are at least characters
+    if (!CellStore::InContent(h) || search_ == Search::EachCell) {
       const std::string_view text = t_.D.Text(h);
       if (matcher_.Matches(text)) visit_(thread_, matcher_, col, row, text);
       return;
@@ -104,10 +112,18 @@ class ThreadScan {
   // Searches the open run, if any.
   void Close() {
     if (cells_.empty()) return;
-    if (pattern_.Regex()) {
-      CloseCandidates();
-    } else {
-      CloseLiteral();
+    switch (search_) {
+      case Search::Text:
+        CloseLiteral();
+        break;
+      case Search::PatternOnRuns:
+        ClosePatternRun();
+        break;
+      case Search::CandidateBytes:
+        CloseCandidates();
+        break;
+      case Search::EachCell:
+        break;
     }
     cells_.clear();
   }
@@ -143,6 +159,29 @@ class ThreadScan {
     }
   }
 
+  // Hits of the pattern on the whole run, each checked in the cell where it starts: one that
+  // spans the bytes between cells may hide none in that cell.
+  void ClosePatternRun() {
+    const std::string_view run(base_ + runStart_, static_cast<size_t>(runEnd_ - runStart_));
+    uint64_t from = runStart_;
+    size_t i = 0;
+    while (i < cells_.size()) {
+      const std::optional<size_t> at = runMatcher_->Find(run, from - runStart_);
+      if (!at) return;
+      const uint64_t offset = runStart_ + *at;
+      while (i < cells_.size() && cells_[i].end <= offset) ++i;
+      if (i == cells_.size()) return;
+      const RunCell& c = cells_[i];
+      if (c.start > offset) {
+        from = c.start;
+        continue;
+      }
+      if (matcher_.Matches(TextOf(c))) Report(c);
+      from = c.end;
+      ++i;
+    }
+  }
+
   void CloseCandidates() {
     const char* p = base_ + runStart_;
     const char* const end = base_ + runEnd_;
@@ -167,10 +206,15 @@ class ThreadScan {
   const Table& t_;
   const FindPattern& pattern_;
   CellMatcher matcher_;
+  std::optional<FindRegex::Matcher> runMatcher_;  // for PatternOnRuns
   const MatchVisitor& visit_;
   int thread_;
   const char* base_;
-  bool runs_ = true;  // literal texts always, patterns with a byte to look for
+  // How cells read in place are searched: a text over runs of them; a pattern over runs, or
+  // in the cells where a byte it needs stands, or cell by cell.
+  enum class Search { Text, PatternOnRuns, CandidateBytes, EachCell };
+  Search search_ = Search::Text;
+  size_t minLength_ = 0;
   char a_ = 0;
   char b_ = 0;
   bool high_ = false;

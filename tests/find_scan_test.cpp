@@ -70,6 +70,7 @@ TEST(FindInStorageOrder, AgreesWithTestingEveryCellInDisplayOrder) {
       {"x,y", {}},
       {"^c.t$", {.regex = true}},
       {"[0-9]", {.regex = true}},
+      {"t.d", {.regex = true}},  // also across the bytes between "cat" and "dog"
       {"CAT|dog", {.regex = true, .wholeWords = true}},
       {"\xC3\x89", {}},  // É, folded
       {"\xC3\xA9$", {.regex = true}},
