@@ -132,7 +132,9 @@ int FindRegex::Matcher::Substitute(std::string_view utf8, std::string_view repla
   if (data_ == nullptr) return 0;
   const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.data());
   const auto with = reinterpret_cast<PCRE2_SPTR>(replacement.data());
-  constexpr uint32_t kSubstitute = PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+  // A group that took no part in the match stands for nothing, as in most replace dialogs.
+  constexpr uint32_t kSubstitute =
+      PCRE2_SUBSTITUTE_GLOBAL | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH | PCRE2_SUBSTITUTE_UNSET_EMPTY;
   out.resize(utf8.size() + replacement.size() + 64);
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE length = out.size();

@@ -1,0 +1,111 @@
+#include "grid/replace_all.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "core/table.h"
+#include "test_support.h"
+
+namespace table {
+namespace {
+
+// The cells the journal hears of.
+class CellsHeard : public TableChangeSink {
+ public:
+  void CellChanged(const Table&, int32_t col, int32_t row) override { cells.insert({col, row}); }
+  void BlockChanged(const Table&, int32_t, int32_t, int32_t, int32_t) override { ++others; }
+  void RowOrderInEffect(const Table&) override { ++others; }
+  void ShapeChanged(const ShapeChange&, std::string_view) override { ++others; }
+  void TitleChanged(const Table&, int32_t) override { ++others; }
+  void RowsReordered(std::span<const int32_t>) override { ++others; }
+  void ReencodedToUtf8() override { ++others; }
+
+  std::set<std::pair<int32_t, int32_t>> cells;
+  int others = 0;
+};
+
+ReplaceApplied Replace(Table& t, std::string_view text, FindOptions o, std::string_view with,
+                       const FindScope& scope = {}) {
+  const FindPattern pattern(text, t.CodePage, o);
+  const auto prepared = CellMatcher::PreparedReplacement(pattern, with);
+  EXPECT_TRUE(prepared.has_value());
+  ReplacePlan plan = PlanReplaceAll(t, pattern, prepared.value_or(""), scope);
+  EXPECT_FALSE(plan.stopped || plan.outOfMemory || !plan.error.empty());
+  return ApplyReplacePlan(t, plan);
+}
+
+// A regular expression with groups over a sorted table, in a selection of display blocks, in
+// both code pages: the cells that change are told to the journal by their storage place, and
+// every other cell keeps its handle.
+TEST(ReplaceAll, GroupsInASelectionOfASortedTableTouchOnlyTheChangedCells) {
+  // The same cells in both code pages: a Windows-1252 title makes the second file Windows-1252.
+  for (const std::string e : {"\xC3\xA9", "\xE9"}) {
+    Table t =
+        testing::LoadBytes("n" + e + ",v\r\nb" + e + "-1,x\r\nad-2,ad-3\r\nc" + e + "-4,same\r\n");
+    SCOPED_TRACE(CodePageName(t.CodePage));
+    t.DX = {0, 2, 3, 1};  // ad, cé, bé
+    CellsHeard heard;
+    t.Changes = &heard;
+    std::vector<CellHandle> before;
+    for (int32_t r = 1; r <= 3; ++r) {
+      for (int32_t c = 1; c <= 2; ++c) before.push_back(t.D.Handle(c, r));
+    }
+    // Display rows 0 ... 1 of column 0, and the "same" cell.
+    const FindScope scope{true, {{0, 1, 0, 0}, {1, 1, 1, 1}}};
+    const ReplaceApplied applied = Replace(t, "(\\w+)-(\\d)|same", {.regex = true}, "$2:$1", scope);
+    EXPECT_EQ(applied.changed, 3);
+    EXPECT_EQ(ToUtf8(t.D.Cell(1, 2), t.CodePage), "2:ad");
+    EXPECT_EQ(ToUtf8(t.D.Cell(1, 3), t.CodePage), "4:c\xC3\xA9");
+    EXPECT_EQ(ToUtf8(t.D.Cell(2, 3), t.CodePage), ":");  // groups that took no part are empty
+    EXPECT_EQ(t.D.Cell(2, 2), "ad-3");                   // outside the selection
+    EXPECT_EQ(heard.cells, (std::set<std::pair<int32_t, int32_t>>{{1, 2}, {1, 3}, {2, 3}}));
+    EXPECT_EQ(heard.others, 0);
+    EXPECT_EQ(t.Dirty, 1);
+    for (int32_t r = 1; r <= 3; ++r) {
+      for (int32_t c = 1; c <= 2; ++c) {
+        if (!heard.cells.contains({c, r})) {
+          EXPECT_EQ(t.D.Handle(c, r), before[static_cast<size_t>((r - 1) * 2 + c - 1)]);
+        }
+      }
+    }
+  }
+}
+
+TEST(ReplaceAll, TextsWholeWordsAndCellsThatStayTheSame) {
+  Table t = testing::LoadBytes("a\r\nCat cat concat\r\ndog\r\nCAT\r\n");
+  EXPECT_EQ(Replace(t, "cat", {.wholeWords = true}, "$1").changed, 2);
+  EXPECT_EQ(t.D.Cell(1, 1), "$1 $1 concat");
+  EXPECT_EQ(t.D.Cell(1, 3), "$1");
+  t.Dirty = 0;
+  const CellHandle dog = t.D.Handle(1, 2);
+  EXPECT_EQ(Replace(t, "dog", {}, "dog").changed, 0);
+  EXPECT_EQ(t.D.Handle(1, 2), dog);
+  EXPECT_EQ(t.Dirty, 0);
+}
+
+// ESC, a replacement that names a group the pattern lacks: the plan is not stored, and nothing
+// changes.
+TEST(ReplaceAll, AStoppedOrFailedPlanChangesNothing) {
+  Table t = testing::LoadBytes("a\r\nx1\r\nx2\r\n");
+  const FindPattern pattern("x(\\d)", t.CodePage, {.regex = true});
+  std::atomic<bool> stop{true};
+  EXPECT_TRUE(PlanReplaceAll(t, pattern, "y", {}, {&stop, nullptr}).stopped);
+  const ReplacePlan failed = PlanReplaceAll(t, pattern, "$2", {});
+  EXPECT_FALSE(failed.error.empty());
+  EXPECT_EQ(failed.Cells(), 0);
+  EXPECT_EQ(t.D.Cell(1, 1), "x1");
+  EXPECT_EQ(t.Dirty, 0);
+}
+
+TEST(ReplaceAll, CountTextsGroupDigits) {
+  EXPECT_EQ(MatchCountText(1204), "1,204 cells match");
+  EXPECT_EQ(MatchCountText(1), "1 cell matches");
+  EXPECT_EQ(MatchCountText(0), "0 cells match");
+  EXPECT_EQ(ChangedCountText(10000000), "10,000,000 cells changed");
+  EXPECT_EQ(ChangedCountText(1), "1 cell changed");
+}
+
+}  // namespace
+}  // namespace table
