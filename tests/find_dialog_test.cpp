@@ -61,8 +61,14 @@ class PlankwrightFindTest : public ::testing::Test {
   std::string findThis_ = "o";
   std::string replaceWith_;
   int32_t caseSensitive_ = 0;
-  FindDialog dialog_{
-      Variant::Plankwright, ui_, host_, {findThis_, replaceWith_, caseSensitive_}, nullptr};
+  int32_t regex_ = 0;
+  int32_t wholeWords_ = 0;
+  int32_t inSelection_ = 0;
+  FindDialog dialog_{Variant::Plankwright,
+                     ui_,
+                     host_,
+                     {findThis_, replaceWith_, caseSensitive_, regex_, wholeWords_, inSelection_},
+                     nullptr};
 };
 
 // Zellom's replacement text refuses a character the table's code page cannot hold, as the
@@ -75,7 +81,9 @@ TEST(ZellomFindDialog, TheReplacementRefusesCharactersTheCodePageCannotHold) {
   std::string findThis = "caf";
   std::string replaceWith;
   int32_t caseSensitive = 0;
-  FindDialog dialog(Variant::Zellom, ui, host, {findThis, replaceWith, caseSensitive}, nullptr);
+  int32_t off = 0;
+  FindDialog dialog(Variant::Zellom, ui, host,
+                    {findThis, replaceWith, caseSensitive, off, off, off}, nullptr);
   for (const char* typed : {"\u00E9", "\u4E2D"}) {
     QTest::sendKeyEvent(QTest::Click, dialog.ReplaceBox(), Qt::Key_unknown,
                         QString::fromUtf8(typed), Qt::NoModifier);
@@ -95,10 +103,10 @@ TEST(ZellomFindDialog, TheReplacementRefusesCharactersTheCodePageCannotHold) {
   EXPECT_TRUE(host.status.back().startsWith(QString::fromUtf8(window_texts::kNotReplaced)));
 }
 
-TEST_F(PlankwrightFindTest, HasNoReplaceAndKeepsTheTexts) {
+TEST_F(PlankwrightFindTest, HasOnlyReplaceAllAndKeepsTheTexts) {
   EXPECT_EQ(dialog_.windowTitle(), QStringLiteral("Find"));
-  EXPECT_EQ(dialog_.ReplaceBox(), nullptr);
   EXPECT_EQ(dialog_.ReplaceButton(), nullptr);
+  ASSERT_NE(dialog_.ReplaceAllButton(), nullptr);
   EXPECT_EQ(dialog_.FindBox()->objectName(), QStringLiteral("find5001"));
   EXPECT_EQ(dialog_.FindBox()->text(), QStringLiteral("o"));
   QTest::keyClicks(dialog_.FindBox(), "slo");

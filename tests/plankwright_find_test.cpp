@@ -95,7 +95,6 @@ TEST_F(PlankwrightFindTest, CtrlFF3AndTheMenuOpenTheFindDialog) {
       EXPECT_EQ(d.windowTitle(), QStringLiteral("Find"));
       EXPECT_EQ(d.parentWidget(), &w);
       EXPECT_EQ(d.FindBox()->objectName(), QStringLiteral("find5001"));
-      EXPECT_EQ(d.ReplaceBox(), nullptr);
       EXPECT_EQ(d.ReplaceButton(), nullptr);
       EXPECT_TRUE(d.FindBox()->hasFocus());
     });
