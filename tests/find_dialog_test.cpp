@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -116,6 +117,26 @@ TEST_F(PlankwrightFindTest, HasOnlyReplaceAllAndKeepsTheTexts) {
   // The text box takes at most 259 characters.
   dialog_.FindBox()->setText(QString(300, QChar('x')));
   EXPECT_EQ(findThis_, std::string(259, 'x'));
+}
+
+// Replace All refuses a replacement that holds a character the table's code page cannot hold,
+// as the editors do, and changes nothing.
+TEST_F(PlankwrightFindTest, ReplaceAllRefusesCharactersTheCodePageCannotHold) {
+  host_.table = testing::LoadBytes("a\r\ncaf\xE9\r\n");
+  ASSERT_EQ(host_.table.CodePage, AnsiCodePage::Windows1252);
+  findThis_ = "caf";
+  replaceWith_ = "\xE4\xB8\xAD";  // as kept in the settings from a UTF-8 table
+  QTest::mouseClick(dialog_.ReplaceAllButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.table.D.Cell(1, 1), "caf\xE9");
+  EXPECT_EQ(host_.table.Dirty, 0);
+  EXPECT_EQ(ui_.beeps, 1);
+  ASSERT_FALSE(host_.status.empty());
+  EXPECT_TRUE(host_.status.back().startsWith(QString::fromUtf8(window_texts::kNotReplaced)));
+  // What it can hold, it stores.
+  replaceWith_ = "\xC3\xA9t\xC3\xA9";
+  QTest::mouseClick(dialog_.ReplaceAllButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.table.D.Cell(1, 1), "\xE9t\xE9\xE9");
+  EXPECT_EQ(dialog_.CountLabel()->text(), QStringLiteral("1 cell changed"));
 }
 
 TEST_F(PlankwrightFindTest, RowsMatchThroughAnyColumnWithoutWrapping) {
