@@ -333,7 +333,26 @@ CommandResult FindDialog::ReplaceAll() {
     return {};
   }
   if (plan.outOfMemory) return CommandResult::RefusedWith(window_texts::kReplaceNotStored);
-  const ReplaceApplied applied = ApplyReplacePlan(t, plan);
+  // Stored in slices, the window painting between them. Once storing has begun, ESC no longer
+  // stops it: a half-done Replace All would be worse than either end.
+  ReplaceStore store(t, plan);
+  host_.SearchRunning(true);
+  bool stored = false;
+  const auto slice = [&] {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+      stored = store.Store(1 << 16);
+    } while (!stored && clock.elapsed() < slicing_.slice.count());
+    return WorkSlice{stored, store.Fraction()};
+  };
+  if (RunSliced(slice, [&](int percent) {
+        host_.ShowSearchStatus(percent < 0 ? QString() : SearchProgressText(percent));
+      }) == WorkOutcome::Stopped) {
+    while (!stored) stored = store.Store(1 << 16);
+  }
+  host_.SearchRunning(false);
+  const ReplaceApplied applied = store.Finish();
   const std::string said = ChangedCountText(applied.changed);
   countLabel_->setText(QString::fromStdString(said));
   CommandResult result;

@@ -1,6 +1,7 @@
 #include "replace_all.h"
 
 #include <atomic>
+#include <limits>
 #include <mutex>
 #include <new>
 
@@ -20,7 +21,78 @@ std::string Grouped(int64_t n) {
   return out;
 }
 
+// Up to so many changed cells are told to the journal one by one.
+constexpr int64_t kCellsToldAlone = 4096;
+
 }  // namespace
+
+// Tells the journal of the cells a Replace All stored: a few cell by cell, many as blocks of
+// neighbouring display rows in one column, which the journal writes many cells at a time; a
+// block holds only changed cells.
+class ChangeNotes {
+ public:
+  // Takes its memory before any cell changes: without it, every cell is told alone.
+  ChangeNotes(const Table& t, const ReplacePlan& plan)
+      : t_(t), alone_(plan.Cells() <= kCellsToldAlone) {
+    if (alone_) return;
+    try {
+      columns_.resize(static_cast<size_t>(t.ColCount) + 1);
+      for (const ReplacePlan::Part& part : plan.parts) {
+        for (const ReplacePlan::Cell& c : part.cells) {
+          std::vector<uint64_t>& bits = columns_[static_cast<size_t>(c.col)];
+          if (bits.empty()) bits.resize((static_cast<size_t>(t.RowCount) + 63) / 64);
+        }
+      }
+      if (ShownInStorageOrder(t)) return;
+      displayOf_.resize(static_cast<size_t>(t.RowCount) + 1);
+      for (int32_t r = 1; r <= t.RowCount; ++r)
+        displayOf_[static_cast<size_t>(t.DX[static_cast<size_t>(r)])] = r - 1;
+    } catch (const std::bad_alloc&) {
+      alone_ = true;
+      columns_ = {};
+      displayOf_ = {};
+    }
+  }
+
+  void Stored(int32_t col, int32_t row) {
+    if (alone_) {
+      NoteCellChanged(t_, col, row);
+      return;
+    }
+    std::vector<uint64_t>& bits = columns_[static_cast<size_t>(col)];
+    const auto shown =
+        static_cast<size_t>(displayOf_.empty() ? row - 1 : displayOf_[static_cast<size_t>(row)]);
+    bits[shown / 64] |= uint64_t{1} << (shown % 64);
+  }
+
+  void Tell() {
+    if (alone_) return;
+    for (size_t col = 1; col < columns_.size(); ++col) {
+      const std::vector<uint64_t>& bits = columns_[col];
+      const auto c = static_cast<int32_t>(col) - 1;
+      int64_t first = -1;
+      for (size_t w = 0; w <= bits.size(); ++w) {
+        const uint64_t word = w < bits.size() ? bits[w] : 0;
+        if ((word == ~uint64_t{0} && first >= 0) || (word == 0 && first < 0)) continue;
+        for (int b = 0; b < 64; ++b) {
+          const bool set = (word >> b & 1) != 0;
+          const auto row = static_cast<int64_t>(w * 64) + b;
+          if (set && first < 0) first = row;
+          if (!set && first >= 0) {
+            NoteBlockChanged(t_, static_cast<int32_t>(first), static_cast<int32_t>(row - 1), c, c);
+            first = -1;
+          }
+        }
+      }
+    }
+  }
+
+ private:
+  const Table& t_;
+  bool alone_;
+  std::vector<std::vector<uint64_t>> columns_;  // per column, a bit per display row changed
+  std::vector<int32_t> displayOf_;              // storage row -> display row; empty: the same
+};
 
 int64_t ReplacePlan::Cells() const {
   int64_t n = 0;
@@ -64,24 +136,44 @@ ReplacePlan PlanReplaceAll(const Table& t, const FindPattern& pattern, std::stri
   return plan;
 }
 
-ReplaceApplied ApplyReplacePlan(Table& t, ReplacePlan& plan) {
-  ReplaceApplied applied;
-  for (ReplacePlan::Part& part : plan.parts) {
-    for (const ReplacePlan::Cell& c : part.cells) {
-      const std::string_view text(part.bytes.data() + c.offset, c.length);
-      if (!t.D.SetCell(c.col, c.row, text)) {
-        applied.outOfMemory = true;
-        break;
+ReplaceStore::ReplaceStore(Table& t, ReplacePlan& plan)
+    : t_(t), plan_(plan), notes_(std::make_unique<ChangeNotes>(t, plan)), total_(plan.Cells()) {}
+
+ReplaceStore::~ReplaceStore() = default;
+
+bool ReplaceStore::Store(int64_t cells) {
+  for (; part_ < plan_.parts.size() && cells > 0; ++part_, next_ = 0) {
+    ReplacePlan::Part& part = plan_.parts[part_];
+    for (; next_ < part.cells.size() && cells > 0; ++next_, --cells) {
+      const ReplacePlan::Cell& c = part.cells[next_];
+      if (!t_.D.SetCell(c.col, c.row, std::string_view(part.bytes.data() + c.offset, c.length))) {
+        applied_.outOfMemory = true;
+        return true;
       }
-      NoteCellChanged(t, c.col, c.row);
-      ++applied.changed;
+      notes_->Stored(c.col, c.row);
+      ++applied_.changed;
     }
-    // Each part's texts are in the cell store now: its copy goes at once.
+    if (next_ < part.cells.size()) return false;
+    // The part's texts are in the cell store now: its copy goes at once.
     part = ReplacePlan::Part();
-    if (applied.outOfMemory) break;
   }
-  if (applied.changed > 0) t.Dirty = 1;
-  return applied;
+  return part_ == plan_.parts.size();
+}
+
+double ReplaceStore::Fraction() const {
+  return total_ > 0 ? static_cast<double>(applied_.changed) / static_cast<double>(total_) : 1.0;
+}
+
+ReplaceApplied ReplaceStore::Finish() {
+  notes_->Tell();
+  if (applied_.changed > 0) t_.Dirty = 1;
+  return applied_;
+}
+
+ReplaceApplied ApplyReplacePlan(Table& t, ReplacePlan& plan) {
+  ReplaceStore store(t, plan);
+  (void)store.Store(std::numeric_limits<int64_t>::max());
+  return store.Finish();
 }
 
 std::string MatchCountText(int64_t cells) {

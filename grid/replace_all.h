@@ -7,6 +7,7 @@
 // the same keeps its handle.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,34 @@ struct ReplaceApplied {
   bool outOfMemory = false;  // the cells stored before memory ran out keep their new texts
 };
 
-// Stores a plan that was neither stopped nor failed; sets Dirty when a cell changed.
+class ChangeNotes;
+
+// Stores a plan that was neither stopped nor failed a slice at a time, so that the window can
+// paint between slices; the journal hears of the cells once all are stored.
+class ReplaceStore {
+ public:
+  ReplaceStore(Table& t, ReplacePlan& plan);
+  ~ReplaceStore();
+  ReplaceStore(const ReplaceStore&) = delete;
+  ReplaceStore& operator=(const ReplaceStore&) = delete;
+
+  // Stores up to `cells` more cells; true once all are stored or memory ran out.
+  bool Store(int64_t cells);
+  double Fraction() const;
+  // Tells the journal of what was stored and sets Dirty when a cell changed.
+  ReplaceApplied Finish();
+
+ private:
+  Table& t_;
+  ReplacePlan& plan_;
+  std::unique_ptr<ChangeNotes> notes_;
+  int64_t total_ = 0;
+  size_t part_ = 0;
+  size_t next_ = 0;
+  ReplaceApplied applied_;
+};
+
+// The whole plan at once.
 ReplaceApplied ApplyReplacePlan(Table& t, ReplacePlan& plan);
 
 // "1,204 cells match", "1 cell matches"; "1,204 cells changed".

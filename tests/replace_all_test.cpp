@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -15,7 +16,15 @@ namespace {
 class CellsHeard : public TableChangeSink {
  public:
   void CellChanged(const Table&, int32_t col, int32_t row) override { cells.insert({col, row}); }
-  void BlockChanged(const Table&, int32_t, int32_t, int32_t, int32_t) override { ++others; }
+  // Display rows and columns from 1, as the journal hears them; the cells it reads then.
+  void BlockChanged(const Table& t, int32_t firstCol, int32_t lastCol, int32_t firstRow,
+                    int32_t lastRow) override {
+    for (int32_t r = firstRow; r <= lastRow; ++r) {
+      for (int32_t c = firstCol; c <= lastCol; ++c) {
+        if (!cells.insert({c, t.DX[static_cast<size_t>(r)]}).second) ++others;
+      }
+    }
+  }
   void RowOrderInEffect(const Table&) override { ++others; }
   void ShapeChanged(const ShapeChange&, std::string_view) override { ++others; }
   void TitleChanged(const Table&, int32_t) override { ++others; }
@@ -71,6 +80,27 @@ TEST(ReplaceAll, GroupsInASelectionOfASortedTableTouchOnlyTheChangedCells) {
       }
     }
   }
+}
+
+// Many changed cells are told as blocks of neighbouring display rows, each holding changed cells
+// only, however the rows are sorted.
+TEST(ReplaceAll, ManyChangesReachTheJournalAsBlocksOfChangedCellsOnly) {
+  std::string bytes = "a,b\r\n";
+  for (int r = 0; r < 9000; ++r) bytes += (r % 3 == 0 ? "x," : "y,") + std::to_string(r) + "\r\n";
+  Table t = testing::LoadBytes(bytes);
+  std::reverse(t.DX.begin() + 1, t.DX.end());
+  std::swap(t.DX[10], t.DX[4000]);
+  CellsHeard heard;
+  t.Changes = &heard;
+  EXPECT_EQ(Replace(t, "x", {}, "z").changed, 3000);
+  EXPECT_EQ(Replace(t, "^\\d*[05]$", {.regex = true}, "").changed, 1800);
+  std::set<std::pair<int32_t, int32_t>> changed;
+  for (int32_t r = 1; r <= t.RowCount; ++r) {
+    if (t.D.Cell(1, r) == "z") changed.insert({1, r});
+    if (t.D.Cell(2, r).empty()) changed.insert({2, r});
+  }
+  EXPECT_EQ(heard.cells, changed);
+  EXPECT_EQ(heard.others, 0);
 }
 
 TEST(ReplaceAll, TextsWholeWordsAndCellsThatStayTheSame) {
