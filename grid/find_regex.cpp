@@ -108,21 +108,29 @@ FindRegex::FindRegex(std::string_view pattern, bool caseSensitive, bool wholeWor
 }
 
 FindRegex::Matcher::Matcher(const FindRegex& regex) : regex_(regex) {
-  if (regex.Ok()) data_ = pcre2_match_data_create_from_pattern(regex.code_.get(), nullptr);
+  if (!regex.Ok()) return;
+  data_ = pcre2_match_data_create_from_pattern(regex.code_.get(), nullptr);
+  context_ = pcre2_match_context_create(nullptr);
+  stack_ = pcre2_jit_stack_create(32 * 1024, 8 * 1024 * 1024, nullptr);
+  if (context_ != nullptr && stack_ != nullptr) pcre2_jit_stack_assign(context_, nullptr, stack_);
 }
 
-FindRegex::Matcher::~Matcher() { pcre2_match_data_free(data_); }
+FindRegex::Matcher::~Matcher() {
+  pcre2_match_data_free(data_);
+  pcre2_match_context_free(context_);
+  pcre2_jit_stack_free(stack_);
+}
 
 bool FindRegex::Matcher::Matches(std::string_view utf8) {
   if (data_ == nullptr) return false;
   return pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), 0,
-                     0, data_, nullptr) >= 0;
+                     0, data_, context_) >= 0;
 }
 
 std::optional<size_t> FindRegex::Matcher::Find(std::string_view utf8, size_t from) {
   if (data_ == nullptr) return std::nullopt;
   if (pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), from,
-                  0, data_, nullptr) < 0)
+                  0, data_, context_) < 0)
     return std::nullopt;
   return pcre2_get_ovector_pointer(data_)[0];
 }
@@ -139,7 +147,7 @@ int FindRegex::Matcher::Substitute(std::string_view utf8, std::string_view repla
   for (int attempt = 0; attempt < 2; ++attempt) {
     PCRE2_SIZE length = out.size();
     const int n = pcre2_substitute(regex_.code_.get(), subject, utf8.size(), 0, kSubstitute, data_,
-                                   nullptr, with, replacement.size(),
+                                   context_, with, replacement.size(),
                                    reinterpret_cast<PCRE2_UCHAR*>(out.data()), &length);
     if (n >= 0) {
       out.resize(length);

@@ -13,6 +13,8 @@
 #include <string_view>
 
 struct pcre2_real_code_8;
+struct pcre2_real_jit_stack_8;
+struct pcre2_real_match_context_8;
 struct pcre2_real_match_data_8;
 
 namespace table {
@@ -66,6 +68,10 @@ class FindRegex {
    private:
     const FindRegex& regex_;
     pcre2_real_match_data_8* data_ = nullptr;
+    // A JIT stack larger than the default, so that patterns that back-track deeply still run
+    // compiled.
+    pcre2_real_jit_stack_8* stack_ = nullptr;
+    pcre2_real_match_context_8* context_ = nullptr;
   };
 
  private:
