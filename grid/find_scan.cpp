@@ -107,7 +107,9 @@ class ThreadScan {
     cells_.push_back({col, row, start, end});
   }
 
-  void EmptyCell(int32_t col, int32_t row) { visit_(thread_, matcher_, col, row, {}); }
+  void EmptyCell(int32_t col, int32_t row) {
+    visit_(thread_, matcher_, col, row, std::string_view(""));
+  }
 
   // Searches the open run, if any.
   void Close() {
@@ -311,7 +313,7 @@ bool RunScan(const Table& t, const FindPattern& pattern, const FindScope& scope,
              const ScanPlan& plan, const ScanWatch& watch, const MatchVisitor& visit, int threads,
              const Skip& skip, const ChunkDone& chunkDone) {
   const int64_t chunks = plan.Chunks();
-  const bool emptyMatches = CellMatcher(pattern).Matches({});
+  const bool emptyMatches = CellMatcher(pattern).Matches(std::string_view(""));
   std::atomic<int64_t> next{0};
   RunParallel(threads, [&](int thread) {
     ThreadScan scan(t, pattern, thread, visit);

@@ -115,6 +115,17 @@ TEST(ReplaceAll, TextsWholeWordsAndCellsThatStayTheSame) {
   EXPECT_EQ(t.Dirty, 0);
 }
 
+// Empty cells, those past the end of a short record too, match a pattern that matches the
+// empty text.
+TEST(ReplaceAll, APatternForTheEmptyTextFillsEmptyCells) {
+  for (const bool shortRows : {false, true}) {
+    SCOPED_TRACE(shortRows ? "short rows" : "dense");
+    Table t = testing::MakeTable({"a", "b", "c"}, {{"1", "", ""}, {"", "2", ""}}, shortRows);
+    EXPECT_EQ(Replace(t, "^$", {.regex = true}, "-").changed, 4);
+    EXPECT_EQ(testing::CellsOf(t), (testing::Rows{{"1", "-", "-"}, {"-", "2", "-"}}));
+  }
+}
+
 // ESC, a replacement that names a group the pattern lacks: the plan is not stored, and nothing
 // changes.
 TEST(ReplaceAll, AStoppedOrFailedPlanChangesNothing) {
