@@ -6,8 +6,10 @@
 //   zellom_gui_bench [--check-fit] --mixed ROWS     a generated table of mixed scripts
 //   zellom_gui_bench --wide COLUMNS                 a generated table of many columns
 //   zellom_gui_bench --content [FILE]               also the cell content commands on Ctrl+A
-//   zellom_gui_bench --find TEXT [--stop-after MS] FILE
-//                                                   a search from the first cell in the dialog
+//   zellom_gui_bench --find TEXT [--stop-after MS] [--sorted] [--regex] [--count]
+//                    [--replace-all WITH] FILE      a search from the first cell in the dialog;
+//                                                   sorted by the second column first, as a
+//                                                   pattern, then Count and Replace All
 //   zellom_gui_bench --row-column FILE              the row and column commands only
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
@@ -18,9 +20,11 @@
 // QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -31,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/code_page.h"
@@ -185,6 +190,10 @@ int main(int argc, char** argv) {
   bool content = false;
   QString findText;
   int stopAfterMs = 0;
+  bool findSorted = false;
+  bool findRegex = false;
+  bool findCount = false;
+  std::optional<QString> replaceAllWith;
   bool rowColumn = false;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
@@ -201,6 +210,14 @@ int main(int argc, char** argv) {
       content = true;
     } else if (arg == "--find" && i + 1 < argc) {
       findText = QString::fromLocal8Bit(argv[++i]);
+    } else if (arg == "--sorted") {
+      findSorted = true;
+    } else if (arg == "--regex") {
+      findRegex = true;
+    } else if (arg == "--count") {
+      findCount = true;
+    } else if (arg == "--replace-all" && i + 1 < argc) {
+      replaceAllWith = QString::fromLocal8Bit(argv[++i]);
     } else if (arg == "--stop-after" && i + 1 < argc) {
       stopAfterMs = std::atoi(argv[++i]);
     } else if (arg == "--no-journal") {
@@ -411,6 +428,13 @@ int main(int argc, char** argv) {
   if (!findText.isEmpty()) {
     // The search runs in the dialog from the first cell, as a user's would. A timer samples the
     // window meanwhile: how often it got its events, and the progress the status line showed.
+    if (findSorted && t.ColCount > 1) {
+      QElapsedTimer sorting;
+      sorting.start();
+      emit window.Grid()->ColumnClicked(1, Qt::NoModifier);
+      std::printf("find_sort_seconds %.3f   (a click on the second column's title)\n",
+                  sorting.nsecsElapsed() / 1e9);
+    }
     QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
     int ticks = 0;
     qint64 longestGap = 0;
@@ -428,6 +452,7 @@ int main(int argc, char** argv) {
       table::FindDialog* dialog = window.FindDialogWidget();
       if (dialog == nullptr) return;
       dialog->FindBox()->setText(findText);
+      dialog->RegexBox()->setChecked(findRegex);
       if (stopAfterMs > 0) {
         QTimer::singleShot(stopAfterMs, dialog, [dialog] {
           QCoreApplication::postEvent(
@@ -451,6 +476,28 @@ int main(int argc, char** argv) {
       std::printf("find_event_ticks %d longest_gap_ms %lld\n", ticks,
                   static_cast<long long>(longestGap));
       std::printf("find_progress_shown \"%s\"\n", progress.toUtf8().constData());
+      if (findCount) {
+        QElapsedTimer counting;
+        counting.start();
+        QTest::mouseClick(dialog->CountButton(), Qt::LeftButton);
+        std::printf("count_seconds %.3f   \"%s\"\n", counting.nsecsElapsed() / 1e9,
+                    dialog->CountLabel()->text().toUtf8().constData());
+      }
+      if (replaceAllWith) {
+        dialog->ReplaceBox()->setText(*replaceAllWith);
+        ticks = 0;
+        longestGap = 0;
+        gap.start();
+        sampler.start();
+        QElapsedTimer replacing;
+        replacing.start();
+        QTest::mouseClick(dialog->ReplaceAllButton(), Qt::LeftButton);
+        sampler.stop();
+        std::printf("replace_all_seconds %.3f   \"%s\", event ticks %d, longest gap %lld ms\n",
+                    replacing.nsecsElapsed() / 1e9,
+                    dialog->CountLabel()->text().toUtf8().constData(), ticks,
+                    static_cast<long long>(longestGap));
+      }
       dialog->reject();
     });
     window.Dispatch(zellom::kCmdSearch);

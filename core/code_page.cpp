@@ -86,6 +86,12 @@ void AppendUtf8(std::string& out, uint32_t cp) {
 
 }  // namespace
 
+uint32_t Windows1252CodePoint(unsigned char byte) {
+  if (byte < 0x80 || byte >= 0xA0) return byte;
+  const uint16_t mapped = kHigh1252[byte - 0x80];
+  return mapped != 0 ? mapped : byte;
+}
+
 std::string ToUtf8(std::string_view bytes, AnsiCodePage page) {
   std::string out;
   out.reserve(bytes.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,10 @@ namespace table {
 // Cell bytes as UTF-8 for display: UTF-8 text unchanged, Windows-1252 bytes converted. Bytes
 // that are not valid UTF-8 in a UTF-8 document are shown as U+FFFD.
 std::string ToUtf8(std::string_view bytes, AnsiCodePage page);
+
+// The Unicode character a Windows-1252 byte stands for; its five undefined bytes stand for the
+// controls of their number.
+uint32_t Windows1252CodePoint(unsigned char byte);
 
 // Typed UTF-8 text as cell bytes in the document's code page; a character Windows-1252 cannot
 // hold becomes "?".

@@ -96,6 +96,11 @@ void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
   if (variant == Variant::Plankwright) {
     for (size_t i = 0; i < s.RS.size(); ++i) v.Text(kRecentSortKeys[i], s.RS[i], Cut::Never);
   }
+  // Keys added later still: older settings files read as before, and older programs skip them.
+  v.Number("FindRegex", s.FindRegex);
+  v.Number("FindWholeWords", s.FindWholeWords);
+  v.Number("FindInSelection", s.FindInSelection);
+  if (variant == Variant::Plankwright) v.Text("ReplaceWithThis", s.ReplaceWithThis, Cut::Yes);
 }
 
 // The names ForEachKey walks.

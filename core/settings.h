@@ -23,7 +23,7 @@ struct ProgramSettings {
   std::string FileName;  // Zellom's start-up file
   std::string FontName = "Tahoma";
   std::string FindThis;
-  std::string ReplaceWithThis;
+  std::string ReplaceWithThis;  // Plankwright's too, since its dialog has Replace All
   std::string CopySep = "|";
   std::string ColWidths;
   int32_t EditColor = 14745599;  // colours are 0x00BBGGRR
@@ -57,6 +57,10 @@ struct ProgramSettings {
   int32_t TrueImageSize = 0;
   int32_t CaseSensitive = 0;
   int32_t ETopTB = 200;
+  // The find dialog's switches, in both programs; written after every older key.
+  int32_t FindRegex = 0;
+  int32_t FindWholeWords = 0;
+  int32_t FindInSelection = 0;
 };
 
 // A 0/1 setting switched by its command: any value other than 0 is on (a hand-edited 2 as

@@ -89,9 +89,11 @@ CommandResult EditorWindow::EditRecordOnGrid(bool* opened) {
 
 void EditorWindow::RunFindDialog(FindHost& host) {
   if (RaiseOpenFindDialog(*this)) return;
-  table::RunFindDialog(variant_, ui_, host,
-                       {settings_->FindThis, settings_->ReplaceWithThis, sort_->CaseSensitive},
-                       *this, *grid_);
+  table::RunFindDialog(
+      variant_, ui_, host,
+      {settings_->FindThis, settings_->ReplaceWithThis, sort_->CaseSensitive, settings_->FindRegex,
+       settings_->FindWholeWords, settings_->FindInSelection},
+      *this, *grid_);
 }
 
 void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,

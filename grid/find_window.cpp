@@ -10,11 +10,8 @@ void WindowFindHost::SearchRunning(bool running) {
   }
 }
 
-void WindowFindHost::RunAction(const std::function<void()>& action) {
-  commands_.Run({}, [&action] {
-    action();
-    return CommandResult();
-  });
+void WindowFindHost::RunAction(const std::function<CommandResult()>& action) {
+  commands_.Run({}, action);
 }
 
 FindDialog* OpenFindDialog(const QWidget& window) {

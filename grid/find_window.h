@@ -22,7 +22,7 @@ class WindowFindHost : public FindHost {
 
   Table& FindTable() override { return table_; }
   void SearchRunning(bool running) override;
-  void RunAction(const std::function<void()>& action) override;
+  void RunAction(const std::function<CommandResult()>& action) override;
 
  private:
   Table& table_;

@@ -38,6 +38,16 @@ inline constexpr const char* kFindNextButton = "Find Next";
 inline constexpr const char* kFindPrevButton = "Find Prev";
 inline constexpr const char* kReplaceButton = "Replace";
 inline constexpr const char* kCaseSensitiveBox = "Case Sensitive";
+inline constexpr const char* kWholeWordsBox = "Whole words";
+inline constexpr const char* kRegexBox = "Regular expression";
+inline constexpr const char* kInSelectionBox = "In selection";
+inline constexpr const char* kCountButton = "Count";
+inline constexpr const char* kReplaceAllButton = "Replace All";
+// ESC during a count or a Replace All; the latter leaves every cell as it was.
+inline constexpr const char* kCountStopped = "  Count stopped";
+inline constexpr const char* kReplaceAllStopped = "  Replace All stopped: nothing changed";
+// "The replacement cannot be made: <PCRE2's reason>", in a box with caption kFindTextCaption.
+inline constexpr const char* kReplacementFailed = "The replacement cannot be made: ";
 inline constexpr const char* kFindTextCaption = "Find Text";
 inline constexpr const char* kNotFoundToEnd =
     "Match not found between current position and end of document!";

@@ -15,6 +15,17 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
 
   void ShowFound(int32_t row, int32_t) override { w_.SelectRow(row); }
 
+  // The selected record, every column of it.
+  table::FindScope SelectionScope() override {
+    const table::Table& t = w_.state_.table;
+    table::FindScope scope{true, {}};
+    if (t.RowCount > 0 && t.CurrentRow >= 0 && t.CurrentRow < t.RowCount)
+      scope.blocks.push_back({t.CurrentRow, t.CurrentRow, 0, t.ColCount - 1});
+    return scope;
+  }
+
+  void CellReplaced() override { w_.RefreshAfterCommand(kRefreshGrid | kRefreshStatus); }
+
   void ShowSearchStatus(const QString& text) override {
     if (text.isEmpty()) {
       w_.RefreshCellStatus();

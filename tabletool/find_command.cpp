@@ -1,4 +1,5 @@
-// find: the first cell holding a text, as the find dialogs search.
+// find: the first cell that matches, as the find dialogs search, or the number of cells that
+// match.
 
 #include <chrono>
 #include <cstdio>
@@ -6,38 +7,77 @@
 
 #include "commands.h"
 #include "core/table.h"
-#include "grid/find.h"
+#include "grid/find_pattern.h"
+#include "grid/find_scan.h"
+#include "grid/sort.h"
 
 namespace tabletool {
 
-int Find(const Args& args) {
+int Find(const Args& given) {
+  Args args = given;
+  std::optional<char> delimiter;
+  const bool delimiterOk = TakeDelimiterOption(args, delimiter);
   std::vector<std::string> positional;
-  bool caseSensitive = false;
+  std::string sortOrder;
+  table::FindOptions options;
+  bool count = false;
   bool time = false;
-  for (const std::string& a : args) {
+  bool sortMissing = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (a == "--case-sensitive") {
-      caseSensitive = true;
+      options.caseSensitive = true;
+    } else if (a == "--regex") {
+      options.regex = true;
+    } else if (a == "--whole-word") {
+      options.wholeWords = true;
+    } else if (a == "--count") {
+      count = true;
     } else if (a == "--time") {
       time = true;
+    } else if (a == "--sort") {
+      if (i + 1 == args.size()) sortMissing = true;
+      if (i + 1 < args.size()) sortOrder = args[++i];
     } else {
       positional.push_back(a);
     }
   }
-  if (positional.size() != 2) return Usage("find takes FILE TEXT [--case-sensitive] [--time]");
+  if (positional.size() != 2 || sortMissing || !delimiterOk) {
+    return Usage(
+        "find takes FILE TEXT [--regex] [--whole-word] [--case-sensitive] [--count] "
+        "[--sort ORDER] [--delimiter CHAR] [--time]");
+  }
   table::Table t;
-  t.FileName = positional[0];
-  const table::FileResult loaded = table::LoadFile(t);
-  if (!loaded.ok) {
-    std::fprintf(stderr, "tabletool: %s\n", loaded.error.c_str());
-    return 2;
+  if (!LoadTable(positional[0], delimiter, t)) return 2;
+  if (!sortOrder.empty()) {
+    table::SortState s;
+    table::ParseSortOrderSetting(s, sortOrder, t.ColCount);
+    (void)table::SortRows(t, s.SavedSortSpec, table::ClassifyColumns(t, table::Variant::Zellom),
+                          options.caseSensitive, table::Variant::Zellom);
   }
   const auto start = std::chrono::steady_clock::now();
-  const table::FindNeedle needle(positional[1], t.CodePage, caseSensitive);
-  const std::optional<int64_t> found = table::FindCell(
-      t, needle, {0, static_cast<int64_t>(t.ColCount) * t.RowCount, table::FindDirection::Forward});
+  const table::FindPattern pattern(positional[1], t.CodePage, options);
+  if (const auto& error = pattern.Error()) {
+    std::fprintf(stderr, "tabletool: %s\n", table::PatternErrorText(*error).c_str());
+    return 2;
+  }
+  const table::FindScope everything;
+  std::optional<int64_t> found;
+  if (count) {
+    found = table::CountMatches(t, pattern, everything);
+  } else {
+    found = table::FindInStorageOrder(
+        t, pattern,
+        {0, static_cast<int64_t>(t.ColCount) * t.RowCount, table::FindDirection::Forward},
+        everything);
+  }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (time) std::fprintf(stderr, "search_seconds %.6f\n", seconds);
+  if (count) {
+    std::printf("%lld\n", static_cast<long long>(found.value_or(0)));
+    return 0;
+  }
   if (!found) return 1;
   std::printf("%lld %lld\n", static_cast<long long>(*found / t.ColCount + 1),
               static_cast<long long>(*found % t.ColCount + 1));

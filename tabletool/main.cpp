@@ -37,8 +37,12 @@ constexpr const char* kHelp =
     "                       the row order for ORDER (column|direction|...), one row a line\n"
     "  --delimiter CHAR reads the file with CHAR (one character, or TAB) in place of the\n"
     "  delimiter found from the file and its ending\n"
-    "  find FILE TEXT [--case-sensitive] [--time]\n"
-    "                       ROW COLUMN of the first cell holding TEXT; exit 1 when none\n";
+    "  find FILE TEXT [--regex] [--whole-word] [--case-sensitive] [--count]\n"
+    "       [--sort ORDER] [--delimiter CHAR] [--time]\n"
+    "                       ROW COLUMN of the first cell that matches TEXT; exit 1 when\n"
+    "                       none does. --regex: TEXT is a PCRE2 pattern; --whole-word:\n"
+    "                       no letter, digit or _ beside a match; --count: the number of\n"
+    "                       matching cells; --sort: sorted first, ORDER as for sort\n";
 
 }  // namespace
 

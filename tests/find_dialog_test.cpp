@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -61,8 +62,14 @@ class PlankwrightFindTest : public ::testing::Test {
   std::string findThis_ = "o";
   std::string replaceWith_;
   int32_t caseSensitive_ = 0;
-  FindDialog dialog_{
-      Variant::Plankwright, ui_, host_, {findThis_, replaceWith_, caseSensitive_}, nullptr};
+  int32_t regex_ = 0;
+  int32_t wholeWords_ = 0;
+  int32_t inSelection_ = 0;
+  FindDialog dialog_{Variant::Plankwright,
+                     ui_,
+                     host_,
+                     {findThis_, replaceWith_, caseSensitive_, regex_, wholeWords_, inSelection_},
+                     nullptr};
 };
 
 // Zellom's replacement text refuses a character the table's code page cannot hold, as the
@@ -75,7 +82,9 @@ TEST(ZellomFindDialog, TheReplacementRefusesCharactersTheCodePageCannotHold) {
   std::string findThis = "caf";
   std::string replaceWith;
   int32_t caseSensitive = 0;
-  FindDialog dialog(Variant::Zellom, ui, host, {findThis, replaceWith, caseSensitive}, nullptr);
+  int32_t off = 0;
+  FindDialog dialog(Variant::Zellom, ui, host,
+                    {findThis, replaceWith, caseSensitive, off, off, off}, nullptr);
   for (const char* typed : {"\u00E9", "\u4E2D"}) {
     QTest::sendKeyEvent(QTest::Click, dialog.ReplaceBox(), Qt::Key_unknown,
                         QString::fromUtf8(typed), Qt::NoModifier);
@@ -95,10 +104,10 @@ TEST(ZellomFindDialog, TheReplacementRefusesCharactersTheCodePageCannotHold) {
   EXPECT_TRUE(host.status.back().startsWith(QString::fromUtf8(window_texts::kNotReplaced)));
 }
 
-TEST_F(PlankwrightFindTest, HasNoReplaceAndKeepsTheTexts) {
+TEST_F(PlankwrightFindTest, HasOnlyReplaceAllAndKeepsTheTexts) {
   EXPECT_EQ(dialog_.windowTitle(), QStringLiteral("Find"));
-  EXPECT_EQ(dialog_.ReplaceBox(), nullptr);
   EXPECT_EQ(dialog_.ReplaceButton(), nullptr);
+  ASSERT_NE(dialog_.ReplaceAllButton(), nullptr);
   EXPECT_EQ(dialog_.FindBox()->objectName(), QStringLiteral("find5001"));
   EXPECT_EQ(dialog_.FindBox()->text(), QStringLiteral("o"));
   QTest::keyClicks(dialog_.FindBox(), "slo");
@@ -108,6 +117,26 @@ TEST_F(PlankwrightFindTest, HasNoReplaceAndKeepsTheTexts) {
   // The text box takes at most 259 characters.
   dialog_.FindBox()->setText(QString(300, QChar('x')));
   EXPECT_EQ(findThis_, std::string(259, 'x'));
+}
+
+// Replace All refuses a replacement that holds a character the table's code page cannot hold,
+// as the editors do, and changes nothing.
+TEST_F(PlankwrightFindTest, ReplaceAllRefusesCharactersTheCodePageCannotHold) {
+  host_.table = testing::LoadBytes("a\r\ncaf\xE9\r\n");
+  ASSERT_EQ(host_.table.CodePage, AnsiCodePage::Windows1252);
+  findThis_ = "caf";
+  replaceWith_ = "\xE4\xB8\xAD";  // as kept in the settings from a UTF-8 table
+  QTest::mouseClick(dialog_.ReplaceAllButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.table.D.Cell(1, 1), "caf\xE9");
+  EXPECT_EQ(host_.table.Dirty, 0);
+  EXPECT_EQ(ui_.beeps, 1);
+  ASSERT_FALSE(host_.status.empty());
+  EXPECT_TRUE(host_.status.back().startsWith(QString::fromUtf8(window_texts::kNotReplaced)));
+  // What it can hold, it stores.
+  replaceWith_ = "\xC3\xA9t\xC3\xA9";
+  QTest::mouseClick(dialog_.ReplaceAllButton(), Qt::LeftButton);
+  EXPECT_EQ(host_.table.D.Cell(1, 1), "\xE9t\xE9\xE9");
+  EXPECT_EQ(dialog_.CountLabel()->text(), QStringLiteral("1 cell changed"));
 }
 
 TEST_F(PlankwrightFindTest, RowsMatchThroughAnyColumnWithoutWrapping) {

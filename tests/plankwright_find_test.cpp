@@ -2,6 +2,7 @@
 // keys search whole records in the displayed order.
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -95,7 +96,6 @@ TEST_F(PlankwrightFindTest, CtrlFF3AndTheMenuOpenTheFindDialog) {
       EXPECT_EQ(d.windowTitle(), QStringLiteral("Find"));
       EXPECT_EQ(d.parentWidget(), &w);
       EXPECT_EQ(d.FindBox()->objectName(), QStringLiteral("find5001"));
-      EXPECT_EQ(d.ReplaceBox(), nullptr);
       EXPECT_EQ(d.ReplaceButton(), nullptr);
       EXPECT_TRUE(d.FindBox()->hasFocus());
     });
@@ -146,6 +146,39 @@ TEST_F(PlankwrightFindTest, FindSelectsTheMatchingRecordInDisplayedOrder) {
   });
   EXPECT_EQ(w.State().sort.CaseSensitive, 1);
   EXPECT_TRUE(w.Grid()->hasFocus());
+}
+
+// "In selection" is the selected record: Count and Replace All there take its fields only, and
+// without the box every record's.
+TEST_F(PlankwrightFindTest, InSelectionIsTheSelectedRecordForCountAndReplaceAll) {
+  MainWindow& w = StartOn("t.csv", "N,L\r\nab,abc\r\nab x,b\r\nzab,ab\r\n");
+  Key(w, Qt::Key_Home, Qt::NoModifier);
+  Key(w, Qt::Key_Down, Qt::NoModifier);
+  ASSERT_EQ(Current(w), 1);
+  const auto toggle = [](QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
+  };
+  WithDialog(w, [&](table::FindDialog& d) {
+    QTest::keyClicks(d.FindBox(), "ab");
+    QTest::keyClicks(d.ReplaceBox(), "[$0]");
+    toggle(d.WholeWordsBox());
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("3 cells match"));
+    toggle(d.InSelectionBox());
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("1 cell matches"));
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("1 cell changed"));
+    toggle(d.InSelectionBox());
+    toggle(d.RegexBox());
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("2 cells changed"));
+    EXPECT_EQ(w.StatusText(3), QStringLiteral("  2 cells changed"));
+  });
+  EXPECT_EQ(table::testing::CellsOf(w.State().table),
+            (table::testing::Rows{{"[ab]", "abc"}, {"[$0] x", "b"}, {"zab", "[ab]"}}));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().settings.ReplaceWithThis, "[$0]");
 }
 
 // One flag makes both the sort and the search case-sensitive: the dialog's box and the check

@@ -51,8 +51,14 @@ TEST(Settings, FirstStartWritesEveryKeyInOrder) {
   }
   plankKeys = WithCustomColors(plankKeys);
   for (int i = 0; i < 10; ++i) plankKeys.push_back("RS" + std::to_string(i));
+  // The find dialog's switches come after every older key, in both programs.
+  const std::vector<std::string> findKeys = {"FindRegex", "FindWholeWords", "FindInSelection"};
+  plankKeys.insert(plankKeys.end(), findKeys.begin(), findKeys.end());
+  plankKeys.push_back("ReplaceWithThis");
+  std::vector<std::string> zellomKeys = WithCustomColors(testing::ZellomSettingsKeys());
+  zellomKeys.insert(zellomKeys.end(), findKeys.begin(), findKeys.end());
   const Expect expects[] = {
-      {Variant::Zellom, WithCustomColors(testing::ZellomSettingsKeys())},
+      {Variant::Zellom, zellomKeys},
       {Variant::Plankwright, plankKeys},
   };
   for (const Expect& e : expects) {

@@ -132,6 +132,11 @@ TEST(Tabletool, FindPrintsTheFirstCellInRowMajorOrder) {
       {"titles are not searched", "b --case-sensitive", 1, ""},
       {"nothing", "zz", 1, ""},
       {"timed", "y --time", 0, "1 2\n"},
+      {"pattern", "'^k.y$' --regex", 0, "1 2\n"},
+      {"whole words", "ke --whole-word", 1, ""},
+      {"count of cells", "'[a-z]' --regex --count", 0, "4\n"},
+      {"count of none", "zz --count", 0, "0\n"},
+      {"sorted by the first column", "x --sort '1|0'", 0, "2 1\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,6 +146,9 @@ TEST(Tabletool, FindPrintsTheFirstCellInRowMajorOrder) {
   }
   EXPECT_EQ(Tool("find " + folder.File("missing.csv") + " x").status, 2);
   EXPECT_EQ(Tool("find " + file).status, 2);
+  const ToolRun broken = Tool("find " + file + " 'a(' --regex --count");
+  EXPECT_EQ(broken.status, 2);
+  EXPECT_EQ(broken.out, "");
 }
 
 TEST(Tabletool, GenerateIsReproducibleAndLoadsAsTenColumns) {

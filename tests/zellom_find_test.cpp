@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <functional>
 
@@ -64,6 +67,11 @@ class ZellomFindTest : public ZellomWindowTest {
     }
     seen_ = shown.size();
     return texts;
+  }
+
+  // A click on a check box's mark.
+  static void Toggle(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(6, box->height() / 2));
   }
 
   static std::pair<int32_t, int32_t> Current(MainWindow& w) {
@@ -172,6 +180,101 @@ TEST_F(ZellomFindTest, ReplaceChangesEveryExactOccurrenceInTheCurrentCellThenFin
   });
   EXPECT_EQ(w.State().table.Dirty, 1);
   EXPECT_EQ(w.State().settings.ReplaceWithThis, "X");
+}
+
+// The switches beside the text: whole words, regular expressions (with the message that names
+// where a pattern does not compile), and Count's line in the dialog.
+TEST_F(ZellomFindTest, WholeWordsPatternsAndTheCountOfMatchingCells) {
+  MainWindow& w = Open("a,b\r\ncat 1,concat\r\nx,cat 3\r\ndog,Cat\r\n");
+  WithDialog(w, [&](table::FindDialog& d) {
+    EXPECT_EQ(d.WholeWordsBox()->text(), QStringLiteral("Whole words"));
+    EXPECT_EQ(d.RegexBox()->text(), QStringLiteral("Regular expression"));
+    EXPECT_EQ(d.InSelectionBox()->text(), QStringLiteral("In selection"));
+    QTest::keyClicks(d.FindBox(), "cat");
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("4 cells match"));
+    Toggle(d.WholeWordsBox());
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("3 cells match"));
+    // "concat" is passed over.
+    QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(Current(w), std::make_pair(1, 1));
+    Toggle(d.RegexBox());
+    d.FindBox()->setText(QStringLiteral("^cat \\d$"));
+    QTest::mouseClick(d.PrevButton(), Qt::LeftButton);
+    EXPECT_EQ(Current(w), std::make_pair(0, 0));
+    d.FindBox()->setText(QStringLiteral("cat ("));
+    QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+    const QString error = QStringLiteral(
+        "Error in the regular expression at character 6: missing closing parenthesis");
+    EXPECT_EQ(NewMessages(), std::vector<QString>{error});
+    EXPECT_EQ(Current(w), std::make_pair(0, 0));
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(NewMessages(), std::vector<QString>{error});
+    EXPECT_EQ(d.CountLabel()->text(), error);
+  });
+  EXPECT_EQ(w.State().settings.FindRegex, 1);
+  EXPECT_EQ(w.State().settings.FindWholeWords, 1);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+}
+
+// "In selection" searches the blocks and keeps them; Replace All there changes only their
+// cells, with the groups of the pattern, as one command, and says how many it changed.
+TEST_F(ZellomFindTest, InSelectionFindsAndReplacesOnlyInTheBlocks) {
+  MainWindow& w = Open("a,b\r\ncat 1,cat 2\r\ncat 3,cat 4\r\ncat 5,cat 6\r\n");
+  QTest::keyClick(w.Grid(), Qt::Key_Right);
+  QTest::keyClick(w.Grid(), Qt::Key_Down, Qt::ShiftModifier);
+  const std::vector<BlockRect> blocks = w.State().selection.Blocks;
+  WithDialog(w, [&](table::FindDialog& d) {
+    Toggle(d.InSelectionBox());
+    Toggle(d.RegexBox());
+    QTest::keyClicks(d.FindBox(), "cat (\\d)");
+    QTest::keyClicks(d.ReplaceBox(), "$1 cats");
+    QTest::mouseClick(d.PrevButton(), Qt::LeftButton);
+    EXPECT_EQ(Current(w), std::make_pair(0, 1));
+    EXPECT_EQ(w.State().selection.Blocks, blocks);
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("2 cells match"));
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(d.CountLabel()->text(), QStringLiteral("2 cells changed"));
+    EXPECT_EQ(w.StatusText(3), QStringLiteral("  2 cells changed"));
+  });
+  EXPECT_EQ(table::testing::CellsOf(w.State().table),
+            (table::testing::Rows{{"cat 1", "2 cats"}, {"cat 3", "4 cats"}, {"cat 5", "cat 6"}}));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().settings.FindInSelection, 1);
+}
+
+// ESC while Replace All works leaves every cell as it was, and so does a replacement that names
+// a group the pattern does not have.
+TEST_F(ZellomFindTest, ReplaceAllStoppedOrImpossibleChangesNothing) {
+  MainWindow& w = Open("a\r\nx1\r\nx2\r\n");
+  WithDialog(w, [&](table::FindDialog& d) {
+    Toggle(d.RegexBox());
+    QTest::keyClicks(d.FindBox(), "x(\\d)");
+    QTest::keyClicks(d.ReplaceBox(), "$2");
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    EXPECT_TRUE(ui_.Messages()[0].text.startsWith(
+        QString::fromUtf8(table::window_texts::kReplacementFailed)));
+    seen_ = 1;
+    d.ReplaceBox()->setText(QStringLiteral("y$1"));
+    // The work waits until the window has taken the ESC.
+    d.SetBeforeWorkForTesting([](const table::ScanWatch& watch) {
+      for (int i = 0; i < 500 && !watch.Stopped(); ++i) QThread::msleep(10);
+    });
+    QTimer::singleShot(50, &d, [&] {
+      QCoreApplication::postEvent(d.FindBox(),
+                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    });
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(w.StatusText(3), QString::fromUtf8(table::window_texts::kReplaceAllStopped));
+    EXPECT_TRUE(d.isVisible());
+    d.SetBeforeWorkForTesting(nullptr);
+  });
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "x1");
+  EXPECT_EQ(w.State().table.D.Cell(1, 2), "x2");
+  EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
 TEST_F(ZellomFindTest, TheDialogWaitsWhileTheGridStaysUsable) {

@@ -3,7 +3,11 @@
 // the journal on a save, on No, and at the end of the desktop session.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -11,6 +15,7 @@
 #include "core/document_lifecycle.h"
 #include "core/journal_keeper.h"
 #include "core/messages.h"
+#include "grid/find_dialog.h"
 #include "zellom/commands.h"
 #include "zellom_fixture.h"
 
@@ -134,6 +139,41 @@ TEST_F(ZellomRecoveryTest, EveryBlockCommandComesBackAsItLeftTheCells) {
                           {"4", "y", "6.25", "r"},
                           {"7", "z", "9", "s"},
                           {"2", "w", "8", "t"}}));
+  ASSERT_TRUE(w.Journal()->FlushNow());
+
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  EXPECT_EQ(CellsOf(again.State().table), stored);
+}
+
+// Replace All in a sorted table comes back after a crash: many cells, told to the journal in
+// blocks, and a few, told one by one.
+TEST_F(ZellomRecoveryTest, ReplaceAllComesBackAsItLeftTheCells) {
+  std::string table = "n,v\r\n";
+  for (int r = 1; r <= 6000; ++r) table += std::to_string(r) + ",x " + std::to_string(r) + "\r\n";
+  MainWindow& w = StartOn(table);
+  std::reverse(w.State().table.DX.begin() + 1, w.State().table.DX.end());
+  std::swap(w.State().table.DX[5], w.State().table.DX[3000]);
+  const auto replaceAll = [&](const char* find, const char* with) {
+    QTimer::singleShot(0, &w, [&] {
+      table::FindDialog* d = w.FindDialogWidget();
+      ASSERT_NE(d, nullptr);
+      d->RegexBox()->setChecked(true);
+      d->FindBox()->setText(QString::fromUtf8(find));
+      d->ReplaceBox()->setText(QString::fromUtf8(with));
+      QTest::mouseClick(d->ReplaceAllButton(), Qt::LeftButton);
+      d->reject();
+    });
+    w.Dispatch(kCmdSearch);
+  };
+  replaceAll("x (\\d+)", "$1y");
+  replaceAll("^(1|77)$", "n$1");
+  const table::Table& t = w.State().table;
+  ASSERT_EQ(t.D.Cell(2, 6000), "6000y");
+  ASSERT_EQ(t.D.Cell(1, 77), "n77");
+  Rows stored;
+  for (int32_t r = 1; r <= t.RowCount; ++r)
+    stored.push_back({std::string(t.D.Cell(1, r)), std::string(t.D.Cell(2, r))});
   ASSERT_TRUE(w.Journal()->FlushNow());
 
   ui_.messageAnswers.push_back(MessageAnswer::Yes);

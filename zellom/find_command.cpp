@@ -23,6 +23,25 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
     w_.RefreshCellStatus();
   }
 
+  void ShowFoundInSelection(int32_t row, int32_t col) override {
+    w_.ParkInPlaceEditor();
+    w_.state_.table.CurrentRow = row;
+    w_.state_.table.CurrentCol = col;
+    w_.grid_->EnsureCellVisible(row, col);
+    w_.RefreshAfterCommand(kRefreshGrid);
+    w_.RefreshCellStatus();
+  }
+
+  table::FindScope SelectionScope() override {
+    table::FindScope scope{true, {}};
+    const std::vector<BlockRect>& blocks = w_.state_.selection.Blocks;
+    for (size_t i = 1; i < blocks.size(); ++i) {
+      const BlockRect b = NormalizeBlock(blocks[i]);
+      scope.blocks.push_back({b.FromRow, b.ToRow, b.FromCol, b.ToCol});
+    }
+    return scope;
+  }
+
   void CellReplaced() override {
     w_.RefreshAfterCommand(kRefreshGrid);
     w_.RefreshCellStatus();
