@@ -193,8 +193,8 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
     done = true;
   });
   while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"\n", name,
-              seconds, static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
+  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"\n", name, seconds,
+              static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
               progress.trimmed().toUtf8().constData());
 }
 

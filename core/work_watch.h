@@ -31,6 +31,15 @@ class WorkWatch {
   std::atomic<uint64_t> total_{0};
 };
 
+// Long work that only reads what it works on, so that it may run on another thread while the
+// program goes on; it reports its steps to the watch and ends early once the watch is stopped.
+using WatchedWork = std::function<void(WorkWatch&)>;
+// Runs `work` to its end before it returns, here or on another thread, and says whether it ran
+// to its end: false when it was stopped.
+using WorkRunner = std::function<bool(const WatchedWork& work)>;
+// Runs `work` through `run`, or here with a watch nobody stops when `run` is empty.
+bool RunWork(const WorkRunner& run, const WatchedWork& work);
+
 // Runs `hook` with the watch on the work's thread at every report of every watch, before the
 // stop is looked at, so that tests can slow the work down or act while it runs. Null turns it off.
 // Set it only while no work runs.

@@ -69,13 +69,27 @@ std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action) {
       return std::nullopt;
     }
   }
-  if (action == CopyAction::Copy) return copy;
+  if (action != CopyAction::Copy) EmptyCopiedBlocks(state);
+  return copy;
+}
+
+std::optional<BlockCopyPieces> CopyBlockPieces(const ZellomState& state, table::WorkWatch& watch) {
+  std::optional<std::vector<std::string>> text =
+      BlocksTextPieces(state.table, state.selection, BlockSeparator(state), watch);
+  if (!text) return std::nullopt;
+  BlockCopyPieces copy{std::move(*text), {}};
+  size_t bytes = 0;
+  for (const std::string& piece : copy.text) bytes += piece.size();
+  if (bytes <= kMaxHtmlTextBytes) copy.html = BlocksHtml(state.table, state.selection);
+  return copy;
+}
+
+void EmptyCopiedBlocks(ZellomState& state) {
   state.table.Dirty = 1;
   for (size_t slot = state.selection.Blocks.size() - 1; slot >= 1; --slot) {
     if (const auto b = ClipBlock(NormalizeBlock(state.selection.Blocks[slot]), state.table))
       EmptyBlock(state.table, *b);
   }
-  return copy;
 }
 
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {

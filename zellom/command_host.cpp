@@ -34,7 +34,11 @@ void MainWindow::RunEntry(const CommandEntry& entry) {
     // Nothing changes that could not be undone.
     if (entry.recordsUndo && !RecordUndo(state_))
       return CommandResult::RefusedWith(window_texts::kUndoNotRecorded);
-    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_, this});
+    if (entry.onState != nullptr) {
+      return entry.onState(
+          {state_, *grid_, ui_, this,
+           entry.longWork != nullptr ? Runner().LongWork(entry.longWork) : table::WorkRunner()});
+    }
     return entry.onWindow(*this);
   });
 }
