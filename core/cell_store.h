@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -196,6 +198,19 @@ class CellStore {
   // Puts storage row order[r] at row r for r = 1 ... Rows() (order[0] is not used), moving
   // handles only. Returns false (store unchanged) when memory runs out.
   [[nodiscard]] bool ReorderRows(const std::vector<int32_t>& order);
+  // ReorderRows in two halves. The rows' handles and records in `order`, made on several threads
+  // without changing the store, so that it may run while others read the store; `rowsDone`
+  // (when given) hears of every few thousand rows and may stop the work by returning false.
+  // Nothing when memory runs out or it was stopped.
+  struct RowsInOrder {
+    ByteBuffer cells;  // dense layout: the handles; short rows: the row index
+    ByteBuffer spans;
+  };
+  std::optional<RowsInOrder> RowsInOrderOf(
+      const std::vector<int32_t>& order,
+      const std::function<bool(int32_t rows)>& rowsDone = nullptr) const;
+  // Takes the rows made by RowsInOrderOf from this store as it still is: swaps buffers only.
+  void TakeRowsInOrder(RowsInOrder&& rows);
 
   // Changes the column count keeping every cell that stays; new cells are empty. A dense
   // store that would grow far beyond what its rows hold turns into short rows. Returns
@@ -267,7 +282,6 @@ class CellStore {
   // append itself. Throws std::bad_alloc when memory runs out.
   void ReserveArena(size_t bytes);
   [[nodiscard]] bool ConvertToShortRows(int32_t cols);
-  [[nodiscard]] bool ReorderHandles(const std::vector<int32_t>& order);
   [[nodiscard]] bool InsertRowHandles(int32_t at, int32_t count);
 
   int32_t cols_ = 0;
