@@ -134,6 +134,14 @@ class CellStore {
   void ForgetRecord(int32_t row) {
     if (spans_.size() != 0 && recordSpans()[row - 1] != 0) recordSpans()[row - 1] |= kForgottenBit;
   }
+  // A row's record entry as kept, forgotten or not: for putting a row back as it was
+  // (PutRecordEntry) after its handles were set and set back, by a command stopped part way.
+  RecordSpan RecordEntry(int32_t row) const {
+    return spans_.size() == 0 ? 0 : recordSpans()[row - 1];
+  }
+  void PutRecordEntry(int32_t row, RecordSpan entry) {
+    if (spans_.size() != 0) recordSpans()[row - 1] = entry;
+  }
   // Every row forgets its record and its origin (a conversion of every cell to another code
   // page).
   void ForgetRecords() { spans_ = ByteBuffer(); }

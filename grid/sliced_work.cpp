@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 #include <QToolBar>
 #include <atomic>
@@ -236,6 +237,14 @@ bool RunCommandWork(const WatchedWork& work, const std::function<void(int percen
                     const std::function<void()>& refused, std::vector<HeldKey>& keys,
                     std::chrono::milliseconds showAfter) {
   WorkWatch watch;
+  // The work waits while its change runs between two events of the window's.
+  watch.SetOwnerThread([](const std::function<void()>& change) {
+    if (QThread::currentThread() == qApp->thread()) {
+      change();
+    } else {
+      QMetaObject::invokeMethod(qApp, change, Qt::BlockingQueuedConnection);
+    }
+  });
   CommandInputHold hold(keys, refused);
   RunWorker(
       hold, [&] { work(watch); }, [&] { watch.Stop(); }, [&] { return watch.Fraction(); }, progress,

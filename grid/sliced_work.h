@@ -54,7 +54,9 @@ struct HeldKey {
 // toolbar, the menus and the boxes that come up, whose commands wait in the runner. The keys
 // wait too: they are added to `keys`, for PostHeldKeys once the command has ended. Every other
 // click is refused: `refused` hears of it, and the progress shows at once. ESC stops the work
-// (the watch is stopped) and drops the keys. Returns whether the work ran to its end unstopped.
+// (the watch is stopped) and drops the keys. The work changes the table only through its watch's
+// OnOwnerThread, which runs the change here between two of the window's events. Returns whether
+// the work ran to its end unstopped.
 bool RunCommandWork(const WatchedWork& work, const std::function<void(int percent)>& progress,
                     const std::function<void()>& refused, std::vector<HeldKey>& keys,
                     std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));

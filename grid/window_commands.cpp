@@ -1,5 +1,7 @@
 #include "window_commands.h"
 
+#include <QApplication>
+
 #include "dialog_helpers.h"
 #include "header_click.h"
 #include "window_texts.h"
@@ -38,8 +40,13 @@ bool WindowCommandHost::RunLongWork(const WatchedWork& work, const char* doing) 
     status_.setText(QString::fromUtf8(doing) + QString::fromUtf8(window_texts::kWorking) +
                     QString::number(percent) + QString::fromUtf8(window_texts::kEscStops));
   };
-  return RunCommandWork(
+  const bool ended = RunCommandWork(
       work, show, [this] { ui_.Beep(); }, heldKeys_);
+  // A menu that chose the command and closed while it worked can be left the active window:
+  // the window takes its keys again.
+  const QWidget* active = QApplication::activeWindow();
+  if (active == nullptr || !active->isVisible()) window_.activateWindow();
+  return ended;
 }
 
 void WindowCommandHost::ApplyResult(const CommandResult& result) {

@@ -128,6 +128,30 @@ TEST_F(ZellomLongCommandsTest, EscStopsACutWithTheTableAndTheClipboardAsTheyWere
   EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
 }
 
+TEST_F(ZellomLongCommandsTest, EscStopsAFormatWithTheCellsAndTheirRecordsAsTheyWere) {
+  MainWindow& w = StartOn(kTable);
+  SelectCorner(w);
+  table::Table& t = w.State().table;
+  ASSERT_NE(t.D.RowRecord(1), 0u);
+  // The first slice is stored on the window's thread before the work hears the ESC.
+  WhileItWorks meanwhile(
+      w, [&] { Key(w.Grid(), Qt::Key_Escape); },
+      [](const table::WorkWatch& watch) { return watch.Stopped(); });
+  w.Dispatch(kCmdFormatCurrency);
+  EXPECT_EQ(meanwhile.Progress().find(window_texts::kFormatting), 0u) << meanwhile.Progress();
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+  EXPECT_NE(t.D.RowRecord(1), 0u);
+  EXPECT_NE(t.D.RowRecord(2), 0u);
+  EXPECT_EQ(t.Dirty, 0);
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+
+  // Unstopped, the same command formats.
+  table::SetWorkStepHookForTesting(nullptr);
+  w.Dispatch(kCmdFormatCurrency);
+  EXPECT_EQ(Cells(w), (Rows{{"$1.00", "$2.00", "3"}, {"$4.00", "$5.00", "6"}, {"7", "8", "9"}}));
+  EXPECT_EQ(t.Dirty, 1);
+}
+
 TEST_F(ZellomLongCommandsTest, EscStopsSortOriginalDataWithTheSortedOrderAsItWas) {
   MainWindow& w = StartOn(kTable);
   emit w.Grid()->ColumnClicked(0, Qt::NoModifier);

@@ -49,7 +49,18 @@ R SelectedLines() { return R::Refreshing(kRefreshGrid | kRefreshStatus | kRefres
 // A format of the last block's cells.
 template <FormatKind kKind>
 R FormatBlock(C c) {
-  return StoredOrSaid(FormatCells(c.state.table, c.state.selection, kKind, c.ui.Now()));
+  switch (FormatCellsThrough(c.work, c.state.table, c.state.selection, kKind, c.ui.Now())) {
+    case FormatOutcome::Done:
+      break;
+    case FormatOutcome::NotStored:
+      return StoredOrSaid(false);
+    case FormatOutcome::Stopped: {
+      R stopped;
+      stopped.status = table::window_texts::kCommandStopped;
+      return stopped;
+    }
+  }
+  return R();
 }
 
 // A row's function for a window action that shows what it did itself.
@@ -328,13 +339,15 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = FormatBlock<FormatKind::Number>,
        .refresh = kBlock,
        .recordsUndo = true,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFormatting},
       {.command = kCmdFormatCurrency,
        .look = {.at = {kInCellMenu, "Format As Currency", "Format ..."}},
        .onState = FormatBlock<FormatKind::Currency>,
        .refresh = kBlock,
        .recordsUndo = true,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFormatting},
       {.command = kCmdFillCornerAll,
        .look = {.at = {kInCellMenu, "Corner All", "Fill ..."}},
        .onState = [](C c) { return StoredOrSaid(FillCornerAll(c.state.table, c.state.selection)); },
