@@ -197,7 +197,7 @@ void CellStore::ReplaceHandles(CellStore&& other) {
 bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
   std::optional<RowsInOrder> rows = RowsInOrderOf(order);
   if (!rows) return false;
-  TakeRowsInOrder(std::move(*rows));
+  (void)TakeRowsInOrder(std::move(*rows));
   return true;
 }
 
@@ -233,13 +233,10 @@ std::optional<CellStore::RowsInOrder> CellStore::RowsInOrderOf(
   return rows;
 }
 
-void CellStore::TakeRowsInOrder(RowsInOrder&& rows) {
-  if (shortRows_) {
-    index_ = std::move(rows.cells);
-  } else {
-    cells_ = std::move(rows.cells);
-  }
-  if (spans_.size() != 0) spans_ = std::move(rows.spans);
+CellStore::RowsInOrder CellStore::TakeRowsInOrder(RowsInOrder&& rows) {
+  std::swap(shortRows_ ? index_ : cells_, rows.cells);
+  if (spans_.size() != 0) std::swap(spans_, rows.spans);
+  return std::move(rows);
 }
 
 bool CellStore::ConvertToShortRows(int32_t cols) {

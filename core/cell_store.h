@@ -218,7 +218,8 @@ class CellStore {
       const std::vector<int32_t>& order,
       const std::function<bool(int32_t rows)>& rowsDone = nullptr) const;
   // Takes the rows made by RowsInOrderOf from this store as it still is: swaps buffers only.
-  void TakeRowsInOrder(RowsInOrder&& rows);
+  // Returns the buffers they replace, for the caller to free where that costs the user nothing.
+  [[nodiscard]] RowsInOrder TakeRowsInOrder(RowsInOrder&& rows);
 
   // Changes the column count keeping every cell that stays; new cells are empty. A dense
   // store that would grow far beyond what its rows hold turns into short rows. Returns

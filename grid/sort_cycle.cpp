@@ -75,10 +75,13 @@ KeptOrder SortOriginalData(Table& t, SortState& s, SortHeader& header, const Wor
   });
   if (!ended) return KeptOrder::Stopped;
   if (!rows) return KeptOrder::OutOfMemory;
-  t.D.TakeRowsInOrder(std::move(*rows));
+  CellStore::RowsInOrder replaced = t.D.TakeRowsInOrder(std::move(*rows));
   if (t.Changes != nullptr) t.Changes->RowsReordered(t.DX);
   UnSort(t, s, header);
   t.Dirty = 1;
+  // Giving back the old handles' pages takes a while on a big table: off the window's thread
+  // too. Nothing reads them any more.
+  (void)RunWork(run, [&replaced](WorkWatch&) { replaced = {}; });
   return KeptOrder::Kept;
 }
 

@@ -309,7 +309,7 @@ enum class SlicesEnd { Stored, NotStored, Stopped };
 SlicesEnd WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind,
                             table::WorkWatch* watch) {
   // Smaller slices for a window that paints between them.
-  const uint64_t kSliceCells = watch != nullptr ? uint64_t{1} << 20 : uint64_t{1} << 22;
+  const uint64_t kSliceCells = watch != nullptr ? uint64_t{1} << 19 : uint64_t{1} << 22;
   constexpr uint64_t kCellsPerThread = uint64_t{1} << 16;
   std::vector<FormattedRows> parts;
   RecentTexts recent;
