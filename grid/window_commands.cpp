@@ -45,7 +45,8 @@ bool WindowCommandHost::RunLongWork(const WatchedWork& work, const char* doing) 
   // A menu that chose the command and closed while it worked can be left the active window:
   // the window takes its keys again.
   const QWidget* active = QApplication::activeWindow();
-  if (active == nullptr || !active->isVisible()) window_.activateWindow();
+  // (Another program the user went to keeps the activation.)
+  if (active != nullptr && !active->isVisible()) window_.activateWindow();
   return ended;
 }
 
