@@ -13,6 +13,7 @@
 #include "core/date_serial.h"
 #include "core/numbers.h"
 #include "core/table_shape.h"
+#include "grid/header_click.h"
 #include "test_support.h"
 
 namespace table {
@@ -525,6 +526,16 @@ TEST(SortOriginalData, MovesRunsOfManyRowsAndKeepsTheRecordsWithTheirRows) {
   EXPECT_EQ(t.DX, sorted);
   EXPECT_EQ(t.D.Cell(1, 1), "1");
   EXPECT_EQ(s.Spec.size(), 1u);
+  EXPECT_EQ(t.Dirty, 0);
+
+  // No memory for the rows in their new order: the user hears of it, and nothing changes.
+  ByteBuffer::FailAllocationForTesting(0);
+  const CommandResult refused = SortOriginalDataCommand(t, s, header, nullptr);
+  ByteBuffer::FailAllocationForTesting(-1);
+  EXPECT_TRUE(refused.beep);
+  EXPECT_EQ(refused.status, window_texts::kCommandOutOfMemory);
+  EXPECT_EQ(t.DX, sorted);
+  EXPECT_EQ(t.D.Cell(1, 1), "1");
   EXPECT_EQ(t.Dirty, 0);
 }
 
