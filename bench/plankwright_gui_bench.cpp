@@ -1,5 +1,6 @@
 // The Plankwright window on a large table: start-up until the first rows are painted, a
-// row inserted and deleted, Move Row Down held for 100 rows, and a screenshot.
+// row inserted and deleted, Move Row Down held for 100 rows, Sort Original Data after a sort
+// (with the longest the window went without its events meanwhile), and a screenshot.
 //   plankwright_gui_bench [--stored-widths] [--screenshot PNG] [FILE]
 // Without FILE the window shows its sample table. With --stored-widths the file's widths are
 // known from the last run, as they are at every start but the first, so none are fitted. Run it
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <cstdio>
 #include <string>
 
@@ -115,6 +117,34 @@ int main(int argc, char** argv) {
   timed("move_row_down_each", plankwright::kCmdMoveRowDown, 100);
   std::printf("move_row_down_100_rows_ms %.2f   (now at row %d)\n", held.nsecsElapsed() / 1e6,
               t.CurrentRow + 1);
+
+  {
+    // Sort Original Data from the event loop, as a click would, with a timer ticking every
+    // 10 ms: the longest gap between its ticks is how long the window could not paint.
+    emit window.Grid()->ColumnClicked(1, Qt::NoModifier);
+    QElapsedTimer gap;
+    qint64 longestGap = 0;
+    QTimer sampler;
+    sampler.setInterval(10);
+    QObject::connect(&sampler, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, gap.restart()); });
+    bool done = false;
+    double seconds = 0;
+    QTimer::singleShot(0, &window, [&] {
+      gap.start();
+      sampler.start();
+      QElapsedTimer each;
+      each.start();
+      window.Dispatch(plankwright::kCmdSortOriginalData);
+      seconds = each.nsecsElapsed() / 1e9;
+      longestGap = std::max(longestGap, gap.elapsed());
+      sampler.stop();
+      done = true;
+    });
+    while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    std::printf("sort_original_data_seconds %.3f frozen_ms %lld\n", seconds,
+                static_cast<long long>(longestGap));
+  }
 
   if (!screenshot.isEmpty()) {
     // The table as the file has it, with its third record chosen.

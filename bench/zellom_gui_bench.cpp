@@ -11,12 +11,16 @@
 //                                                   sorted by the second column first, as a
 //                                                   pattern, then Count and Replace All
 //   zellom_gui_bench --row-column FILE              the row and column commands only
+//   zellom_gui_bench --long-commands FILE           the block commands on Ctrl+A, watched
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
-// the commands, unsorted and sorted, with the peak memory each adds. Run it headless with
+// the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
+// Cut, Undo, Paste, the number formats, a fill and Sort Original Data from the event loop, as a
+// click would, and reports for each the longest the window went without its events (frozen_ms),
+// the peak memory it added and the progress the status line showed. Run it headless with
 // QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
@@ -163,6 +167,82 @@ void RowColumnBench(zellom::MainWindow& window) {
   TimeCommand(window, "sorted: delete the second key", zellom::kCmdDeleteColumns, {1, 0, 1, 0});
 }
 
+// Runs `command` from the event loop as a click would, with a timer ticking every 10 ms
+// meanwhile: how long it took, the longest gap between ticks (how long the window could not
+// paint or scroll), the peak memory it added over what was resident before, and the last
+// progress the status line showed.
+void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
+  ResetPeakMemory();
+  const double before = StatusMegabytes("VmRSS");
+  QElapsedTimer clock;
+  QElapsedTimer gap;
+  qint64 longestGap = 0;
+  QString progress;
+  QTimer sampler;
+  sampler.setInterval(10);
+  QObject::connect(&sampler, &QTimer::timeout, [&] {
+    longestGap = std::max(longestGap, gap.restart());
+    if (window.StatusText(3).contains(QLatin1Char('%'))) progress = window.StatusText(3);
+  });
+  bool done = false;
+  double seconds = 0;
+  QTimer::singleShot(0, &window, [&] {
+    gap.start();
+    sampler.start();
+    clock.start();
+    window.Dispatch(command);
+    window.Grid()->viewport()->repaint();
+    seconds = clock.nsecsElapsed() / 1e9;
+    longestGap = std::max(longestGap, gap.elapsed());
+    sampler.stop();
+    done = true;
+  });
+  while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"\n", name, seconds,
+              static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
+              progress.trimmed().toUtf8().constData());
+}
+
+void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui) {
+  table::Table& t = window.State().table;
+  table::GridView* grid = window.Grid();
+  grid->setFocus();
+  const auto all = [&] { QTest::keyClick(grid, Qt::Key_A, Qt::ControlModifier); };
+  const auto fresh = [&] {
+    t.Dirty = 0;
+    window.Dispatch(zellom::kCmdReload);
+  };
+  all();
+  WatchCommand(window, "ctrl_a_copy", zellom::kCmdCopy);
+  std::printf("copied_text_mb %.1f   (UTF-16, as the clipboard holds it)\n",
+              ui.clipboard.size() * 2 / 1048576.0);
+  ui.clipboard.clear();
+  all();
+  WatchCommand(window, "ctrl_a_cut", zellom::kCmdCut);
+  ui.clipboard.clear();
+  WatchCommand(window, "undo_cut", zellom::kCmdUndo);
+  // A million rows of every column pasted over the top of the table.
+  const int32_t pasteRows = std::min(t.RowCount, 1'000'000);
+  window.State().selection.Blocks = {{}, {0, 0, t.ColCount - 1, pasteRows - 1}};
+  window.Dispatch(zellom::kCmdCopy);
+  window.State().selection.Blocks = {{}, {0, 0, 0, 0}};
+  WatchCommand(window, "paste_1m_rows", zellom::kCmdPaste);
+  ui.clipboard.clear();
+  fresh();
+  all();
+  WatchCommand(window, "ctrl_a_format_number", zellom::kCmdFormatNumber);
+  fresh();
+  all();
+  WatchCommand(window, "ctrl_a_format_currency", zellom::kCmdFormatCurrency);
+  fresh();
+  all();
+  WatchCommand(window, "ctrl_a_fill_row_down", zellom::kCmdFillRowDown);
+  fresh();
+  emit grid->ColumnClicked(1, Qt::NoModifier);
+  WatchCommand(window, "sort_original_data", zellom::kCmdSortOriginalData);
+  t.Dirty = 0;
+}
+
 // COLUMNS short columns and a few rows.
 std::string WideTable(int columns) {
   std::string out;
@@ -195,6 +275,7 @@ int main(int argc, char** argv) {
   bool findCount = false;
   std::optional<QString> replaceAllWith;
   bool rowColumn = false;
+  bool longCommands = false;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -224,6 +305,8 @@ int main(int argc, char** argv) {
       journal = false;
     } else if (arg == "--row-column") {
       rowColumn = true;
+    } else if (arg == "--long-commands") {
+      longCommands = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -259,6 +342,10 @@ int main(int argc, char** argv) {
   if (!journal) t.Changes = nullptr;
   std::printf("rows %d\ncols %d\njournal %s\n", t.RowCount, t.ColCount, journal ? "on" : "off");
   std::printf("startup_seconds %.3f   (load, bind, fit)\n", startSeconds);
+  if (longCommands) {
+    LongCommandsBench(window, ui);
+    return 0;
+  }
   if (rowColumn) {
     RowColumnBench(window);
     window.State().table.Dirty = 0;

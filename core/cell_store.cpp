@@ -1,11 +1,14 @@
 #include "cell_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 #include <utility>
+
+#include "parallel.h"
 
 namespace table {
 namespace {
@@ -192,38 +195,48 @@ void CellStore::ReplaceHandles(CellStore&& other) {
 }
 
 bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
-  if (spans_.size() != 0) {
-    ByteBuffer spans(spans_.size());
-    if (!spans.Valid()) return false;
-    auto* to = reinterpret_cast<RecordSpan*>(spans.data());
-    for (int32_t r = 1; r <= rows_; ++r)
-      to[r - 1] = recordSpans()[order[static_cast<size_t>(r)] - 1];
-    // Taken only once the handles have moved too.
-    if (!ReorderHandles(order)) return false;
-    spans_ = std::move(spans);
-    return true;
-  }
-  return ReorderHandles(order);
+  std::optional<RowsInOrder> rows = RowsInOrderOf(order);
+  if (!rows) return false;
+  (void)TakeRowsInOrder(std::move(*rows));
+  return true;
 }
 
-bool CellStore::ReorderHandles(const std::vector<int32_t>& order) {
-  if (shortRows_) {
-    ByteBuffer index(static_cast<size_t>(rows_) * sizeof(uint64_t));
-    if (!index.Valid()) return false;
-    auto* to = reinterpret_cast<uint64_t*>(index.data());
-    for (int32_t r = 1; r <= rows_; ++r) to[r - 1] = rowIndex()[order[static_cast<size_t>(r)] - 1];
-    index_ = std::move(index);
-    return true;
-  }
-  const size_t rowBytes = static_cast<size_t>(cols_) * sizeof(CellHandle);
-  ByteBuffer cells(static_cast<size_t>(rows_) * rowBytes);
-  if (!cells.Valid()) return false;
-  for (int32_t r = 1; r <= rows_; ++r) {
-    std::memcpy(cells.data() + static_cast<size_t>(r - 1) * rowBytes,
-                handles() + Index(1, order[static_cast<size_t>(r)]), rowBytes);
-  }
-  cells_ = std::move(cells);
-  return true;
+std::optional<CellStore::RowsInOrder> CellStore::RowsInOrderOf(
+    const std::vector<int32_t>& order, const std::function<bool(int32_t rows)>& rowsDone) const {
+  // Dense rows move whole; short rows move their index entries, and the pool stays.
+  const size_t rowBytes =
+      shortRows_ ? sizeof(uint64_t) : static_cast<size_t>(cols_) * sizeof(CellHandle);
+  const char* from = shortRows_ ? index_.data() : cells_.data();
+  RowsInOrder rows{
+      ByteBuffer(static_cast<size_t>(rows_) * rowBytes),
+      ByteBuffer(spans_.size() != 0 ? static_cast<size_t>(rows_) * sizeof(RecordSpan) : 0)};
+  if (!rows.cells.Valid() || !rows.spans.Valid()) return std::nullopt;
+  // The new pages are touched by every thread at once, a run of rows each.
+  constexpr int32_t kRun = 4096;
+  std::atomic<int32_t> next{1};
+  std::atomic<bool> stopped{false};
+  RunParallel(ThreadsFor(static_cast<size_t>(rows_) * rowBytes, size_t{64} << 20), [&](int) {
+    for (int32_t first = next.fetch_add(kRun); first <= rows_ && !stopped;
+         first = next.fetch_add(kRun)) {
+      const int32_t last = std::min(rows_, first + (kRun - 1));
+      for (int32_t r = first; r <= last; ++r) {
+        const size_t source = static_cast<size_t>(order[static_cast<size_t>(r)] - 1);
+        std::memcpy(rows.cells.data() + static_cast<size_t>(r - 1) * rowBytes,
+                    from + source * rowBytes, rowBytes);
+        if (rows.spans.size() != 0)
+          reinterpret_cast<RecordSpan*>(rows.spans.data())[r - 1] = recordSpans()[source];
+      }
+      if (rowsDone && !rowsDone(last - first + 1)) stopped = true;
+    }
+  });
+  if (stopped) return std::nullopt;
+  return rows;
+}
+
+CellStore::RowsInOrder CellStore::TakeRowsInOrder(RowsInOrder&& rows) {
+  std::swap(shortRows_ ? index_ : cells_, rows.cells);
+  if (spans_.size() != 0) std::swap(spans_, rows.spans);
+  return std::move(rows);
 }
 
 bool CellStore::ConvertToShortRows(int32_t cols) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -132,6 +134,14 @@ class CellStore {
   void ForgetRecord(int32_t row) {
     if (spans_.size() != 0 && recordSpans()[row - 1] != 0) recordSpans()[row - 1] |= kForgottenBit;
   }
+  // A row's record entry as kept, forgotten or not: for putting a row back as it was
+  // (PutRecordEntry) after its handles were set and set back, by a command stopped part way.
+  RecordSpan RecordEntry(int32_t row) const {
+    return spans_.size() == 0 ? 0 : recordSpans()[row - 1];
+  }
+  void PutRecordEntry(int32_t row, RecordSpan entry) {
+    if (spans_.size() != 0) recordSpans()[row - 1] = entry;
+  }
   // Every row forgets its record and its origin (a conversion of every cell to another code
   // page).
   void ForgetRecords() { spans_ = ByteBuffer(); }
@@ -200,6 +210,20 @@ class CellStore {
   // Puts storage row order[r] at row r for r = 1 ... Rows() (order[0] is not used), moving
   // handles only. Returns false (store unchanged) when memory runs out.
   [[nodiscard]] bool ReorderRows(const std::vector<int32_t>& order);
+  // ReorderRows in two halves. The rows' handles and records in `order`, made on several threads
+  // without changing the store, so that it may run while others read the store; `rowsDone`
+  // (when given) hears of every few thousand rows and may stop the work by returning false.
+  // Nothing when memory runs out or it was stopped.
+  struct RowsInOrder {
+    ByteBuffer cells;  // dense layout: the handles; short rows: the row index
+    ByteBuffer spans;
+  };
+  std::optional<RowsInOrder> RowsInOrderOf(
+      const std::vector<int32_t>& order,
+      const std::function<bool(int32_t rows)>& rowsDone = nullptr) const;
+  // Takes the rows made by RowsInOrderOf from this store as it still is: swaps buffers only.
+  // Returns the buffers they replace, for the caller to free where that costs the user nothing.
+  [[nodiscard]] RowsInOrder TakeRowsInOrder(RowsInOrder&& rows);
 
   // Changes the column count keeping every cell that stays; new cells are empty. A dense
   // store that would grow far beyond what its rows hold turns into short rows. Returns
@@ -268,7 +292,6 @@ class CellStore {
   // Throws std::bad_alloc when the pool cannot grow.
   void WidenRow(int32_t row, int32_t width);
   [[nodiscard]] bool ConvertToShortRows(int32_t cols);
-  [[nodiscard]] bool ReorderHandles(const std::vector<int32_t>& order);
   [[nodiscard]] bool InsertRowHandles(int32_t at, int32_t count);
 
   int32_t cols_ = 0;

@@ -21,6 +21,13 @@ double WorkWatch::Fraction() const {
   return std::min(1.0, static_cast<double>(done_) / static_cast<double>(total));
 }
 
+bool RunWork(const WorkRunner& run, const WatchedWork& work) {
+  if (run) return run(work);
+  WorkWatch watch;
+  work(watch);
+  return true;
+}
+
 void SetWorkStepHookForTesting(std::function<void(const WorkWatch&)> hook) {
   stepHookForTesting = std::move(hook);
 }

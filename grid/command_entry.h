@@ -11,6 +11,7 @@
 
 #include "command_look.h"
 #include "command_result.h"
+#include "core/work_watch.h"
 #include "platform/ui_services.h"
 #include "sort.h"
 
@@ -27,6 +28,8 @@ struct CommandContextOf {
   SortHeader& header;  // the grid's sort arrows
   UiServices& ui;
   QWidget* window;  // the owner of the boxes
+  // Where a long command (its row's longWork) runs its reading half; empty runs it here.
+  WorkRunner work = nullptr;
 };
 
 template <typename Context, typename Window>
@@ -46,6 +49,10 @@ struct CommandEntryOf {
   bool holdsFileCheck = true;
   // Work on big blocks: a busy cursor meanwhile.
   bool busy = false;
+  // A command that may take seconds on a big table: it reads through the context's `work`, off
+  // the window's thread, while the window paints and scrolls and other commands wait; this
+  // names it in the progress ("  Copying"), and ESC stops it with nothing changed.
+  const char* longWork = nullptr;
 
   bool Available() const { return onState != nullptr || onWindow != nullptr; }
 };

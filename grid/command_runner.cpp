@@ -98,7 +98,33 @@ class ChangeWitness {
 
 }  // namespace
 
-void RunCommand(CommandHost& host, const CommandRun& run, const Command& command) {
+bool CommandHost::RunLongWork(const WatchedWork& work, const char*) {
+  WorkWatch watch;
+  work(watch);
+  return !watch.Stopped();
+}
+
+WorkRunner LongWorkRunner(CommandHost& host, const char* doing) {
+  return [&host, doing](const WatchedWork& work) {
+    // A long command inside another's work (none does so) runs as part of it.
+    if (host.working_) return host.RunLongWork(work, doing);
+    host.working_ = true;
+    bool ended = false;
+    try {
+      ended = host.RunLongWork(work, doing);
+    } catch (...) {
+      host.working_ = false;
+      throw;
+    }
+    host.working_ = false;
+    if (!ended) host.waiting_.clear();
+    return ended;
+  };
+}
+
+namespace {
+
+void RunNow(CommandHost& host, const CommandRun& run, const Command& command) {
   CommandResult result;
   try {
     if (run.endsEdit) host.EndRunningEdit();
@@ -124,6 +150,26 @@ void RunCommand(CommandHost& host, const CommandRun& run, const Command& command
       host.ApplyResult(failed);
     } catch (const std::bad_alloc&) {
     }
+  }
+}
+
+}  // namespace
+
+void RunCommand(CommandHost& host, const CommandRun& run, const Command& command) {
+  if (host.working_) {
+    try {
+      host.waiting_.emplace_back(run, command);
+    } catch (const std::bad_alloc&) {
+      // No room to keep it: refused, as a command that ran out of memory is.
+      host.ApplyResult(OutOfMemoryResult());
+    }
+    return;
+  }
+  RunNow(host, run, command);
+  while (!host.working_ && !host.waiting_.empty()) {
+    const std::pair<CommandRun, Command> next = std::move(host.waiting_.front());
+    host.waiting_.pop_front();
+    RunNow(host, next.first, next.second);
   }
 }
 

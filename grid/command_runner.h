@@ -5,14 +5,24 @@
 // running edit, holds the outside-change check, calls the command, catches memory that runs
 // out, and applies the command's result; Debug builds check that a command which marked the
 // table changed also told the table's journal what it changed.
+//
+// A long command (one that may take seconds on a big table) runs its reading half through
+// LongWorkRunner: the window runs it on a worker while it paints, shows its progress and lets
+// ESC stop it. The commands that come meanwhile wait, in order, and run once it has ended.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <utility>
 
 #include "command_result.h"
 #include "core/table.h"
+#include "core/work_watch.h"
 
 namespace table {
+
+struct CommandRun;
+using Command = std::function<CommandResult()>;
 
 // The window's side of the runner.
 class CommandHost {
@@ -28,6 +38,20 @@ class CommandHost {
   virtual void ReleaseFileCheck() = 0;
   // Shows the beep, the texts and the boxes of `result` and refreshes what it names.
   virtual void ApplyResult(const CommandResult& result) = 0;
+  // Runs the reading half of a long command, named `doing` in its progress ("  Copying"), to
+  // its end: here by default; a window runs it on a worker while it paints, and ESC stops it.
+  // False when it was stopped.
+  virtual bool RunLongWork(const WatchedWork& work, const char* doing);
+
+  // Whether a long command's work is running: a command now waits until it has ended.
+  bool Working() const { return working_; }
+
+ private:
+  friend void RunCommand(CommandHost& host, const CommandRun& run, const Command& command);
+  friend WorkRunner LongWorkRunner(CommandHost& host, const char* doing);
+
+  bool working_ = false;
+  std::deque<std::pair<CommandRun, Command>> waiting_;
 };
 
 // How a command runs.
@@ -42,8 +66,13 @@ struct CommandRun {
   uint32_t refresh = 0;
 };
 
-using Command = std::function<CommandResult()>;
-
+// Runs `command` on `host`; while a long command's work runs, it waits (a copy of it, so it
+// must own what it captures) and runs once that command has ended, unless ESC stopped the work:
+// what waited for it is dropped then.
 void RunCommand(CommandHost& host, const CommandRun& run, const Command& command);
+
+// The runner a long command runs its reading half through: host.RunLongWork, with the commands
+// that come meanwhile kept waiting.
+WorkRunner LongWorkRunner(CommandHost& host, const char* doing);
 
 }  // namespace table

@@ -31,4 +31,20 @@ CommandResult HeaderClickCommand(Table& t, SortState& s, int32_t column, bool sh
   return result;
 }
 
+CommandResult SortOriginalDataCommand(Table& t, SortState& s, SortHeader& header,
+                                      const WorkRunner& run) {
+  switch (SortOriginalData(t, s, header, run)) {
+    case KeptOrder::Kept:
+      break;
+    case KeptOrder::Stopped: {
+      CommandResult stopped;
+      stopped.status = window_texts::kCommandStopped;
+      return stopped;
+    }
+    case KeptOrder::OutOfMemory:
+      return OutOfMemoryResult();
+  }
+  return {};
+}
+
 }  // namespace table

@@ -1,6 +1,7 @@
 #pragma once
 
-// A click on a column header, timed for the status line.
+// A click on a column header, timed for the status line; and Sort Original Data, the other
+// command of both programs on the sort, as a command.
 
 #include <string>
 
@@ -23,5 +24,10 @@ HeaderClickResult TimedHeaderClick(Table& t, SortState& s, int32_t column, bool 
 // repaints).
 CommandResult HeaderClickCommand(Table& t, SortState& s, int32_t column, bool shift,
                                  Variant variant, SortHeader& header);
+
+// SortOriginalData as a command: its rows are put in order through `run`; a stop says so in
+// the status line, and memory that ran out is refused as the runner refuses it.
+CommandResult SortOriginalDataCommand(Table& t, SortState& s, SortHeader& header,
+                                      const WorkRunner& run);
 
 }  // namespace table

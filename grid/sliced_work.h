@@ -4,9 +4,13 @@
 // it runs the user's keys and clicks are held back, so that nothing changes what the work reads;
 // ESC stops it. Once it has run a while, each slice reports how far it got.
 
+#include <QEvent>
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <vector>
+
+#include "core/work_watch.h"
 
 namespace table {
 
@@ -34,6 +38,32 @@ void RunInBackground(const std::function<void()>& work, const std::function<void
                      const std::function<double()>& fraction,
                      const std::function<void(int percent)>& progress,
                      std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
+
+// A key the user pressed while a command's work ran, to be given again once it has ended.
+struct HeldKey {
+  QEvent::Type type = QEvent::KeyPress;
+  int key = 0;
+  Qt::KeyboardModifiers modifiers;
+  QString text;
+  bool autoRepeat = false;
+  int count = 1;
+};
+
+// Runs `work` on a thread of its own, as RunInBackground does, for a command: the window goes
+// on painting and scrolling meanwhile (the wheel and the scroll bars work), and so do the
+// toolbar, the menus and the boxes that come up, whose commands wait in the runner. The keys
+// wait too: they are added to `keys`, for PostHeldKeys once the command has ended. Every other
+// click is refused: `refused` hears of it, and the progress shows at once. ESC stops the work
+// (the watch is stopped) and drops the keys. The work changes the table only through its watch's
+// OnOwnerThread, which runs the change here between two of the window's events. Returns whether
+// the work ran to its end unstopped.
+bool RunCommandWork(const WatchedWork& work, const std::function<void(int percent)>& progress,
+                    const std::function<void()>& refused, std::vector<HeldKey>& keys,
+                    std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
+
+// Gives the held keys, in order, to the widget that has the focus when each comes (or to
+// `fallback`), as if they were pressed now; `keys` is emptied.
+void PostHeldKeys(std::vector<HeldKey>& keys, QObject* fallback);
 
 // The status-line text of a running search: "  Searching ... 42%  (ESC stops)".
 QString SearchProgressText(int percent);

@@ -65,12 +65,24 @@ void UnSort(Table& t, SortState& s, SortHeader& header) {
   ResetRowOrder(t);
 }
 
-void SortOriginalData(Table& t, SortState& s, SortHeader& header) {
+KeptOrder SortOriginalData(Table& t, SortState& s, SortHeader& header, const WorkRunner& run) {
   // Rows move as handles; no text is copied.
-  if (!t.D.ReorderRows(t.DX)) return;
+  std::optional<CellStore::RowsInOrder> rows;
+  const bool ended = RunWork(run, [&](WorkWatch& watch) {
+    watch.SetTotal(static_cast<uint64_t>(std::max(t.RowCount, 0)));
+    rows = t.D.RowsInOrderOf(
+        t.DX, [&watch](int32_t done) { return watch.Advance(static_cast<uint64_t>(done)); });
+  });
+  if (!ended) return KeptOrder::Stopped;
+  if (!rows) return KeptOrder::OutOfMemory;
+  CellStore::RowsInOrder replaced = t.D.TakeRowsInOrder(std::move(*rows));
   if (t.Changes != nullptr) t.Changes->RowsReordered(t.DX);
   UnSort(t, s, header);
   t.Dirty = 1;
+  // Giving back the old handles' pages takes a while on a big table: off the window's thread
+  // too. Nothing reads them any more.
+  (void)RunWork(run, [&replaced](WorkWatch&) { replaced = {}; });
+  return KeptOrder::Kept;
 }
 
 void SaveSortSpec(SortState& s) { s.SavedSortSpec = s.Spec; }

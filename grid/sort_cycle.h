@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "core/work_watch.h"
 #include "sort_order.h"
 
 namespace table {
@@ -29,8 +30,12 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
 void UnSort(Table& t, SortState& s, SortHeader& header);
 
 // Makes the displayed order the storage order (so it is what a save writes), then UnSort.
-// Sets Dirty.
-void SortOriginalData(Table& t, SortState& s, SortHeader& header);
+// Sets Dirty. The rows are put in their new order through `run` (off the window's thread; the
+// table changes only once that has ended), and taken here. Stopped or out of memory: the table,
+// the sort and the arrows stay as they were.
+enum class KeptOrder { Kept, Stopped, OutOfMemory };
+KeptOrder SortOriginalData(Table& t, SortState& s, SortHeader& header,
+                           const WorkRunner& run = nullptr);
 
 // Plankwright's saved sort.
 void SaveSortSpec(SortState& s);

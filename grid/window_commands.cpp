@@ -1,7 +1,10 @@
 #include "window_commands.h"
 
+#include <QApplication>
+
 #include "dialog_helpers.h"
 #include "header_click.h"
+#include "window_texts.h"
 
 namespace table {
 
@@ -21,8 +24,30 @@ void WindowCommandHost::EndRunningEdit() {
 
 void WindowCommandHost::RunHeaderClick(SortState& sort, int column, bool shift, Variant variant,
                                        uint32_t refresh) {
-  Run({.refresh = refresh},
-      [&] { return HeaderClickCommand(table_, sort, column + 1, shift, variant, grid_); });
+  Run({.refresh = refresh}, [this, &sort, column, shift, variant] {
+    return HeaderClickCommand(table_, sort, column + 1, shift, variant, grid_);
+  });
+}
+
+bool WindowCommandHost::RunLongWork(const WatchedWork& work, const char* doing) {
+  std::optional<QString> before;
+  const auto show = [&](int percent) {
+    if (percent < 0) {
+      if (before) status_.setText(*before);
+      return;
+    }
+    if (!before) before = status_.text();
+    status_.setText(QString::fromUtf8(doing) + QString::fromUtf8(window_texts::kWorking) +
+                    QString::number(percent) + QString::fromUtf8(window_texts::kEscStops));
+  };
+  const bool ended = RunCommandWork(
+      work, show, [this] { ui_.Beep(); }, heldKeys_);
+  // A menu that chose the command and closed while it worked can be left the active window:
+  // the window takes its keys again.
+  const QWidget* active = QApplication::activeWindow();
+  // (Another program the user went to keeps the activation.)
+  if (active != nullptr && !active->isVisible()) window_.activateWindow();
+  return ended;
 }
 
 void WindowCommandHost::ApplyResult(const CommandResult& result) {
@@ -46,6 +71,7 @@ void WindowCommandHost::ApplyResult(const CommandResult& result) {
       ui_.ShowMessage(nullptr, {text, caption, box.style, std::nullopt});
     }
   }
+  PostHeldKeys(heldKeys_, &window_);
 }
 
 }  // namespace table

@@ -8,11 +8,13 @@
 #include <QLabel>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "command_runner.h"
 #include "file_check.h"
 #include "grid_view.h"
 #include "platform/ui_services.h"
+#include "sliced_work.h"
 
 namespace table {
 
@@ -44,6 +46,8 @@ class WindowCommandHost final : public CommandHost {
 
   // Runs `command` as a command of this window.
   void Run(const CommandRun& run, const Command& command) { RunCommand(*this, run, command); }
+  // The runner of a long command's reading half, shown as `doing` ("  Copying") in its progress.
+  WorkRunner LongWork(const char* doing) { return LongWorkRunner(*this, doing); }
 
   // A click on the title of `column` (from 0), with Shift or without, as a command: the sort,
   // timed for the status line; the views refresh what `refresh` names.
@@ -56,8 +60,12 @@ class WindowCommandHost final : public CommandHost {
   void EndRunningEdit() override;
   void HoldFileCheck() override { fileCheck_.AddHold(); }
   void ReleaseFileCheck() override { fileCheck_.DropHold(); }
-  // The shape changes and the refreshes first, then the beep, the status text and the boxes.
+  // The shape changes and the refreshes first, then the beep, the status text and the boxes;
+  // then the keys pressed while the command worked are given again.
   void ApplyResult(const CommandResult& result) override;
+  // On a worker (RunCommandWork) while the window paints and scrolls; after half a second the
+  // status line shows "  Copying ... 42%  (ESC stops)", and a click the window refuses beeps.
+  bool RunLongWork(const WatchedWork& work, const char* doing) override;
 
  private:
   UiServices& ui_;
@@ -68,6 +76,8 @@ class WindowCommandHost final : public CommandHost {
   FileCheck& fileCheck_;
   int insertedColumnWidth_;
   WindowCommandHooks hooks_;
+  // The keys pressed while a long command worked, given again once it has ended.
+  std::vector<HeldKey> heldKeys_;
 };
 
 }  // namespace table

@@ -56,6 +56,12 @@ inline constexpr const char* kNotFoundToBeginning =
 // A long search shows "  Searching ... 42%  (ESC stops)" while it runs.
 inline constexpr const char* kSearching = "  Searching ... ";
 inline constexpr const char* kEscStops = "%  (ESC stops)";
+// A long command shows what it does and how far it got: "  Copying ... 42%  (ESC stops)".
+inline constexpr const char* kWorking = " ... ";
+// Sort Original Data's progress: "  Sorting Original Data ... 42%  (ESC stops)".
+inline constexpr const char* kSortingOriginalData = "  Sorting Original Data";
+// A long command that ESC stopped changed nothing.
+inline constexpr const char* kCommandStopped = "  Stopped: nothing was changed";
 // The status line's progress bar while a file loads; %p is the percentage.
 inline constexpr const char* kLoadingFormat = "  Loading ... %p%  (ESC stops)";
 inline constexpr const char* kSavingFormat = "  Saving ... %p%";

@@ -10,10 +10,15 @@ namespace plankwright {
 void MainWindow::Dispatch(int command) {
   const CommandEntry* entry = table::FindCommandEntry(Commands(), command);
   if (entry == nullptr) return;
-  Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
+  // Captured by value: a command that comes while a long one works waits for it.
+  Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [this, entry] {
     // A command that does not exist yet.
     if (!entry->Available()) return CommandResult::Refused();
-    if (entry->onState != nullptr) return entry->onState({state_, *grid_, ui_, this});
+    if (entry->onState != nullptr) {
+      return entry->onState(
+          {state_, *grid_, ui_, this,
+           entry->longWork != nullptr ? Runner().LongWork(entry->longWork) : table::WorkRunner()});
+    }
     return entry->onWindow(*this);
   });
 }

@@ -1,7 +1,9 @@
 #include "command_table.h"
 
 #include "commands.h"
+#include "grid/header_click.h"
 #include "grid/text_box_actions.h"
+#include "grid/window_texts.h"
 #include "main_window.h"
 #include "record_commands.h"
 
@@ -113,8 +115,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
            }},
       {.command = kCmdSortOriginalData,
        .look = {.at = {kInActionsMenu, "Sort &Original Data"}},
-       .onState = [](C c) { return SortOriginalData(c.state.table, c.state.sort, c.header), R(); },
-       .refresh = kOrder},
+       .onState =
+           [](C c) {
+             return table::SortOriginalDataCommand(c.state.table, c.state.sort, c.header, c.work);
+           },
+       .refresh = kOrder,
+       .longWork = table::window_texts::kSortingOriginalData},
       {.command = kCmdUnSort,
        .look = {.at = {kInActionsMenu, "&UnSort", nullptr, true}},
        .onState =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -68,6 +69,67 @@ TEST(CommandRunnerTest, MemoryThatRunsOutIsABeepAndAWordAndTheWindowStillRefresh
   EXPECT_EQ(host.applied[0].status, window_texts::kCommandOutOfMemory);
   EXPECT_EQ(host.applied[0].refresh, 2u);
   EXPECT_EQ(host.table.Dirty, 1);
+}
+
+// Runs a long command's work as a window does, with what the user does meanwhile.
+class WorkingHost final : public CommandHost {
+ public:
+  Table& CommandTable() override { return table; }
+  void EndRunningEdit() override {}
+  void HoldFileCheck() override {}
+  void ReleaseFileCheck() override {}
+  void ApplyResult(const CommandResult& result) override {
+    steps.push_back("apply" + result.status.value_or(""));
+  }
+  bool RunLongWork(const WatchedWork& work, const char* doing) override {
+    steps.push_back(doing);
+    if (meanwhile) meanwhile();
+    WorkWatch watch;
+    if (escPressed) watch.Stop();
+    work(watch);
+    return !watch.Stopped();
+  }
+
+  Table table;
+  std::function<void()> meanwhile;
+  bool escPressed = false;
+  std::vector<std::string> steps;
+};
+
+TEST(CommandRunnerTest, ACommandThatComesWhileALongOneWorksWaitsForItUnlessEscStoppedIt) {
+  WorkingHost host;
+  const auto command = [&host](std::string name) {
+    return [&host, name] {
+      host.steps.push_back(name);
+      return CommandResult();
+    };
+  };
+  host.meanwhile = [&] {
+    EXPECT_TRUE(host.Working());
+    RunCommand(host, {}, command("second"));
+    RunCommand(host, {}, command("third"));
+  };
+  const auto copy = [&] {
+    const bool ended =
+        RunWork(LongWorkRunner(host, "copying"), [&](WorkWatch&) { host.steps.push_back("read"); });
+    if (!ended) return CommandResult::RefusedWith("stopped");
+    host.steps.push_back("write");
+    return CommandResult();
+  };
+  RunCommand(host, {}, copy);
+  EXPECT_FALSE(host.Working());
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"copying", "read", "write", "apply", "second",
+                                                  "apply", "third", "apply"}));
+
+  host.steps.clear();
+  host.escPressed = true;
+  RunCommand(host, {}, copy);
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"copying", "read", "applystopped"}));
+  // Nothing waits any more.
+  host.steps.clear();
+  host.meanwhile = nullptr;
+  RunCommand(host, {}, command("later"));
+  EXPECT_EQ(host.steps, (std::vector<std::string>{"later", "apply"}));
 }
 
 #ifndef NDEBUG

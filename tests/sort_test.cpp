@@ -13,6 +13,8 @@
 #include "core/case_fold.h"
 #include "core/date_serial.h"
 #include "core/numbers.h"
+#include "core/table_shape.h"
+#include "grid/header_click.h"
 #include "test_support.h"
 
 namespace table {
@@ -520,6 +522,49 @@ TEST(SortOriginalData, MakesTheShownOrderTheStorageOrder) {
   EXPECT_EQ(t.DX, (std::vector<int32_t>{0, 1, 2, 3}));
   EXPECT_TRUE(s.Spec.empty());
   EXPECT_EQ(t.Dirty, 1);
+}
+
+TEST(SortOriginalData, MovesRunsOfManyRowsAndKeepsTheRecordsWithTheirRows) {
+  std::string file = "n,m\n";
+  for (int i = 0; i < 10000; ++i)
+    file += std::to_string(10000 - i) + ",\"" + std::to_string(i) + "\"\n";
+  Table t = testing::LoadBytes(file);
+  SortState s;
+  s.Types = ClassifyColumns(t, Variant::Zellom);
+  RecordingHeader header;
+  OnColumnHeaderClick(t, s, 1, false, Variant::Zellom, header);
+  EXPECT_EQ(SortOriginalData(t, s, header), KeptOrder::Kept);
+  ASSERT_EQ(t.RowCount, 10000);
+  EXPECT_EQ(t.D.Cell(1, 1), "1");
+  EXPECT_EQ(t.D.Cell(2, 5000), "5000");
+  EXPECT_EQ(t.D.RecordBytes(10000), "10000,\"0\"\n");
+  EXPECT_TRUE(TableIsConsistent(t, nullptr));
+
+  // Stopped: nothing changes.
+  OnColumnHeaderClick(t, s, 2, false, Variant::Zellom, header);
+  const std::vector<int32_t> sorted = t.DX;
+  t.Dirty = 0;
+  const WorkRunner stopped = [](const WatchedWork& work) {
+    WorkWatch watch;
+    watch.Stop();
+    work(watch);
+    return false;
+  };
+  EXPECT_EQ(SortOriginalData(t, s, header, stopped), KeptOrder::Stopped);
+  EXPECT_EQ(t.DX, sorted);
+  EXPECT_EQ(t.D.Cell(1, 1), "1");
+  EXPECT_EQ(s.Spec.size(), 1u);
+  EXPECT_EQ(t.Dirty, 0);
+
+  // No memory for the rows in their new order: the user hears of it, and nothing changes.
+  ByteBuffer::FailAllocationForTesting(0);
+  const CommandResult refused = SortOriginalDataCommand(t, s, header, nullptr);
+  ByteBuffer::FailAllocationForTesting(-1);
+  EXPECT_TRUE(refused.beep);
+  EXPECT_EQ(refused.status, window_texts::kCommandOutOfMemory);
+  EXPECT_EQ(t.DX, sorted);
+  EXPECT_EQ(t.D.Cell(1, 1), "1");
+  EXPECT_EQ(t.Dirty, 0);
 }
 
 TEST(SortOrderSetting, BuildsAndParsesPairs) {

@@ -54,6 +54,9 @@ class ZellomContentTest : public ZellomWindowTest {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
     ASSERT_EQ(w.DispatchCount(), before + 1) << item.toStdString();
     ASSERT_EQ(w.LastCommand(), chosen->data().toInt());
+    // The window's events run before the next key, as they do for a user: the window is active
+    // again once the menu has gone.
+    QApplication::processEvents();
   }
   static QAction* Item(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions()) {

@@ -1,8 +1,11 @@
 #include "block_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
 
+#include "core/parallel.h"
 #include "core/table.h"
 
 namespace zellom {
@@ -200,7 +203,10 @@ std::string CopySeparator(const std::string& copySep, table::AnsiCodePage page) 
   return table::FromUtf8(copySep, page);
 }
 
-void AppendBlockText(std::string& out, const table::Table& t, const BlockRect& block,
+namespace {
+
+// The rows of `block` as block text, without the line that ends the block.
+void AppendBlockRows(std::string& out, const table::Table& t, const BlockRect& block,
                      std::string_view sep) {
   const bool quoting = Quotable(sep);
   for (int32_t r = block.FromRow; r <= block.ToRow; ++r) {
@@ -210,7 +216,59 @@ void AppendBlockText(std::string& out, const table::Table& t, const BlockRect& b
     }
     out.append("\r\n");
   }
+}
+
+}  // namespace
+
+void AppendBlockText(std::string& out, const table::Table& t, const BlockRect& block,
+                     std::string_view sep) {
+  AppendBlockRows(out, t, block, sep);
   out.append("\r\n");
+}
+
+std::optional<std::vector<std::string>> BlocksTextPieces(const table::Table& t, const Selection& s,
+                                                         std::string_view sep,
+                                                         table::WorkWatch& watch) {
+  // Rows of the blocks, a few tens of thousands of cells each, in the text's order.
+  struct Part {
+    BlockRect rows;
+    bool endsBlock;
+  };
+  std::vector<Part> parts;
+  uint64_t cells = 0;
+  for (int32_t slot = s.LastBlock(); slot >= 1; --slot) {
+    const auto b = ClipBlock(NormalizeBlock(s.Blocks[static_cast<size_t>(slot)]), t);
+    if (!b) continue;
+    const int64_t width = b->ToCol - b->FromCol + 1;
+    const int32_t rowsEach = static_cast<int32_t>(std::max<int64_t>(1, kPieceCells / width));
+    cells += uint64_t(width) * uint64_t(b->ToRow - b->FromRow + 1);
+    for (int32_t top = b->FromRow; top <= b->ToRow;) {
+      const int32_t bottom = b->ToRow - top < rowsEach ? b->ToRow : top + rowsEach - 1;
+      parts.push_back({{b->FromCol, top, b->ToCol, bottom}, bottom == b->ToRow});
+      top = bottom + 1;
+    }
+  }
+  std::vector<std::string> pieces(parts.size());
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  table::RunParallel(table::ThreadsFor(cells, kPieceCells), [&](int) {
+    for (size_t i = next++; i < parts.size() && !failed && watch.GoOn(); i = next++) {
+      const BlockRect& rows = parts[i].rows;
+      try {
+        AppendBlockRows(pieces[i], t, rows, sep);
+        if (parts[i].endsBlock) pieces[i].append("\r\n");
+        // The pieces are what the copy holds until its text is made: no room to spare.
+        pieces[i].shrink_to_fit();
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+      (void)watch.Advance(uint64_t(rows.ToCol - rows.FromCol + 1) *
+                          uint64_t(rows.ToRow - rows.FromRow + 1));
+    }
+  });
+  if (failed) throw std::bad_alloc();
+  if (watch.Stopped()) return std::nullopt;
+  return pieces;
 }
 
 std::string BlocksText(const table::Table& t, const Selection& s, std::string_view sep) {

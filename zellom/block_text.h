@@ -11,8 +11,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/code_page.h"
+#include "core/work_watch.h"
 #include "selection.h"
 
 namespace table {
@@ -37,6 +39,15 @@ void AppendBlockText(std::string& out, const table::Table& t, const BlockRect& b
 // The block text of every block, from the last slot down to the first (the newest first),
 // each cut to the table.
 std::string BlocksText(const table::Table& t, const Selection& s, std::string_view sep);
+
+// BlocksText in pieces that join to it, made on several threads: each piece some rows of one
+// block, about kPieceCells cells. Each piece done advances `watch` by its cells (the caller sets
+// the total: the blocks' cells inside the table, a cell in two blocks twice); nothing once
+// the watch is stopped. Only reads the table. Throws std::bad_alloc when memory runs out.
+inline constexpr int64_t kPieceCells = int64_t{1} << 16;
+std::optional<std::vector<std::string>> BlocksTextPieces(const table::Table& t, const Selection& s,
+                                                         std::string_view sep,
+                                                         table::WorkWatch& watch);
 
 // The same cells as HTML tables, one per block in the same order, escaped, in UTF-8: what a
 // spreadsheet pastes as cells.

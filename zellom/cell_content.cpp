@@ -377,14 +377,63 @@ void ReserveForTheRest(table::Table& t, size_t arenaBefore, int32_t rows, const 
   }
 }
 
+// The cells of the slices stored so far as they were before, to be put back when the work is
+// stopped part way: each slice's handles in row and column order and its rows' record entries.
+class SlicesBefore {
+ public:
+  void Keep(const table::Table& t, const BlockRect& b, int32_t top, int32_t bottom) {
+    Slice slice{b, top, bottom, {}, {}};
+    slice.handles.reserve(static_cast<size_t>(bottom - top + 1) *
+                          static_cast<size_t>(b.ToCol - b.FromCol + 1));
+    for (int32_t r = top; r <= bottom; ++r) {
+      const int32_t row = StorageRow(t, r);
+      slice.records.push_back(t.D.RecordEntry(row));
+      for (int32_t c = b.FromCol; c <= b.ToCol; ++c)
+        slice.handles.push_back(t.D.Handle(c + 1, row));
+    }
+    slices_.push_back(std::move(slice));
+  }
+  // The newest first: a cell of two overlapping blocks ends with its oldest handle.
+  void PutBack(table::Table& t) const {
+    for (auto slice = slices_.rbegin(); slice != slices_.rend(); ++slice) {
+      size_t next = 0;
+      for (int32_t r = slice->top; r <= slice->bottom; ++r) {
+        const int32_t row = StorageRow(t, r);
+        for (int32_t c = slice->b.FromCol; c <= slice->b.ToCol; ++c)
+          t.D.SetHandle(c + 1, row, slice->handles[next++]);
+        t.D.PutRecordEntry(row, slice->records[static_cast<size_t>(r - slice->top)]);
+      }
+    }
+  }
+
+ private:
+  struct Slice {
+    BlockRect b;
+    int32_t top;
+    int32_t bottom;
+    std::vector<table::CellHandle> handles;
+    std::vector<table::CellStore::RecordSpan> records;
+  };
+  std::vector<Slice> slices_;
+};
+
+enum class SlicesEnd { Stored, NotStored, Stopped };
+
 // Reading and formatting the cells is most of the work and only reads the table, so a big
 // block is formatted on several threads, a slice of rows at a time; each thread's texts are then
 // copied into the edit arena on this thread, in order, and the cells take their handles on
-// several threads again.
-bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
-  constexpr uint64_t kSliceCells = uint64_t{1} << 22;
+// several threads again. With a watch, this runs off the window's thread: each slice is stored
+// on the window's (OnOwnerThread), and the slices stored so far are put back when the watch is
+// stopped.
+SlicesEnd WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind,
+                            table::WorkWatch* watch) {
+  // Smaller slices for a window that paints between them.
+  const uint64_t kSliceCells = watch != nullptr ? uint64_t{1} << 19 : uint64_t{1} << 22;
   constexpr uint64_t kCellsPerThread = uint64_t{1} << 16;
   std::vector<FormattedRows> parts;
+  SlicesBefore before;
+  bool reserved = false;
+  if (watch != nullptr) watch->SetTotal(SelectedCellCount(t, s));
   for (int32_t i = s.LastBlock(); i >= 1; --i) {
     const auto b = BlockInTable(s.Blocks[static_cast<size_t>(i)], t);
     if (!b) continue;
@@ -402,35 +451,58 @@ bool WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind) {
       table::RunParallel(threads, [&](int k) {
         FormatRows(t, *b, firstRow(k), firstRow(k + 1) - 1, kind, parts[static_cast<size_t>(k)]);
       });
-      const size_t arenaBefore = t.D.ArenaSize();
-      for (int k = 0; k < threads; ++k) {
-        if (!StoreTexts(t, parts[static_cast<size_t>(k)])) return false;
-      }
-      if (top == b->FromRow && bottom < b->ToRow) ReserveForTheRest(t, arenaBefore, rows, *b);
-      const auto setHandles = [&](int k) {
-        SetRunHandles(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]);
-      };
-      if (t.D.HasShortRows()) {
+      bool stored = true;
+      const auto store = [&] {
         try {
-          for (int k = 0; k < threads; ++k) setHandles(k);
+          if (watch != nullptr) before.Keep(t, *b, top, bottom);
         } catch (const std::bad_alloc&) {
-          return false;  // a short row could not widen to take the cell
+          stored = false;  // no room to keep what a stop would put back
+          return;
         }
+        const size_t arenaBefore = t.D.ArenaSize();
+        for (int k = 0; k < threads && stored; ++k)
+          stored = StoreTexts(t, parts[static_cast<size_t>(k)]);
+        if (!stored) return;
+        if (!reserved && bottom < b->ToRow) {
+          ReserveForTheRest(t, arenaBefore, rows, *b);
+          reserved = true;
+        }
+        const auto setHandles = [&](int k) {
+          SetRunHandles(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]);
+        };
+        if (t.D.HasShortRows()) {
+          try {
+            for (int k = 0; k < threads; ++k) setHandles(k);
+          } catch (const std::bad_alloc&) {
+            stored = false;  // a short row could not widen to take the cell
+          }
+        } else {
+          table::RunParallel(threads, setHandles);
+        }
+      };
+      if (watch == nullptr) {
+        store();
       } else {
-        table::RunParallel(threads, setHandles);
+        watch->OnOwnerThread(store);
+      }
+      if (!stored) return SlicesEnd::NotStored;
+      if (watch != nullptr && !watch->Advance(static_cast<uint64_t>(rows) * width)) {
+        watch->OnOwnerThread([&] { before.PutBack(t); });
+        return SlicesEnd::Stopped;
       }
       if (bottom == b->ToRow) break;
       top = bottom + 1;
     }
   }
-  return true;
+  return SlicesEnd::Stored;
 }
 
-bool WriteNumbers(table::Table& t, const Selection& s, FormatKind kind) {
+SlicesEnd WriteNumbers(table::Table& t, const Selection& s, FormatKind kind,
+                       table::WorkWatch* watch = nullptr) {
   try {
-    return WriteNumberSlices(t, s, kind);
+    return WriteNumberSlices(t, s, kind, watch);
   } catch (const std::bad_alloc&) {
-    return false;  // no room for the slices' texts or the recent handles
+    return SlicesEnd::NotStored;  // no room for the slices' texts
   }
 }
 
@@ -461,7 +533,7 @@ bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                  std::chrono::system_clock::time_point now) {
   t.Dirty = 1;
   if (kind == FormatKind::Number || kind == FormatKind::Currency) {
-    const bool done = WriteNumbers(t, s, kind);
+    const bool done = WriteNumbers(t, s, kind) == SlicesEnd::Stored;
     NoteBlocks(t, s, 1);
     return done;
   }
@@ -472,6 +544,20 @@ bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
   }
   NoteBlocksFilled(t, s, 1, text);
   return true;
+}
+
+FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, const Selection& s,
+                                 FormatKind kind, std::chrono::system_clock::time_point now) {
+  if (!run || (kind != FormatKind::Number && kind != FormatKind::Currency))
+    return FormatCells(t, s, kind, now) ? FormatOutcome::Done : FormatOutcome::NotStored;
+  SlicesEnd end = SlicesEnd::Stored;
+  const bool ended =
+      table::RunWork(run, [&](table::WorkWatch& watch) { end = WriteNumbers(t, s, kind, &watch); });
+  if (!ended || end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
+  // What a stop would have put back is now the command's change.
+  t.Dirty = 1;
+  NoteBlocks(t, s, 1);
+  return end == SlicesEnd::Stored ? FormatOutcome::Done : FormatOutcome::NotStored;
 }
 
 bool FillColumnRight(table::Table& t, const Selection& s) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/work_watch.h"
 #include "selection.h"
 
 namespace table {
@@ -40,6 +41,15 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind, bool dec
 // out of memory; the cells not reached keep their texts.
 [[nodiscard]] bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                                std::chrono::system_clock::time_point now);
+
+// FormatCells with the number and currency formats' reading through `run`, off the window's
+// thread: the cells are formatted there and stored on the window's a slice at a time, so the
+// window paints between; Dirty is set and the journal told once all are stored. Stopped: every
+// cell stored so far is put back, its row's record too, and Dirty is left as it was. The date
+// and the time, one text for every cell, are written here.
+enum class FormatOutcome { Done, NotStored, Stopped };
+FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, const Selection& s,
+                                 FormatKind kind, std::chrono::system_clock::time_point now);
 
 // The last block: every row takes the text of its first cell (FillColumnRight), every column the
 // text of its top cell (FillRowDown), or every cell the text of the current cell, read before

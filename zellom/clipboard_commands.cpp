@@ -1,5 +1,6 @@
 #include "clipboard_commands.h"
 
+#include <algorithm>
 #include <new>
 
 #include "block_text.h"
@@ -25,6 +26,12 @@ void CoverWritten(ZellomState& state, const BlockRect& corner, int32_t rows, int
 void EmptyBlock(table::Table& t, const BlockRect& b) {
   for (int32_t r = b.FromRow; r <= b.ToRow; ++r) {
     const int32_t storageRow = t.DX[static_cast<size_t>(r) + 1];
+    if (!t.D.HasShortRows()) {
+      // A whole run of a dense row at once: a Cut of every cell of a big table.
+      table::CellHandle* row = t.D.RowHandles(storageRow);
+      std::fill(row + b.FromCol, row + b.ToCol + 1, table::CellHandle{0});
+      continue;
+    }
     // The empty handle never needs a short row widened.
     for (int32_t c = b.FromCol; c <= b.ToCol; ++c) t.D.SetHandle(c + 1, storageRow, 0);
   }
@@ -69,13 +76,27 @@ std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action) {
       return std::nullopt;
     }
   }
-  if (action == CopyAction::Copy) return copy;
+  if (action != CopyAction::Copy) EmptyCopiedBlocks(state);
+  return copy;
+}
+
+std::optional<BlockCopyPieces> CopyBlockPieces(const ZellomState& state, table::WorkWatch& watch) {
+  std::optional<std::vector<std::string>> text =
+      BlocksTextPieces(state.table, state.selection, BlockSeparator(state), watch);
+  if (!text) return std::nullopt;
+  BlockCopyPieces copy{std::move(*text), {}};
+  size_t bytes = 0;
+  for (const std::string& piece : copy.text) bytes += piece.size();
+  if (bytes <= kMaxHtmlTextBytes) copy.html = BlocksHtml(state.table, state.selection);
+  return copy;
+}
+
+void EmptyCopiedBlocks(ZellomState& state) {
   state.table.Dirty = 1;
   for (size_t slot = state.selection.Blocks.size() - 1; slot >= 1; --slot) {
     if (const auto b = ClipBlock(NormalizeBlock(state.selection.Blocks[slot]), state.table))
       EmptyBlock(state.table, *b);
   }
-  return copy;
 }
 
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/work_watch.h"
 #include "zellom_state.h"
 
 namespace zellom {
@@ -45,6 +47,18 @@ std::string BlockSeparator(const ZellomState& state);
 // would, then empties every cell of every block and marks the table changed; Delete empties
 // and marks without giving texts. Nothing (and no change) when the texts do not fit in memory.
 std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action);
+
+// Copy's texts as CopyBlocks makes them, the block text in pieces that join to it, made on
+// several threads (BlocksTextPieces). Only reads, so that it may run off the window's thread.
+// Nothing when the watch was stopped; throws std::bad_alloc when memory runs out.
+struct BlockCopyPieces {
+  std::vector<std::string> text;
+  std::string html;
+};
+std::optional<BlockCopyPieces> CopyBlockPieces(const ZellomState& state, table::WorkWatch& watch);
+
+// What Cut and Delete change: every cell of every block emptied, the table marked changed.
+void EmptyCopiedBlocks(ZellomState& state);
 
 // Writes `text` (in the table's code page) at the last block's top-left corner, clipped to the
 // table (block_text.h says how it is read), and makes the last block cover the cells written;

@@ -30,11 +30,15 @@ void MainWindow::RunEntry(const CommandEntry& entry) {
     // A command that does not exist yet.
     if (!entry.Available()) return CommandResult::Refused();
     std::optional<BusyCursor> busy;
-    if (entry.busy) busy.emplace();
+    if (entry.busy) busy.emplace(entry.longWork != nullptr ? Qt::BusyCursor : Qt::WaitCursor);
     // Nothing changes that could not be undone.
     if (entry.recordsUndo && !RecordUndo(state_))
       return CommandResult::RefusedWith(window_texts::kUndoNotRecorded);
-    if (entry.onState != nullptr) return entry.onState({state_, *grid_, ui_, this});
+    if (entry.onState != nullptr) {
+      return entry.onState(
+          {state_, *grid_, ui_, this,
+           entry.longWork != nullptr ? Runner().LongWork(entry.longWork) : table::WorkRunner()});
+    }
     return entry.onWindow(*this);
   });
 }

@@ -49,7 +49,18 @@ R SelectedLines() { return R::Refreshing(kRefreshGrid | kRefreshStatus | kRefres
 // A format of the last block's cells.
 template <FormatKind kKind>
 R FormatBlock(C c) {
-  return StoredOrSaid(FormatCells(c.state.table, c.state.selection, kKind, c.ui.Now()));
+  switch (FormatCellsThrough(c.work, c.state.table, c.state.selection, kKind, c.ui.Now())) {
+    case FormatOutcome::Done:
+      break;
+    case FormatOutcome::NotStored:
+      return StoredOrSaid(false);
+    case FormatOutcome::Stopped: {
+      R stopped;
+      stopped.status = table::window_texts::kCommandStopped;
+      return stopped;
+    }
+  }
+  return R();
 }
 
 // A row's function for a window action that shows what it did itself.
@@ -102,14 +113,16 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
        .recordsUndo = true,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kCutting},
       {.command = kCmdCopy,
        .look = {.at = {kOnToolbar, "Copy"},
                 .image = "xcopy",
                 .tooltip = "Copy: Copy Content of Select Cells"},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Copy); },
        .refresh = kRefreshMenus,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kCopying},
       {.command = kCmdPaste,
        .look = {.at = {kOnToolbar, "Paste"},
                 .image = "xpaste",
@@ -240,8 +253,9 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .refresh = kRefreshColors},
       {.command = kCmdSortOriginalData,
        .look = {.at = {kInSettingsMenu, "Sort Original Data", nullptr, true}},
-       .onState = [](C c) { return KeepSortedOrder(c.state, c.header), R(); },
-       .refresh = kRefreshGrid},
+       .onState = [](C c) { return KeepSortedOrder(c.state, c.header, c.work); },
+       .refresh = kRefreshGrid,
+       .longWork = table::window_texts::kSortingOriginalData},
       {.command = kCmdEnableColors,
        .look = {.at = {kInSettingsMenu, "Enable Colors", nullptr, true}, .checkable = true},
        .onState = Change<ToggleUseColors>,
@@ -288,12 +302,14 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
        .recordsUndo = true,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kCutting},
       {.command = kCmdCellCopy,
        .look = {.at = {kInCellMenu, "Copy"}},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Copy); },
        .refresh = kRefreshMenus,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kCopying},
       {.command = kCmdCellDelete,
        .look = {.at = {kInCellMenu, "Delete"}},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
@@ -323,13 +339,15 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = FormatBlock<FormatKind::Number>,
        .refresh = kBlock,
        .recordsUndo = true,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFormatting},
       {.command = kCmdFormatCurrency,
        .look = {.at = {kInCellMenu, "Format As Currency", "Format ..."}},
        .onState = FormatBlock<FormatKind::Currency>,
        .refresh = kBlock,
        .recordsUndo = true,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFormatting},
       {.command = kCmdFillCornerAll,
        .look = {.at = {kInCellMenu, "Corner All", "Fill ..."}},
        .onState = [](C c) { return StoredOrSaid(FillCornerAll(c.state.table, c.state.selection)); },

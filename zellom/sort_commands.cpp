@@ -1,5 +1,7 @@
 #include "sort_commands.h"
 
+#include "grid/header_click.h"
+
 namespace zellom {
 
 table::SortReport SortByHeaderClick(ZellomState& state, int32_t column, bool shift,
@@ -12,8 +14,9 @@ void UnSortRows(ZellomState& state, table::SortHeader& header) {
   table::UnSort(state.table, state.sort, header);
 }
 
-void KeepSortedOrder(ZellomState& state, table::SortHeader& header) {
-  table::SortOriginalData(state.table, state.sort, header);
+table::CommandResult KeepSortedOrder(ZellomState& state, table::SortHeader& header,
+                                     const table::WorkRunner& run) {
+  return table::SortOriginalDataCommand(state.table, state.sort, header, run);
 }
 
 }  // namespace zellom

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "grid/command_result.h"
 #include "grid/sort.h"
 #include "zellom_state.h"
 
@@ -17,7 +18,9 @@ table::SortReport SortByHeaderClick(ZellomState& state, int32_t column, bool shi
 // Storage order again, no sort columns.
 void UnSortRows(ZellomState& state, table::SortHeader& header);
 
-// The shown order becomes the storage order; marks the table changed.
-void KeepSortedOrder(ZellomState& state, table::SortHeader& header);
+// The shown order becomes the storage order (table::SortOriginalDataCommand, its rows put in
+// order through `run`); marks the table changed.
+table::CommandResult KeepSortedOrder(ZellomState& state, table::SortHeader& header,
+                                     const table::WorkRunner& run = nullptr);
 
 }  // namespace zellom

@@ -28,6 +28,11 @@ using table::window_texts::kHelpPageMissing;
 // The captions of the row and column commands' input boxes, which carry their question.
 // A long print job shows "  Printing ... 42%  (ESC stops)" while it runs.
 inline constexpr const char* kPrinting = "  Printing ... ";
+// The long block commands name what they do in their progress (table::window_texts::kWorking):
+// "  Copying ... 42%  (ESC stops)".
+inline constexpr const char* kCopying = "  Copying";
+inline constexpr const char* kCutting = "  Cutting";
+inline constexpr const char* kFormatting = "  Formatting";
 
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";
