@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -39,11 +40,15 @@
 #include "core/table.h"
 #include "grid/column_widths.h"
 #include "platform/scripted_ui_services.h"
+#include "window_watch.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
 #include "zellom/selection.h"
 
 namespace {
+
+using bench::ResetPeakMemory;
+using bench::StatusMegabytes;
 
 // Cells of many scripts beside plain ASCII in the same columns, with widths that vary from
 // row to row: CJK, combining marks, emoji, tabs, line breaks, accented Latin.
@@ -92,19 +97,6 @@ std::string MixedTable(int rows) {
   }
   return out;
 }
-
-// A figure of /proc/self/status in MB ("VmRSS", "VmHWM"); 0 where there is none.
-double StatusMegabytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
-  }
-  return 0;
-}
-
-// The peak resident memory starts again from what is resident now.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Runs one command on the last block `block` as the user would, after the grid was painted,
 // and reports its time with the grid painted again, and the memory it held at its peak beyond
@@ -235,13 +227,26 @@ int main(int argc, char** argv) {
   clock.start();
   zellom::MainWindow window(ui, paths);
   const double startSeconds = clock.nsecsElapsed() / 1e9;
+  bench::FirstPaint paint(window.State().table, clock);
+  window.Grid()->viewport()->installEventFilter(&paint);
   window.show();
+  while (!paint.painted && clock.elapsed() < 600000) QApplication::processEvents();
+  // What waits for the first paint (the fitted widths, the status line) runs then.
   QApplication::processEvents();
+  const double settledSeconds = clock.nsecsElapsed() / 1e9;
+  window.Grid()->viewport()->removeEventFilter(&paint);
 
   table::Table& t = window.State().table;
   if (!journal) t.Changes = nullptr;
+  std::error_code noSize;
+  const uint64_t fileBytes = file.empty() ? 0 : std::filesystem::file_size(file, noSize);
   std::printf("rows %d\ncols %d\njournal %s\n", t.RowCount, t.ColCount, journal ? "on" : "off");
   std::printf("startup_seconds %.3f   (load, bind, typing)\n", startSeconds);
+  std::printf("startup_to_first_rows_seconds %.3f\n", paint.seconds);
+  std::printf("startup_settled_seconds %.3f   (with the fitted widths)\n", settledSeconds);
+  std::printf(
+      "memory_after_load_mb %.0f   (budget %.0f MB: file + 8 B a cell + 4 B a row + 64 MB)\n",
+      StatusMegabytes("VmRSS"), bench::LoadBudgetMegabytes(fileBytes, t));
   if (rowColumn) {
     RowColumnBench(window);
     window.State().table.Dirty = 0;
@@ -292,9 +297,29 @@ int main(int argc, char** argv) {
     const std::vector<int> widths = table::ZellomColumnWidths(text, t.ColCount);
     std::printf("read_col_widths_seconds %.4f   (%zu widths)\n", clock.nsecsElapsed() / 1e9,
                 widths.size());
-    clock.restart();
-    window.Dispatch(zellom::kCmdReload);  // load, bind and fit again
-    std::printf("reload_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
+    // Load, bind and fit again, with the window's thread watched: the longest it handled no
+    // events is how long a user finds the window frozen. Then once more with an undo step of
+    // every cell, which the reload leaves in place.
+    for (const bool withUndo : {false, true}) {
+      if (withUndo) {
+        zellom::SelectAll(window.State().selection, t);
+        window.Dispatch(zellom::kCmdDelete);
+        t.Dirty = 0;
+      }
+      const char* name = withUndo ? "reload_after_delete_all" : "reload";
+      ResetPeakMemory();
+      const double before = StatusMegabytes("VmRSS");
+      bench::FrozenWatch frozen;
+      frozen.Start();
+      clock.restart();
+      window.Dispatch(zellom::kCmdReload);
+      QApplication::processEvents();
+      const double reloadSeconds = clock.nsecsElapsed() / 1e9;
+      std::printf("%s_seconds %.3f   frozen at most %.0f ms\n", name, reloadSeconds, frozen.Stop());
+      std::printf("%s_memory_mb before %.0f after %.0f peak %.0f   (budget %.0f MB)\n", name,
+                  before, StatusMegabytes("VmRSS"), StatusMegabytes("VmHWM"),
+                  bench::LoadBudgetMegabytes(fileBytes, t));
+    }
   }
 
   // Jump to the last row and paint.

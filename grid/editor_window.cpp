@@ -164,6 +164,12 @@ void EditorWindow::resizeEvent(QResizeEvent* event) {
   ResizeWindow();
 }
 
+void EditorWindow::FitGridColumns() {
+  grid_->FitColumnWidths([this](const std::function<void()>& measure, int32_t rows) {
+    document_->RunFit(measure, rows);
+  });
+}
+
 void EditorWindow::ReleaseTable() { grid_->ReleaseTable(); }
 
 void EditorWindow::TableReplaced() {

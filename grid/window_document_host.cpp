@@ -189,6 +189,14 @@ void WindowDocumentHost::RunSort(const SortWork& work, int32_t rows) {
   RunWatched(work, window_texts::kSortingFormat, false);
 }
 
+void WindowDocumentHost::RunFit(const std::function<void()>& measure, int32_t rows) {
+  if (rows < backgroundRows) {
+    measure();
+    return;
+  }
+  RunWatched([&](WorkWatch&) { measure(); }, window_texts::kFittingFormat, false);
+}
+
 LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load,
                                        uint64_t bytes) {
   if (bytes < backgroundBytes) return DocumentHost::RunLoad(load, bytes);

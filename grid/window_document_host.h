@@ -104,6 +104,8 @@ class WindowDocumentHost final : public DocumentHost {
   // A sort's reading half, as RunSave runs a save: the window paints the old order meanwhile.
   // Sorts of fewer than BackgroundRows rows run here.
   void RunSort(const SortWork& work, int32_t rows);
+  // The measuring half of fitting the columns (GridView::FitRunner) in the same way.
+  void RunFit(const std::function<void()>& measure, int32_t rows);
 
   // The progress bar's name, for finding it among the window's children.
   static constexpr const char* kProgressBarName = "workProgress";

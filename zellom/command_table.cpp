@@ -449,14 +449,14 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.keys = "Ctrl+W"},
        .onWindow =
            [](W& w) {
-             w.grid_->FitColumnWidths();
+             w.FitGridColumns();
              return R();
            }},
       {.command = kCmdFitColumnsToo,
        .look = {.keys = "Ctrl+T"},
        .onWindow =
            [](W& w) {
-             w.grid_->FitColumnWidths();
+             w.FitGridColumns();
              return R();
            }},
   };

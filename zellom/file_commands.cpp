@@ -1,8 +1,7 @@
 // Start-up, the file commands, and what Zellom's views do when the document changes hands.
 
-#include <QTimer>
-
 #include "core/document_lifecycle.h"
+#include "grid/first_paint.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
 
@@ -22,6 +21,13 @@ void MainWindow::ReleaseTable() {
   EditorWindow::ReleaseTable();
 }
 
+// The new table is on screen before its columns are fitted: the fit of a long table runs on
+// another thread while the window paints it.
+void MainWindow::TableReplaced() {
+  EditorWindow::TableReplaced();
+  FitGridColumns();
+}
+
 // ESC during an edit puts the original text back into the re-encoded table. The undo record's
 // handles still point at the old bytes: as texts of its own, in the code page it knows them in,
 // it writes them back as the same characters.
@@ -38,9 +44,12 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // The status parts are laid out to their texts once the window is on screen; the columns
-  // were already fitted when the grid was bound.
-  QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
+  // Once the rows are on screen, the columns are fitted and the status parts laid out to their
+  // texts.
+  table::AfterFirstPaint(*grid_->viewport(), [this] {
+    FitGridColumns();
+    RefreshCellStatus();
+  });
 }
 
 CommandResult MainWindow::OpenChosenFile() {

@@ -96,15 +96,17 @@ void MainWindow::BindGridToTable() {
   BuildContextMenus();
   ApplyGridFont();
   ApplyColors();
-  grid_->BindTable(&state_.table,
-                   table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
-  grid_->FitColumnWidths();
-  try {
-    table::TypeColumns(state_.table, state_.sort, table::Variant::Zellom);
-  } catch (const std::bad_alloc&) {
-    // The table is shown all the same; the first sort types the columns.
-    state_.sort.TypesStale = true;
-  }
+  // Shown first in the widths it had, or those stored; the columns are fitted once the rows are
+  // on screen (TableReplaced, StartUp).
+  const std::vector<int>& shown = grid_->ColumnWidths();
+  grid_->BindTable(&state_.table, std::ssize(shown) == state_.table.ColCount
+                                      ? shown
+                                      : table::ZellomColumnWidths(state_.settings.ColWidths,
+                                                                  state_.table.ColCount));
+  // Typed at the first sort, on the sort's own thread: a pass over every cell would keep a large
+  // table off the screen.
+  state_.sort.Types.clear();
+  state_.sort.TypesStale = true;
 }
 
 void MainWindow::RefreshCellStatus() {
@@ -187,7 +189,7 @@ void MainWindow::OpenHelpPage(const QString& page) {
 void MainWindow::ChooseFont() {
   if (table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) {
     ApplyGridFont();
-    grid_->FitColumnWidths();
+    FitGridColumns();
   }
 }
 
