@@ -28,6 +28,10 @@ inline constexpr const char* kHelpPageMissing = "Help page not found: ";
 // The captions of the row and column commands' input boxes, which carry their question.
 // A long print job shows "  Printing ... 42%  (ESC stops)" while it runs.
 inline constexpr const char* kPrinting = "  Printing ... ";
+// ESC stopped a print job: a file was left as it was; a printer got the pages printed so far.
+inline constexpr const char* kPrintStopped = "  Printing stopped: no file was written";
+inline constexpr const char* kPrintStoppedPartlySent =
+    "  Printing stopped: the pages printed so far still go to the printer";
 
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";
