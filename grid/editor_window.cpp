@@ -166,7 +166,7 @@ void EditorWindow::resizeEvent(QResizeEvent* event) {
 
 void EditorWindow::FitGridColumns() {
   grid_->FitColumnWidths([this](const std::function<void()>& measure, int32_t rows) {
-    document_->RunFit(measure, rows);
+    document_->RunReading(measure, rows, window_texts::kFittingFormat);
   });
 }
 

@@ -86,7 +86,7 @@ class EditorWindow : public QWidget, protected DocumentViews {
   // Sets the grid's font from the settings and returns it.
   QFont ApplyGridFontSetting();
   // Fits the grid's columns to their content; a long table is measured on another thread
-  // while the window paints (WindowDocumentHost::RunFit).
+  // while the window paints (WindowDocumentHost::RunReading).
   void FitGridColumns();
   // Puts the status line along the window's bottom, `height` high, and lays out its parts.
   void LayoutStatusLine(int height);

@@ -189,12 +189,13 @@ void WindowDocumentHost::RunSort(const SortWork& work, int32_t rows) {
   RunWatched(work, window_texts::kSortingFormat, false);
 }
 
-void WindowDocumentHost::RunFit(const std::function<void()>& measure, int32_t rows) {
-  if (rows < backgroundRows) {
-    measure();
+void WindowDocumentHost::RunReading(const std::function<void()>& work, int64_t items,
+                                    const char* format) {
+  if (items < backgroundRows) {
+    work();
     return;
   }
-  RunWatched([&](WorkWatch&) { measure(); }, window_texts::kFittingFormat, false);
+  RunWatched([&](WorkWatch&) { work(); }, format, false);
 }
 
 LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load,

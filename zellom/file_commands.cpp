@@ -4,6 +4,7 @@
 #include "grid/first_paint.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
+#include "window_texts.h"
 
 namespace zellom {
 
@@ -16,8 +17,11 @@ void MainWindow::ReleaseTable() {
   ParkInPlaceEditor();  // also when the focus had left it
   liveHandle_ = 0;
   // The undo record outlives the table ("loading another file does not clear it"), but not the
-  // arenas its handles point into.
-  (void)state_.undo.TakeTexts(state_.table.D);
+  // arenas its handles point into. A block of many cells is copied on another thread while the
+  // window paints.
+  document_->RunReading([this] { (void)state_.undo.TakeTexts(state_.table.D); },
+                        static_cast<int64_t>(state_.undo.CellCount()),
+                        window_texts::kKeepingUndoFormat);
   EditorWindow::ReleaseTable();
 }
 

@@ -28,6 +28,8 @@ inline constexpr const char* kHelpPageMissing = "Help page not found: ";
 // The captions of the row and column commands' input boxes, which carry their question.
 // A long print job shows "  Printing ... 42%  (ESC stops)" while it runs.
 inline constexpr const char* kPrinting = "  Printing ... ";
+// The progress bar while a load copies the undo record's cells out of the old table.
+inline constexpr const char* kKeepingUndoFormat = "  Keeping the cells for undo ...";
 // ESC stopped a print job: a file was left as it was; a printer got the pages printed so far.
 inline constexpr const char* kPrintStopped = "  Printing stopped: no file was written";
 inline constexpr const char* kPrintStoppedPartlySent =
