@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -275,6 +276,27 @@ TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
     EXPECT_EQ(ReadBytes(file), answer == MessageAnswer::Yes ? "a\r\n2\r\n" : "a\r\n1\r\n");
     window_.reset();
   }
+}
+
+// A reload holds one table once it has ended: the old one is given back as soon as the new
+// one stands, however often the file is read again.
+TEST_F(ZellomWindowTest, AReloadGivesBackTheOldTable) {
+  std::string bytes = "a,b,c,d\n";
+  for (int i = 0; i < 400000; ++i) bytes += "cell " + std::to_string(i) + ",x,y,z\n";
+  const size_t tableBytes = bytes.size() + 400000 * 4 * 8;  // the file and a handle a cell
+  MainWindow& w = Start("FileName=" + File("big.csv", bytes) + "\n");
+  bytes = std::string();
+  const auto resident = [] {
+    long pages = 0;
+    long residentPages = 0;
+    std::ifstream("/proc/self/statm") >> pages >> residentPages;
+    return static_cast<double>(residentPages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+  };
+  w.Dispatch(kCmdReload);
+  const double afterOne = resident();
+  for (int i = 0; i < 3; ++i) w.Dispatch(kCmdReload);
+  ASSERT_EQ(w.State().table.RowCount, 400000);
+  EXPECT_LT(resident() - afterOne, static_cast<double>(tableBytes) / 2);
 }
 
 TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
