@@ -1,5 +1,7 @@
-// The Zellom window on a large table: how long binding, fitting the columns and jumping to
-// the last row take, and a screenshot of what it shows.
+// The Zellom window on a large table: how long the start-up takes until the first rows are
+// painted, binding, fitting the columns, a reload (with the longest the window went without
+// its events, and the memory around it) and jumping to the last row take, and a screenshot of
+// what it shows.
 //   zellom_gui_bench [--screenshot PNG] [FILE]
 //   zellom_gui_bench --check-fit FILE
 //   zellom_gui_bench --long-cell-keys N [FILE]
@@ -241,7 +243,7 @@ int main(int argc, char** argv) {
   std::error_code noSize;
   const uint64_t fileBytes = file.empty() ? 0 : std::filesystem::file_size(file, noSize);
   std::printf("rows %d\ncols %d\njournal %s\n", t.RowCount, t.ColCount, journal ? "on" : "off");
-  std::printf("startup_seconds %.3f   (load, bind, typing)\n", startSeconds);
+  std::printf("startup_seconds %.3f   (the window built: load and bind)\n", startSeconds);
   std::printf("startup_to_first_rows_seconds %.3f\n", paint.seconds);
   std::printf("startup_settled_seconds %.3f   (with the fitted widths)\n", settledSeconds);
   std::printf(
