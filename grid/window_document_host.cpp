@@ -189,6 +189,12 @@ void WindowDocumentHost::RunSort(const SortWork& work, int32_t rows) {
   RunWatched(work, window_texts::kSortingFormat, false);
 }
 
+void WindowDocumentHost::FreeReplacedTable(Table&& replaced) {
+  Table freed = std::move(replaced);
+  if (freed.D.HandleBytes() < backgroundBytes) return;
+  RunWatched([&](WorkWatch&) { freed = Table(); }, window_texts::kFreeingFormat, false);
+}
+
 void WindowDocumentHost::RunReading(const std::function<void()>& work, int64_t items,
                                     const char* format) {
   if (items < backgroundRows) {

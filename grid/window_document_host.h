@@ -55,6 +55,9 @@ class WindowDocumentHost final : public DocumentHost {
   void StopFileWatch() override { fileCheck_.Stop(); }
   void ReleaseTable() override { views_.ReleaseTable(); }
   void TableReplaced() override { views_.TableReplaced(); }
+  // On the worker while the window paints the new table, from BackgroundBytes of handles on:
+  // giving gigabytes back to the system takes longer than a frame.
+  void FreeReplacedTable(Table&& replaced) override;
   void NamedForSave(const std::string& fileName) override { views_.NamedForSave(fileName); }
   void TableReencoded(AnsiCodePage from) override { views_.TableReencoded(from); }
 
