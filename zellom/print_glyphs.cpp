@@ -20,36 +20,37 @@ QList<QGlyphRun> Shaped(const QString& text, const QFont& font, QPaintDevice* de
 
 }  // namespace
 
-AsciiGlyphs::AsciiGlyphs(const QFont& font, QPaintDevice* device) {
+AsciiGlyphs::AsciiGlyphs(const QFont& font, QPaintDevice* device)
+    : shapingFont_(font), device_(device) {
+  step_.fill(kUnknown);
   const QList<QGlyphRun> primary = Shaped(QStringLiteral("x"), font, device);
   if (primary.size() != 1) return;
   font_ = primary[0].rawFont();
-  const auto inPrimaryFont = [this](const QGlyphRun& run) { return run.rawFont() == font_; };
   for (int c = kFirst; c <= kLast; ++c) {
     const size_t i = static_cast<size_t>(c - kFirst);
     const QList<QGlyphRun> runs = Shaped(QString(QChar(c)), font, device, &advance_[i]);
-    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || !inPrimaryFont(runs[0])) continue;
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != 1 || runs[0].rawFont() != font_)
+      continue;
     glyph_[i] = runs[0].glyphIndexes()[0];
     known_[i] = true;
   }
-  for (int a = kFirst; a <= kLast; ++a) {
-    for (int b = kFirst; b <= kLast; ++b) {
-      const auto ua = static_cast<unsigned char>(a);
-      const auto ub = static_cast<unsigned char>(b);
-      double& step = step_[Pair(ua, ub)];
-      step = -1;
-      if (!known_[static_cast<size_t>(a - kFirst)] || !known_[static_cast<size_t>(b - kFirst)])
-        continue;
-      const QList<QGlyphRun> runs = Shaped(QString(QChar(a)) + QChar(b), font, device);
-      if (runs.size() != 1 || !inPrimaryFont(runs[0])) continue;
-      const QList<quint32> glyphs = runs[0].glyphIndexes();
-      const QList<QPointF> at = runs[0].positions();
-      if (glyphs.size() != 2 || glyphs[0] != glyph_[static_cast<size_t>(a - kFirst)] ||
-          glyphs[1] != glyph_[static_cast<size_t>(b - kFirst)] || at[0].y() != at[1].y())
-        continue;
-      step = at[1].x() - at[0].x();
-    }
-  }
+}
+
+double AsciiGlyphs::Step(unsigned char a, unsigned char b) const {
+  double& step = step_[Pair(a, b)];
+  if (step != kUnknown) return step;
+  step = -1;
+  const size_t ia = static_cast<size_t>(a - kFirst);
+  const size_t ib = static_cast<size_t>(b - kFirst);
+  if (!known_[ia] || !known_[ib]) return step;
+  const QList<QGlyphRun> runs = Shaped(QString(QChar(a)) + QChar(b), shapingFont_, device_);
+  if (runs.size() != 1 || runs[0].rawFont() != font_) return step;
+  const QList<quint32> glyphs = runs[0].glyphIndexes();
+  const QList<QPointF> at = runs[0].positions();
+  if (glyphs.size() == 2 && glyphs[0] == glyph_[ia] && glyphs[1] == glyph_[ib] &&
+      at[0].y() == at[1].y())
+    step = at[1].x() - at[0].x();
+  return step;
 }
 
 double AsciiGlyphs::Width(std::string_view text) const {
@@ -59,7 +60,7 @@ double AsciiGlyphs::Width(std::string_view text) const {
     const auto a = static_cast<unsigned char>(text[k]);
     const auto b = static_cast<unsigned char>(text[k + 1]);
     if (!Printable(a) || !Printable(b)) return -1;
-    const double step = step_[Pair(a, b)];
+    const double step = Step(a, b);
     if (step < 0) return -1;
     width += step;
   }
@@ -76,7 +77,7 @@ bool AsciiGlyphs::Place(std::string_view text, QPointF origin, QList<quint32>& g
     const auto c = static_cast<unsigned char>(text[k]);
     glyphs.push_back(glyph_[static_cast<size_t>(c - kFirst)]);
     positions.push_back(QPointF(x, origin.y()));
-    if (k + 1 < text.size()) x += step_[Pair(c, static_cast<unsigned char>(text[k + 1]))];
+    if (k + 1 < text.size()) x += Step(c, static_cast<unsigned char>(text[k + 1]));
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // Cells of printable ASCII placed glyph by glyph without shaping each of them: a long print
 // spends most of its time shaping one cell after another, and most cells are such texts.
 
+#include <QFont>
 #include <QGlyphRun>
 #include <QList>
 #include <QPointF>
@@ -10,13 +11,13 @@
 #include <array>
 #include <string_view>
 
-class QFont;
 class QPaintDevice;
 
 namespace zellom {
 
 // The glyphs of the printable ASCII characters in one font on one device, and where shaping
-// puts the second of every pair of them, found by shaping each character and each pair once.
+// puts the second of every pair of them, found by shaping each character once and each pair
+// the first time a text holds it.
 // A text of those characters is then placed as shaping would place it, wherever shaping moves
 // a glyph by its neighbour alone (kerning). Characters drawn in another font and pairs that
 // shaping turns into other glyphs (ligatures) are not in the table: texts holding them are
@@ -43,12 +44,18 @@ class AsciiGlyphs {
     return static_cast<size_t>(a - kFirst) * kCount + static_cast<size_t>(b - kFirst);
   }
 
+  // How far b starts after a, shaped the first time it is asked; negative where shaping does
+  // more than move b.
+  double Step(unsigned char a, unsigned char b) const;
+
+  static constexpr double kUnknown = -2;
+  QFont shapingFont_;
+  QPaintDevice* device_;
   QRawFont font_;
   std::array<quint32, kCount> glyph_{};
   std::array<double, kCount> advance_{};
   std::array<bool, kCount> known_{};
-  // Pair(a, b): how far b starts after a; negative where shaping does more than move b.
-  std::array<double, kCount * kCount> step_{};
+  mutable std::array<double, kCount * kCount> step_{};  // by Pair(a, b), for Step
 };
 
 }  // namespace zellom

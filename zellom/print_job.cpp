@@ -167,7 +167,15 @@ PrintOutcome PrintCells(QPrinter& printer, const ZellomState& state,
     job.Stop();
     return file.ToFile() ? PrintOutcome::Stopped : PrintOutcome::StoppedPartlySent;
   }
-  return job.End() && file.Keep() ? PrintOutcome::Printed : PrintOutcome::Failed;
+  if (!job.End()) return PrintOutcome::Failed;
+  bool kept = false;
+  if (!progress) {
+    kept = file.Keep();
+  } else {
+    // A long job's file is copied and flushed to disk on another thread while the window paints.
+    table::RunInBackground([&] { kept = file.Keep(); }, [] {}, [] { return 1.0; }, progress);
+  }
+  return kept ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
 PrintOutcome PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
