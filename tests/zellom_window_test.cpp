@@ -278,8 +278,10 @@ TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
   }
 }
 
+#if !defined(__SANITIZE_ADDRESS__)
 // A reload holds one table once it has ended: the old one is given back as soon as the new
-// one stands, however often the file is read again.
+// one stands, however often the file is read again. (The sanitizer's allocator keeps what is
+// freed for a while, so the resident memory says nothing there.)
 TEST_F(ZellomWindowTest, AReloadGivesBackTheOldTable) {
   std::string bytes = "a,b,c,d\n";
   for (int i = 0; i < 400000; ++i) bytes += "cell " + std::to_string(i) + ",x,y,z\n";
@@ -298,6 +300,7 @@ TEST_F(ZellomWindowTest, AReloadGivesBackTheOldTable) {
   ASSERT_EQ(w.State().table.RowCount, 400000);
   EXPECT_LT(resident() - afterOne, static_cast<double>(tableBytes) / 2);
 }
+#endif
 
 TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
   const std::string file = File("t.csv", "a\r\n1\r\n");
