@@ -17,19 +17,18 @@ namespace zellom {
 
 // The glyphs of the printable ASCII characters in one font on one device, and where shaping
 // puts the second of every pair of them, found by shaping each character once and each pair
-// the first time a text holds it.
-// A text of those characters is then placed as shaping would place it, wherever shaping moves
-// a glyph by its neighbour alone (kerning). Characters drawn in another font and pairs that
-// shaping turns into other glyphs (ligatures) are not in the table: texts holding them are
-// left to shaping.
+// the first time a text holds it. A text of those characters is then placed as shaping would
+// place it, wherever shaping moves a glyph by its neighbour alone (kerning). Characters drawn
+// in another font and pairs that shaping turns into other glyphs (ligatures) are not in the
+// table: texts holding them are left to shaping.
 class AsciiGlyphs {
  public:
   AsciiGlyphs(const QFont& font, QPaintDevice* device);
 
   // The width of `text` as shaped, or a negative value when the table cannot place it.
   double Width(std::string_view text) const;
-  // Appends the glyphs of `text`, its baseline starting at `origin`, to `run`'s lists; false
-  // (and nothing appended) when the table cannot place it.
+  // Appends the glyphs of `text`, its baseline starting at `origin`, to `glyphs` and
+  // `positions`; false (and nothing appended) when the table cannot place it.
   bool Place(std::string_view text, QPointF origin, QList<quint32>& glyphs,
              QList<QPointF>& positions) const;
   // A run of the table's font with the glyphs and positions Place gathered.
