@@ -12,6 +12,7 @@
 //                                                   a search from the first cell in the dialog
 //   zellom_gui_bench --row-column FILE              the row and column commands only
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
+//   zellom_gui_bench --plain-reload FILE            no reload after deleting every cell
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
@@ -180,6 +181,7 @@ int main(int argc, char** argv) {
   QString findText;
   int stopAfterMs = 0;
   bool rowColumn = false;
+  bool reloadAfterDeleteAll = true;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -199,6 +201,8 @@ int main(int argc, char** argv) {
       stopAfterMs = std::atoi(argv[++i]);
     } else if (arg == "--no-journal") {
       journal = false;
+    } else if (arg == "--plain-reload") {
+      reloadAfterDeleteAll = false;
     } else if (arg == "--row-column") {
       rowColumn = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
@@ -303,6 +307,7 @@ int main(int argc, char** argv) {
     // events is how long a user finds the window frozen. Then once more with an undo step of
     // every cell, which the reload leaves in place.
     for (const bool withUndo : {false, true}) {
+      if (withUndo && !reloadAfterDeleteAll) break;
       if (withUndo) {
         zellom::SelectAll(window.State().selection, t);
         window.Dispatch(zellom::kCmdDelete);
