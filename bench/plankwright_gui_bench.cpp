@@ -22,31 +22,7 @@
 #include "plankwright/commands.h"
 #include "plankwright/main_window.h"
 #include "platform/scripted_ui_services.h"
-
-namespace {
-
-// Notes the first paint of the grid's cells once a table with rows is bound.
-class FirstPaint : public QObject {
- public:
-  FirstPaint(const table::Table& t, const QElapsedTimer& clock) : t_(t), clock_(clock) {}
-  bool painted = false;
-  double seconds = 0;  // on the clock, when the first rows were painted
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (!painted && event->type() == QEvent::Paint && t_.RowCount > 0) {
-      painted = true;
-      seconds = clock_.nsecsElapsed() / 1e9;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  const table::Table& t_;
-  const QElapsedTimer& clock_;
-};
-
-}  // namespace
+#include "window_watch.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -84,7 +60,7 @@ int main(int argc, char** argv) {
   clock.start();
   plankwright::MainWindow window(ui, paths);
   const double constructed = clock.nsecsElapsed() / 1e9;
-  FirstPaint paint(window.State().table, clock);
+  bench::FirstPaint paint(window.State().table, clock);
   window.Grid()->viewport()->installEventFilter(&paint);
   window.show();
   while (!paint.painted && clock.elapsed() < 600000) QApplication::processEvents();
@@ -108,6 +84,21 @@ int main(int argc, char** argv) {
     }
     std::printf("%s_ms %.2f\n", name, each.nsecsElapsed() / 1e6 / times);
   };
+  {
+    // The same file again, with the window's thread watched as in zellom_gui_bench.
+    bench::ResetPeakMemory();
+    const double before = bench::StatusMegabytes("VmRSS");
+    bench::FrozenWatch frozen;
+    frozen.Start();
+    QElapsedTimer reload;
+    reload.start();
+    window.Dispatch(plankwright::kCmdReload);
+    QApplication::processEvents();
+    const double seconds = reload.nsecsElapsed() / 1e9;
+    std::printf("reload_seconds %.3f   frozen at most %.0f ms\n", seconds, frozen.Stop());
+    std::printf("reload_memory_mb before %.0f after %.0f peak %.0f\n", before,
+                bench::StatusMegabytes("VmRSS"), bench::StatusMegabytes("VmHWM"));
+  }
   t.CurrentRow = t.RowCount / 2;
   timed("insert_row", plankwright::kCmdInsertRow, 1);
   timed("delete_row", plankwright::kCmdDeleteRow, 1);

@@ -1,5 +1,7 @@
-// The Zellom window on a large table: how long binding, fitting the columns and jumping to
-// the last row take, and a screenshot of what it shows.
+// The Zellom window on a large table: how long the start-up takes until the first rows are
+// painted, binding, fitting the columns, a reload (with the longest the window went without
+// its events, and the memory around it) and jumping to the last row take, and a screenshot of
+// what it shows.
 //   zellom_gui_bench [--screenshot PNG] [FILE]
 //   zellom_gui_bench --check-fit FILE
 //   zellom_gui_bench --long-cell-keys N [FILE]
@@ -13,6 +15,7 @@
 //   zellom_gui_bench --row-column FILE              the row and column commands only
 //   zellom_gui_bench --long-commands FILE           the block commands on Ctrl+A, watched
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
+//   zellom_gui_bench --plain-reload FILE            no reload after deleting every cell
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
@@ -38,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -48,11 +52,15 @@
 #include "core/table.h"
 #include "grid/column_widths.h"
 #include "platform/scripted_ui_services.h"
+#include "window_watch.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
 #include "zellom/selection.h"
 
 namespace {
+
+using bench::ResetPeakMemory;
+using bench::StatusMegabytes;
 
 // Cells of many scripts beside plain ASCII in the same columns, with widths that vary from
 // row to row: CJK, combining marks, emoji, tabs, line breaks, accented Latin.
@@ -101,19 +109,6 @@ std::string MixedTable(int rows) {
   }
   return out;
 }
-
-// A figure of /proc/self/status in MB ("VmRSS", "VmHWM"); 0 where there is none.
-double StatusMegabytes(const std::string& key) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind(key + ":", 0) == 0) return std::atof(line.c_str() + key.size() + 1) / 1024.0;
-  }
-  return 0;
-}
-
-// The peak resident memory starts again from what is resident now.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Runs one command on the last block `block` as the user would, after the grid was painted,
 // and reports its time with the grid painted again, and the memory it held at its peak beyond
@@ -276,6 +271,7 @@ int main(int argc, char** argv) {
   std::optional<QString> replaceAllWith;
   bool rowColumn = false;
   bool longCommands = false;
+  bool reloadAfterDeleteAll = true;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -303,6 +299,8 @@ int main(int argc, char** argv) {
       stopAfterMs = std::atoi(argv[++i]);
     } else if (arg == "--no-journal") {
       journal = false;
+    } else if (arg == "--plain-reload") {
+      reloadAfterDeleteAll = false;
     } else if (arg == "--row-column") {
       rowColumn = true;
     } else if (arg == "--long-commands") {
@@ -335,13 +333,26 @@ int main(int argc, char** argv) {
   clock.start();
   zellom::MainWindow window(ui, paths);
   const double startSeconds = clock.nsecsElapsed() / 1e9;
+  bench::FirstPaint paint(window.State().table, clock);
+  window.Grid()->viewport()->installEventFilter(&paint);
   window.show();
+  while (!paint.painted && clock.elapsed() < 600000) QApplication::processEvents();
+  // What waits for the first paint (the fitted widths, the status line) runs then.
   QApplication::processEvents();
+  const double settledSeconds = clock.nsecsElapsed() / 1e9;
+  window.Grid()->viewport()->removeEventFilter(&paint);
 
   table::Table& t = window.State().table;
   if (!journal) t.Changes = nullptr;
+  std::error_code noSize;
+  const uint64_t fileBytes = file.empty() ? 0 : std::filesystem::file_size(file, noSize);
   std::printf("rows %d\ncols %d\njournal %s\n", t.RowCount, t.ColCount, journal ? "on" : "off");
-  std::printf("startup_seconds %.3f   (load, bind, fit)\n", startSeconds);
+  std::printf("startup_seconds %.3f   (the window built: load and bind)\n", startSeconds);
+  std::printf("startup_to_first_rows_seconds %.3f\n", paint.seconds);
+  std::printf("startup_settled_seconds %.3f   (with the fitted widths)\n", settledSeconds);
+  std::printf(
+      "memory_after_load_mb %.0f   (budget %.0f MB: file + 8 B a cell + 4 B a row + 64 MB)\n",
+      StatusMegabytes("VmRSS"), bench::LoadBudgetMegabytes(fileBytes, t));
   if (longCommands) {
     LongCommandsBench(window, ui);
     return 0;
@@ -396,9 +407,30 @@ int main(int argc, char** argv) {
     const std::vector<int> widths = table::ZellomColumnWidths(text, t.ColCount);
     std::printf("read_col_widths_seconds %.4f   (%zu widths)\n", clock.nsecsElapsed() / 1e9,
                 widths.size());
-    clock.restart();
-    window.Dispatch(zellom::kCmdReload);  // load, bind and fit again
-    std::printf("reload_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
+    // Load, bind and fit again, with the window's thread watched: the longest it handled no
+    // events is how long a user finds the window frozen. Then once more with an undo step of
+    // every cell, which the reload leaves in place.
+    for (const bool withUndo : {false, true}) {
+      if (withUndo && !reloadAfterDeleteAll) break;
+      if (withUndo) {
+        zellom::SelectAll(window.State().selection, t);
+        window.Dispatch(zellom::kCmdDelete);
+        t.Dirty = 0;
+      }
+      const char* name = withUndo ? "reload_after_delete_all" : "reload";
+      ResetPeakMemory();
+      const double before = StatusMegabytes("VmRSS");
+      bench::FrozenWatch frozen;
+      frozen.Start();
+      clock.restart();
+      window.Dispatch(zellom::kCmdReload);
+      QApplication::processEvents();
+      const double reloadSeconds = clock.nsecsElapsed() / 1e9;
+      std::printf("%s_seconds %.3f   frozen at most %.0f ms\n", name, reloadSeconds, frozen.Stop());
+      std::printf("%s_memory_mb before %.0f after %.0f peak %.0f   (budget %.0f MB)\n", name,
+                  before, StatusMegabytes("VmRSS"), StatusMegabytes("VmHWM"),
+                  bench::LoadBudgetMegabytes(fileBytes, t));
+    }
   }
 
   // Jump to the last row and paint.

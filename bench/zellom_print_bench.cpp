@@ -1,5 +1,6 @@
-// Printing a large selection to PDF from the Zellom window: how long the job takes, and
-// whether every row reached the file.
+// Printing a large selection to PDF from the Zellom window: how long the job takes, the
+// longest the window went without its events meanwhile, when the status line first showed the
+// progress, and whether every row reached the file.
 //   zellom_print_bench [ROWS]     (default 100,000 rows of 4 columns, all selected)
 // Run it headless with QT_QPA_PLATFORM=offscreen. With pdftotext (poppler-utils) installed,
 // the PDF is read back and the rows found in it are counted.
@@ -11,6 +12,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/scripted_ui_services.h"
+#include "window_watch.h"
 #include "zellom/commands.h"
 #include "zellom/main_window.h"
 #include "zellom/selection.h"
@@ -56,9 +59,21 @@ int main(int argc, char** argv) {
   std::printf("rows %d\ncols %d\n", window.State().table.RowCount, window.State().table.ColCount);
 
   QElapsedTimer clock;
+  double progressShown = -1;
+  QTimer progressWatch;
+  progressWatch.setInterval(5);
+  QObject::connect(&progressWatch, &QTimer::timeout, [&] {
+    if (progressShown < 0 && window.StatusText(3).contains(QLatin1Char('%')))
+      progressShown = clock.nsecsElapsed() / 1e9;
+  });
+  bench::FrozenWatch frozen;
+  frozen.Start();
+  progressWatch.start();
   clock.start();
   window.Dispatch(zellom::kCmdPrint);
-  std::printf("print_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
+  const double seconds = clock.nsecsElapsed() / 1e9;
+  std::printf("print_seconds %.3f   frozen at most %.0f ms\n", seconds, frozen.Stop());
+  std::printf("progress_shown_after_seconds %.3f\n", progressShown);
   std::printf("pdf_bytes %lld\n", static_cast<long long>(QFileInfo(pdf).size()));
 
   if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {

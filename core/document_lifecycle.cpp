@@ -58,8 +58,13 @@ void WatchIfMonitoring(DocumentHost& host) {
 
 enum class Loaded { Replaced, Kept, Stopped };
 
-// Moves what a load fills from `loaded` into t.
-void TakeLoadedTable(Table& t, Table&& loaded) {
+// Moves what a load fills from `loaded` into t; the cells and row order it replaces go into
+// `replaced`, or are freed here without one.
+void TakeLoadedTable(Table& t, Table&& loaded, Table* replaced) {
+  if (replaced != nullptr) {
+    replaced->D = std::move(t.D);
+    replaced->DX = std::move(t.DX);
+  }
   t.Dirty = loaded.Dirty;
   t.FileStamp = loaded.FileStamp;
   TakeReadTable(t, std::move(loaded));
@@ -70,9 +75,11 @@ void TakeLoadedTable(Table& t, Table&& loaded) {
 // still shows t; t changes only once the load has ended. When the file could not be taken in
 // or the user stopped the load, the table stays as it was: it then goes on under `keptName`,
 // with its stamp, so that no later save writes it over the file that failed to load.
-// `shown`: t is on screen, and the host lets go of it just before it changes.
+// `shown`: t is on screen, and the host lets go of it just before it changes; what the load
+// replaced of it goes into `replaced`.
 Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
-                     const std::string& keptName, bool shown, bool offerJournal = true) {
+                     const std::string& keptName, bool shown, bool offerJournal = true,
+                     Table* replaced = nullptr) {
   host.StopFileWatch();
   Table incoming;
   incoming.FileName = t.FileName;
@@ -93,13 +100,13 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   if (loaded.tableKept) {
     t.FileName = keptName;
   } else {
-    TakeLoadedTable(t, std::move(incoming));
+    TakeLoadedTable(t, std::move(incoming), replaced);
     if (!offerJournal) {
       RestartJournal(host, t);
     } else if (JournalKeeper* journal = host.Journal();
                journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
       // The journal broke off half way and was refused: the file as it is on disk.
-      return LoadNamedFile(host, t, rules, keptName, false, false);
+      return LoadNamedFile(host, t, rules, keptName, false, false, replaced);
     }
   }
   host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));
@@ -142,9 +149,11 @@ bool ConfirmOverwrite(DocumentHost& host, const Table& t) {
 // file cannot be taken in.
 Loaded ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
                        const std::string& previousName) {
-  const Loaded loaded = LoadNamedFile(host, t, rules, previousName, true);
+  Table replaced;
+  const Loaded loaded = LoadNamedFile(host, t, rules, previousName, true, true, &replaced);
   if (loaded == Loaded::Stopped) return loaded;
   host.TableReplaced();
+  host.FreeReplacedTable(std::move(replaced));
   return loaded;
 }
 

@@ -64,6 +64,9 @@ class DocumentHost {
   virtual void ReleaseTable() = 0;
   // The table was replaced by a load or by the sample: show it, unsorted, from its start.
   virtual void TableReplaced() = 0;
+  // The cells and row order a load replaced, once the new table is shown: all of it is freed
+  // when this returns. A window frees a large table on another thread while it paints.
+  virtual void FreeReplacedTable(Table&& replaced) { Table freed = std::move(replaced); }
 
   // Runs `load` to its end and returns what it returned. `load` fills a table of its own and
   // touches nothing the host shows, so a window may run it on another thread while it keeps

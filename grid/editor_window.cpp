@@ -220,6 +220,12 @@ void EditorWindow::resizeEvent(QResizeEvent* event) {
   ResizeWindow();
 }
 
+void EditorWindow::FitGridColumns() {
+  grid_->FitColumnWidths([this](const std::function<void()>& measure, int32_t rows) {
+    document_->RunReading(measure, rows, window_texts::kFittingFormat);
+  });
+}
+
 void EditorWindow::ReleaseTable() { grid_->ReleaseTable(); }
 
 void EditorWindow::TableReplaced() {

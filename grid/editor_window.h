@@ -100,6 +100,9 @@ class EditorWindow : public QWidget, protected DocumentViews {
   QString Shown(const std::string& bytes) const;
   // Sets the grid's font from the settings and returns it.
   QFont ApplyGridFontSetting();
+  // Fits the grid's columns to their content; a long table is measured on another thread
+  // while the window paints (WindowDocumentHost::RunReading).
+  void FitGridColumns();
   // Puts the status line along the window's bottom, `height` high, and lays out its parts.
   void LayoutStatusLine(int height);
   // The first two parts are at least 150 and 100 pixels wide, and wider where their texts need

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <exception>
 
 #include "column_fit.h"
 #include "column_shape.h"
@@ -228,9 +229,29 @@ void GridView::SetColumnWidths(const std::vector<int>& widths) {
   RedrawAll();
 }
 
-void GridView::FitColumnWidths() {
+void GridView::FitColumnWidths(const FitRunner& run) {
   if (table_ == nullptr) return;
-  widths_ = table::FitColumnWidths(*table_, font(), header_->font());
+  const Table* bound = table_;
+  const QFont cellFont = font();
+  const QFont titleFont = header_->font();
+  std::vector<int> fitted;
+  std::exception_ptr failed;
+  // What the measuring throws comes back to this thread.
+  const auto measure = [&] {
+    try {
+      fitted = table::FitColumnWidths(*bound, cellFont, titleFont);
+    } catch (...) {
+      failed = std::current_exception();
+    }
+  };
+  if (run) {
+    run(measure, bound->RowCount);
+  } else {
+    measure();
+  }
+  if (failed) std::rethrow_exception(failed);
+  if (table_ != bound) return;
+  widths_ = std::move(fitted);
   UpdateScrollBars();
   RedrawAll();
 }

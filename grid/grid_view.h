@@ -51,8 +51,12 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void SetColumnWidth(int col, int width);
   const std::vector<int>& ColumnWidths() const { return widths_; }
   void SetColumnWidths(const std::vector<int>& widths);
-  // Fits every column to its widest text and its title (see the .cpp for the sample).
-  void FitColumnWidths();
+  // Runs the measuring half of a fit, which only reads the table, to its end: here, or on
+  // another thread while the window paints. `rows` tells how long it will take.
+  using FitRunner = std::function<void(const std::function<void()>& measure, int32_t rows)>;
+  // Fits every column to its widest text and its title (grid/column_fit.h), measuring through
+  // `run` (here when empty). Throws std::bad_alloc, widths unchanged, when memory runs out.
+  void FitColumnWidths(const FitRunner& run = nullptr);
   // The header column (from 0) at a point of the grid's own coordinates, or -1.
   int HeaderHitTest(const QPoint& point) const;
   int HeaderHeight() const { return headerHeight_; }

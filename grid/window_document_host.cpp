@@ -189,6 +189,21 @@ void WindowDocumentHost::RunSort(const SortWork& work, int32_t rows) {
   RunWatched(work, window_texts::kSortingFormat, false);
 }
 
+void WindowDocumentHost::FreeReplacedTable(Table&& replaced) {
+  Table freed = std::move(replaced);
+  if (freed.D.HandleBytes() < backgroundBytes) return;
+  RunWatched([&](WorkWatch&) { freed = Table(); }, window_texts::kFreeingFormat, false);
+}
+
+void WindowDocumentHost::RunReading(const std::function<void()>& work, int64_t items,
+                                    const char* format) {
+  if (items < backgroundRows) {
+    work();
+    return;
+  }
+  RunWatched([&](WorkWatch&) { work(); }, format, false);
+}
+
 LoadResult WindowDocumentHost::RunLoad(const std::function<LoadResult(WorkWatch&)>& load,
                                        uint64_t bytes) {
   if (bytes < backgroundBytes) return DocumentHost::RunLoad(load, bytes);

@@ -55,6 +55,9 @@ class WindowDocumentHost final : public DocumentHost {
   void StopFileWatch() override { fileCheck_.Stop(); }
   void ReleaseTable() override { views_.ReleaseTable(); }
   void TableReplaced() override { views_.TableReplaced(); }
+  // On the worker while the window paints the new table, from BackgroundBytes of handles on:
+  // giving gigabytes back to the system takes longer than a frame.
+  void FreeReplacedTable(Table&& replaced) override;
   void NamedForSave(const std::string& fileName) override { views_.NamedForSave(fileName); }
   void TableReencoded(AnsiCodePage from) override { views_.TableReencoded(from); }
 
@@ -104,6 +107,10 @@ class WindowDocumentHost final : public DocumentHost {
   // A sort's reading half, as RunSave runs a save: the window paints the old order meanwhile.
   // Sorts of fewer than BackgroundRows rows run here.
   void RunSort(const SortWork& work, int32_t rows);
+  // Other work that only reads the table (the measuring half of fitting the columns, the undo
+  // record's copy of its texts before a load) in the same way, for `items` rows or cells;
+  // `format` is the progress bar's text.
+  void RunReading(const std::function<void()>& work, int64_t items, const char* format);
 
   // The progress bar's name, for finding it among the window's children.
   static constexpr const char* kProgressBarName = "workProgress";

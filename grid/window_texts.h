@@ -66,6 +66,8 @@ inline constexpr const char* kCommandStopped = "  Stopped: nothing was changed";
 inline constexpr const char* kLoadingFormat = "  Loading ... %p%  (ESC stops)";
 inline constexpr const char* kSavingFormat = "  Saving ... %p%";
 inline constexpr const char* kSortingFormat = "  Sorting ... %p%";
+inline constexpr const char* kFittingFormat = "  Fitting the columns ...";
+inline constexpr const char* kFreeingFormat = "  Freeing the memory of the last table ...";
 inline constexpr const char* kSearchStopped = "  Search stopped";
 // A replacement the cell store could not take: the cell keeps what it had.
 inline constexpr const char* kReplaceNotStored =

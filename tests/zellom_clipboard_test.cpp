@@ -6,6 +6,7 @@
 #include <QMimeData>
 
 #include "core/byte_buffer.h"
+#include "grid/window_document_host.h"
 #include "zellom/commands.h"
 #include "zellom/window_texts.h"
 #include "zellom_fixture.h"
@@ -161,24 +162,34 @@ TEST_F(ZellomClipboardTest, AnEmptyClipboardBeepsAndMarksTheTable) {
 }
 
 // A load frees the bytes the undo record's cells pointed into; the record still holds their
-// texts and Undo writes them into the new table.
+// texts and Undo writes them into the new table. The texts are copied here, and on another
+// thread while the window paints, as a large block's are.
 TEST_F(ZellomClipboardTest, UndoAfterLoadingAnotherFile) {
-  MainWindow& w = StartOn(kTable);
-  Click(w, 0, 1);
-  Key(Qt::Key_F2);
-  QTest::keyClicks(w.InPlaceEditor(), "typed text");
-  Key(Qt::Key_Return);
-  SelectBlock(w, 0, 0, 1, 2);
-  Key(Qt::Key_Delete);
-  ui_.messageAnswers.push_back(table::MessageAnswer::No);  // do not save the edits
-  ui_.fileAnswers.push_back(QString::fromStdString(File("other.csv", "x,y\r\np,q\r\nr,s\r\n")));
-  Key(Qt::Key_O, Qt::ControlModifier);
-  ASSERT_EQ(Cells(w), (Rows{{"p", "q"}, {"r", "s"}}));
-  EXPECT_TRUE(UndoEnabled(w));
-  Click(w, 1, 0);
-  Key(Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Cells(w), (Rows{{"p", "q"}, {"1", "typed text"}}));
-  EXPECT_FALSE(UndoEnabled(w));
+  for (const bool onWorker : {false, true}) {
+    SCOPED_TRACE(onWorker ? "on a worker" : "here");
+    table::WindowDocumentHost::SetBackgroundRowsForTesting(
+        onWorker ? 0 : table::WindowDocumentHost::kBackgroundRows);
+    MainWindow& w = StartOn(kTable);
+    Click(w, 0, 1);
+    Key(Qt::Key_F2);
+    QTest::keyClicks(w.InPlaceEditor(), "typed text");
+    Key(Qt::Key_Return);
+    SelectBlock(w, 0, 0, 1, 2);
+    Key(Qt::Key_Delete);
+    ui_.messageAnswers.push_back(table::MessageAnswer::No);  // do not save the edits
+    ui_.fileAnswers.push_back(QString::fromStdString(File("other.csv", "x,y\r\np,q\r\nr,s\r\n")));
+    Key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(Cells(w), (Rows{{"p", "q"}, {"r", "s"}}));
+    EXPECT_TRUE(UndoEnabled(w));
+    Click(w, 1, 0);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Cells(w), (Rows{{"p", "q"}, {"1", "typed text"}}));
+    EXPECT_FALSE(UndoEnabled(w));
+    w.State().table.Dirty = 0;
+    window_.reset();
+  }
+  table::WindowDocumentHost::SetBackgroundRowsForTesting(
+      table::WindowDocumentHost::kBackgroundRows);
 }
 
 // A block command from the toolbar while a cell is being edited ends the edit first, keeping

@@ -12,6 +12,7 @@
 
 #include "core/code_page.h"
 #include "grid/column_widths.h"
+#include "grid/window_document_host.h"
 #include "zellom/commands.h"
 #include "zellom_fixture.h"
 
@@ -153,20 +154,33 @@ TEST_F(ZellomWindowTest, FittedWidthsEqualTheFullScanInEveryScript) {
   EXPECT_EQ(again.Grid()->ColumnWidth(0), FullScanWidth(again, 1));
 }
 
+// Measured here, and on another thread while the window paints, as long tables are.
 TEST_F(ZellomWindowTest, EveryBindingFitsTheColumns) {
   const std::string wide = File("wide.csv", "a,b\r\nA rather long cell text,1\r\n");
   const std::string narrow = File("narrow.csv", "a,b\r\n1,2\r\n");
-  MainWindow& w = Start("FileName=" + wide + "\nColWidths= 300| 300|\n");
-  EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
-  EXPECT_EQ(w.Grid()->ColumnWidth(1), FullScanWidth(w, 2));
-  // The next file gets its own widths, not the last file's.
-  ui_.fileAnswers.push_back(QString::fromStdString(narrow));
-  w.Dispatch(kCmdOpen);
-  ASSERT_EQ(w.State().table.FileName, narrow);
-  EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
-  w.Grid()->SetColumnWidth(0, 200);
-  w.Dispatch(kCmdReload);
-  EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
+  for (const bool onWorker : {false, true}) {
+    SCOPED_TRACE(onWorker ? "on a worker" : "here");
+    table::WindowDocumentHost::SetBackgroundRowsForTesting(
+        onWorker ? 0 : table::WindowDocumentHost::kBackgroundRows);
+    MainWindow& w = Start("FileName=" + wide + "\nColWidths= 300| 300|\n");
+    EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
+    EXPECT_EQ(w.Grid()->ColumnWidth(1), FullScanWidth(w, 2));
+    // The next file gets its own widths, not the last file's.
+    ui_.fileAnswers.push_back(QString::fromStdString(narrow));
+    w.Dispatch(kCmdOpen);
+    ASSERT_EQ(w.State().table.FileName, narrow);
+    EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
+    w.Grid()->SetColumnWidth(0, 200);
+    w.Dispatch(kCmdReload);
+    EXPECT_EQ(w.Grid()->ColumnWidth(0), FullScanWidth(w, 1));
+    // The columns are typed at the first sort.
+    emit w.Grid()->ColumnClicked(1, Qt::NoModifier);
+    EXPECT_EQ(w.State().sort.Types[2].type, table::TypeInteger);
+    ASSERT_TRUE(w.close());
+    window_.reset();
+  }
+  table::WindowDocumentHost::SetBackgroundRowsForTesting(
+      table::WindowDocumentHost::kBackgroundRows);
 }
 
 TEST_F(ZellomWindowTest, MovingIntoAColumnWiderThanTheGridShowsItsLeftEdge) {

@@ -9,16 +9,20 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <optional>
 
 #include "zellom/commands.h"
+#include "zellom/print_glyphs.h"
 #include "zellom/print_job.h"
 #include "zellom/print_layout.h"
+#include "zellom/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {
@@ -130,6 +134,45 @@ class ZellomPrintTest : public ZellomWindowTest {
   double areaBottom_ = 0;
   double line_ = 0;  // points per line
 };
+
+// Cells of plain ASCII are placed from a table of glyphs without shaping each: they must land
+// where shaping the whole text puts them, kerned pairs and spaces included; a text the table
+// cannot place is left to shaping.
+TEST(PrintGlyphs, PlaceAsciiTextsWhereShapingPutsThem) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setResolution(kPrintUnitsPerInch);
+  const QFont font = PrintFont();
+  const AsciiGlyphs table(font, &printer);
+  int placed = 0;
+  for (const char* text : {"AVATAR", "To Wa, T. y LTAVyT", "office fluffy", "1,234.56",
+                           "  lead and trail  ", "~!@#$%^&*()_+{}|:\"<>?`-=[]\\;',./"}) {
+    SCOPED_TRACE(text);
+    QTextLayout layout(QString::fromLatin1(text), font, &printer);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const double width = table.Width(text);
+    QList<quint32> glyphs;
+    QList<QPointF> positions;
+    const bool placedHere = table.Place(text, QPointF(10, 20), glyphs, positions);
+    EXPECT_EQ(placedHere, width >= 0);
+    if (!placedHere) continue;
+    ++placed;
+    EXPECT_NEAR(width, line.horizontalAdvance(), 1e-6);
+    const QList<QGlyphRun> shaped = layout.glyphRuns();
+    ASSERT_EQ(shaped.size(), 1);
+    EXPECT_EQ(glyphs, shaped[0].glyphIndexes());
+    ASSERT_EQ(positions.size(), shaped[0].positions().size());
+    for (qsizetype i = 0; i < positions.size(); ++i) {
+      EXPECT_NEAR(positions[i].x() - 10, shaped[0].positions()[i].x(), 1e-6);
+      EXPECT_EQ(positions[i].y(), 20);
+    }
+  }
+  EXPECT_GE(placed, 4);
+  EXPECT_LT(table.Width("caf\xE9"), 0);
+  EXPECT_LT(table.Width("two\nlines"), 0);
+}
 
 TEST_F(ZellomPrintTest, OneBlockOfThreeByTwoCells) {
   // Windows-1252: the cell "caf\xE9" prints as "café". A line break prints as a blank.
@@ -318,27 +361,40 @@ TEST_F(ZellomPrintTest, ColumnsThatDoNotFitTheWidthContinueOnFurtherPages) {
   }
 }
 
-// A job is printed page by page while the window goes on painting; ESC stops it.
+// A job is printed page by page while the window goes on painting; ESC stops it, and the file
+// it was printing to stays as it was, with nothing left beside it.
 TEST_F(ZellomPrintTest, EscStopsALongJob) {
   std::string bytes = "Row\n";
   for (int i = 1; i <= 1000; ++i) bytes += "r" + std::to_string(i) + "\n";
   MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+  (void)File("printed.pdf", "an older file");
   w.Grid()->setFocus();
   QTest::keyClick(w.Grid(), Qt::Key_A, Qt::ControlModifier);
-  for (const bool esc : {false, true}) {
-    SCOPED_TRACE(esc ? "ESC" : "to the end");
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(pdf_));
-    if (esc) {
-      QCoreApplication::postEvent(w.Grid(),
-                                  new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
-    }
-    EXPECT_EQ(PrintCells(printer, w.State(), [](int) {}), !esc);
-    if (!esc) {
-      EXPECT_EQ(Printed().words.size(), 1000u);
-    }
-  }
+  const auto filesInFolder = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = filesInFolder();
+
+  // Through the command, as the user prints.
+  ui_.printAnswers = {true};
+  QCoreApplication::postEvent(w.Grid(),
+                              new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  w.Dispatch(kCmdPrint);
+  EXPECT_EQ(table::testing::ReadBytes(pdf_), "an older file");
+  EXPECT_EQ(filesInFolder(), before);
+  EXPECT_EQ(w.StatusText(3).toStdString(), window_texts::kPrintStopped);
+
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString(pdf_));
+  EXPECT_EQ(PrintCells(printer, w.State(), [](int) {}), PrintOutcome::Printed);
+  EXPECT_EQ(Printed().words.size(), 1000u);
+  EXPECT_EQ(filesInFolder(), before);
+  EXPECT_EQ(printer.outputFileName(), QString::fromStdString(pdf_));
 }
 
 TEST_F(ZellomPrintTest, ACancelledDialogPrintsAndReportsNothing) {

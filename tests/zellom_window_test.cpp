@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
+#include <fstream>
 #include <memory>
 #include <set>
 
@@ -289,6 +290,30 @@ TEST_F(ZellomWindowTest, ReloadAsksAndReadsTheFileAgain) {
     window_.reset();
   }
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+// A reload holds one table once it has ended: the old one is given back as soon as the new
+// one stands, however often the file is read again. (The sanitizer's allocator keeps what is
+// freed for a while, so the resident memory says nothing there.)
+TEST_F(ZellomWindowTest, AReloadGivesBackTheOldTable) {
+  std::string bytes = "a,b,c,d\n";
+  for (int i = 0; i < 400000; ++i) bytes += "cell " + std::to_string(i) + ",x,y,z\n";
+  const size_t tableBytes = bytes.size() + 400000 * 4 * 8;  // the file and a handle a cell
+  MainWindow& w = Start("FileName=" + File("big.csv", bytes) + "\n");
+  bytes = std::string();
+  const auto resident = [] {
+    long pages = 0;
+    long residentPages = 0;
+    std::ifstream("/proc/self/statm") >> pages >> residentPages;
+    return static_cast<double>(residentPages) * static_cast<double>(sysconf(_SC_PAGESIZE));
+  };
+  w.Dispatch(kCmdReload);
+  const double afterOne = resident();
+  for (int i = 0; i < 3; ++i) w.Dispatch(kCmdReload);
+  ASSERT_EQ(w.State().table.RowCount, 400000);
+  EXPECT_LT(resident() - afterOne, static_cast<double>(tableBytes) / 2);
+}
+#endif
 
 TEST_F(ZellomWindowTest, ClosingWithEditsClosesOnlyOnceTheyAreSafe) {
   const std::string file = File("t.csv", "a\r\n1\r\n");

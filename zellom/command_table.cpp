@@ -200,7 +200,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .image = "xfont",
                 .tooltip = "Select ListView Font"},
        .onWindow = Act<&W::ChooseFont>},
-      // Printing: the dialog's answer and any failure end the command silently.
+      // Printing: the dialog's answer and any failure end the command silently; a job that ESC
+      // stopped says what became of it.
       {.command = kCmdPrint,
        .look = {.at = {kOnToolbar, "Print"},
                 .keys = "Ctrl+P",
@@ -208,16 +209,21 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .tooltip = "Print All Selected Cells"},
        .onWindow =
            [](W& w) {
-             static_cast<void>(PrintSelectedCells(w.ui_, &w, w.state_, [&w](int percent) {
-               if (percent < 0) {
-                 w.RefreshCellStatus();
-                 return;
-               }
-               w.statusParts_[2]->setText(QString::fromUtf8(window_texts::kPrinting) +
-                                          QString::number(percent) +
-                                          QString::fromUtf8(table::window_texts::kEscStops));
-             }));
-             return R();
+             const PrintOutcome outcome =
+                 PrintSelectedCells(w.ui_, &w, w.state_, [&w](int percent) {
+                   if (percent < 0) {
+                     w.RefreshCellStatus();
+                     return;
+                   }
+                   w.statusParts_[2]->setText(QString::fromUtf8(window_texts::kPrinting) +
+                                              QString::number(percent) +
+                                              QString::fromUtf8(table::window_texts::kEscStops));
+                 });
+             R result;
+             if (outcome == PrintOutcome::Stopped) result.status = window_texts::kPrintStopped;
+             if (outcome == PrintOutcome::StoppedPartlySent)
+               result.status = window_texts::kPrintStoppedPartlySent;
+             return result;
            }},
       // The button part of "Settings" and "Help"; their arrows show the menus below.
       {.command = kCmdSummaryReport,
@@ -467,14 +473,14 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.keys = "Ctrl+W"},
        .onWindow =
            [](W& w) {
-             w.grid_->FitColumnWidths();
+             w.FitGridColumns();
              return R();
            }},
       {.command = kCmdFitColumnsToo,
        .look = {.keys = "Ctrl+T"},
        .onWindow =
            [](W& w) {
-             w.grid_->FitColumnWidths();
+             w.FitGridColumns();
              return R();
            }},
   };

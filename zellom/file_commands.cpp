@@ -1,10 +1,10 @@
 // Start-up, the file commands, and what Zellom's views do when the document changes hands.
 
-#include <QTimer>
-
 #include "core/document_lifecycle.h"
+#include "grid/first_paint.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
+#include "window_texts.h"
 
 namespace zellom {
 
@@ -17,9 +17,19 @@ void MainWindow::ReleaseTable() {
   ParkInPlaceEditor();  // also when the focus had left it
   liveHandle_ = 0;
   // The undo record outlives the table ("loading another file does not clear it"), but not the
-  // arenas its handles point into.
-  (void)state_.undo.TakeTexts(state_.table.D);
+  // arenas its handles point into. A block of many cells is copied on another thread while the
+  // window paints.
+  document_->RunReading([this] { (void)state_.undo.TakeTexts(state_.table.D); },
+                        static_cast<int64_t>(state_.undo.CellCount()),
+                        window_texts::kKeepingUndoFormat);
   EditorWindow::ReleaseTable();
+}
+
+// The new table is on screen before its columns are fitted: the fit of a long table runs on
+// another thread while the window paints it.
+void MainWindow::TableReplaced() {
+  EditorWindow::TableReplaced();
+  FitGridColumns();
 }
 
 // ESC during an edit puts the original text back into the re-encoded table. The undo record's
@@ -38,9 +48,12 @@ void MainWindow::StartUp() {
   SetMenus();
   ResizeWindow();
   grid_->setFocus();
-  // The status parts are laid out to their texts once the window is on screen; the columns
-  // were already fitted when the grid was bound.
-  QTimer::singleShot(0, this, [this] { RefreshCellStatus(); });
+  // Once the rows are on screen, the columns are fitted and the status parts laid out to their
+  // texts.
+  table::AfterFirstPaint(*grid_->viewport(), [this] {
+    FitGridColumns();
+    RefreshCellStatus();
+  });
 }
 
 CommandResult MainWindow::OpenChosenFile() {

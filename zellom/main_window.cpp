@@ -108,10 +108,16 @@ void MainWindow::BindGridToTable() {
   BuildContextMenus();
   ApplyGridFont();
   ApplyColors();
-  grid_->BindTable(&state_.table,
-                   table::ZellomColumnWidths(state_.settings.ColWidths, state_.table.ColCount));
-  grid_->FitColumnWidths();
-  // Typed by the sorts, each column when one first keys on it.
+  // Shown first in the widths it had, or those stored; the columns are fitted once the rows are
+  // on screen (TableReplaced, StartUp).
+  const std::vector<int>& shown = grid_->ColumnWidths();
+  grid_->BindTable(&state_.table, std::ssize(shown) == state_.table.ColCount
+                                      ? shown
+                                      : table::ZellomColumnWidths(state_.settings.ColWidths,
+                                                                  state_.table.ColCount));
+  // Typed at the first sort, on the sort's own thread: a pass over every cell would keep a large
+  // table off the screen.
+  state_.sort.Types.clear();
   state_.sort.TypesStale = true;
 }
 
@@ -171,7 +177,7 @@ void MainWindow::DisplayLocalHelp() {
 void MainWindow::ChooseFont() {
   if (table::ChooseGridFontSetting(ui_, this, grid_->font(), state_.settings)) {
     ApplyGridFont();
-    grid_->FitColumnWidths();
+    FitGridColumns();
   }
 }
 

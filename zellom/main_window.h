@@ -70,6 +70,7 @@ class MainWindow : public table::EditorWindow {
   void StoreSettings() override;
   bool MonitorsFile() override;
   void ReleaseTable() override;
+  void TableReplaced() override;
   void TableReencoded(table::AnsiCodePage from) override;
 
   // Editing (editing.cpp).

@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "grid/sliced_work.h"
+#include "print_file.h"
+#include "print_glyphs.h"
 #include "print_layout.h"
 
 namespace zellom {
@@ -44,6 +46,7 @@ class PrintRunner {
     painter_.scale(scale, scale);
     painter_.setFont(font_);
     metrics_.emplace(font_, &printer);
+    glyphs_.emplace(font_, &printer);
     const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
     page_.height = static_cast<int32_t>(area.height() / scale);
     page_.width = static_cast<int64_t>(area.width() / scale);
@@ -61,8 +64,9 @@ class PrintRunner {
   // Prints the next page down with all its bands.
   void PrintNextPage() {
     const auto measure = [this](std::string_view cell) {
-      return static_cast<int64_t>(
-          std::ceil(metrics_->horizontalAdvance(PrintedText(cell, t_.CodePage))));
+      const double placed = glyphs_->Width(cell);
+      return static_cast<int64_t>(std::ceil(
+          placed >= 0 ? placed : metrics_->horizontalAdvance(PrintedText(cell, t_.CodePage))));
     };
     const PrintColumns columns = ColumnsAcross(t_, layout_, down_, page_.width, measure);
     for (const PrintBand& band : columns.bands) {
@@ -86,12 +90,18 @@ class PrintRunner {
     for (const PrintRun& run : RunsOnPage(layout_, down_)) {
       if (titled == nullptr) titled = &run;
       ForColumnsOfBand(run, band, columns, [&](int32_t c, double x) {
+        // The column's cells of plain ASCII go out as one run of glyphs, the others one by one.
+        glyphIndexes_.clear();
+        glyphPositions_.clear();
         for (int32_t i = 0; i < run.rowCount; ++i) {
           const std::string_view cell = table::DisplayCell(t_, run.firstRow + i, c);
           if (cell.empty()) continue;
-          const double baseline = static_cast<double>(layout_.LineY(run.firstLine + i)) + ascent;
-          painter_.drawText(QPointF(x, baseline), PrintedText(cell, t_.CodePage));
+          const QPointF at(x, static_cast<double>(layout_.LineY(run.firstLine + i)) + ascent);
+          if (!glyphs_->Place(cell, at, glyphIndexes_, glyphPositions_))
+            painter_.drawText(at, PrintedText(cell, t_.CodePage));
         }
+        if (!glyphIndexes_.isEmpty())
+          painter_.drawGlyphRun(QPointF(0, 0), glyphs_->Run(glyphIndexes_, glyphPositions_));
       });
     }
     // The titles of the page's first block over the band's columns, in the top margin; the
@@ -126,6 +136,9 @@ class PrintRunner {
   QFont font_;
   QPainter painter_;
   std::optional<QFontMetricsF> metrics_;
+  std::optional<AsciiGlyphs> glyphs_;
+  QList<quint32> glyphIndexes_;  // of the column being printed
+  QList<QPointF> glyphPositions_;
   PrintPage page_;
   PrintLayout layout_;
   bool started_ = false;
@@ -136,31 +149,40 @@ class PrintRunner {
 
 }  // namespace
 
-bool PrintCells(QPrinter& printer, const ZellomState& state, const PrintProgress& progress) {
+PrintOutcome PrintCells(QPrinter& printer, const ZellomState& state,
+                        const PrintProgress& progress) {
+  // Declared first, so that the job has closed its file before the file goes.
+  PrintFileBeside file(printer);
+  if (!file.Ready()) return PrintOutcome::Failed;
   PrintRunner job(printer, state);
-  if (!job.Started()) return false;
+  if (!job.Started()) return PrintOutcome::Failed;
   if (!progress) {
     while (!job.Done()) job.PrintNextPage();
-    return job.End();
-  }
-  const table::WorkOutcome outcome = table::RunSliced(
-      [&job] {
-        job.PrintNextPage();
-        return table::WorkSlice{job.Done(), job.Fraction()};
-      },
-      progress);
-  if (outcome == table::WorkOutcome::Stopped) {
+  } else if (table::RunSliced(
+                 [&job] {
+                   job.PrintNextPage();
+                   return table::WorkSlice{job.Done(), job.Fraction()};
+                 },
+                 progress) == table::WorkOutcome::Stopped) {
     job.Stop();
-    return false;
+    return file.ToFile() ? PrintOutcome::Stopped : PrintOutcome::StoppedPartlySent;
   }
-  return job.End();
+  if (!job.End()) return PrintOutcome::Failed;
+  bool kept = false;
+  if (!progress) {
+    kept = file.Keep();
+  } else {
+    // A long job's file is copied and flushed to disk on another thread while the window paints.
+    table::RunInBackground([&] { kept = file.Keep(); }, [] {}, [] { return 1.0; }, progress);
+  }
+  return kept ? PrintOutcome::Printed : PrintOutcome::Failed;
 }
 
-bool PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
-                        const PrintProgress& progress) {
+PrintOutcome PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
+                                const PrintProgress& progress) {
   QPrinter printer(QPrinter::HighResolution);
   printer.setDocName(QString::fromLatin1(kPrintJobName));
-  if (!ui.PrintDialog(owner, printer)) return false;
+  if (!ui.PrintDialog(owner, printer)) return PrintOutcome::Cancelled;
   return PrintCells(printer, state, progress);
 }
 

@@ -31,15 +31,25 @@ QString PrintedText(std::string_view cell, table::AnsiCodePage page);
 // Hears how far a long job got, in percent, and -1 when it ends (grid/sliced_work.h).
 using PrintProgress = std::function<void(int percent)>;
 
+enum class PrintOutcome {
+  Printed,
+  Cancelled,  // in the print dialog
+  Failed,     // a print operation failed; a file printed to stays as it was
+  Stopped,    // by ESC; a file printed to stays as it was
+  // By ESC on a printer, which still gets the pages printed so far: a print system takes a
+  // job as it is closed and has no way to abandon it.
+  StoppedPartlySent,
+};
+
 // Prints the selected cells on `printer`, which is set up but not started, page by page. With
 // `progress` the pages are printed in slices between which the window paints, and ESC stops
-// the job (the printer's job is then abandoned). False when a print operation failed or the
-// job was stopped; what was printed up to a failure stays printed.
-bool PrintCells(QPrinter& printer, const ZellomState& state, const PrintProgress& progress = {});
+// the job. A job to a file takes the file's place only once it is complete (print_file.h).
+PrintOutcome PrintCells(QPrinter& printer, const ZellomState& state,
+                        const PrintProgress& progress = {});
 
 // Asks for a printer or a PDF file, then prints the selected cells there. A cancelled dialog
-// prints nothing. False when cancelled, stopped or when printing failed; nothing is shown.
-bool PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
-                        const PrintProgress& progress = {});
+// prints nothing. Shows nothing.
+PrintOutcome PrintSelectedCells(table::UiServices& ui, QWidget* owner, const ZellomState& state,
+                                const PrintProgress& progress = {});
 
 }  // namespace zellom

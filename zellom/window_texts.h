@@ -33,6 +33,12 @@ inline constexpr const char* kPrinting = "  Printing ... ";
 inline constexpr const char* kCopying = "  Copying";
 inline constexpr const char* kCutting = "  Cutting";
 inline constexpr const char* kFormatting = "  Formatting";
+// The progress bar while a load copies the undo record's cells out of the old table.
+inline constexpr const char* kKeepingUndoFormat = "  Keeping the cells for undo ...";
+// ESC stopped a print job: a file was left as it was; a printer got the pages printed so far.
+inline constexpr const char* kPrintStopped = "  Printing stopped: no file was written";
+inline constexpr const char* kPrintStoppedPartlySent =
+    "  Printing stopped: the pages printed so far still go to the printer";
 
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToCellCaption = "Enter Col,Row:";
