@@ -33,6 +33,13 @@ struct FileChoice {
   std::string defaultSuffix;  // Save: added to a name typed without one
 };
 
+// What the Open dialog chose: the file, and the delimiter the user picked for it; nothing for
+// "Automatic" (the one remembered for the file, else DetectDelimiter's).
+struct ChosenFile {
+  std::string name;
+  std::optional<char> delimiter;
+};
+
 // What the document needs from the program's window.
 class DocumentHost {
  public:
@@ -50,6 +57,13 @@ class DocumentHost {
   }
   // The full name the user chose, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
+  // The Open dialog with its choice of delimiter. A host without one asks ChooseFile, and the
+  // delimiter is "Automatic".
+  virtual std::optional<ChosenFile> ChooseFileToOpen(const FileChoice& choice) {
+    std::optional<std::string> name = ChooseFile(choice);
+    if (!name) return std::nullopt;
+    return ChosenFile{std::move(*name), std::nullopt};
+  }
   virtual void ShowError(const std::string& text, const std::string& caption) = 0;
   virtual void SetTitle(const std::string& title) = 0;
 
@@ -80,6 +94,19 @@ class DocumentHost {
     (void)bytes;
     WorkWatch watch;
     return save(watch);
+  }
+
+  // The delimiter the user chose for `fileName` (RememberDelimiter) in this run or an earlier
+  // one: every load of that file reads it with this one in place of DetectDelimiter's.
+  virtual std::optional<char> RememberedDelimiter(const std::string& fileName) {
+    (void)fileName;
+    return std::nullopt;
+  }
+  // `fileName` was read with `delimiter`, which the user chose for it: a program keeps that in
+  // its settings for RememberedDelimiter.
+  virtual void RememberDelimiter(const std::string& fileName, char delimiter) {
+    (void)fileName;
+    (void)delimiter;
   }
 
   // Save As has given the table a new name, before it is written: where a program that keeps
@@ -204,6 +231,15 @@ bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
 // then keeps running when monitoring, to notice the file coming back). Asks nothing. False
 // when the user stopped the load: the table, FileName and Dirty are then as they were.
 bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
+
+// Reads FileName again, split at `delimiter` (which the user chose for it: from now on the file
+// is read with it, RememberDelimiter), in place of the table, after the save question before a
+// load while t has changes; the table is then written with that delimiter. The restore question
+// is not asked: changes journaled on another split of the file would land in other cells. False,
+// with the table, FileName and Dirty as they were, when the question stopped it, when the user
+// stopped the load, or when FileName names no existing file (which is shown, unless the table
+// has no file at all).
+bool ReopenWithDelimiter(DocumentHost& host, Table& t, const DocumentRules& rules, char delimiter);
 
 // Writes t to FileName; on failure shows why and returns false, with Dirty kept. When the
 // file is not the one FileStamp describes (SameFileAsBefore: another program wrote or

@@ -865,6 +865,7 @@ TEST_F(PlankwrightWindowTest, SettingsAfterCloseHoldEveryKeyInOrder) {
     expected.push_back(
         QStringLiteral("CustomColorC%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
   for (int i = 0; i < 10; ++i) expected.push_back("RS" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) expected.push_back("RD" + std::to_string(i));
   EXPECT_EQ(keys, expected);
   const table::IniFile ini = SavedSettings();
   EXPECT_EQ(ini.Get("All", "RF0"), folder_.File("t.csv"));

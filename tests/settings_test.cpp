@@ -51,8 +51,11 @@ TEST(Settings, FirstStartWritesEveryKeyInOrder) {
   }
   plankKeys = WithCustomColors(plankKeys);
   for (int i = 0; i < 10; ++i) plankKeys.push_back("RS" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) plankKeys.push_back("RD" + std::to_string(i));
+  std::vector<std::string> zellomKeys = WithCustomColors(testing::ZellomSettingsKeys());
+  for (int i = 0; i < 10; ++i) zellomKeys.push_back("FileDelimiter" + std::to_string(i));
   const Expect expects[] = {
-      {Variant::Zellom, WithCustomColors(testing::ZellomSettingsKeys())},
+      {Variant::Zellom, zellomKeys},
       {Variant::Plankwright, plankKeys},
   };
   for (const Expect& e : expects) {
@@ -106,6 +109,8 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.RF[3] = "/tmp/x.psv";
     s.RW[3] = " 75| 120|";
     s.RS[3] = " 2| 1";
+    s.RD[3] = "TAB|/tmp/x.psv";
+    s.FileDelimiters[9] = ";|/tmp/y.csv";
     s.CaseSensitive = 1;
     ASSERT_TRUE(Settings(SettingsMode::Save, variant, path, s).ok);
     ProgramSettings back = DefaultSettings(variant);
@@ -120,7 +125,9 @@ TEST(Settings, RoundTripKeepsEveryValue) {
       EXPECT_EQ(back.CopySep, " ");
       EXPECT_EQ(back.ColWidths, s.ColWidths);
       EXPECT_EQ(back.MonitorFile, 1);
+      EXPECT_EQ(back.FileDelimiters[9], s.FileDelimiters[9]);
     } else {
+      EXPECT_EQ(back.RD[3], s.RD[3]);
       EXPECT_EQ(back.SortOrder, s.SortOrder);
       EXPECT_EQ(back.RF[3], s.RF[3]);
       EXPECT_EQ(back.RW[3], s.RW[3]);

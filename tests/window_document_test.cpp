@@ -37,6 +37,7 @@ struct ZellomProgram {
   static constexpr int kEditRecord = zellom::kCmdEditRecord;
   static constexpr int kGoTo = zellom::kCmdGoToCell;
   static constexpr int kOpen = zellom::kCmdOpen;
+  static constexpr int kReopen = zellom::kCmdReopenWithDelimiter;
   static std::string SettingsFor(const std::string& file) {
     return "FileName=" + file + "\nMonitorFile=1\n";
   }
@@ -60,6 +61,7 @@ struct PlankwrightProgram {
   static constexpr int kEditRecord = plankwright::kCmdEditRecord;
   static constexpr int kGoTo = plankwright::kCmdGoToRow;
   static constexpr int kOpen = plankwright::kCmdOpen;
+  static constexpr int kReopen = plankwright::kCmdReopenWithDelimiter;
   static std::string SettingsFor(const std::string& file) { return "RF0=" + file + "\n"; }
   static void Save(Window& w, ScriptedUiServices&) { w.Dispatch(plankwright::kCmdSave); }
   static void MakeChange(Window& w, int row) {
@@ -112,6 +114,60 @@ std::string RowsOf(int count) {
   std::string bytes = "a,b\r\n";
   for (int r = 1; r <= count; ++r) bytes += std::to_string(r) + ",x\r\n";
   return bytes;
+}
+
+// The ending's "," splits these lines evenly; only the user's choice reads them at ";". The
+// choice holds for the file from then on: a save writes it, and the next start reads it so.
+TYPED_TEST(WindowDocumentTest, ReopenWithDelimiterReadsTheFileAsChosenFromThenOn) {
+  auto& w = this->StartOn("a,b;c\r\n1,2;3\r\n");
+  ASSERT_EQ(w.State().table.ColCount, 2);
+  ASSERT_EQ(w.State().table.D.Cell(1, 1), "1");
+  // With changes, the save question comes first, and Cancel keeps them and the split.
+  TypeParam::MakeChange(w, 0);
+  this->ui_.itemAnswers = {1};  // "Semicolon (;)"
+  this->ui_.messageAnswers = {MessageAnswer::Cancel};
+  w.Dispatch(TypeParam::kReopen);
+  EXPECT_EQ(this->ui_.offeredItems.back(),
+            QStringList({"Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
+  EXPECT_EQ(this->ui_.Messages().back().text, texts::kSaveChanges);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().table.Delimiter, ',');
+
+  this->ui_.itemAnswers = {1};
+  this->ui_.messageAnswers = {MessageAnswer::No};
+  w.Dispatch(TypeParam::kReopen);
+  ASSERT_EQ(w.State().table.RowCount, 1);
+  ASSERT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.State().table.HeaderTitles[1], "a,b");
+  EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(w.Grid()->BoundTable(), &w.State().table);
+
+  ASSERT_TRUE(w.State().table.D.SetCell(2, 1, "x;y"));
+  NoteCellChanged(w.State().table, 2, 1);
+  w.State().table.Dirty = 1;
+  TypeParam::Save(w, this->ui_);
+  EXPECT_EQ(testing::ReadBytes(this->path_), "a,b;c\r\n1,2;\"x;y\"\r\n");
+
+  EXPECT_TRUE(w.close());
+  this->window_.reset();
+  WriteBytes(this->path_, "p,q;r\r\n4,5;6\r\n");
+  auto& again = this->Start();
+  ASSERT_EQ(again.State().table.FileName, this->path_);
+  EXPECT_EQ(CellsOf(again.State().table), (testing::Rows{{"4,5", "6"}}));
+}
+
+// The Open dialog offers the delimiter beside the file; "Automatic" leaves it to the file.
+TYPED_TEST(WindowDocumentTest, TheOpenDialogsDelimiterReadsTheChosenFile) {
+  auto& w = this->StartOn("x\r\n1\r\n");
+  const std::string other = this->File("other.csv", "a,b;c\r\n1,2;3\r\n");
+  this->ui_.fileAnswers = {QString::fromStdString(other)};
+  this->ui_.fileChoiceAnswers = {2};  // "Semicolon (;)"
+  w.Dispatch(TypeParam::kOpen);
+  ASSERT_EQ(w.State().table.FileName, other);
+  EXPECT_EQ(this->ui_.shown.back().choices,
+            QStringList({"Automatic", "Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
+  EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
 }
 
 // Another program writes the file down to one row while the Edit Record dialog edits row 300:

@@ -3,6 +3,8 @@
 #include <QTimer>
 
 #include "core/document_lifecycle.h"
+#include "core/file_delimiters.h"
+#include "grid/dialog_helpers.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
 
@@ -72,6 +74,27 @@ CommandResult MainWindow::ReloadCommand() {
       CommandResult::Refreshing(kRefreshFixedEditor | kRefreshLayout | kRefreshMenus);
   result.changed = table::kChangedTable;
   return result;
+}
+
+CommandResult MainWindow::ReopenWithDelimiterCommand() {
+  // The sample comes from no file: there is nothing to read again.
+  if (state_.table.FileName.empty()) return CommandResult::Refused();
+  const std::optional<char> delimiter = table::ChooseReopenDelimiter(ui_, this);
+  if (!delimiter) return {};
+  if (!table::ReopenWithDelimiter(*document_, state_.table, document_->rules, *delimiter))
+    return {};
+  CommandResult result =
+      CommandResult::Refreshing(kRefreshFixedEditor | kRefreshLayout | kRefreshMenus);
+  result.changed = table::kChangedTable;
+  return result;
+}
+
+std::optional<char> MainWindow::RememberedDelimiter(const std::string& fileName) {
+  return table::RememberedDelimiter(state_.settings.FileDelimiters, fileName);
+}
+
+void MainWindow::RememberDelimiter(const std::string& fileName, char delimiter) {
+  table::RememberDelimiter(state_.settings.FileDelimiters, fileName, delimiter);
 }
 
 void MainWindow::CheckFileChangeNow() {
