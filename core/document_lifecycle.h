@@ -132,6 +132,11 @@ class DocumentHost {
   // The journal of the table's unsaved changes, when the program keeps one: a load offers
   // the changes it kept for the file, and saves and loads start it anew.
   virtual JournalKeeper* Journal() { return nullptr; }
+  // The changes a journal kept were restored into the table, which was shown sorted by
+  // `sortOrder` (the "SortOrder" text; empty: unsorted) when they were made: the host shows it
+  // so once the table is on screen, in place of any sort it keeps for the file. Not called for
+  // a journal that does not say (an older one).
+  virtual void RestoreSort(const std::string& sortOrder) { (void)sortOrder; }
   // The restore question (Yes, No): true for Yes. A host without a box of its own asks it as
   // it asks the outside-change question.
   virtual bool AskRestore(const std::string& text, const std::string& caption) {

@@ -100,6 +100,9 @@ class JournalKeeper final : public TableChangeSink {
   void TitleChanged(const Table& t, int32_t col) override;
   void RowsReordered(std::span<const int32_t> order) override;
   void ReencodedToUtf8() override;
+  // Journaled with the changes: a sort alone makes no journal, and one made before the first
+  // change is written just before it.
+  void SortChanged(std::string_view sortOrder) override;
 
  private:
   void FlushThread();
@@ -115,6 +118,8 @@ class JournalKeeper final : public TableChangeSink {
   // The first change to an untitled table: its journal starts with the whole table as it is
   // now, this change included. True when it did.
   bool StartUntitledNow();
+  // A change is about to be journaled: a sort held back until now goes first.
+  void WriteHeldSort();
   void Wake();
 
   const std::string folder_;
@@ -150,6 +155,12 @@ class JournalKeeper final : public TableChangeSink {
   const Table* untitledStart_ = nullptr;
   // The table of the row change under way, between RowOrderInEffect and ShapeChanged.
   const Table* rowChangeTable_ = nullptr;
+  // The sort shown (the "SortOrder" text, as SortChanged told it), whether the journal still
+  // lacks it, and whether the journal holds a change yet (before one, the sort is held back).
+  // The window's thread alone uses them.
+  std::string sortOrder_;
+  bool sortHeld_ = false;
+  bool holdsChange_ = false;
 
   std::condition_variable wake_;
   bool flushSoon_ = false;

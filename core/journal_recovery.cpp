@@ -114,6 +114,7 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   }
   // The columns were typed at the load, from the file's cells.
   NoteColumnsChanged(t, 1, t.ColCount);
+  if (replayed.sortOrder) host.RestoreSort(*replayed.sortOrder);
   // The restored changes go on in a journal of their own, which takes the old one's place
   // whole; with nothing restored there is nothing to keep (display orders alone change
   // nothing).
@@ -185,6 +186,7 @@ RecoveryOutcome OfferUntitledJournal(DocumentHost& host, Table& t, JournalKeeper
       return RecoveryOutcome::Failed;
     }
     NoteColumnsChanged(t, 1, t.ColCount);
+    if (replayed.sortOrder) host.RestoreSort(*replayed.sortOrder);
     // Every record was applied (a journal read never ends inside a block): the new journal
     // takes them all.
     std::vector<const JournalRecord*> kept;

@@ -217,6 +217,11 @@ void JournalWriter::AppendReencodedUtf8() {
   Append(MakeRecord(JournalRecordType::ReencodedUtf8, [](JournalRecord&) {}));
 }
 
+void JournalWriter::AppendSortOrder(std::string_view sortOrder) {
+  Append(MakeRecord(JournalRecordType::SortOrder,
+                    [&](JournalRecord& r) { r.bytes.assign(sortOrder); }));
+}
+
 void JournalWriter::AppendRecord(const JournalRecord& record) {
   Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
 }

@@ -29,6 +29,8 @@ class DocumentViews {
   virtual void TableReplaced() = 0;
   virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
   virtual void TableReencoded(AnsiCodePage from) { (void)from; }
+  // As DocumentHost::RestoreSort.
+  virtual void RestoreSort(const std::string& sortOrder) { (void)sortOrder; }
   // As DocumentHost::RememberedDelimiter and RememberDelimiter: where the program keeps them.
   virtual std::optional<char> RememberedDelimiter(const std::string& fileName) = 0;
   virtual void RememberDelimiter(const std::string& fileName, char delimiter) = 0;
@@ -60,6 +62,7 @@ class WindowDocumentHost final : public DocumentHost {
   void TableReplaced() override { views_.TableReplaced(); }
   void NamedForSave(const std::string& fileName) override { views_.NamedForSave(fileName); }
   void TableReencoded(AnsiCodePage from) override { views_.TableReencoded(from); }
+  void RestoreSort(const std::string& sortOrder) override { views_.RestoreSort(sortOrder); }
   std::optional<char> RememberedDelimiter(const std::string& fileName) override {
     return views_.RememberedDelimiter(fileName);
   }

@@ -68,7 +68,9 @@ void MainWindow::StartUp() {
   // The watch runs always, also to notice a missing file coming back.
   fileCheck_.Start();
   BindGridToTable();
-  if (!view.sortOrder.empty()) {
+  // Changes restored from the journal come with the sort they were made in, which wins over
+  // the one the recent entry kept.
+  if (!ShowRestoredSort() && !view.sortOrder.empty()) {
     table::ParseSortOrderSetting(state_.sort, view.sortOrder, state_.table.ColCount);
     ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   }
@@ -219,10 +221,14 @@ bool MainWindow::ReloadAndReSort(const std::optional<std::string>& sortOfFile) {
   ApplyColumnWidths();
   ResizeWindow();
   SetMenus();
-  if (sortOfFile) {
-    table::ParseSortOrderSetting(state_.sort, *sortOfFile, state_.table.ColCount);
+  // Changes restored from the journal come with the sort they were made in, which wins over
+  // the one kept for the file.
+  if (!TakeRestoredSortShown()) {
+    if (sortOfFile) {
+      table::ParseSortOrderSetting(state_.sort, *sortOfFile, state_.table.ColCount);
+    }
+    ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   }
-  ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   RefreshCellStatus();
   return true;
 }

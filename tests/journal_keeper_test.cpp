@@ -472,6 +472,70 @@ TEST(JournalKeeper, TheOrderOfASortedTableIsWrittenOnlyWhenASortChangedIt) {
   ExpectSameStoredTable(t, replayed);
 }
 
+// The sort shown is journaled with the changes: a sort alone makes no journal, one made
+// before the first change is written just before it, and the replay moves its columns with the
+// column changes made after it.
+TEST(JournalKeeper, TheSortShownGoesWithTheChangesAndFollowsTheColumns) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = WideTable(20, 3, file, false);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  const std::string path = keeper.JournalPathFor(file);
+  const auto sortsIn = [&] {
+    std::vector<std::string> sorts;
+    for (const JournalRecord& r : ReadJournal(path).records)
+      if (r.type == JournalRecordType::SortOrder) sorts.push_back(r.bytes);
+    return sorts;
+  };
+  const auto replayedSort = [&] {
+    Table start = WideTable(20, 3, file, false);
+    return ReplayJournal(start, ReadJournal(path)).sortOrder;
+  };
+  using Kind = ShapeChange::Kind;
+
+  NoteSortChanged(t, " 2| 1");
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(t.D.SetCell(1, 1, "x"));
+  NoteCellChanged(t, 1, 1);
+  NoteSortChanged(t, " 2| 1");  // the same sort again
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(ReadJournal(path).records.front().type, JournalRecordType::SortOrder);
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{" 2| 1"});
+  // Two columns inserted before the sort's: it names the same column, now the fourth.
+  ASSERT_EQ(ApplyShapeChange(t, {Kind::InsertColumns, 1, 2, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(replayedSort(), " 4| 1");
+  // A sort between changes keeps its place: the column deleted after it takes it along.
+  NoteSortChanged(t, " 5| 0| 4| 1");
+  ASSERT_EQ(ApplyShapeChange(t, {Kind::DeleteColumns, 5, 1, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(replayedSort(), " 4| 1");
+  NoteSortChanged(t, "");
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(replayedSort(), "");
+
+  // After a save the table goes on sorted: the new journal says so with its first change.
+  NoteSortChanged(t, " 1| 0");
+  t.FileStamp.modifiedNs += 1;
+  keeper.Restart(t);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(t.D.SetCell(2, 2, "y"));
+  NoteCellChanged(t, 2, 2);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{" 1| 0"});
+  // A load shows the table unsorted: nothing is held for its journal.
+  keeper.Restart(t, true);
+  NoteCellChanged(t, 2, 2);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{});
+  EXPECT_EQ(replayedSort(), std::nullopt);
+  t.Changes = nullptr;
+}
+
 // A restored table is shown unsorted, while the replay of the restored records ends in the
 // order they left: the first row change after a restore says which order it was made in.
 TEST(JournalKeeper, ARowChangeAfterARestoreIsReplayedInTheOrderItWasMadeIn) {

@@ -141,6 +141,33 @@ TEST_F(ZellomRecoveryTest, EveryBlockCommandComesBackAsItLeftTheCells) {
   EXPECT_EQ(CellsOf(again.State().table), stored);
 }
 
+// The sort in force when the window went comes back with the changes: the same cells, shown in
+// the same order, with its arrow.
+TEST_F(ZellomRecoveryTest, TheSortInForceComesBackWithTheChanges) {
+  MainWindow& w = StartOn("a,b,c\r\n1,x,3\r\n4,z,6\r\n7,y,9\r\n");
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  for (int click = 0; click < 2; ++click)  // by b, descending: z y x
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(grid->CellRect(0, 1).center().x(), header->height() / 2));
+  TypeInto(w, 0, 2, "edited");
+  const std::vector<int32_t> shown(w.State().table.DX.begin() + 1, w.State().table.DX.end());
+  ASSERT_EQ(shown, (std::vector<int32_t>{2, 3, 1}));
+  const Rows cells = CellsOf(w.State().table);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  const table::Table& t = again.State().table;
+  EXPECT_EQ(std::vector<int32_t>(t.DX.begin() + 1, t.DX.end()), shown);
+  EXPECT_EQ(CellsOf(t), cells);
+  EXPECT_EQ(t.D.Cell(3, 2), "edited");
+  EXPECT_EQ(again.Grid()->HeaderSortImage(2), table::SortDirection::Descending);
+  EXPECT_EQ(t.Dirty, 1);
+}
+
 TEST_F(ZellomRecoveryTest, NoLoadsTheFileAsItIsAndForgetsTheChanges) {
   MainWindow& w = StartOn(kTable);
   TypeInto(w, 0, 0, "typed");

@@ -36,6 +36,7 @@ void MainWindow::StartUp() {
   StartUpSettings(state_.table, state_.sort, state_.settings, Caption().toStdString());
   StartUpDocument(StartFile(state_.settings.FileName));
   BindGridToTable();
+  ShowRestoredSort();
   ManageFixedEditor();
   SetMenus();
   ResizeWindow();
