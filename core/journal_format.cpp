@@ -148,6 +148,10 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
       record.type = JournalRecordType::SortOrder;
       record.bytes.assign(payload);
       return true;
+    case static_cast<uint8_t>(JournalRecordType::Delimiter):
+      record.type = JournalRecordType::Delimiter;
+      record.bytes.assign(payload);
+      return payload.size() == 1;
     default:
       return false;
   }
@@ -216,6 +220,7 @@ std::string EncodeJournalRecord(const JournalRecord& record, uint32_t version) {
     case JournalRecordType::ReencodedUtf8:
       break;
     case JournalRecordType::SortOrder:
+    case JournalRecordType::Delimiter:
       payload += record.bytes;
       break;
     case JournalRecordType::Block:

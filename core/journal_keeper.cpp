@@ -105,6 +105,7 @@ void JournalKeeper::DropLocked() {
   // The new journal has no change yet; the sort shown, if any, waits for the first.
   holdsChange_ = false;
   sortHeld_ = !sortOrder_.empty();
+  delimiterHeld_ = false;
 }
 
 bool JournalKeeper::ClaimLocked(const std::string& journalPath) {
@@ -129,6 +130,9 @@ void JournalKeeper::StartLocked(const Table& t, bool loaded, bool origins) {
   }
   path_ = JournalPathFor(t.FileName);
   if (!ClaimLocked(path_)) return;
+  // A restore reads the file with it again, whatever the file would say of itself then.
+  delimiter_ = t.Delimiter;
+  delimiterHeld_ = true;
   header_ = {.tablePath = t.FileName,
              .tableSize = t.FileStamp.size,
              .tableModifiedNs = t.FileStamp.modifiedNs,
@@ -159,7 +163,7 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
     if (!writer_) return;
     header_ = header;
     inherited_ = true;
-    holdsChange_ = !records.empty();
+    if (!records.empty()) WriteHeldRecords();
     for (const JournalRecord* record : records) writer_->AppendRecord(*record);
     // The restored table may have left the sort's order behind; the next row change says so.
     journaledOrder_ = JournaledOrder::Unknown;
@@ -225,9 +229,12 @@ std::string JournalKeeper::ClaimLeftUntitled() {
   return {};
 }
 
-void JournalKeeper::WriteHeldSort() {
+void JournalKeeper::WriteHeldRecords() {
   holdsChange_ = true;
-  if (!sortHeld_ || !writer_) return;
+  if (!writer_) return;
+  if (delimiterHeld_) writer_->AppendDelimiter(delimiter_);
+  delimiterHeld_ = false;
+  if (!sortHeld_) return;
   writer_->AppendSortOrder(sortOrder_);
   sortHeld_ = false;
 }
@@ -238,7 +245,7 @@ void JournalKeeper::SortChanged(std::string_view sortOrder) {
   sortHeld_ = true;
   // Between changes the sort is written at once, so that it keeps its place among them: the
   // column changes after it move its columns.
-  if (holdsChange_ && untitledStart_ == nullptr) WriteHeldSort();
+  if (holdsChange_ && untitledStart_ == nullptr) WriteHeldRecords();
 }
 
 bool JournalKeeper::StartUntitledNow() {
@@ -250,7 +257,7 @@ bool JournalKeeper::StartUntitledNow() {
   // A conversion to UTF-8 may be the first change.
   header_.codePage = t.CodePage;
   AppendUntitledStart(*writer_, t);
-  WriteHeldSort();
+  WriteHeldRecords();
   return true;
 }
 
@@ -314,7 +321,7 @@ bool JournalKeeper::FlushLocked() {
 void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
   ++changeCount_;
   if (StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   if (writer_)
     writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow),
                         origins_ ? RowOrigin(t.D, storageRow) : 0);
@@ -353,7 +360,7 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
                                  int32_t firstRow, int32_t lastRow) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
     writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_, origins_);
 }
@@ -362,7 +369,7 @@ void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCo
                                 int32_t lastRow, std::string_view text) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
     writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text,
                                origins_ ? &t.D : nullptr);
@@ -371,7 +378,7 @@ void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCo
 void JournalKeeper::RowOrderInEffect(const Table& t) {
   // An untitled table's start, made after the change, is in the order the change left.
   if (!writer_ || untitledStart_ != nullptr) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   rowChangeTable_ = &t;
   // Only a sort's order is written out; the identity is a marker of no size.
   if (IsIdentity(t.DX)) {
@@ -389,7 +396,7 @@ void JournalKeeper::RowOrderInEffect(const Table& t) {
 void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   writer_->AppendShapeChange(change, insertedTitle);
   // The replay makes the same change to the same order, and so reaches the table's order.
   // Unsorted, a row change leaves the identity as it is.
@@ -403,14 +410,14 @@ void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view ins
 void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
   ++changeCount_;
   if (StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   if (writer_) writer_->AppendTitle(col, t.HeaderTitles[static_cast<size_t>(col)]);
 }
 
 void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   writer_->AppendRowOrder(order.subspan(1));
   // The replay of a kept order ends unsorted, as the table does.
   journaledOrder_ = JournaledOrder::Identity;
@@ -419,7 +426,7 @@ void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
 void JournalKeeper::ReencodedToUtf8() {
   ++changeCount_;
   if (StartUntitledNow()) return;
-  WriteHeldSort();
+  WriteHeldRecords();
   if (writer_) writer_->AppendReencodedUtf8();
 }
 

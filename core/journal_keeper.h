@@ -118,8 +118,9 @@ class JournalKeeper final : public TableChangeSink {
   // The first change to an untitled table: its journal starts with the whole table as it is
   // now, this change included. True when it did.
   bool StartUntitledNow();
-  // A change is about to be journaled: a sort held back until now goes first.
-  void WriteHeldSort();
+  // A change is about to be journaled: what was held back until now goes first (the delimiter,
+  // then the sort).
+  void WriteHeldRecords();
   void Wake();
 
   const std::string folder_;
@@ -161,6 +162,9 @@ class JournalKeeper final : public TableChangeSink {
   std::string sortOrder_;
   bool sortHeld_ = false;
   bool holdsChange_ = false;
+  // The delimiter the table of a file was read with, which its journal starts with.
+  char delimiter_ = ',';
+  bool delimiterHeld_ = false;
 
   std::condition_variable wake_;
   bool flushSoon_ = false;

@@ -327,6 +327,14 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal, const Repl
 
 }  // namespace
 
+std::optional<char> JournalDelimiter(const JournalContents& journal) {
+  for (const JournalRecord& record : journal.records) {
+    if (record.type == JournalRecordType::Delimiter && record.bytes.size() == 1)
+      return record.bytes[0];
+  }
+  return std::nullopt;
+}
+
 ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
                             const ReplayOptions& options) {
   const ChangesSilenced silenced(t);
@@ -379,7 +387,8 @@ Applied ApplyRecord(Table& t, const JournalRecord& record) {
     case JournalRecordType::Block:
       return ApplyBlock(t, record, record.rows, false);
     case JournalRecordType::SortOrder:
-      // Changes nothing of the table; the replay keeps what it says.
+    case JournalRecordType::Delimiter:
+      // Changes nothing of the table: how it was shown, and how it was read.
       return Applied::Done;
   }
   return Applied::Misfit;
@@ -446,6 +455,8 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
   }
   for (const JournalRecord& record : journal.records) {
     const size_t n = static_cast<size_t>(&record - journal.records.data());
+    // How the file was read was settled before the replay (JournalDelimiter).
+    if (record.type == JournalRecordType::Delimiter) continue;
     if (record.type == JournalRecordType::SortOrder) {
       // Not a change of the table: how it was shown, for the window to sort it so again.
       try {

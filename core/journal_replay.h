@@ -54,4 +54,8 @@ struct ReplayOutcome {
 ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
                             const ReplayOptions& options = {});
 
+// The delimiter the journal's table was read with (its delimiter record); nothing for a journal
+// without one (older, or of a table without a file). Its changes fit only the file read with it.
+std::optional<char> JournalDelimiter(const JournalContents& journal);
+
 }  // namespace table

@@ -222,6 +222,11 @@ void JournalWriter::AppendSortOrder(std::string_view sortOrder) {
                     [&](JournalRecord& r) { r.bytes.assign(sortOrder); }));
 }
 
+void JournalWriter::AppendDelimiter(char delimiter) {
+  Append(MakeRecord(JournalRecordType::Delimiter,
+                    [&](JournalRecord& r) { r.bytes.assign(1, delimiter); }));
+}
+
 void JournalWriter::AppendRecord(const JournalRecord& record) {
   Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
 }

@@ -55,6 +55,7 @@ class JournalWriter {
   void AppendDisplayOrder(std::span<const int32_t> order);
   void AppendReencodedUtf8();
   void AppendSortOrder(std::string_view sortOrder);
+  void AppendDelimiter(char delimiter);
   void AppendRecord(const JournalRecord& record);
 
   // Writes what was appended since the last flush and syncs it to disk. False once a write,

@@ -363,8 +363,11 @@ TEST(JournalKeeper, ChangesReachTheDiskWithoutBeingAsked) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_EQ(j.state, JournalState::Valid);
-  ASSERT_EQ(j.records.size(), 1u);
-  EXPECT_EQ(j.records[0].bytes, "typed");
+  // A journal for a file starts with the delimiter its table was read with.
+  ASSERT_EQ(j.records.size(), 2u);
+  EXPECT_EQ(j.records[0].type, JournalRecordType::Delimiter);
+  EXPECT_EQ(j.records[0].bytes, ",");
+  EXPECT_EQ(j.records[1].bytes, "typed");
   EXPECT_EQ(j.header.tablePath, file);
   EXPECT_EQ(j.header.tableSize, t.FileStamp.size);
   EXPECT_EQ(j.header.tableModifiedNs, t.FileStamp.modifiedNs);
@@ -502,7 +505,7 @@ TEST(JournalKeeper, TheSortShownGoesWithTheChangesAndFollowsTheColumns) {
   NoteCellChanged(t, 1, 1);
   NoteSortChanged(t, " 2| 1");  // the same sort again
   ASSERT_TRUE(keeper.FlushNow());
-  EXPECT_EQ(ReadJournal(path).records.front().type, JournalRecordType::SortOrder);
+  EXPECT_EQ(ReadJournal(path).records.at(1).type, JournalRecordType::SortOrder);
   EXPECT_EQ(sortsIn(), std::vector<std::string>{" 2| 1"});
   // Two columns inserted before the sort's: it names the same column, now the fourth.
   ASSERT_EQ(ApplyShapeChange(t, {Kind::InsertColumns, 1, 2, 1}), ShapeResult::Done);

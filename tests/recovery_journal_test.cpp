@@ -751,7 +751,12 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
   sort.type = JournalRecordType::SortOrder;
   sort.bytes = " 2| 1";
   EXPECT_EQ(EncodeJournalRecord(sort).substr(0, 10), std::string("\x08\x05\0\0\0 2| 1", 10));
-  for (const JournalRecord& r : {cell, block, sort}) {
+  // A delimiter record (type 9, likewise) is the one byte the table was read with.
+  JournalRecord delimiter;
+  delimiter.type = JournalRecordType::Delimiter;
+  delimiter.bytes = ";";
+  EXPECT_EQ(EncodeJournalRecord(delimiter).substr(0, 6), std::string("\x09\x01\0\0\0;", 6));
+  for (const JournalRecord& r : {cell, block, sort, delimiter}) {
     const JournalContents three =
         ParseJournal(EncodeJournalHeader(header) + EncodeJournalRecord(r));
     ASSERT_EQ(three.state, JournalState::Valid);
