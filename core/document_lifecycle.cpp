@@ -324,10 +324,14 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
     host.TableReencoded(from);
   }
   UseDelimiter(t, delimiter);
+  // A delimiter the user chose for the file goes on with its copy, which it is written with.
+  const bool keepsChosen = host.RememberedDelimiter(t.FileName) == delimiter;
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);
-  return WriteCurrentFile(host, t);
+  if (!WriteCurrentFile(host, t)) return false;
+  if (keepsChosen) host.RememberDelimiter(t.FileName, delimiter);
+  return true;
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {

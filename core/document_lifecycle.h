@@ -257,7 +257,8 @@ bool SaveCurrentFile(DocumentHost& host, Table& t);
 // name is FileName's and the file changed on disk. Written as UTF-8, the table becomes a UTF-8
 // table (ConvertToUtf8). False when a dialog was cancelled or the conversion ran out of
 // memory (nothing changes), when the overwrite was refused, or when the write failed
-// (FileName is the new name, Dirty kept).
+// (FileName is the new name, Dirty kept). A delimiter the user chose for the old name
+// (RememberedDelimiter) that the file is written with is remembered for the new name too.
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // The watch's tick: when FileName is not the file FileStamp describes, asks whether to reload

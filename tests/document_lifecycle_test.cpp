@@ -677,6 +677,12 @@ TEST_F(DocumentTest, AReopenSplitsAtTheChosenDelimiterWhichTheSaveWritesAndTheNe
   ASSERT_EQ(t_.ColCount, 2);
   EXPECT_EQ(t_.D.Cell(1, 1), "4,5");
   EXPECT_EQ(t_.Delimiter, ';');
+  // So does its copy, written with it.
+  const std::string copy = folder_.File("copy.csv");
+  host_.files = {copy};
+  ASSERT_TRUE(SaveFileAs(host_, t_, rules_));
+  EXPECT_EQ(ReadBytes(copy), "p,q;r\n4,5;6\n");
+  EXPECT_EQ(host_.remembered[copy], ';');
 }
 
 TEST_F(DocumentTest, AReopenWithChangesAsksFirstAndCancelKeepsThem) {
