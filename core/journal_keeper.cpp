@@ -155,10 +155,10 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
                             std::span<const JournalRecord* const> records) {
   {
     std::lock_guard lock(lifeMutex_);
-    // Onto a file changed since, the journal's file cells would name other bytes. The rows'
-    // origins are the loaded file's records either way: a restore finds them by their bytes.
     // The restored table is shown unsorted until the window sorts it as the journal says.
     sortOrder_.clear();
+    // Onto a file changed since, the journal's file cells would name other bytes. The rows'
+    // origins are the loaded file's records either way: a restore finds them by their bytes.
     StartLocked(t, JournalMatchesFile(header, t.FileStamp), true);
     if (!writer_) return;
     header_ = header;

@@ -48,7 +48,7 @@ class TableChangeSink {
   // The rows are shown in the order of `sortOrder` (the "SortOrder" text: column, direction
   // pairs; empty for storage order) from now on. No change of the table: told so that a restore
   // shows the rows as they were shown.
-  virtual void SortChanged(std::string_view sortOrder) { (void)sortOrder; }
+  virtual void SortChanged(std::string_view sortOrder) = 0;
 };
 
 // What the one row of a table read from a file without records stands for: it is shown, so that
