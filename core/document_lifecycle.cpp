@@ -35,9 +35,10 @@ void ShowWhyNotAFile(DocumentHost& host, const std::string& path) {
   if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
 }
 
-// The table matches its file again (or has none): its journal starts anew.
-void RestartJournal(DocumentHost& host, const Table& t) {
-  if (JournalKeeper* journal = host.Journal()) journal->Restart(t);
+// The table matches its file again (or has none): its journal starts anew. `loaded`: t was
+// just read from the file, and is shown unsorted (JournalKeeper::Restart).
+void RestartJournal(DocumentHost& host, const Table& t, bool loaded = false) {
+  if (JournalKeeper* journal = host.Journal()) journal->Restart(t, loaded);
 }
 
 void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -99,7 +100,7 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
     TakeLoadedTable(t, std::move(incoming));
     if (chosen) host.RememberDelimiter(t.FileName, *chosen);
     if (!offerJournal) {
-      RestartJournal(host, t);
+      RestartJournal(host, t, true);
     } else if (JournalKeeper* journal = host.Journal();
                journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
       // The journal broke off half way and was refused: the file as it is on disk.

@@ -171,9 +171,13 @@ TEST_F(JournalRecoveryTest, TheChangesComeBackOntoTheFileSplitAsTheyWereMadeOn) 
   {
     auto run = Start({}, file);
     ASSERT_EQ(run->t.Delimiter, ',');
+    // Sorted before: the table read again is shown unsorted, and its journal says nothing else.
+    NoteSortChanged(run->t, " 1| 1");
     ASSERT_TRUE(ReopenWithDelimiter(run->host, run->t, rules_, ';'));
     Type(run->t, 2, 1, "x");
     ASSERT_TRUE(run->keeper.FlushNow());
+    for (const JournalRecord& r : ReadJournal(JournalPath(file)).records)
+      EXPECT_NE(r.type, JournalRecordType::SortOrder);
   }
   auto run = Start({true}, file);
   EXPECT_EQ(run->host.questions.size(), 1u);
