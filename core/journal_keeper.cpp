@@ -263,6 +263,8 @@ bool JournalKeeper::StartUntitledNow() {
 
 void JournalKeeper::Discard() {
   std::lock_guard lock(lifeMutex_);
+  // The sort shown was the table's whose changes were given up: the next table starts unsorted.
+  sortOrder_.clear();
   DropLocked();
   lock_.Release();
 }

@@ -68,7 +68,7 @@ class JournalKeeper final : public TableChangeSink {
   static constexpr int kUntitledSlots = 64;
 
   // The changes were given up: the journal is removed, and nothing is journaled until the
-  // next Restart.
+  // next Restart, which starts unsorted.
   void Discard();
   // Takes the hold on the journal of the file `tablePath` (JournalLock) that a Restart for it
   // takes too: false when another window holds it. That window has the file open and keeps

@@ -536,6 +536,13 @@ TEST(JournalKeeper, TheSortShownGoesWithTheChangesAndFollowsTheColumns) {
   ASSERT_TRUE(keeper.FlushNow());
   EXPECT_EQ(sortsIn(), std::vector<std::string>{});
   EXPECT_EQ(replayedSort(), std::nullopt);
+  // Given up, the journal ends with the table it was for: the next one starts unsorted too.
+  NoteSortChanged(t, " 3| 0");
+  keeper.Discard();
+  keeper.Restart(t);
+  NoteCellChanged(t, 2, 2);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{});
   t.Changes = nullptr;
 }
 
