@@ -35,9 +35,10 @@ void ShowWhyNotAFile(DocumentHost& host, const std::string& path) {
   if (!why.ok) host.ShowError(why.error, document_texts::kFileErrorCaption);
 }
 
-// The table matches its file again (or has none): its journal starts anew.
-void RestartJournal(DocumentHost& host, const Table& t) {
-  if (JournalKeeper* journal = host.Journal()) journal->Restart(t);
+// The table matches its file again (or has none): its journal starts anew. `loaded`: t was
+// just read from the file, and is shown unsorted (JournalKeeper::Restart).
+void RestartJournal(DocumentHost& host, const Table& t, bool loaded = false) {
+  if (JournalKeeper* journal = host.Journal()) journal->Restart(t, loaded);
 }
 
 void FillSample(DocumentHost& host, Table& t, const DocumentRules& rules) {
@@ -76,11 +77,13 @@ void TakeLoadedTable(Table& t, Table&& loaded, Table* replaced) {
 // or the user stopped the load, the table stays as it was: it then goes on under `keptName`,
 // with its stamp, so that no later save writes it over the file that failed to load.
 // `shown`: t is on screen, and the host lets go of it just before it changes; what the load
-// replaced of it goes into `replaced`.
+// replaced of it goes into `replaced`. `chosen`: the delimiter the user chose for the file now;
+// without one, the one chosen before, if any.
 Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
                      const std::string& keptName, bool shown, bool offerJournal = true,
-                     Table* replaced = nullptr) {
+                     std::optional<char> chosen = std::nullopt, Table* replaced = nullptr) {
   host.StopFileWatch();
+  const std::optional<char> delimiter = chosen ? chosen : host.RememberedDelimiter(t.FileName);
   Table incoming;
   incoming.FileName = t.FileName;
   // What a file that cannot be read keeps of the table before it.
@@ -89,7 +92,7 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
   const uint64_t bytes =
       static_cast<uint64_t>(std::max<int64_t>(0, ReadDirectoryEntry(t.FileName).size));
   const LoadResult loaded =
-      host.RunLoad([&incoming](WorkWatch& watch) { return LoadFile(incoming, &watch); }, bytes);
+      host.RunLoad([&](WorkWatch& watch) { return LoadFile(incoming, &watch, delimiter); }, bytes);
   if (loaded.stopped) {
     t.FileName = keptName;
     WatchIfMonitoring(host);
@@ -101,12 +104,13 @@ Loaded LoadNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
     t.FileName = keptName;
   } else {
     TakeLoadedTable(t, std::move(incoming), replaced);
+    if (chosen) host.RememberDelimiter(t.FileName, *chosen);
     if (!offerJournal) {
-      RestartJournal(host, t);
+      RestartJournal(host, t, true);
     } else if (JournalKeeper* journal = host.Journal();
                journal != nullptr && OfferJournal(host, t, *journal) == RecoveryOutcome::Failed) {
       // The journal broke off half way and was refused: the file as it is on disk.
-      return LoadNamedFile(host, t, rules, keptName, false, false, replaced);
+      return LoadNamedFile(host, t, rules, keptName, false, false, chosen, replaced);
     }
   }
   host.SetTitle(t.FileName.empty() ? rules.caption : DocumentTitle(rules, t));
@@ -148,9 +152,11 @@ bool ConfirmOverwrite(DocumentHost& host, const Table& t) {
 // Loads FileName in place of the table; `previousName` is the name it goes on under when the
 // file cannot be taken in.
 Loaded ReplaceWithFile(DocumentHost& host, Table& t, const DocumentRules& rules,
-                       const std::string& previousName) {
+                       const std::string& previousName, bool offerJournal = true,
+                       std::optional<char> chosen = std::nullopt) {
   Table replaced;
-  const Loaded loaded = LoadNamedFile(host, t, rules, previousName, true, true, &replaced);
+  const Loaded loaded =
+      LoadNamedFile(host, t, rules, previousName, true, offerJournal, chosen, &replaced);
   if (loaded == Loaded::Stopped) return loaded;
   host.TableReplaced();
   host.FreeReplacedTable(std::move(replaced));
@@ -209,8 +215,12 @@ bool ConfirmSessionEnd(DocumentHost& host, Table& t, const DocumentRules& rules,
   return true;
 }
 
-bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
-  const std::optional<std::string> chosen = host.ChooseFile({
+namespace {
+
+// SelectFile, giving the delimiter chosen with the file.
+std::optional<ChosenFile> SelectFileToOpen(DocumentHost& host, Table& t,
+                                           const DocumentRules& rules) {
+  std::optional<ChosenFile> chosen = host.ChooseFileToOpen({
       .kind = FileChoice::Kind::Open,
       .caption = "",  // the platform's own
       .filter = document_texts::kOpenFilter,
@@ -219,16 +229,27 @@ bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
           IsExistingFile(t.FileName) ? AbsoluteFolderOf(t.FileName) : rules.programFolder + "data",
       .defaultSuffix = "",
   });
-  if (!chosen) return false;
+  if (!chosen) return std::nullopt;
   // A failed save keeps the edits and the old file name.
-  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
-  t.FileName = *chosen;
-  return true;
+  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return std::nullopt;
+  t.FileName = chosen->name;
+  return chosen;
+}
+
+}  // namespace
+
+bool SelectFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
+  return SelectFileToOpen(host, t, rules).has_value();
 }
 
 bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, OpenOption option) {
   const std::string previousName = t.FileName;
-  if (option == OpenOption::All && !SelectFile(host, t, rules)) return false;
+  std::optional<char> chosenDelimiter;
+  if (option == OpenOption::All) {
+    const std::optional<ChosenFile> chosen = SelectFileToOpen(host, t, rules);
+    if (!chosen) return false;
+    chosenDelimiter = chosen->delimiter;
+  }
   if (!IsExistingFile(t.FileName)) {
     if (option == OpenOption::All) {
       // A chosen folder, pipe or device (or a file gone since): the table goes on under its
@@ -238,7 +259,7 @@ bool OpenExistingFile(DocumentHost& host, Table& t, const DocumentRules& rules, 
     }
     return false;
   }
-  return ReplaceWithFile(host, t, rules, previousName) == Loaded::Replaced;
+  return ReplaceWithFile(host, t, rules, previousName, true, chosenDelimiter) == Loaded::Replaced;
 }
 
 bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
@@ -264,6 +285,15 @@ bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules) {
   host.TableReplaced();
   host.SetTitle(rules.caption);
   return true;
+}
+
+bool ReopenWithDelimiter(DocumentHost& host, Table& t, const DocumentRules& rules, char delimiter) {
+  if (!IsExistingFile(t.FileName)) {
+    if (!t.FileName.empty()) ShowWhyNotAFile(host, t.FileName);
+    return false;
+  }
+  if (!ConfirmDiscard(host, t, rules, kSaveBeforeLoad)) return false;
+  return ReplaceWithFile(host, t, rules, t.FileName, false, delimiter) == Loaded::Replaced;
 }
 
 bool SaveCurrentFile(DocumentHost& host, Table& t) {
@@ -304,10 +334,14 @@ bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules) {
     host.TableReencoded(from);
   }
   UseDelimiter(t, delimiter);
+  // A delimiter the user chose for the file goes on with its copy, which it is written with.
+  const bool keepsChosen = host.RememberedDelimiter(t.FileName) == delimiter;
   t.FileName = *chosen;
   host.SetTitle(DocumentTitle(rules, t));
   host.NamedForSave(t.FileName);
-  return WriteCurrentFile(host, t);
+  if (!WriteCurrentFile(host, t)) return false;
+  if (keepsChosen) host.RememberDelimiter(t.FileName, delimiter);
+  return true;
 }
 
 bool CheckFileChange(DocumentHost& host, Table& t, const DocumentRules& rules) {

@@ -33,6 +33,13 @@ struct FileChoice {
   std::string defaultSuffix;  // Save: added to a name typed without one
 };
 
+// What the Open dialog chose: the file, and the delimiter the user picked for it; nothing for
+// "Automatic" (the one remembered for the file, else DetectDelimiter's).
+struct ChosenFile {
+  std::string name;
+  std::optional<char> delimiter;
+};
+
 // What the document needs from the program's window.
 class DocumentHost {
  public:
@@ -50,6 +57,13 @@ class DocumentHost {
   }
   // The full name the user chose, or nothing when the dialog was cancelled.
   virtual std::optional<std::string> ChooseFile(const FileChoice& choice) = 0;
+  // The Open dialog with its choice of delimiter. A host without one asks ChooseFile, and the
+  // delimiter is "Automatic".
+  virtual std::optional<ChosenFile> ChooseFileToOpen(const FileChoice& choice) {
+    std::optional<std::string> name = ChooseFile(choice);
+    if (!name) return std::nullopt;
+    return ChosenFile{std::move(*name), std::nullopt};
+  }
   virtual void ShowError(const std::string& text, const std::string& caption) = 0;
   virtual void SetTitle(const std::string& title) = 0;
 
@@ -85,6 +99,19 @@ class DocumentHost {
     return save(watch);
   }
 
+  // The delimiter the user chose for `fileName` (RememberDelimiter) in this run or an earlier
+  // one: every load of that file reads it with this one in place of DetectDelimiter's.
+  virtual std::optional<char> RememberedDelimiter(const std::string& fileName) {
+    (void)fileName;
+    return std::nullopt;
+  }
+  // `fileName` was read with `delimiter`, which the user chose for it: a program keeps that in
+  // its settings for RememberedDelimiter.
+  virtual void RememberDelimiter(const std::string& fileName, char delimiter) {
+    (void)fileName;
+    (void)delimiter;
+  }
+
   // Save As has given the table a new name, before it is written: where a program that keeps
   // recent files adds it.
   virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
@@ -108,6 +135,11 @@ class DocumentHost {
   // The journal of the table's unsaved changes, when the program keeps one: a load offers
   // the changes it kept for the file, and saves and loads start it anew.
   virtual JournalKeeper* Journal() { return nullptr; }
+  // The changes a journal kept were restored into the table, which was shown sorted by
+  // `sortOrder` (the "SortOrder" text; empty: unsorted) when they were made: the host shows it
+  // so once the table is on screen, in place of any sort it keeps for the file. Not called for
+  // a journal that does not say (an older one).
+  virtual void RestoreSort(const std::string& sortOrder) { (void)sortOrder; }
   // The restore question (Yes, No): true for Yes. A host without a box of its own asks it as
   // it asks the outside-change question.
   virtual bool AskRestore(const std::string& text, const std::string& caption) {
@@ -208,6 +240,15 @@ bool OpenNamedFile(DocumentHost& host, Table& t, const DocumentRules& rules,
 // when the user stopped the load: the table, FileName and Dirty are then as they were.
 bool ReloadFile(DocumentHost& host, Table& t, const DocumentRules& rules);
 
+// Reads FileName again, split at `delimiter` (which the user chose for it: from now on the file
+// is read with it, RememberDelimiter), in place of the table, after the save question before a
+// load while t has changes; the table is then written with that delimiter. The restore question
+// is not asked: changes journaled on another split of the file would land in other cells. False,
+// with the table, FileName and Dirty as they were, when the question stopped it, when the user
+// stopped the load, or when FileName names no existing file (which is shown, unless the table
+// has no file at all).
+bool ReopenWithDelimiter(DocumentHost& host, Table& t, const DocumentRules& rules, char delimiter);
+
 // Writes t to FileName; on failure shows why and returns false, with Dirty kept. When the
 // file is not the one FileStamp describes (SameFileAsBefore: another program wrote or
 // replaced it since the load or the last save), first asks whether to overwrite it; No returns
@@ -219,7 +260,8 @@ bool SaveCurrentFile(DocumentHost& host, Table& t);
 // name is FileName's and the file changed on disk. Written as UTF-8, the table becomes a UTF-8
 // table (ConvertToUtf8). False when a dialog was cancelled or the conversion ran out of
 // memory (nothing changes), when the overwrite was refused, or when the write failed
-// (FileName is the new name, Dirty kept).
+// (FileName is the new name, Dirty kept). A delimiter the user chose for the old name
+// (RememberedDelimiter) that the file is written with is remembered for the new name too.
 bool SaveFileAs(DocumentHost& host, Table& t, const DocumentRules& rules);
 
 // The watch's tick: when FileName is not the file FileStamp describes, asks whether to reload

@@ -144,6 +144,14 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
       return payload.empty();
     case static_cast<uint8_t>(JournalRecordType::Block):
       return DecodeBlock(in, record, version);
+    case static_cast<uint8_t>(JournalRecordType::SortOrder):
+      record.type = JournalRecordType::SortOrder;
+      record.bytes.assign(payload);
+      return true;
+    case static_cast<uint8_t>(JournalRecordType::Delimiter):
+      record.type = JournalRecordType::Delimiter;
+      record.bytes.assign(payload);
+      return payload.size() == 1;
     default:
       return false;
   }
@@ -210,6 +218,10 @@ std::string EncodeJournalRecord(const JournalRecord& record, uint32_t version) {
       for (int32_t r : record.order) PutI32(payload, r);
       break;
     case JournalRecordType::ReencodedUtf8:
+      break;
+    case JournalRecordType::SortOrder:
+    case JournalRecordType::Delimiter:
+      payload += record.bytes;
       break;
     case JournalRecordType::Block:
       PutI32(payload, record.col);

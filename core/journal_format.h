@@ -16,7 +16,10 @@
 //   repeat, u32 length, the bytes. Order 0 lists the cells row by row, left to right; order 1
 //   column by column, top to bottom (a block filled down repeats down its columns); order + 2:
 //   the block goes on in the next record (a large one is written in slices, and is only
-//   whole with its last). Cells
+//   whole with its last). A sort record's payload: the "SortOrder" text of the sort in force
+//   from then on (empty: storage order); older journals have none. A delimiter record's
+//   payload: the one byte the table was read with, first in a journal for a file (older
+//   journals have none: their tables were read with the delimiter the file gives). Cells
 //   that hold bytes of the file as it was loaded (what an undo puts back) are a run of file
 //   cells instead: u64 count with the top bit set, u64 offset of the first cell's bytes, u64
 //   RecordHash of the cells' bytes one after the other, u32 length of the list, then per cell a
@@ -68,6 +71,8 @@ enum class JournalRecordType : uint8_t {
   ReencodedUtf8 = 5,  // the table was converted to UTF-8
   Block = 6,          // the cells of `cols` columns from `col` over the storage rows of `rows`
   DisplayOrder = 7,   // DX[i] = order[i - 1] from now on; an empty order is the identity
+  SortOrder = 8,      // `bytes` is the "SortOrder" text of the sort shown from now on
+  Delimiter = 9,      // `bytes` is the one byte the table was read with
 };
 
 // Storage rows first ... first + count - 1.

@@ -91,6 +91,10 @@ void JournalKeeper::DropLocked() {
   journaledOrder_ = JournaledOrder::Identity;
   untitledStart_ = nullptr;
   rowChangeTable_ = nullptr;
+  // The new journal has no change yet; the sort shown, if any, waits for the first.
+  holdsChange_ = false;
+  sortHeld_ = !sortOrder_.empty();
+  delimiterHeld_ = false;
 }
 
 bool JournalKeeper::ClaimLocked(const std::string& journalPath) {
@@ -115,6 +119,9 @@ void JournalKeeper::StartLocked(const Table& t, bool loaded, bool origins) {
   }
   path_ = JournalPathFor(t.FileName);
   if (!ClaimLocked(path_)) return;
+  // A restore reads the file with it again, whatever the file would say of itself then.
+  delimiter_ = t.Delimiter;
+  delimiterHeld_ = true;
   header_ = {.tablePath = t.FileName,
              .tableSize = t.FileStamp.size,
              .tableModifiedNs = t.FileStamp.modifiedNs,
@@ -128,6 +135,8 @@ void JournalKeeper::StartLocked(const Table& t, bool loaded, bool origins) {
 
 void JournalKeeper::Restart(const Table& t, bool loaded) {
   std::lock_guard lock(lifeMutex_);
+  // A table just loaded is shown unsorted; one just saved goes on in the order shown.
+  if (loaded) sortOrder_.clear();
   StartLocked(t, loaded, loaded);
 }
 
@@ -135,12 +144,15 @@ void JournalKeeper::Restart(const Table& t, const JournalHeader& header,
                             std::span<const JournalRecord* const> records) {
   {
     std::lock_guard lock(lifeMutex_);
+    // The restored table is shown unsorted until the window sorts it as the journal says.
+    sortOrder_.clear();
     // Onto a file changed since, the journal's file cells would name other bytes. The rows'
     // origins are the loaded file's records either way: a restore finds them by their bytes.
     StartLocked(t, JournalMatchesFile(header, t.FileStamp), true);
     if (!writer_) return;
     header_ = header;
     inherited_ = true;
+    if (!records.empty()) WriteHeldRecords();
     for (const JournalRecord* record : records) writer_->AppendRecord(*record);
     // The restored table may have left the sort's order behind; the next row change says so.
     journaledOrder_ = JournaledOrder::Unknown;
@@ -154,6 +166,7 @@ std::string JournalKeeper::UntitledJournalPath(const std::string& folder, int sl
 
 void JournalKeeper::RestartUntitled(const Table& t) {
   std::lock_guard lock(lifeMutex_);
+  sortOrder_.clear();
   DropLocked();
   fileCells_ = false;
   origins_ = false;
@@ -179,6 +192,7 @@ void JournalKeeper::RestartUntitled(const std::string& path, const JournalHeader
                                     std::span<const JournalRecord* const> records) {
   {
     std::lock_guard lock(lifeMutex_);
+    sortOrder_.clear();
     DropLocked();
     fileCells_ = false;
     origins_ = false;
@@ -186,6 +200,7 @@ void JournalKeeper::RestartUntitled(const std::string& path, const JournalHeader
     if (!ClaimLocked(path_)) return;
     header_ = header;
     inherited_ = true;
+    holdsChange_ = !records.empty();
     writer_ = std::make_unique<JournalWriter>();
     for (const JournalRecord* record : records) writer_->AppendRecord(*record);
     journaledOrder_ = JournaledOrder::Unknown;
@@ -203,6 +218,25 @@ std::string JournalKeeper::ClaimLeftUntitled() {
   return {};
 }
 
+void JournalKeeper::WriteHeldRecords() {
+  holdsChange_ = true;
+  if (!writer_) return;
+  if (delimiterHeld_) writer_->AppendDelimiter(delimiter_);
+  delimiterHeld_ = false;
+  if (!sortHeld_) return;
+  writer_->AppendSortOrder(sortOrder_);
+  sortHeld_ = false;
+}
+
+void JournalKeeper::SortChanged(std::string_view sortOrder) {
+  if (sortOrder == sortOrder_) return;
+  sortOrder_.assign(sortOrder);
+  sortHeld_ = true;
+  // Between changes the sort is written at once, so that it keeps its place among them: the
+  // column changes after it move its columns.
+  if (holdsChange_ && untitledStart_ == nullptr) WriteHeldRecords();
+}
+
 bool JournalKeeper::StartUntitledNow() {
   if (untitledStart_ == nullptr) return false;
   // Under the lock, so that the file is never made with a part of the table's start.
@@ -212,11 +246,14 @@ bool JournalKeeper::StartUntitledNow() {
   // A conversion to UTF-8 may be the first change.
   header_.codePage = t.CodePage;
   AppendUntitledStart(*writer_, t);
+  WriteHeldRecords();
   return true;
 }
 
 void JournalKeeper::Discard() {
   std::lock_guard lock(lifeMutex_);
+  // The sort shown was the table's whose changes were given up: the next table starts unsorted.
+  sortOrder_.clear();
   DropLocked();
   lock_.Release();
 }
@@ -275,6 +312,7 @@ bool JournalKeeper::FlushLocked() {
 void JournalKeeper::CellChanged(const Table& t, int32_t col, int32_t storageRow) {
   ++changeCount_;
   if (StartUntitledNow()) return;
+  WriteHeldRecords();
   if (writer_)
     writer_->AppendCell(col, storageRow, t.D.Cell(col, storageRow),
                         origins_ ? RowOrigin(t.D, storageRow) : 0);
@@ -313,6 +351,7 @@ void JournalKeeper::BlockChanged(const Table& t, int32_t firstCol, int32_t lastC
                                  int32_t firstRow, int32_t lastRow) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
+  WriteHeldRecords();
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
     writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_, origins_);
 }
@@ -321,6 +360,7 @@ void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCo
                                 int32_t lastRow, std::string_view text) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
+  WriteHeldRecords();
   if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
     writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text,
                                origins_ ? &t.D : nullptr);
@@ -329,6 +369,7 @@ void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCo
 void JournalKeeper::RowOrderInEffect(const Table& t) {
   // An untitled table's start, made after the change, is in the order the change left.
   if (!writer_ || untitledStart_ != nullptr) return;
+  WriteHeldRecords();
   rowChangeTable_ = &t;
   // Only a sort's order is written out; the identity is a marker of no size.
   if (IsIdentity(t.DX)) {
@@ -346,6 +387,7 @@ void JournalKeeper::RowOrderInEffect(const Table& t) {
 void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
+  WriteHeldRecords();
   writer_->AppendShapeChange(change, insertedTitle);
   // The replay makes the same change to the same order, and so reaches the table's order.
   // Unsorted, a row change leaves the identity as it is.
@@ -359,12 +401,14 @@ void JournalKeeper::ShapeChanged(const ShapeChange& change, std::string_view ins
 void JournalKeeper::TitleChanged(const Table& t, int32_t col) {
   ++changeCount_;
   if (StartUntitledNow()) return;
+  WriteHeldRecords();
   if (writer_) writer_->AppendTitle(col, t.HeaderTitles[static_cast<size_t>(col)]);
 }
 
 void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
+  WriteHeldRecords();
   writer_->AppendRowOrder(order.subspan(1));
   // The replay of a kept order ends unsorted, as the table does.
   journaledOrder_ = JournaledOrder::Identity;
@@ -373,6 +417,7 @@ void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
 void JournalKeeper::ReencodedToUtf8() {
   ++changeCount_;
   if (StartUntitledNow()) return;
+  WriteHeldRecords();
   if (writer_) writer_->AppendReencodedUtf8();
 }
 

@@ -69,7 +69,7 @@ class JournalKeeper final : public TableChangeSink {
   static constexpr int kUntitledSlots = 64;
 
   // The changes were given up: the journal is removed, and nothing is journaled until the
-  // next Restart.
+  // next Restart, which starts unsorted.
   void Discard();
   // Takes the hold on the journal of the file `tablePath` (JournalLock) that a Restart for it
   // takes too: false when another window holds it. That window has the file open and keeps
@@ -101,6 +101,9 @@ class JournalKeeper final : public TableChangeSink {
   void TitleChanged(const Table& t, int32_t col) override;
   void RowsReordered(std::span<const int32_t> order) override;
   void ReencodedToUtf8() override;
+  // Journaled with the changes: a sort alone makes no journal, and one made before the first
+  // change is written just before it.
+  void SortChanged(std::string_view sortOrder) override;
 
  private:
   void FlushThread();
@@ -116,6 +119,9 @@ class JournalKeeper final : public TableChangeSink {
   // The first change to an untitled table: its journal starts with the whole table as it is
   // now, this change included. True when it did.
   bool StartUntitledNow();
+  // A change is about to be journaled: what was held back until now goes first (the delimiter,
+  // then the sort).
+  void WriteHeldRecords();
   void Wake();
 
   const std::string folder_;
@@ -151,6 +157,15 @@ class JournalKeeper final : public TableChangeSink {
   const Table* untitledStart_ = nullptr;
   // The table of the row change under way, between RowOrderInEffect and ShapeChanged.
   const Table* rowChangeTable_ = nullptr;
+  // The sort shown (the "SortOrder" text, as SortChanged told it), whether the journal still
+  // lacks it, and whether the journal holds a change yet (before one, the sort is held back).
+  // The window's thread alone uses them.
+  std::string sortOrder_;
+  bool sortHeld_ = false;
+  bool holdsChange_ = false;
+  // The delimiter the table of a file was read with, which its journal starts with.
+  char delimiter_ = ',';
+  bool delimiterHeld_ = false;
 
   std::condition_variable wake_;
   bool flushSoon_ = false;

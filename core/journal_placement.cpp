@@ -169,7 +169,9 @@ std::vector<char> PlaceableRecords(const CellStore& cells, const RecordIndex& in
       for (size_t k = first; k <= last; ++k) placed[k] = 0;
       // The change before, made over some of the same cells, is what the undo put back.
       size_t before = first;
-      while (before > 0 && records[before - 1].type == JournalRecordType::DisplayOrder) --before;
+      while (before > 0 && (records[before - 1].type == JournalRecordType::DisplayOrder ||
+                            records[before - 1].type == JournalRecordType::SortOrder))
+        --before;
       if (before > 0 && IsCellChange(records[before - 1])) {
         size_t from = before - 1;
         while (from > 0 && records[from - 1].type == JournalRecordType::Block &&

@@ -9,6 +9,7 @@
 
 #include "directory_entry.h"
 #include "messages.h"
+#include "reader.h"
 #include "untitled_journal.h"
 
 namespace table {
@@ -99,6 +100,17 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
     keeper.Restart(t, true);
     return RecoveryOutcome::Declined;
   }
+  // The changes fit the file split as it was for them: a table read with another delimiter now
+  // (one the user chose in a run that ended before its settings were written) is read again.
+  const std::optional<char> readWith = JournalDelimiter(journal);
+  const bool readAgain = readWith && *readWith != t.Delimiter;
+  if (readAgain) {
+    const LoadResult reread = LoadFile(t, nullptr, *readWith);
+    if (!reread.ok || reread.tableKept) {
+      Refuse(host, path, texts::kJournalMisfit);
+      return RecoveryOutcome::Failed;
+    }
+  }
   const ReplayOutcome replayed = ReplayJournal(
       t, journal, {.tableFileChanged = fileChanged, .acceptRecordsBeforeDamage = damaged});
   if (replayed.result != ReplayResult::Done) {
@@ -114,6 +126,8 @@ RecoveryOutcome OfferJournal(DocumentHost& host, Table& t, JournalKeeper& keeper
   }
   // The columns were typed at the load, from the file's cells.
   NoteColumnsChanged(t, 1, t.ColCount);
+  if (replayed.sortOrder) host.RestoreSort(*replayed.sortOrder);
+  if (readAgain) host.RememberDelimiter(t.FileName, *readWith);
   // The restored changes go on in a journal of their own, which takes the old one's place
   // whole; with nothing restored there is nothing to keep (display orders alone change
   // nothing).
@@ -185,6 +199,7 @@ RecoveryOutcome OfferUntitledJournal(DocumentHost& host, Table& t, JournalKeeper
       return RecoveryOutcome::Failed;
     }
     NoteColumnsChanged(t, 1, t.ColCount);
+    if (replayed.sortOrder) host.RestoreSort(*replayed.sortOrder);
     // Every record was applied (a journal read never ends inside a block): the new journal
     // takes them all.
     std::vector<const JournalRecord*> kept;

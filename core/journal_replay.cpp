@@ -8,7 +8,9 @@
 #include "journal_block.h"
 #include "journal_encoding.h"
 #include "journal_placement.h"
+#include "numbers.h"
 #include "record_hash.h"
+#include "split.h"
 
 namespace table {
 namespace {
@@ -280,6 +282,30 @@ Applied ApplyBlock(Table& t, const JournalRecord& record, const std::vector<Jour
   return any || cells == 0 ? Applied::Done : Applied::Misfit;
 }
 
+// The "SortOrder" text `sortOrder` after `change`: its columns where the change moved them
+// (ColumnAfterShapeChange), a pair whose column it deleted left out, and so is one that names
+// no column of the `columns` there are or whose direction is neither ascending (0) nor
+// descending (1). Written as the sort writes the text (BuildSortOrderSetting).
+std::string SortOrderAfter(std::string_view sortOrder, const ShapeChange* change, int32_t columns) {
+  const std::vector<std::string_view> fields = SplitFields(sortOrder, '|');
+  std::string moved;
+  for (size_t i = 0; i + 1 < fields.size(); i += 2) {
+    int32_t column = NumericValueInt32(fields[i]);
+    const int32_t direction = NumericValueInt32(fields[i + 1]);
+    if (change != nullptr) column = ColumnAfterShapeChange(*change, column);
+    if (column < 1 || column > columns || (direction != 0 && direction != 1)) continue;
+    if (!moved.empty()) moved += '|';
+    moved += NumberToText(column) + "|" + NumberToText(direction);
+  }
+  return moved;
+}
+
+bool ChangesColumns(const JournalRecord& record) {
+  return record.type == JournalRecordType::Shape &&
+         (record.shape.kind == ShapeChange::Kind::InsertColumns ||
+          record.shape.kind == ShapeChange::Kind::DeleteColumns);
+}
+
 }  // namespace
 
 namespace {
@@ -301,12 +327,27 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal, const Repl
 
 }  // namespace
 
+std::optional<char> JournalDelimiter(const JournalContents& journal) {
+  for (const JournalRecord& record : journal.records) {
+    if (record.type == JournalRecordType::Delimiter && record.bytes.size() == 1)
+      return record.bytes[0];
+  }
+  return std::nullopt;
+}
+
 ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
                             const ReplayOptions& options) {
   const ChangesSilenced silenced(t);
   ReplayOutcome outcome = ReplayRecords(t, journal, options);
   // The display order only served the row changes; the rows are shown as they are stored.
   ResetRowOrder(t);
+  if (outcome.sortOrder && outcome.result == ReplayResult::Done) {
+    try {
+      outcome.sortOrder = SortOrderAfter(*outcome.sortOrder, nullptr, t.ColCount);
+    } catch (const std::bad_alloc&) {
+      outcome.sortOrder.reset();
+    }
+  }
   return outcome;
 }
 
@@ -345,6 +386,10 @@ Applied ApplyRecord(Table& t, const JournalRecord& record) {
       return ApplyDisplayOrder(t, record.order);
     case JournalRecordType::Block:
       return ApplyBlock(t, record, record.rows, false);
+    case JournalRecordType::SortOrder:
+    case JournalRecordType::Delimiter:
+      // Changes nothing of the table: how it was shown, and how it was read.
+      return Applied::Done;
   }
   return Applied::Misfit;
 }
@@ -410,6 +455,18 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
   }
   for (const JournalRecord& record : journal.records) {
     const size_t n = static_cast<size_t>(&record - journal.records.data());
+    // How the file was read was settled before the replay (JournalDelimiter).
+    if (record.type == JournalRecordType::Delimiter) continue;
+    if (record.type == JournalRecordType::SortOrder) {
+      // Not a change of the table: how it was shown, for the window to sort it so again.
+      try {
+        outcome.sortOrder = SortOrderAfter(record.bytes, nullptr, INT32_MAX);
+      } catch (const std::bad_alloc&) {
+        outcome.result = ReplayResult::OutOfMemory;
+        return outcome;
+      }
+      continue;
+    }
     Applied applied = Applied::Done;
     if (!index) {
       applied = ApplyRecord(t, record);
@@ -430,6 +487,14 @@ ReplayOutcome ReplayRecords(Table& t, const JournalContents& journal,
         break;
     }
     outcome.appliedRecords.push_back(n);
+    if (outcome.sortOrder && ChangesColumns(record)) {
+      try {
+        outcome.sortOrder = SortOrderAfter(*outcome.sortOrder, &record.shape, t.ColCount);
+      } catch (const std::bad_alloc&) {
+        outcome.result = ReplayResult::OutOfMemory;
+        return outcome;
+      }
+    }
     // A display order is not a change of the table: the records after it need it.
     if (record.type == JournalRecordType::DisplayOrder) continue;
     ++outcome.applied;

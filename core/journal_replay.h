@@ -3,6 +3,8 @@
 // Replays a recovery journal (journal_format.h) onto a table.
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "journal_format.h"
@@ -38,6 +40,11 @@ struct ReplayOutcome {
   // The indices in `records` of the records applied (a block onto a changed file counts
   // when any of its cells was).
   std::vector<size_t> appliedRecords;
+  // The sort shown when the journal ends, as its last sort record gave it ("SortOrder" text),
+  // its columns moved by the column changes replayed after it; pairs whose column is gone, or
+  // names no column of the table, or whose direction means nothing, are left out. Nothing when
+  // the journal has no sort record (it is older, or no sort was ever made).
+  std::optional<std::string> sortOrder;
 };
 
 // Applies the journal's records to `t` in order, through the table-shape operations and
@@ -46,5 +53,9 @@ struct ReplayOutcome {
 // table holds the records before the failing one: the caller reloads the file.
 ReplayOutcome ReplayJournal(Table& t, const JournalContents& journal,
                             const ReplayOptions& options = {});
+
+// The delimiter the journal's table was read with (its delimiter record); nothing for a journal
+// without one (older, or of a table without a file). Its changes fit only the file read with it.
+std::optional<char> JournalDelimiter(const JournalContents& journal);
 
 }  // namespace table

@@ -217,6 +217,16 @@ void JournalWriter::AppendReencodedUtf8() {
   Append(MakeRecord(JournalRecordType::ReencodedUtf8, [](JournalRecord&) {}));
 }
 
+void JournalWriter::AppendSortOrder(std::string_view sortOrder) {
+  Append(MakeRecord(JournalRecordType::SortOrder,
+                    [&](JournalRecord& r) { r.bytes.assign(sortOrder); }));
+}
+
+void JournalWriter::AppendDelimiter(char delimiter) {
+  Append(MakeRecord(JournalRecordType::Delimiter,
+                    [&](JournalRecord& r) { r.bytes.assign(1, delimiter); }));
+}
+
 void JournalWriter::AppendRecord(const JournalRecord& record) {
   Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
 }

@@ -54,6 +54,8 @@ class JournalWriter {
   void AppendRowOrder(std::span<const int32_t> order);
   void AppendDisplayOrder(std::span<const int32_t> order);
   void AppendReencodedUtf8();
+  void AppendSortOrder(std::string_view sortOrder);
+  void AppendDelimiter(char delimiter);
   void AppendRecord(const JournalRecord& record);
 
   // Writes what was appended since the last flush and syncs it to disk. False once a write,

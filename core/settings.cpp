@@ -31,6 +31,11 @@ constexpr std::array<std::string_view, 10> kRecentWidthsKeys = {"RW0", "RW1", "R
                                                                 "RW5", "RW6", "RW7", "RW8", "RW9"};
 constexpr std::array<std::string_view, 10> kRecentSortKeys = {"RS0", "RS1", "RS2", "RS3", "RS4",
                                                               "RS5", "RS6", "RS7", "RS8", "RS9"};
+constexpr std::array<std::string_view, 10> kRecentDelimiterKeys = {
+    "RD0", "RD1", "RD2", "RD3", "RD4", "RD5", "RD6", "RD7", "RD8", "RD9"};
+constexpr std::array<std::string_view, 10> kFileDelimiterKeys = {
+    "FileDelimiter0", "FileDelimiter1", "FileDelimiter2", "FileDelimiter3", "FileDelimiter4",
+    "FileDelimiter5", "FileDelimiter6", "FileDelimiter7", "FileDelimiter8", "FileDelimiter9"};
 constexpr std::array<std::string_view, 16> kCustomColorKeys = {
     "CustomColorC00", "CustomColorC01", "CustomColorC02", "CustomColorC03",
     "CustomColorC04", "CustomColorC05", "CustomColorC06", "CustomColorC07",
@@ -39,6 +44,9 @@ constexpr std::array<std::string_view, 16> kCustomColorKeys = {
 static_assert(kRecentFileKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RF)> &&
               kRecentWidthsKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RW)> &&
               kRecentSortKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RS)> &&
+              kRecentDelimiterKeys.size() == std::tuple_size_v<decltype(ProgramSettings::RD)> &&
+              kFileDelimiterKeys.size() ==
+                  std::tuple_size_v<decltype(ProgramSettings::FileDelimiters)> &&
               kCustomColorKeys.size() ==
                   std::tuple_size_v<decltype(ProgramSettings::CustomColors)>);
 
@@ -95,6 +103,10 @@ void ForEachKey(Variant variant, ProgramSettings& s, Visitor&& v) {
     v.Number(kCustomColorKeys[i], s.CustomColors[i]);
   if (variant == Variant::Plankwright) {
     for (size_t i = 0; i < s.RS.size(); ++i) v.Text(kRecentSortKeys[i], s.RS[i], Cut::Never);
+    for (size_t i = 0; i < s.RD.size(); ++i) v.Text(kRecentDelimiterKeys[i], s.RD[i], Cut::Never);
+  } else {
+    for (size_t i = 0; i < s.FileDelimiters.size(); ++i)
+      v.Text(kFileDelimiterKeys[i], s.FileDelimiters[i], Cut::Never);
   }
   // Keys added later still: older settings files read as before, and older programs skip them.
   v.Number("FindRegex", s.FindRegex);

@@ -40,6 +40,9 @@ struct ProgramSettings {
   int32_t EditMode = 0;
   int32_t FixedAlwaysVisible = 1;
   int32_t FixedAbove = 1;
+  // The delimiters the user chose for files (core/file_delimiters.h), the most recent first.
+  // Written after every key Zellom had before.
+  std::array<std::string, 10> FileDelimiters;
   // Edit Record dialog placement.
   int32_t ELeft = 100;
   int32_t ETop = 100;
@@ -53,6 +56,9 @@ struct ProgramSettings {
   // Their sorts, in the "SortOrder" form: each file keeps the sort made on it. Written after
   // every key the programs had before, so that older settings files read as they did.
   std::array<std::string, 10> RS;
+  // The delimiter the user chose for each, as an entry of core/file_delimiters.h that names its
+  // file; empty where the file's own was found. Written after RS.
+  std::array<std::string, 10> RD;
   int32_t CurrentRow = 0;
   int32_t TrueImageSize = 0;
   int32_t CaseSensitive = 0;

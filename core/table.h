@@ -45,6 +45,10 @@ class TableChangeSink {
   // Storage row r now holds what storage row order[r] held (order[0] is not used).
   virtual void RowsReordered(std::span<const int32_t> order) = 0;
   virtual void ReencodedToUtf8() = 0;
+  // The rows are shown in the order of `sortOrder` (the "SortOrder" text: column, direction
+  // pairs; empty for storage order) from now on. No change of the table: told so that a restore
+  // shows the rows as they were shown.
+  virtual void SortChanged(std::string_view sortOrder) = 0;
 };
 
 // What the one row of a table read from a file without records stands for: it is shown, so that
@@ -134,6 +138,9 @@ inline void NoteBlockFilled(const Table& t, int32_t fromRow, int32_t toRow, int3
   if (fromRow <= toRow) NoteColumnsChanged(t, fromCol + 1, toCol + 1);
   if (t.Changes != nullptr && fromRow <= toRow && fromCol <= toCol)
     t.Changes->BlockFilled(t, fromCol + 1, toCol + 1, fromRow + 1, toRow + 1, text);
+}
+inline void NoteSortChanged(const Table& t, std::string_view sortOrder) {
+  if (t.Changes != nullptr) t.Changes->SortChanged(sortOrder);
 }
 inline void NoteTitleChanged(const Table& t, int32_t col) {
   if (t.Changes != nullptr) t.Changes->TitleChanged(t, col);

@@ -1,15 +1,19 @@
 // Any bytes read as a recovery journal: the reader never crashes, what it accepts encodes
 // back to a journal that reads the same, and replaying it onto a small table read from bytes,
-// as its own file and as a changed one, leaves the table consistent.
+// as its own file and as a changed one, leaves the table consistent and hands on a sort that
+// names only its columns.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "core/numbers.h"
 #include "core/reader.h"
 #include "core/recovery_journal.h"
+#include "core/split.h"
 #include "core/table.h"
 #include "core/table_shape.h"
 
@@ -23,6 +27,20 @@ void Check(bool ok) {
 bool SmallEnough(const table::JournalRecord& r) {
   if (r.type != table::JournalRecordType::Shape) return true;
   return r.shape.count <= 64 && r.shape.first <= 1024 && r.shape.to <= 1024;
+}
+
+// Whether a "SortOrder" text is column, direction pairs with columns in 1 ... `columns` and
+// directions 0 or 1.
+bool SortNamesColumnsOf(std::string_view sortOrder, int32_t columns) {
+  const std::vector<std::string_view> fields = table::SplitFields(sortOrder, '|');
+  if (sortOrder.empty()) return true;
+  if (fields.size() % 2 != 0) return false;
+  for (size_t i = 0; i < fields.size(); i += 2) {
+    const int32_t column = table::NumericValueInt32(fields[i]);
+    const int32_t direction = table::NumericValueInt32(fields[i + 1]);
+    if (column < 1 || column > columns || (direction != 0 && direction != 1)) return false;
+  }
+  return true;
 }
 
 // Three columns over four rows, one of them quoted, as a file holds them.
@@ -63,10 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     table::Table t;
     if (!table::ParseTable(t, Copy(kTableBytes), ',').ok) __builtin_trap();
     t.CodePage = j.header.codePage;
-    table::ReplayJournal(t, small,
-                         {.tableFileChanged = changed, .acceptRecordsBeforeDamage = true});
+    const table::ReplayOutcome replayed = table::ReplayJournal(
+        t, small, {.tableFileChanged = changed, .acceptRecordsBeforeDamage = true});
     std::string why;
     Check(table::TableIsConsistent(t, &why));
+    // The sort a replay hands on names only columns of the table it left, in valid pairs.
+    if (replayed.result == table::ReplayResult::Done && replayed.sortOrder)
+      Check(SortNamesColumnsOf(*replayed.sortOrder, t.ColCount));
   }
   return 0;
 }

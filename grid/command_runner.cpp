@@ -79,6 +79,10 @@ class ChangeWitness final : public TableChangeSink {
     Told();
     if (sink_ != nullptr) sink_->ReencodedToUtf8();
   }
+  // How the rows are shown is no change of the table.
+  void SortChanged(std::string_view sortOrder) override {
+    if (sink_ != nullptr) sink_->SortChanged(sortOrder);
+  }
 
  private:
   void Told() { told_.store(true, std::memory_order_relaxed); }

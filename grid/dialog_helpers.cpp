@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/delimiter.h"
+#include "core/file_delimiters.h"
 #include "core/messages.h"
 #include "window_texts.h"
 
@@ -57,6 +58,21 @@ std::optional<char> ChooseSaveDelimiter(UiServices& ui, QWidget* mainWindow, cha
                     QString::fromUtf8(window_texts::kSaveDelimiterLabel), items);
   if (!chosen) return std::nullopt;
   return *chosen == 1 ? ending : own;
+}
+
+QStringList DelimiterChoiceItems() {
+  QStringList items;
+  for (const char* name : window_texts::kDelimiterChoices) items.push_back(QString::fromUtf8(name));
+  return items;
+}
+
+std::optional<char> ChooseReopenDelimiter(UiServices& ui, QWidget* mainWindow) {
+  const std::optional<int> chosen =
+      ui.ChooseItem(mainWindow, QString::fromUtf8(window_texts::kReopenCaption),
+                    QString::fromUtf8(window_texts::kDelimiterChoiceLabel), DelimiterChoiceItems());
+  if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= kChoosableDelimiters.size())
+    return std::nullopt;
+  return kChoosableDelimiters[static_cast<size_t>(*chosen)];
 }
 
 QFont MakeGridFont(const FontChoice& choice) {

@@ -39,6 +39,11 @@ std::optional<AnsiCodePage> ChooseSaveCodePage(UiServices& ui, QWidget* mainWind
 // one the new name's ending asks for. Nothing when cancelled.
 std::optional<char> ChooseSaveDelimiter(UiServices& ui, QWidget* mainWindow, char own, char ending);
 
+// The choosable delimiters (kChoosableDelimiters) as the user reads them, in their order.
+QStringList DelimiterChoiceItems();
+// "Reopen with delimiter…"'s choice: one of kChoosableDelimiters, or nothing when cancelled.
+std::optional<char> ChooseReopenDelimiter(UiServices& ui, QWidget* mainWindow);
+
 QFont MakeGridFont(const FontChoice& choice);
 // The point size the grid font takes for a stored size: 8 for 0 and for sizes no font has.
 int GridFontPointSize(int stored);

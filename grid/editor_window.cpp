@@ -233,8 +233,23 @@ void EditorWindow::TableReplaced() {
   // A new table starts unsorted: the old sort's columns mean nothing here.
   sort_->Spec.clear();
   grid_->ClearHeaderSortImages();
+  restoredSortShown_ = ShowRestoredSort();
   RefreshCellStatus();
   grid_->setFocus();
+}
+
+bool EditorWindow::ShowRestoredSort() {
+  if (!restoredSort_) return false;
+  const std::string sortOrder = *std::exchange(restoredSort_, std::nullopt);
+  ParseSortOrderSetting(*sort_, sortOrder, table_->ColCount);
+  if (sort_->SavedSortSpec.empty()) {
+    UnSort(*table_, *sort_, *grid_);
+  } else {
+    // Its invalid dates were told when the user sorted.
+    (void)ReSort(*table_, *sort_, variant_, *grid_);
+  }
+  grid_->viewport()->update();
+  return true;
 }
 
 void EditorWindow::closeEvent(QCloseEvent* event) {

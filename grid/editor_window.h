@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "command_result.h"
 #include "core/program_folder.h"
@@ -110,9 +112,16 @@ class EditorWindow : public QWidget, protected DocumentViews {
   void LayoutStatusParts();
 
   // DocumentViews: the grid lets go of the old table; the new one is bound and shown unsorted
-  // from its start.
+  // from its start, or sorted as the journal its changes were restored from says.
   void ReleaseTable() override;
   void TableReplaced() override;
+  // The sort a restore from the journal gave is shown once the table is (ShowRestoredSort).
+  void RestoreSort(const std::string& sortOrder) override { restoredSort_ = sortOrder; }
+  // Sorts the table shown as the journal it was restored from says, when it was; true then.
+  // The sort the window keeps for the file comes second to it.
+  bool ShowRestoredSort();
+  // Whether the table TableReplaced showed last was sorted so; asking forgets it.
+  bool TakeRestoredSortShown() { return std::exchange(restoredSortShown_, false); }
 
   // The program's side of the start of a new table, and of the status line.
   virtual void BindGridToTable() = 0;
@@ -162,6 +171,8 @@ class EditorWindow : public QWidget, protected DocumentViews {
   Table* table_ = nullptr;
   SortState* sort_ = nullptr;
   ProgramSettings* settings_ = nullptr;
+  std::optional<std::string> restoredSort_;
+  bool restoredSortShown_ = false;
 };
 
 }  // namespace table

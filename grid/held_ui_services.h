@@ -25,6 +25,13 @@ class HeldUiServices final : public UiServices {
     const FileCheck::Hold held = check_.Held();
     return inner_.OpenFileDialog(owner, request);
   }
+  std::optional<FileDialogAnswer> OpenFileDialogWithChoice(QWidget* owner,
+                                                           const FileDialogRequest& request,
+                                                           const QString& choiceLabel,
+                                                           const QStringList& choices) override {
+    const FileCheck::Hold held = check_.Held();
+    return inner_.OpenFileDialogWithChoice(owner, request, choiceLabel, choices);
+  }
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& request) override {
     const FileCheck::Hold held = check_.Held();
     return inner_.SaveFileDialog(owner, request);

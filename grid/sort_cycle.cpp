@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/table.h"
+#include "sort_text.h"
 
 namespace table {
 
@@ -54,6 +55,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
   }
   if (s.Spec.empty()) {
     ResetRowOrder(t);
+    NoteSortInForce(t, {});
     return {};
   }
   return ForgetFailedSort(SortByState(t, s, variant), s, header);
@@ -63,6 +65,7 @@ void UnSort(Table& t, SortState& s, SortHeader& header) {
   s.Spec.clear();
   header.ClearHeaderSortImages();
   ResetRowOrder(t);
+  NoteSortInForce(t, {});
 }
 
 KeptOrder SortOriginalData(Table& t, SortState& s, SortHeader& header, const WorkRunner& run) {
@@ -94,6 +97,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) {
     ResetRowOrder(t);
+    NoteSortInForce(t, {});
     return {};
   }
   return ForgetFailedSort(SortByState(t, s, variant), s, header);

@@ -19,6 +19,7 @@
 #include "core/parallel.h"
 #include "core/table.h"
 #include "date_fields.h"
+#include "sort_text.h"
 #include "window_texts.h"
 
 // Each row gets a 16-byte record: a 64-bit key for the first sort column (the whole key for
@@ -462,6 +463,8 @@ SortReport SortByState(Table& t, SortState& s, Variant variant) {
     report = SortedOrder(t, s.Spec, s.Types, s.CaseSensitive != 0, variant, order, watch);
   });
   PutRowOrder(t, order);
+  // A sort that did not fit shows the rows as they are stored.
+  NoteSortInForce(t, report.outOfMemory ? SortSpec{} : s.Spec);
   return report;
 }
 

@@ -29,6 +29,11 @@ std::string BuildSortOrderSetting(const SortSpec& spec) {
   return text;
 }
 
+void NoteSortInForce(const Table& t, const SortSpec& spec) {
+  if (t.Changes != nullptr)
+    NoteSortChanged(t, BuildSortOrderSetting(ValidSortSpec(spec, t.ColCount)));
+}
+
 void ParseSortOrderSetting(SortState& s, const std::string& text, int32_t columns) {
   const std::vector<std::string_view> fields = SplitFields(text, '|');
   SortSpec spec;

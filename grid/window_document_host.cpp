@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 
+#include "core/file_delimiters.h"
 #include "core/process_signals.h"
 #include "dialog_helpers.h"
 #include "file_names.h"
@@ -113,13 +114,35 @@ bool WindowDocumentHost::AskOverwriteChanged(const std::string& text, const std:
                             QString::fromStdString(caption)) == MessageAnswer::Yes;
 }
 
-std::optional<std::string> WindowDocumentHost::ChooseFile(const FileChoice& choice) {
+namespace {
+
+FileDialogRequest DialogRequestFor(const FileChoice& choice) {
   FileDialogRequest request;
   request.caption = QString::fromStdString(choice.caption);
   request.filter = QString::fromStdString(choice.filter);
   request.initialFile = ShownFileName(choice.initialFile);
   request.initialFolder = ShownFileName(choice.initialFolder);
   request.defaultSuffix = QString::fromStdString(choice.defaultSuffix);
+  return request;
+}
+
+}  // namespace
+
+std::optional<ChosenFile> WindowDocumentHost::ChooseFileToOpen(const FileChoice& choice) {
+  const QStringList items =
+      QStringList{QString::fromUtf8(window_texts::kAutomaticDelimiter)} + DelimiterChoiceItems();
+  const std::optional<FileDialogAnswer> chosen =
+      ui_.OpenFileDialogWithChoice(&window_, DialogRequestFor(choice),
+                                   QString::fromUtf8(window_texts::kDelimiterChoiceLabel), items);
+  if (!chosen) return std::nullopt;
+  ChosenFile file{FileNameBytes(chosen->file), std::nullopt};
+  if (chosen->choice > 0 && static_cast<size_t>(chosen->choice) <= kChoosableDelimiters.size())
+    file.delimiter = kChoosableDelimiters[static_cast<size_t>(chosen->choice - 1)];
+  return file;
+}
+
+std::optional<std::string> WindowDocumentHost::ChooseFile(const FileChoice& choice) {
+  const FileDialogRequest request = DialogRequestFor(choice);
   const std::optional<QString> chosen = choice.kind == FileChoice::Kind::Save
                                             ? ui_.SaveFileDialog(&window_, request)
                                             : ui_.OpenFileDialog(&window_, request);

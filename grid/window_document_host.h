@@ -29,6 +29,11 @@ class DocumentViews {
   virtual void TableReplaced() = 0;
   virtual void NamedForSave(const std::string& fileName) { (void)fileName; }
   virtual void TableReencoded(AnsiCodePage from) { (void)from; }
+  // As DocumentHost::RestoreSort.
+  virtual void RestoreSort(const std::string& sortOrder) { (void)sortOrder; }
+  // As DocumentHost::RememberedDelimiter and RememberDelimiter: where the program keeps them.
+  virtual std::optional<char> RememberedDelimiter(const std::string& fileName) = 0;
+  virtual void RememberDelimiter(const std::string& fileName, char delimiter) = 0;
 
  protected:
   ~DocumentViews() = default;
@@ -60,6 +65,13 @@ class WindowDocumentHost final : public DocumentHost {
   void FreeReplacedTable(Table&& replaced) override;
   void NamedForSave(const std::string& fileName) override { views_.NamedForSave(fileName); }
   void TableReencoded(AnsiCodePage from) override { views_.TableReencoded(from); }
+  void RestoreSort(const std::string& sortOrder) override { views_.RestoreSort(sortOrder); }
+  std::optional<char> RememberedDelimiter(const std::string& fileName) override {
+    return views_.RememberedDelimiter(fileName);
+  }
+  void RememberDelimiter(const std::string& fileName, char delimiter) override {
+    views_.RememberDelimiter(fileName, delimiter);
+  }
 
   // Keeps the recovery journal of `t` in `folder`: t tells it every change from now on, and a
   // journal that cannot keep up is reported in a box, once.
@@ -89,6 +101,9 @@ class WindowDocumentHost final : public DocumentHost {
   // The centred box too: it comes in the middle of a save the user started.
   bool AskOverwriteChanged(const std::string& text, const std::string& caption) override;
   std::optional<std::string> ChooseFile(const FileChoice& choice) override;
+  // The open dialog with the delimiter to read the file with: "Automatic" first, then the
+  // choosable ones.
+  std::optional<ChosenFile> ChooseFileToOpen(const FileChoice& choice) override;
   void ShowError(const std::string& text, const std::string& caption) override;
   void SetTitle(const std::string& title) override;
   // Save As offers a table that is not UTF-8 the choice of writing UTF-8.

@@ -81,6 +81,14 @@ inline constexpr const char* kUtf8CodePage = " (holds every character)";
 inline constexpr const char* kSaveDelimiterLabel = "Delimiter of the saved file:";
 inline constexpr const char* kOwnDelimiter = " (the file's own)";
 inline constexpr const char* kEndingsDelimiter = " (the ending's)";
+// The delimiter the Open dialog and "Reopen with delimiter…" read a file with: kAutomatic (the
+// Open dialog's first item) is the one chosen for the file before, else the one the file shows.
+inline constexpr const char* kDelimiterChoiceLabel = "Delimiter:";
+inline constexpr const char* kAutomaticDelimiter = "Automatic";
+inline constexpr const char* kReopenCaption = "Reopen with delimiter";
+// The choosable delimiters (core/file_delimiters.h), in their order.
+inline constexpr const char* kDelimiterChoices[] = {"Comma (,)", "Semicolon (;)", "TAB",
+                                                    "Pipe (|)"};
 
 // The Edit Record dialog.
 inline constexpr const char* kEditRecordCaption = "Edit Record";

@@ -29,6 +29,7 @@ inline constexpr int kCmdFont = 520;
 inline constexpr int kCmdClearRecent = 523;
 // F1: the help pages.
 inline constexpr int kCmdHelpContents = 524;
+inline constexpr int kCmdReopenWithDelimiter = 550;
 inline constexpr int kCmdRecentFirst = 1000;  // 1000 ... 1009: recent entries 0 ... 9
 inline constexpr int kCmdRecentLast = 1009;
 inline constexpr int kGrid = 20000;

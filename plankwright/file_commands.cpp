@@ -32,8 +32,8 @@ constexpr table::SaveQuestion kSaveBeforeNewOrOpen{window_texts::kOpenFileCaptio
 // sort shown, which now belong to it.
 void MainWindow::NamedForSave(const std::string& fileName) {
   const FileView shown = ShownView();
-  AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, fileName, shown.colWidths,
-              shown.sortOrder);
+  AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.settings.RD,
+              fileName, shown.colWidths, shown.sortOrder);
   CreateRecentMenu();
 }
 
@@ -54,8 +54,8 @@ void MainWindow::StartUp() {
   // A file named on the command line goes first in the recent list, so that closing keeps
   // the most recent one as the second entry instead of writing over it.
   if (startFile != state_.settings.RF[0]) {
-    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, startFile,
-                state_.ColWidths, view.sortOrder);
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.settings.RD,
+                startFile, state_.ColWidths, view.sortOrder);
     CreateRecentMenu();
   }
   if (!startFile.empty() && !table::IsExistingFile(startFile)) {
@@ -68,7 +68,9 @@ void MainWindow::StartUp() {
   // The watch runs always, also to notice a missing file coming back.
   fileCheck_.Start();
   BindGridToTable();
-  if (!view.sortOrder.empty()) {
+  // Changes restored from the journal come with the sort they were made in, which wins over
+  // the one the recent entry kept.
+  if (!ShowRestoredSort() && !view.sortOrder.empty()) {
     table::ParseSortOrderSetting(state_.sort, view.sortOrder, state_.table.ColCount);
     ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   }
@@ -183,6 +185,28 @@ void MainWindow::ReloadCommand() {
   ReloadAndReSort();
 }
 
+CommandResult MainWindow::ReopenWithDelimiterCommand() {
+  // The sample comes from no file: there is nothing to read again.
+  if (state_.table.FileName.empty()) return CommandResult::Refused();
+  const std::optional<char> delimiter = table::ChooseReopenDelimiter(ui_, this);
+  if (!delimiter) return {};
+  OpenReplacingTable([this, delimiter] {
+    return table::ReopenWithDelimiter(*document_, state_.table, document_->rules, *delimiter);
+  });
+  CommandResult reopened;
+  reopened.changed = table::kChangedTable;  // when it loaded
+  return reopened;
+}
+
+std::optional<char> MainWindow::RememberedDelimiter(const std::string& fileName) {
+  return EntryDelimiter(state_.settings.RF, state_.settings.RD, fileName);
+}
+
+void MainWindow::RememberDelimiter(const std::string& fileName, char delimiter) {
+  KeepEntryDelimiter(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.settings.RD,
+                     fileName, delimiter);
+}
+
 bool MainWindow::ReloadAndReSort(const std::optional<std::string>& sortOfFile) {
   // The same file loaded again keeps the widths shown.
   if (!sortOfFile) CaptureColumnWidths();
@@ -197,10 +221,14 @@ bool MainWindow::ReloadAndReSort(const std::optional<std::string>& sortOfFile) {
   ApplyColumnWidths();
   ResizeWindow();
   SetMenus();
-  if (sortOfFile) {
-    table::ParseSortOrderSetting(state_.sort, *sortOfFile, state_.table.ColCount);
+  // Changes restored from the journal come with the sort they were made in, which wins over
+  // the one kept for the file.
+  if (!TakeRestoredSortShown()) {
+    if (sortOfFile) {
+      table::ParseSortOrderSetting(state_.sort, *sortOfFile, state_.table.ColCount);
+    }
+    ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   }
-  ShowInvalidDates(table::ReSort(state_.table, state_.sort, table::Variant::Plankwright, *grid_));
   RefreshCellStatus();
   return true;
 }
@@ -260,7 +288,7 @@ void MainWindow::OpenRecent(size_t index) {
 
 void MainWindow::ClearRecent() {
   const FileView shown = ShownView();
-  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.settings.RS,
+  ClearRecentFiles(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.settings.RD,
                    state_.table.FileName, shown.colWidths, shown.sortOrder);
   CreateRecentMenu();
 }

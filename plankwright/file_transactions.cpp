@@ -8,7 +8,8 @@ FileTransaction::FileTransaction(PlankwrightState& s)
       colWidths_(s.ColWidths),
       rf_(s.settings.RF),
       rw_(s.settings.RW),
-      rs_(s.settings.RS) {}
+      rs_(s.settings.RS),
+      rd_(s.settings.RD) {}
 
 FileTransaction::~FileTransaction() {
   if (committed_) return;
@@ -17,6 +18,7 @@ FileTransaction::~FileTransaction() {
   s_.settings.RF = std::move(rf_);
   s_.settings.RW = std::move(rw_);
   s_.settings.RS = std::move(rs_);
+  s_.settings.RD = std::move(rd_);
 }
 
 namespace {
@@ -25,7 +27,8 @@ bool LoadAndList(PlankwrightState& s, FileTransaction& transaction, const LoadSt
                  const WidthsStep& widths) {
   if (!load()) return false;
   widths();
-  AddFileName(s.settings.RF, s.settings.RW, s.settings.RS, s.table.FileName, s.ColWidths, "");
+  AddFileName(s.settings.RF, s.settings.RW, s.settings.RS, s.settings.RD, s.table.FileName,
+              s.ColWidths, "");
   transaction.Commit();
   return true;
 }
@@ -51,7 +54,8 @@ bool OpenRecentFile(PlankwrightState& s, size_t index, const RecentLoadStep& loa
   const FileView view =
       StoredFileView(s.settings.RF, s.settings.RW, s.settings.RS, s.settings.SortOrder, name);
   s.table.FileName = name;
-  AddFileName(s.settings.RF, s.settings.RW, s.settings.RS, name, view.colWidths, view.sortOrder);
+  AddFileName(s.settings.RF, s.settings.RW, s.settings.RS, s.settings.RD, name, view.colWidths,
+              view.sortOrder);
   if (!load(view)) return false;
   transaction.Commit();
   return true;

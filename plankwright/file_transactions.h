@@ -32,6 +32,7 @@ class FileTransaction {
   RecentTexts rf_;
   RecentTexts rw_;
   RecentTexts rs_;
+  RecentTexts rd_;
   bool committed_ = false;
 };
 

@@ -137,8 +137,8 @@ void MainWindow::StoreSettings() {
   const FileView shown = ShownView();
   grid_->ReleaseTable();
   if (!state_.table.FileName.empty()) {
-    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.table.FileName,
-                shown.colWidths, shown.sortOrder);
+    AddFileName(state_.settings.RF, state_.settings.RW, state_.settings.RS, state_.settings.RD,
+                state_.table.FileName, shown.colWidths, shown.sortOrder);
     state_.settings.SortOrder = shown.sortOrder;
   } else {
     state_.settings.SortOrder =

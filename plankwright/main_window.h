@@ -64,6 +64,9 @@ class MainWindow : public table::EditorWindow {
   void SaveCommand();
   void SaveAsCommand();
   void ReloadCommand();
+  // "Reopen with delimiter…": the delimiter, the save question, then the load, with the
+  // columns it makes fitted anew and no sort, as Open shows a file.
+  CommandResult ReopenWithDelimiterCommand();
   // Recent entry `index` (0 ... 9).
   void OpenRecent(size_t index);
   template <size_t kIndex>
@@ -94,6 +97,9 @@ class MainWindow : public table::EditorWindow {
   bool MonitorsFile() override { return true; }
   // Save As names the file first in the recent list before it is written.
   void NamedForSave(const std::string& fileName) override;
+  // The delimiters chosen for files, kept in their recent entries (RD).
+  std::optional<char> RememberedDelimiter(const std::string& fileName) override;
+  void RememberDelimiter(const std::string& fileName, char delimiter) override;
 
   // Menus and keys (menus.cpp).
   void CreateMainMenu();

@@ -1,9 +1,12 @@
 #pragma once
 
 // The ten recent files with the column widths (RF and RW) and the sort (RS) each was last shown
-// with: who goes first, who drops out, what each entry keeps, and what the "Recent" menu lists.
+// with, and the delimiter the user chose for it (RD, an entry of core/file_delimiters.h that
+// names its file; empty where the file's own is used): who goes first, who drops out, what each
+// entry keeps, and what the "Recent" menu lists.
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,14 +15,27 @@ namespace plankwright {
 using RecentTexts = std::array<std::string, 10>;
 
 // Puts `fileName` with `colWidths` and `sortOrder` first. An entry of the same name (compared
-// exactly, letter case included) leaves its place; otherwise the tenth entry drops out.
-void AddFileName(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS, const std::string& fileName,
-                 const std::string& colWidths, const std::string& sortOrder);
+// exactly, letter case included) leaves its place, keeping its delimiter; otherwise the tenth
+// entry drops out.
+void AddFileName(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS, RecentTexts& RD,
+                 const std::string& fileName, const std::string& colWidths,
+                 const std::string& sortOrder);
 
-// Forgets every entry; the open file stays as entry 0.
-void ClearRecentFiles(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS,
+// Forgets every entry; the open file stays as entry 0, with its delimiter.
+void ClearRecentFiles(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS, RecentTexts& RD,
                       const std::string& fileName, const std::string& colWidths,
                       const std::string& sortOrder);
+
+// The delimiter the user chose for `fileName`, kept in its entry; nothing where none is kept,
+// or where RD's entry names another file (a settings file whose list an older version reordered
+// without RD).
+std::optional<char> EntryDelimiter(const RecentTexts& RF, const RecentTexts& RD,
+                                   const std::string& fileName);
+
+// Keeps `delimiter` in the entry of `fileName`, which goes first in the list when it is not in
+// it yet (with no widths and no sort).
+void KeepEntryDelimiter(RecentTexts& RF, RecentTexts& RW, RecentTexts& RS, RecentTexts& RD,
+                        const std::string& fileName, char delimiter);
 
 // The widths and sort a file was last shown with.
 struct FileView {

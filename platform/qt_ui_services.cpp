@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -11,8 +12,10 @@
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -152,6 +155,17 @@ int InputBoxWidthFor(const QString& caption) {
   return QFontMetrics(title).horizontalAdvance(caption) + 120;
 }
 
+// The folder is the caller's choice; the file only preselects a name there. (A full path in a
+// folder that is gone would send the dialog to the working folder.)
+void SetUpOpenDialog(QFileDialog& dialog, const FileDialogRequest& r) {
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (!r.initialFile.isEmpty() &&
+      QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
+    dialog.selectFile(QFileInfo(r.initialFile).fileName());
+  }
+}
+
 class QtServices final : public UiServices {
  public:
   MessageAnswer ShowMessage(QWidget* owner, const MessageBoxRequest& r) override {
@@ -219,17 +233,34 @@ class QtServices final : public UiServices {
   }
 
   std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& r) override {
-    // The folder is the caller's choice; the file only preselects a name there. (A full
-    // path in a folder that is gone would send the dialog to the working folder.)
     TypedPathFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (!r.initialFile.isEmpty() &&
-        QFileInfo(r.initialFile).absolutePath() == QFileInfo(r.initialFolder).absoluteFilePath()) {
-      dialog.selectFile(QFileInfo(r.initialFile).fileName());
-    }
+    SetUpOpenDialog(dialog, r);
     if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().isEmpty()) return std::nullopt;
     return dialog.ChosenFile();
+  }
+
+  // The choice is a row of Qt's own dialog, under its file types: a dialog of the desktop's
+  // has no room for one, so this dialog is always Qt's.
+  std::optional<FileDialogAnswer> OpenFileDialogWithChoice(QWidget* owner,
+                                                           const FileDialogRequest& r,
+                                                           const QString& choiceLabel,
+                                                           const QStringList& choices) override {
+    TypedPathFileDialog dialog(owner, r.caption, r.initialFolder, r.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    SetUpOpenDialog(dialog, r);
+    QComboBox* combo = nullptr;
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+      auto* label = new QLabel(choiceLabel, &dialog);
+      combo = new QComboBox(&dialog);
+      combo->setObjectName(QStringLiteral("fileChoice"));
+      combo->addItems(choices);
+      label->setBuddy(combo);
+      const int row = grid->rowCount();
+      grid->addWidget(label, row, 0);
+      grid->addWidget(combo, row, 1);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.ChosenFile().isEmpty()) return std::nullopt;
+    return FileDialogAnswer{dialog.ChosenFile(), combo != nullptr ? combo->currentIndex() : 0};
   }
 
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& r) override {

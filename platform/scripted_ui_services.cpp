@@ -54,6 +54,16 @@ std::optional<QString> ScriptedUiServices::OpenFileDialog(QWidget*,
   return Next(fileAnswers, std::optional<QString>());
 }
 
+std::optional<FileDialogAnswer> ScriptedUiServices::OpenFileDialogWithChoice(
+    QWidget*, const FileDialogRequest& request, const QString&, const QStringList& choices) {
+  shown.push_back({Shown::Open, {}, request, {}, {}, {}, {}, choices});
+  WhileOpen();
+  const std::optional<QString> file = Next(fileAnswers, std::optional<QString>());
+  const int choice = Next(fileChoiceAnswers, 0);
+  if (!file) return std::nullopt;
+  return FileDialogAnswer{*file, choice};
+}
+
 std::optional<QString> ScriptedUiServices::SaveFileDialog(QWidget*,
                                                           const FileDialogRequest& request) {
   shown.push_back({Shown::Save, {}, request, {}, {}, {}});

@@ -21,11 +21,14 @@ class ScriptedUiServices final : public UiServices {
     QRect geometry;             // Input
     FontChoice font;            // Font: the font it started on
     QString initial = {};       // Input: the text it started with
+    QStringList choices = {};   // Open: the choice offered beside the file, if any
   };
 
   std::deque<MessageAnswer> messageAnswers;
   std::deque<std::optional<QString>> inputAnswers;
   std::deque<std::optional<QString>> fileAnswers;  // open and save dialogs share it
+  // The item chosen beside the file in an open dialog that offers one; empty: the first.
+  std::deque<int> fileChoiceAnswers;
   std::deque<std::optional<FontChoice>> fontAnswers;
   std::deque<std::optional<QColor>> colorAnswers;
   std::deque<bool> printAnswers;
@@ -57,6 +60,10 @@ class ScriptedUiServices final : public UiServices {
   std::optional<QString> InputBox(QWidget* owner, const QString& caption, const QString& initial,
                                   const QRect& geometry) override;
   std::optional<QString> OpenFileDialog(QWidget* owner, const FileDialogRequest& request) override;
+  std::optional<FileDialogAnswer> OpenFileDialogWithChoice(QWidget* owner,
+                                                           const FileDialogRequest& request,
+                                                           const QString& choiceLabel,
+                                                           const QStringList& choices) override;
   std::optional<QString> SaveFileDialog(QWidget* owner, const FileDialogRequest& request) override;
   std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,
                                        const QPoint& position) override;

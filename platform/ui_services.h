@@ -52,6 +52,12 @@ struct FileDialogRequest {
   QString defaultSuffix;  // save dialogs: added to a name typed without one
 };
 
+// What an open dialog with a choice beside the file (OpenFileDialogWithChoice) gave.
+struct FileDialogAnswer {
+  QString file;
+  int choice = 0;  // the index of the item chosen
+};
+
 // The grid font as the settings keep it.
 struct FontChoice {
   QString name;
@@ -71,6 +77,19 @@ class UiServices {
                                                 const FileDialogRequest& request) = 0;
   virtual std::optional<QString> SaveFileDialog(QWidget* owner,
                                                 const FileDialogRequest& request) = 0;
+  // The open dialog with one more choice in it: a drop-down list of `choices` (the first
+  // chosen at first) under `choiceLabel`, read with the file. A service that cannot show it
+  // asks OpenFileDialog, and the first item is the choice.
+  virtual std::optional<FileDialogAnswer> OpenFileDialogWithChoice(QWidget* owner,
+                                                                   const FileDialogRequest& request,
+                                                                   const QString& choiceLabel,
+                                                                   const QStringList& choices) {
+    (void)choiceLabel;
+    (void)choices;
+    std::optional<QString> file = OpenFileDialog(owner, request);
+    if (!file) return std::nullopt;
+    return FileDialogAnswer{*file, 0};
+  }
   virtual std::optional<FontChoice> FontDialog(QWidget* owner, const FontChoice& current,
                                                const QPoint& position) = 0;
   // The chosen colour or nothing; `customColors` (0x00BBGGRR) may be changed by the user.

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "core/file_delimiters.h"
 #include "core/table.h"
 #include "test_support.h"
 
@@ -88,6 +90,45 @@ TEST(LoadFile, TakesTheDelimiterItIsGiven) {
   ASSERT_TRUE(LoadFile(t, nullptr, ',').ok);
   EXPECT_EQ(t.Delimiter, ',');
   EXPECT_EQ(TitlesOf(t), (std::vector<std::string>{"a;b", "c"}));
+}
+
+TEST(FileDelimiters, EntriesNameTheirFileAndTheLastChoiceComesFirst) {
+  struct Case {
+    const char* entry;
+    std::optional<char> forFile;  // for "/d/t.csv"
+  };
+  const Case cases[] = {
+      {";|/d/t.csv", ';'},
+      {"TAB|/d/t.csv", '\t'},
+      {"||/d/t.csv", '|'},
+      {",|/d/t.csv", ','},
+      {";|/d/other.csv", {}},
+      {"x|/d/t.csv", {}},
+      {";/d/t.csv", {}},
+      {";|", {}},
+      {"", {}},
+      {"tab|/d/t.csv", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entry);
+    EXPECT_EQ(DelimiterOfEntry(c.entry, "/d/t.csv"), c.forFile);
+  }
+  for (const char d : kChoosableDelimiters) {
+    EXPECT_EQ(DelimiterOfEntry(FileDelimiterEntry(d, "/a|b.csv"), "/a|b.csv"), d);
+  }
+
+  FileDelimiterList list;
+  for (int i = 0; i < 11; ++i) RememberDelimiter(list, "/f" + std::to_string(i), ';');
+  EXPECT_EQ(RememberedDelimiter(list, "/f0"), std::nullopt);  // dropped out
+  EXPECT_EQ(RememberedDelimiter(list, "/f1"), ';');
+  RememberDelimiter(list, "/f5", '\t');
+  EXPECT_EQ(list[0], "TAB|/f5");
+  EXPECT_EQ(list[1], ";|/f10");
+  EXPECT_EQ(RememberedDelimiter(list, "/f5"), '\t');
+  EXPECT_EQ(std::count_if(list.begin(), list.end(),
+                          [](const std::string& e) { return e.ends_with("|/f5"); }),
+            1);
+  EXPECT_EQ(RememberedDelimiter(list, "/f1"), ';');
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
+#include <map>
 
 #include "core/delimiter.h"
 #include "test_support.h"
@@ -43,6 +44,19 @@ class FakeHost : public DocumentHost {
     choices.push_back(choice);
     log.push_back(choice.kind == FileChoice::Kind::Open ? "open?" : "save as?");
     return Next(files, std::optional<std::string>());
+  }
+  std::optional<ChosenFile> ChooseFileToOpen(const FileChoice& choice) override {
+    std::optional<std::string> name = ChooseFile(choice);
+    if (!name) return std::nullopt;
+    return ChosenFile{*name, Next(openDelimiters, std::optional<char>())};
+  }
+  std::optional<char> RememberedDelimiter(const std::string& fileName) override {
+    const auto found = remembered.find(fileName);
+    return found == remembered.end() ? std::nullopt : std::optional<char>(found->second);
+  }
+  void RememberDelimiter(const std::string& fileName, char delimiter) override {
+    log.push_back("remember " + DelimiterName(delimiter));
+    remembered[fileName] = delimiter;
   }
   void ShowError(const std::string& text, const std::string& caption) override {
     EXPECT_EQ(caption, document_texts::kFileErrorCaption);
@@ -91,6 +105,8 @@ class FakeHost : public DocumentHost {
   std::deque<std::optional<std::string>> files;
   std::deque<std::optional<AnsiCodePage>> codePages;
   std::deque<std::optional<char>> delimiters;
+  std::deque<std::optional<char>> openDelimiters;  // the Open dialog's choice; none: Automatic
+  std::map<std::string, char> remembered;
   bool monitors = true;
   bool stopLoads = false;
 
@@ -635,6 +651,84 @@ TEST_F(DocumentTest, ASaveWritesTheDelimiterTheTableWasReadWith) {
   ASSERT_TRUE(t_.D.SetCell(1, 2, "a;b"));
   ASSERT_TRUE(SaveCurrentFile(host_, t_));
   EXPECT_EQ(ReadBytes(file), "Name;Betrag\r\n\"M\xc3\xbcller; Hans\";1,50\r\n\"a;b\";2\r\n");
+}
+
+TEST_F(DocumentTest, AReopenSplitsAtTheChosenDelimiterWhichTheSaveWritesAndTheNextLoadUses) {
+  // The ending's "," splits every line evenly, so only the user's choice reads ";".
+  const std::string file = File("t.csv", "a,b;c\n1,2;3\n");
+  Load(file, false);
+  ASSERT_EQ(t_.ColCount, 2);
+  EXPECT_TRUE(ReopenWithDelimiter(host_, t_, rules_, ';'));
+  ASSERT_EQ(t_.RowCount, 1);
+  ASSERT_EQ(t_.ColCount, 2);
+  EXPECT_EQ(t_.HeaderTitles[1], "a,b");
+  EXPECT_EQ(t_.D.Cell(1, 1), "1,2");
+  EXPECT_EQ(t_.D.Cell(2, 1), "3");
+  EXPECT_EQ(host_.remembered[file], ';');
+
+  ASSERT_TRUE(t_.D.SetCell(2, 1, "x;y"));
+  t_.Dirty = 1;
+  ASSERT_TRUE(SaveCurrentFile(host_, t_));
+  EXPECT_EQ(ReadBytes(file), "a,b;c\n1,2;\"x;y\"\n");
+
+  // Every later load of the file, a reload or an open by name, reads it as chosen.
+  WriteBytes(file, "p,q;r\n4,5;6\n");
+  EXPECT_TRUE(OpenNamedFile(host_, t_, rules_, file));
+  ASSERT_EQ(t_.ColCount, 2);
+  EXPECT_EQ(t_.D.Cell(1, 1), "4,5");
+  EXPECT_EQ(t_.Delimiter, ';');
+  // So does its copy, written with it.
+  const std::string copy = folder_.File("copy.csv");
+  host_.files = {copy};
+  ASSERT_TRUE(SaveFileAs(host_, t_, rules_));
+  EXPECT_EQ(ReadBytes(copy), "p,q;r\n4,5;6\n");
+  EXPECT_EQ(host_.remembered[copy], ';');
+}
+
+TEST_F(DocumentTest, AReopenWithChangesAsksFirstAndCancelKeepsThem) {
+  const std::string file = File("t.csv", "a,b;c\n1,2;3\n");
+  struct Case {
+    const char* name;
+    SaveAnswer answer;
+    bool reopened;
+    const char* onDisk;
+  };
+  const Case cases[] = {
+      {"cancel keeps the edits and the split", SaveAnswer::Cancel, false, "a,b;c\n1,2;3\n"},
+      {"no gives them up", SaveAnswer::No, true, "a,b;c\n1,2;3\n"},
+      {"yes saves them as read first", SaveAnswer::Yes, true, "a,b;c\nedited,2;3\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(file, "a,b;c\n1,2;3\n");
+    Load(file, true);
+    host_ = FakeHost(t_);
+    host_.saveAnswers = {c.answer};
+    EXPECT_EQ(ReopenWithDelimiter(host_, t_, rules_, ';'), c.reopened);
+    EXPECT_EQ(host_.log.front(), std::string("save? ") + document_texts::kSaveFileCaption);
+    EXPECT_EQ(ReadBytes(file), c.onDisk);
+    EXPECT_EQ(t_.Delimiter, c.reopened ? ';' : ',');
+    EXPECT_EQ(t_.Dirty, c.reopened ? 0 : 1);
+    EXPECT_EQ(host_.remembered.count(file), c.reopened ? 1u : 0u);
+  }
+}
+
+TEST_F(DocumentTest, TheOpenDialogsDelimiterReadsTheFileAndIsRemembered) {
+  const std::string file = File("t.csv", "a,b;c\n1,2;3\n");
+  Load(File("other.csv", "x\n1\n"), false);
+  host_.files = {file, file};
+  host_.openDelimiters = {';', std::nullopt};
+  EXPECT_TRUE(OpenExistingFile(host_, t_, rules_, OpenOption::All));
+  EXPECT_EQ(t_.D.Cell(1, 1), "1,2");
+  EXPECT_EQ(host_.remembered[file], ';');
+  // "Automatic" takes the one remembered for the file.
+  EXPECT_TRUE(OpenExistingFile(host_, t_, rules_, OpenOption::All));
+  EXPECT_EQ(t_.D.Cell(1, 1), "1,2");
+  // A table without a file has nothing to reopen.
+  t_.FileName.clear();
+  host_.log.clear();
+  EXPECT_FALSE(ReopenWithDelimiter(host_, t_, rules_, ';'));
+  EXPECT_EQ(host_.log, Log{});
 }
 
 // Save As to another ending asks whether to keep the table's delimiter or take the ending's;

@@ -363,8 +363,11 @@ TEST(JournalKeeper, ChangesReachTheDiskWithoutBeingAsked) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   ASSERT_EQ(j.state, JournalState::Valid);
-  ASSERT_EQ(j.records.size(), 1u);
-  EXPECT_EQ(j.records[0].bytes, "typed");
+  // A journal for a file starts with the delimiter its table was read with.
+  ASSERT_EQ(j.records.size(), 2u);
+  EXPECT_EQ(j.records[0].type, JournalRecordType::Delimiter);
+  EXPECT_EQ(j.records[0].bytes, ",");
+  EXPECT_EQ(j.records[1].bytes, "typed");
   EXPECT_EQ(j.header.tablePath, file);
   EXPECT_EQ(j.header.tableSize, t.FileStamp.size);
   EXPECT_EQ(j.header.tableModifiedNs, t.FileStamp.modifiedNs);
@@ -470,6 +473,77 @@ TEST(JournalKeeper, TheOrderOfASortedTableIsWrittenOnlyWhenASortChangedIt) {
   Table replayed = WideTable(kRows, 2, file, false);
   ReplayInto(keeper, file, replayed);
   ExpectSameStoredTable(t, replayed);
+}
+
+// The sort shown is journaled with the changes: a sort alone makes no journal, one made
+// before the first change is written just before it, and the replay moves its columns with the
+// column changes made after it.
+TEST(JournalKeeper, TheSortShownGoesWithTheChangesAndFollowsTheColumns) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = WideTable(20, 3, file, false);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  const std::string path = keeper.JournalPathFor(file);
+  const auto sortsIn = [&] {
+    std::vector<std::string> sorts;
+    for (const JournalRecord& r : ReadJournal(path).records)
+      if (r.type == JournalRecordType::SortOrder) sorts.push_back(r.bytes);
+    return sorts;
+  };
+  const auto replayedSort = [&] {
+    Table start = WideTable(20, 3, file, false);
+    return ReplayJournal(start, ReadJournal(path)).sortOrder;
+  };
+  using Kind = ShapeChange::Kind;
+
+  NoteSortChanged(t, " 2| 1");
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(t.D.SetCell(1, 1, "x"));
+  NoteCellChanged(t, 1, 1);
+  NoteSortChanged(t, " 2| 1");  // the same sort again
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(ReadJournal(path).records.at(1).type, JournalRecordType::SortOrder);
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{" 2| 1"});
+  // Two columns inserted before the sort's: it names the same column, now the fourth.
+  ASSERT_EQ(ApplyShapeChange(t, {Kind::InsertColumns, 1, 2, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(replayedSort(), " 4| 1");
+  // A sort between changes keeps its place: the column deleted after it takes it along.
+  NoteSortChanged(t, " 5| 0| 4| 1");
+  ASSERT_EQ(ApplyShapeChange(t, {Kind::DeleteColumns, 5, 1, 1}), ShapeResult::Done);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(replayedSort(), " 4| 1");
+  NoteSortChanged(t, "");
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(replayedSort(), "");
+
+  // After a save the table goes on sorted: the new journal says so with its first change.
+  NoteSortChanged(t, " 1| 0");
+  t.FileStamp.modifiedNs += 1;
+  keeper.Restart(t);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  ASSERT_TRUE(t.D.SetCell(2, 2, "y"));
+  NoteCellChanged(t, 2, 2);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{" 1| 0"});
+  // A load shows the table unsorted: nothing is held for its journal.
+  keeper.Restart(t, true);
+  NoteCellChanged(t, 2, 2);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{});
+  EXPECT_EQ(replayedSort(), std::nullopt);
+  // Given up, the journal ends with the table it was for: the next one starts unsorted too.
+  NoteSortChanged(t, " 3| 0");
+  keeper.Discard();
+  keeper.Restart(t);
+  NoteCellChanged(t, 2, 2);
+  ASSERT_TRUE(keeper.FlushNow());
+  EXPECT_EQ(sortsIn(), std::vector<std::string>{});
+  t.Changes = nullptr;
 }
 
 // A restored table is shown unsorted, while the replay of the restored records ends in the

@@ -63,6 +63,10 @@ class RecoveryHost : public DocumentHost {
   void ReleaseTable() override {}
   void TableReplaced() override {}
   JournalKeeper* Journal() override { return &keeper_; }
+  // Remembers nothing across runs, as a run that ended before its settings were written.
+  void RememberDelimiter(const std::string&, char delimiter) override {
+    log.push_back(std::string("remember ") + delimiter);
+  }
   bool AskRestore(const std::string& text, const std::string& caption) override {
     EXPECT_EQ(caption, "Unsaved Changes");
     questions.push_back(text);
@@ -162,6 +166,31 @@ class JournalRecoveryTest : public ::testing::Test {
   const std::string journals_ = folder_.File("journals/");
   DocumentRules rules_;
 };
+
+// The journal says how its table was split: a delimiter the user chose in a run that ended
+// before its settings were written still reads the file so, and the changes land in their cells.
+TEST_F(JournalRecoveryTest, TheChangesComeBackOntoTheFileSplitAsTheyWereMadeOn) {
+  const std::string file = folder_.File("semi.csv");
+  WriteBytes(file, "a,b;c\r\n1,2;3\r\n");
+  {
+    auto run = Start({}, file);
+    ASSERT_EQ(run->t.Delimiter, ',');
+    // Sorted before: the table read again is shown unsorted, and its journal says nothing else.
+    NoteSortChanged(run->t, " 1| 1");
+    ASSERT_TRUE(ReopenWithDelimiter(run->host, run->t, rules_, ';'));
+    Type(run->t, 2, 1, "x");
+    ASSERT_TRUE(run->keeper.FlushNow());
+    for (const JournalRecord& r : ReadJournal(JournalPath(file)).records)
+      EXPECT_NE(r.type, JournalRecordType::SortOrder);
+  }
+  auto run = Start({true}, file);
+  EXPECT_EQ(run->host.questions.size(), 1u);
+  EXPECT_EQ(run->t.Delimiter, ';');
+  EXPECT_EQ(TitlesOf(run->t), (std::vector<std::string>{"a,b", "c"}));
+  EXPECT_EQ(CellsOf(run->t), (Rows{{"1,2", "x"}}));
+  EXPECT_EQ(run->host.log, std::vector<std::string>{"remember ;"});
+  run->keeper.Discard();
+}
 
 TEST_F(JournalRecoveryTest, YesRestoresTheChangesAndKeepsThemForTheNextCrash) {
   EditAndFlush(*Start());
@@ -448,7 +477,8 @@ TEST_F(JournalRecoveryTest, ADamagedJournalAsksWithTheDamageAndYesAppliesOnlyWho
     ASSERT_TRUE(run->keeper.FlushNow());
     const JournalContents next = ReadJournal(journal);
     EXPECT_EQ(next.state, JournalState::Valid);
-    EXPECT_EQ(next.records.size(), 1u);
+    // The delimiter the table was read with, then the change restored.
+    EXPECT_EQ(next.records.size(), 2u);
     run->keeper.Discard();
   }
 }

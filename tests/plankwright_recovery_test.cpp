@@ -7,6 +7,7 @@
 
 #include "core/journal_keeper.h"
 #include "core/messages.h"
+#include "core/recovery_journal.h"
 #include "plankwright/commands.h"
 #include "plankwright_fixture.h"
 
@@ -53,6 +54,69 @@ TEST_F(PlankwrightWindowTest, RowCommandsOnASortedTableComeBackAfterTheWindowIsG
   EXPECT_EQ(StorageCells(again.State().table), stored);
   EXPECT_EQ(again.State().table.Dirty, 1);
   EXPECT_EQ(table::testing::ReadBytes(path), kTable);
+}
+
+// Clicks the title of `column` (from 0), as the user sorts.
+void ClickHeader(MainWindow& w, int column) {
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(grid->CellRect(0, column).center().x(), header->height() / 2));
+}
+
+std::vector<int32_t> DisplayOrder(const table::Table& t) {
+  return std::vector<int32_t>(t.DX.begin() + 1, t.DX.end());
+}
+
+// The sort in force when the window went comes back with the changes, in place of the one the
+// recent entry kept, and names the column it sorted by after columns were inserted before it.
+// A journal written before sorts were journaled restores as it always did: with the entry's.
+TEST_F(PlankwrightWindowTest, TheSortInForceComesBackWithTheChanges) {
+  for (const bool oldJournal : {false, true}) {
+    SCOPED_TRACE(oldJournal ? "a journal without its sort" : "a journal with its sort");
+    MainWindow& w = StartOn(oldJournal ? "old.csv" : "t.csv", kTable, "SortOrder=1|1\n");
+    const std::string path = w.State().table.FileName;
+    ASSERT_EQ(DisplayOrder(w.State().table), (std::vector<int32_t>{4, 3, 2, 1}));
+    ClickHeader(w, 1);  // by L, ascending: a b c d
+    ASSERT_EQ(DisplayOrder(w.State().table), (std::vector<int32_t>{3, 2, 1, 4}));
+    w.State().ContextColumn = 1;
+    w.Dispatch(kCmdInsertColumn);  // L is the third column now
+    w.State().table.CurrentRow = 0;
+    w.Dispatch(kCmdInsertRow);
+    ASSERT_EQ(w.State().table.Dirty, 1);
+    const table::Table& live = w.State().table;
+    const Rows stored = StorageCells(live);
+    const std::vector<int32_t> shown = DisplayOrder(live);
+    ASSERT_TRUE(w.Journal()->FlushNow());
+    const std::string journal = w.Journal()->JournalPathFor(path);
+    window_.reset();
+    if (oldJournal) {
+      table::JournalContents j = table::ReadJournal(journal);
+      std::string bytes = table::EncodeJournalHeader(j.header);
+      for (const table::JournalRecord& r : j.records)
+        if (r.type != table::JournalRecordType::SortOrder) bytes += table::EncodeJournalRecord(r);
+      ASSERT_NE(bytes.size(), table::testing::ReadBytes(journal).size());
+      table::testing::WriteBytes(journal, bytes);
+    }
+
+    ui_.messageAnswers = {MessageAnswer::Yes};
+    // The entry kept the sort of the start: N, descending.
+    MainWindow& again = Start("RF0=" + path + "\nSortOrder=1|1\n");
+    ASSERT_EQ(ui_.Messages().size(), 1u);
+    const table::Table& t = again.State().table;
+    EXPECT_EQ(StorageCells(t), stored);
+    if (oldJournal) {
+      EXPECT_EQ(again.State().sort.Spec, (table::SortSpec{{1, table::SortDirection::Descending}}));
+    } else {
+      EXPECT_EQ(again.State().sort.Spec, (table::SortSpec{{3, table::SortDirection::Ascending}}));
+      EXPECT_EQ(DisplayOrder(t), shown);
+      EXPECT_EQ(again.Grid()->HeaderSortImage(3), table::SortDirection::Ascending);
+    }
+    window_.reset();
+    ui_.shown.clear();
+  }
 }
 
 // SIGTERM and SIGHUP end the program as the session's end does: no question, the journal

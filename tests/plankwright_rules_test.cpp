@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "core/table_shape.h"
 #include "plankwright/new_file.h"
 #include "plankwright/recent_files.h"
@@ -51,26 +53,31 @@ TEST(RecentFilesTest, AddFileNameKeepsOneEntryPerExactName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RecentTexts rf = c.before;
-    RecentTexts rw, rs;
+    RecentTexts rw, rs, rd;
     for (size_t i = 0; i < rw.size(); ++i) rw[i] = rf[i].empty() ? "" : "w" + rf[i];
     for (size_t i = 0; i < rs.size(); ++i) rs[i] = rf[i].empty() ? "" : "s" + rf[i];
-    AddFileName(rf, rw, rs, c.added, "new widths", "new sort");
+    for (size_t i = 0; i < rd.size(); ++i) rd[i] = rf[i].empty() ? "" : ";|" + rf[i];
+    const bool listed = std::find(rf.begin(), rf.end(), c.added) != rf.end();
+    AddFileName(rf, rw, rs, rd, c.added, "new widths", "new sort");
     EXPECT_EQ(rf, c.after);
-    // Widths and sorts travel with their names; the added name takes the ones given.
+    // Widths and sorts travel with their names; the added name takes the ones given, and keeps
+    // the delimiter chosen for it.
     EXPECT_EQ(rw[0], "new widths");
     EXPECT_EQ(rs[0], "new sort");
+    EXPECT_EQ(rd[0], listed ? ";|" + rf[0] : "");
     for (size_t i = 1; i < rf.size(); ++i) {
       EXPECT_EQ(rw[i], rf[i].empty() ? "" : "w" + rf[i]);
       EXPECT_EQ(rs[i], rf[i].empty() ? "" : "s" + rf[i]);
+      EXPECT_EQ(rd[i], rf[i].empty() ? "" : ";|" + rf[i]);
     }
   }
 }
 
 TEST(RecentFilesTest, TenNamesDifferingInCaseAreTenEntries) {
-  RecentTexts rf, rw, rs;
+  RecentTexts rf, rw, rs, rd;
   for (const char* name : {"/t/abc", "/t/abC", "/t/aBc", "/t/aBC", "/t/Abc", "/t/AbC", "/t/ABc",
                            "/t/ABC", "/t/abc.csv", "/t/ABC.csv"}) {
-    AddFileName(rf, rw, rs, name, "", "");
+    AddFileName(rf, rw, rs, rd, name, "", "");
   }
   EXPECT_EQ(RecentMenuItems(rf).size(), 10u);
 }
@@ -85,11 +92,28 @@ TEST(RecentFilesTest, MenuSkipsGapsAndKeepsIdentifiers) {
 }
 
 TEST(RecentFilesTest, ClearKeepsOnlyTheOpenFile) {
-  RecentTexts rf = Names({"a", "b", "c"}), rw = Names({"1", "2", "3"}), rs = Names({"x", "y"});
-  ClearRecentFiles(rf, rw, rs, "b", " 80|", " 1| 0");
+  RecentTexts rf = Names({"a", "b", "c"}), rw = Names({"1", "2", "3"}), rs = Names({"x", "y"}),
+              rd = Names({";|a", "TAB|b"});
+  ClearRecentFiles(rf, rw, rs, rd, "b", " 80|", " 1| 0");
   EXPECT_EQ(rf, Names({"b"}));
   EXPECT_EQ(rw, Names({" 80|"}));
   EXPECT_EQ(rs, Names({" 1| 0"}));
+  EXPECT_EQ(rd, Names({"TAB|b"}));
+}
+
+// The delimiter kept in an entry counts only where it names the entry's file: an older version
+// that reordered the list without RD never gives one file another's delimiter.
+TEST(RecentFilesTest, AnEntrysDelimiterIsItsFilesOnly) {
+  RecentTexts rf = Names({"a", "b"}), rw, rs, rd = Names({";|b", "TAB|b"});
+  EXPECT_EQ(EntryDelimiter(rf, rd, "a"), std::nullopt);
+  EXPECT_EQ(EntryDelimiter(rf, rd, "b"), '\t');
+  EXPECT_EQ(EntryDelimiter(rf, rd, "c"), std::nullopt);
+  KeepEntryDelimiter(rf, rw, rs, rd, "a", '|');
+  EXPECT_EQ(EntryDelimiter(rf, rd, "a"), '|');
+  // A file not listed yet goes first with it.
+  KeepEntryDelimiter(rf, rw, rs, rd, "c", ';');
+  EXPECT_EQ(rf, Names({"c", "a", "b"}));
+  EXPECT_EQ(rd, Names({";|c", "||a", "TAB|b"}));
 }
 
 // Each file keeps the widths and the sort it was shown with, and only its own entry gets them.

@@ -879,6 +879,7 @@ TEST_F(PlankwrightWindowTest, SettingsAfterCloseHoldEveryKeyInOrder) {
     expected.push_back(
         QStringLiteral("CustomColorC%1").arg(i, 2, 10, QLatin1Char('0')).toStdString());
   for (int i = 0; i < 10; ++i) expected.push_back("RS" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) expected.push_back("RD" + std::to_string(i));
   for (const char* key : {"FindRegex", "FindWholeWords", "FindInSelection", "ReplaceWithThis"})
     expected.push_back(key);
   EXPECT_EQ(keys, expected);

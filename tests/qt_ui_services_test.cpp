@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -68,6 +69,17 @@ TEST(QtFontDialog, OkWithoutAChangeKeepsTheFont) {
 namespace table {
 namespace {
 
+// Types `path` into the open dialog's name box and presses ENTER; a dialog that stays open is
+// cancelled.
+void TypePathAndEnter(QFileDialog& d, const std::string& path) {
+  auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  QTest::keyClicks(name, QString::fromStdString(path));
+  QTest::keyClick(name, Qt::Key_Return);
+  if (d.isVisible()) d.reject();
+}
+
 // A full path typed into the name box and ENTER opens that file, wherever the dialog stands.
 TEST(QtOpenDialog, OpensAFullPathTypedIntoTheNameBox) {
   testing::TempFolder files;
@@ -77,17 +89,34 @@ TEST(QtOpenDialog, OpensAFullPathTypedIntoTheNameBox) {
   FileDialogRequest request;
   request.filter = QString::fromUtf8(document_texts::kOpenFilter);
   request.initialFolder = QString::fromStdString(elsewhere.path());
-  WhenOpen<QFileDialog>([&path](QFileDialog& d) {
-    auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    ASSERT_NE(name, nullptr);
-    name->setFocus();
-    QTest::keyClicks(name, QString::fromStdString(path));
-    QTest::keyClick(name, Qt::Key_Return);
-    if (d.isVisible()) d.reject();
-  });
+  WhenOpen<QFileDialog>([&path](QFileDialog& d) { TypePathAndEnter(d, path); });
   const std::optional<QString> chosen = QtUiServices().OpenFileDialog(nullptr, request);
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(chosen->toStdString(), path);
+}
+
+// The choice beside the file is a labelled list in the dialog, read with the file.
+TEST(QtOpenDialog, GivesTheChoiceMadeBesideTheFile) {
+  testing::TempFolder files;
+  const std::string path = files.File("chosen.csv");
+  testing::WriteBytes(path, "a\r\n1\r\n");
+  FileDialogRequest request;
+  request.filter = QString::fromUtf8(document_texts::kOpenFilter);
+  request.initialFolder = QString::fromStdString(files.path());
+  bool offered = false;
+  WhenOpen<QFileDialog>([&](QFileDialog& d) {
+    auto* choice = d.findChild<QComboBox*>(QStringLiteral("fileChoice"));
+    ASSERT_NE(choice, nullptr);
+    offered = choice->isVisible() && choice->count() == 3 && choice->currentIndex() == 0;
+    choice->setCurrentIndex(2);
+    TypePathAndEnter(d, path);
+  });
+  const std::optional<FileDialogAnswer> chosen = QtUiServices().OpenFileDialogWithChoice(
+      nullptr, request, QStringLiteral("Kind:"), {"one", "two", "three"});
+  EXPECT_TRUE(offered);
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(chosen->file.toStdString(), path);
+  EXPECT_EQ(chosen->choice, 2);
 }
 
 }  // namespace

@@ -430,14 +430,23 @@ TEST(RecoveryJournal, FileCellsComeBackFromTheLoadedBytes) {
        0},
       {"other records", "A,B\r\nnew,rows\r\nhere,now\r\n", {{"new", "rows"}, {"here", "now"}}, 0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Table changed = testing::LoadBytes(c.file);
-    const ReplayOutcome outcome = ReplayJournal(changed, j, {.tableFileChanged = true});
-    EXPECT_EQ(outcome.result, ReplayResult::Done);
-    EXPECT_EQ(outcome.applied, c.applied);
-    EXPECT_EQ(outcome.skipped, 2 - c.applied);
-    EXPECT_EQ(CellsOf(changed), c.cells);
+  // A sort between the command and its undo changes none of that.
+  JournalContents sortedBetween = j;
+  JournalRecord sort;
+  sort.type = JournalRecordType::SortOrder;
+  sort.bytes = " 1| 0";
+  sortedBetween.records.insert(sortedBetween.records.begin() + 1, sort);
+  const JournalContents* const journals[] = {&j, &sortedBetween};
+  for (const JournalContents* journal : journals) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      Table changed = testing::LoadBytes(c.file);
+      const ReplayOutcome outcome = ReplayJournal(changed, *journal, {.tableFileChanged = true});
+      EXPECT_EQ(outcome.result, ReplayResult::Done);
+      EXPECT_EQ(outcome.applied, c.applied);
+      EXPECT_EQ(outcome.skipped, 2 - c.applied);
+      EXPECT_EQ(CellsOf(changed), c.cells);
+    }
   }
 
   // A file run reaching past the loaded bytes does not fit, and nothing of it is written.
@@ -736,7 +745,18 @@ TEST(RecoveryJournal, TheFormatIsFixed) {
                         "\x01\0\0\0\0\0\0\x80\x07\0\0\0\0\0\0\0\x22\0\0\0\0\0\0\0"
                         "\x02\0\0\0\x00\x01",
                         63));
-  for (const JournalRecord& r : {cell, block}) {
+  // A sort record (type 8, read in version 3 journals written since sorts were kept) is the
+  // "SortOrder" text.
+  JournalRecord sort;
+  sort.type = JournalRecordType::SortOrder;
+  sort.bytes = " 2| 1";
+  EXPECT_EQ(EncodeJournalRecord(sort).substr(0, 10), std::string("\x08\x05\0\0\0 2| 1", 10));
+  // A delimiter record (type 9, likewise) is the one byte the table was read with.
+  JournalRecord delimiter;
+  delimiter.type = JournalRecordType::Delimiter;
+  delimiter.bytes = ";";
+  EXPECT_EQ(EncodeJournalRecord(delimiter).substr(0, 6), std::string("\x09\x01\0\0\0;", 6));
+  for (const JournalRecord& r : {cell, block, sort, delimiter}) {
     const JournalContents three =
         ParseJournal(EncodeJournalHeader(header) + EncodeJournalRecord(r));
     ASSERT_EQ(three.state, JournalState::Valid);

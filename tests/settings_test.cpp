@@ -51,11 +51,13 @@ TEST(Settings, FirstStartWritesEveryKeyInOrder) {
   }
   plankKeys = WithCustomColors(plankKeys);
   for (int i = 0; i < 10; ++i) plankKeys.push_back("RS" + std::to_string(i));
+  for (int i = 0; i < 10; ++i) plankKeys.push_back("RD" + std::to_string(i));
   // The find dialog's switches come after every older key, in both programs.
   const std::vector<std::string> findKeys = {"FindRegex", "FindWholeWords", "FindInSelection"};
   plankKeys.insert(plankKeys.end(), findKeys.begin(), findKeys.end());
   plankKeys.push_back("ReplaceWithThis");
   std::vector<std::string> zellomKeys = WithCustomColors(testing::ZellomSettingsKeys());
+  for (int i = 0; i < 10; ++i) zellomKeys.push_back("FileDelimiter" + std::to_string(i));
   zellomKeys.insert(zellomKeys.end(), findKeys.begin(), findKeys.end());
   const Expect expects[] = {
       {Variant::Zellom, zellomKeys},
@@ -112,6 +114,8 @@ TEST(Settings, RoundTripKeepsEveryValue) {
     s.RF[3] = "/tmp/x.psv";
     s.RW[3] = " 75| 120|";
     s.RS[3] = " 2| 1";
+    s.RD[3] = "TAB|/tmp/x.psv";
+    s.FileDelimiters[9] = ";|/tmp/y.csv";
     s.CaseSensitive = 1;
     ASSERT_TRUE(Settings(SettingsMode::Save, variant, path, s).ok);
     ProgramSettings back = DefaultSettings(variant);
@@ -126,7 +130,9 @@ TEST(Settings, RoundTripKeepsEveryValue) {
       EXPECT_EQ(back.CopySep, " ");
       EXPECT_EQ(back.ColWidths, s.ColWidths);
       EXPECT_EQ(back.MonitorFile, 1);
+      EXPECT_EQ(back.FileDelimiters[9], s.FileDelimiters[9]);
     } else {
+      EXPECT_EQ(back.RD[3], s.RD[3]);
       EXPECT_EQ(back.SortOrder, s.SortOrder);
       EXPECT_EQ(back.RF[3], s.RF[3]);
       EXPECT_EQ(back.RW[3], s.RW[3]);

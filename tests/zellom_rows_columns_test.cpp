@@ -157,7 +157,8 @@ TEST_F(ZellomRowsColumnsTest, RowChangesInASortedTableAreRestoredAsTheyWereMade)
   ui_.messageAnswers.push_back(table::MessageAnswer::Yes);
   MainWindow& again = Start("FileName=" + path_ + "\n");
   EXPECT_EQ(storageCells(again.State().table), stored);
-  EXPECT_EQ(NamesShown(again), (std::vector<std::string>{"d", "f", "a", "", "e"}));
+  // Sorted again as it was at the end, descending: the row inserted since joins the order.
+  EXPECT_EQ(NamesShown(again), (std::vector<std::string>{"f", "e", "d", "a", ""}));
 }
 
 TEST_F(ZellomRowsColumnsTest, ADeletedBlockOnTheLastRowsLeavesEveryBlockInsideTheTable) {

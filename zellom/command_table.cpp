@@ -284,6 +284,9 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kInSettingsMenu, "Fixed Editor Above Grid"}, .checkable = true},
        .onState = Change<ToggleFixedAbove>,
        .refresh = kRefreshMenus | kRefreshLayout | kRefreshWindow},
+      {.command = kCmdReopenWithDelimiter,
+       .look = {.at = {kInSettingsMenu, "Reopen with delimiter…", nullptr, true}},
+       .onWindow = [](W& w) { return w.ReopenWithDelimiterCommand(); }},
 
       // The Help menu.
       {.command = kCmdLocalHelp,

@@ -1,6 +1,8 @@
 // Start-up, the file commands, and what Zellom's views do when the document changes hands.
 
 #include "core/document_lifecycle.h"
+#include "core/file_delimiters.h"
+#include "grid/dialog_helpers.h"
 #include "grid/first_paint.h"
 #include "grid/window_commands.h"
 #include "main_window.h"
@@ -44,6 +46,7 @@ void MainWindow::StartUp() {
   StartUpSettings(state_.table, state_.sort, state_.settings, Caption().toStdString());
   StartUpDocument(StartFile(state_.settings.FileName));
   BindGridToTable();
+  ShowRestoredSort();
   ManageFixedEditor();
   SetMenus();
   ResizeWindow();
@@ -85,6 +88,27 @@ CommandResult MainWindow::ReloadCommand() {
       CommandResult::Refreshing(kRefreshFixedEditor | kRefreshLayout | kRefreshMenus);
   result.changed = table::kChangedTable;
   return result;
+}
+
+CommandResult MainWindow::ReopenWithDelimiterCommand() {
+  // The sample comes from no file: there is nothing to read again.
+  if (state_.table.FileName.empty()) return CommandResult::Refused();
+  const std::optional<char> delimiter = table::ChooseReopenDelimiter(ui_, this);
+  if (!delimiter) return {};
+  if (!table::ReopenWithDelimiter(*document_, state_.table, document_->rules, *delimiter))
+    return {};
+  CommandResult result =
+      CommandResult::Refreshing(kRefreshFixedEditor | kRefreshLayout | kRefreshMenus);
+  result.changed = table::kChangedTable;
+  return result;
+}
+
+std::optional<char> MainWindow::RememberedDelimiter(const std::string& fileName) {
+  return table::RememberedDelimiter(state_.settings.FileDelimiters, fileName);
+}
+
+void MainWindow::RememberDelimiter(const std::string& fileName, char delimiter) {
+  table::RememberDelimiter(state_.settings.FileDelimiters, fileName, delimiter);
 }
 
 void MainWindow::CheckFileChangeNow() {

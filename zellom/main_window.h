@@ -63,6 +63,8 @@ class MainWindow : public table::EditorWindow {
   CommandResult OpenChosenFile();
   bool SaveFileAs();
   CommandResult ReloadCommand();
+  // "Reopen with delimiter…": the delimiter, the save question, then the load.
+  CommandResult ReopenWithDelimiterCommand();
   // The outside-change check itself, run as a command (RunFileCheck).
   void CheckFileChangeNow() override;
   // EditorWindow and its DocumentViews.
@@ -72,6 +74,9 @@ class MainWindow : public table::EditorWindow {
   void ReleaseTable() override;
   void TableReplaced() override;
   void TableReencoded(table::AnsiCodePage from) override;
+  // The delimiters chosen for files, kept in the settings (FileDelimiters).
+  std::optional<char> RememberedDelimiter(const std::string& fileName) override;
+  void RememberDelimiter(const std::string& fileName, char delimiter) override;
 
   // Editing (editing.cpp).
   // The editors' text for a cell: its whole stored text, line breaks shown as symbols.
