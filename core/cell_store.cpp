@@ -123,7 +123,8 @@ bool CellStore::SetCell(int32_t col, int32_t row, std::string_view text) {
 bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
   const CellHandle old = Handle(col, row);
   const std::string_view oldText = Text(old);
-  if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size()) {
+  if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size() ||
+      (watch_ != nullptr && !watch_->MayGiveBack(col, row))) {
     return SetCell(col, row, text);
   }
   try {
@@ -142,6 +143,20 @@ bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
     return true;
   } catch (const std::bad_alloc&) {
     return false;
+  }
+}
+
+void CellStore::TellWatch(int32_t col, int32_t row, CellHandle h) {
+  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1]))
+    watch_->RecordForgetting(row, recordSpans()[row - 1]);
+  if (const CellHandle old = Handle(col, row); old != h) watch_->HandleChanging(col, row, old);
+}
+
+void CellStore::TellWatchOfRow(int32_t row) {
+  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1]))
+    watch_->RecordForgetting(row, recordSpans()[row - 1]);
+  for (int32_t col = 1; col <= cols_; ++col) {
+    if (const CellHandle old = Handle(col, row); old != 0) watch_->HandleChanging(col, row, old);
   }
 }
 
@@ -192,6 +207,12 @@ void CellStore::ReplaceHandles(CellStore&& other) {
 }
 
 bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
+  if (!ReorderRowsAndRecords(order)) return false;
+  if (watch_ != nullptr) watch_->RowsReordered(order);
+  return true;
+}
+
+bool CellStore::ReorderRowsAndRecords(const std::vector<int32_t>& order) {
   if (spans_.size() != 0) {
     ByteBuffer spans(spans_.size());
     if (!spans.Valid()) return false;

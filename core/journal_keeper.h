@@ -100,6 +100,9 @@ class JournalKeeper final : public TableChangeSink {
   void TitleChanged(const Table& t, int32_t col) override;
   void RowsReordered(std::span<const int32_t> order) override;
   void ReencodedToUtf8() override;
+  void StoredCellsChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                          const BlockRows& rows) override;
+  void CodePageChanged(const Table& t) override;
 
  private:
   void FlushThread();

@@ -217,6 +217,11 @@ void JournalWriter::AppendReencodedUtf8() {
   Append(MakeRecord(JournalRecordType::ReencodedUtf8, [](JournalRecord&) {}));
 }
 
+void JournalWriter::AppendCodePage(AnsiCodePage page) {
+  Append(MakeRecord(JournalRecordType::CodePage,
+                    [&](JournalRecord& r) { r.col = static_cast<int32_t>(page); }));
+}
+
 void JournalWriter::AppendRecord(const JournalRecord& record) {
   Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
 }

@@ -54,6 +54,7 @@ class JournalWriter {
   void AppendRowOrder(std::span<const int32_t> order);
   void AppendDisplayOrder(std::span<const int32_t> order);
   void AppendReencodedUtf8();
+  void AppendCodePage(AnsiCodePage page);
   void AppendRecord(const JournalRecord& record);
 
   // Writes what was appended since the last flush and syncs it to disk. False once a write,

@@ -11,6 +11,7 @@
 
 #include "command_result.h"
 #include "core/table.h"
+#include "core/undo_history.h"
 
 namespace table {
 
@@ -28,6 +29,8 @@ class CommandHost {
   virtual void ReleaseFileCheck() = 0;
   // Shows the beep, the texts and the boxes of `result` and refreshes what it names.
   virtual void ApplyResult(const CommandResult& result) = 0;
+  // Where each command's changes are kept for undo; none for a host that keeps no undo.
+  virtual UndoHistory* History() { return nullptr; }
 };
 
 // How a command runs.
@@ -40,6 +43,11 @@ struct CommandRun {
   bool holdsFileCheck = true;
   // What the window refreshes afterwards, also when the command ran out of memory.
   uint32_t refresh = 0;
+  // The name the command's undo step is shown with ("Undone: Paste").
+  std::string_view undoName = {};
+  // True for the keystrokes of an edit and ESC putting it back: they go on with the undo step
+  // of the keystroke before when no other command ran between, so that an edit is one step.
+  bool continuesStep = false;
 };
 
 using Command = std::function<CommandResult()>;

@@ -11,7 +11,8 @@ void WindowFindHost::SearchRunning(bool running) {
 }
 
 void WindowFindHost::RunAction(const std::function<void()>& action) {
-  commands_.Run({}, [&action] {
+  // A replace is one step, whatever it changed.
+  commands_.Run({.undoName = "Replace"}, [&action] {
     action();
     return CommandResult();
   });

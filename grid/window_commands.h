@@ -32,7 +32,8 @@ class WindowCommandHost final : public CommandHost {
   // `status` is the status line's third part; `fileCheck` waits while a command runs; an
   // inserted column is `insertedColumnWidth` pixels wide.
   WindowCommandHost(UiServices& ui, QWidget& window, Table& t, QLabel& status, GridView& grid,
-                    FileCheck& fileCheck, int insertedColumnWidth, WindowCommandHooks hooks)
+                    FileCheck& fileCheck, int insertedColumnWidth, WindowCommandHooks hooks,
+                    UndoHistory* history = nullptr)
       : ui_(ui),
         window_(window),
         table_(t),
@@ -40,7 +41,8 @@ class WindowCommandHost final : public CommandHost {
         grid_(grid),
         fileCheck_(fileCheck),
         insertedColumnWidth_(insertedColumnWidth),
-        hooks_(std::move(hooks)) {}
+        hooks_(std::move(hooks)),
+        history_(history) {}
 
   // Runs `command` as a command of this window.
   void Run(const CommandRun& run, const Command& command) { RunCommand(*this, run, command); }
@@ -58,6 +60,7 @@ class WindowCommandHost final : public CommandHost {
   void ReleaseFileCheck() override { fileCheck_.DropHold(); }
   // The shape changes and the refreshes first, then the beep, the status text and the boxes.
   void ApplyResult(const CommandResult& result) override;
+  UndoHistory* History() override { return history_; }
 
  private:
   UiServices& ui_;
@@ -68,6 +71,7 @@ class WindowCommandHost final : public CommandHost {
   FileCheck& fileCheck_;
   int insertedColumnWidth_;
   WindowCommandHooks hooks_;
+  UndoHistory* history_;
 };
 
 }  // namespace table

@@ -10,16 +10,21 @@ namespace plankwright {
 void MainWindow::Dispatch(int command) {
   const CommandEntry* entry = table::FindCommandEntry(Commands(), command);
   if (entry == nullptr) return;
-  Runner().Run({.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh}, [&] {
-    // A command that does not exist yet.
-    if (!entry->Available()) return CommandResult::Refused();
-    if (entry->onState != nullptr) return entry->onState({state_, *grid_, ui_, this});
-    return entry->onWindow(*this);
-  });
+  const std::string undoName = entry->UndoName();
+  Runner().Run(
+      {.holdsFileCheck = entry->holdsFileCheck, .refresh = entry->refresh, .undoName = undoName},
+      [&] {
+        // A command that does not exist yet.
+        if (!entry->Available()) return CommandResult::Refused();
+        if (entry->onState != nullptr) return entry->onState({state_, *grid_, ui_, this});
+        return entry->onWindow(*this);
+      });
 }
 
 void MainWindow::RefreshAfterCommand(uint32_t what) {
   if (what & kRefreshMenus) SetMenus();
+  // Any command may have made or used an undo step.
+  SyncUndoItems();
   if (what & kRefreshGridFocus) grid_->setFocus();
   if ((what & kRefreshCurrentRow) && state_.table.CurrentRow >= 0)
     grid_->EnsureCellVisible(state_.table.CurrentRow, 0);

@@ -16,16 +16,9 @@ QString FromTableBytes(const std::string& bytes, table::AnsiCodePage page) {
   return QString::fromStdString(table::ToUtf8(bytes, page));
 }
 
-std::string CharacterRefusal(char32_t c, const table::Table& t) {
-  return table::CharacterNotHeldText(c, t.CodePage);
-}
-
-// What a paste or an undo leaves.
-CommandResult BlockResult(BlockOutcome outcome, const std::string& notHeld) {
+// What a paste leaves.
+CommandResult BlockResult(BlockOutcome outcome) {
   switch (outcome) {
-    case BlockOutcome::NotHeld:
-      // Paste refused its character before: only undo names one here.
-      return notHeld.empty() ? CommandResult::Refused() : CommandResult::RefusedWith(notHeld);
     case BlockOutcome::NothingToDo:
       return CommandResult::Refused();
     case BlockOutcome::OutOfMemory:
@@ -49,7 +42,7 @@ CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
                            QString::fromStdString(copy->html));
   } catch (const std::bad_alloc&) {
     // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
-    // undo record holds them.
+    // undo step holds them.
     return CommandResult::RefusedWith(window_texts::kCopyNotMade);
   }
   return {};
@@ -65,17 +58,9 @@ CommandResult PasteCommand(const CommandContext& c) {
     return CommandResult::RefusedWith(
         table::CharacterNotHeldText(*notHeld, t.CodePage, table::window_texts::kNotPasted));
   }
-  CommandResult pasted =
-      BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)), std::string());
+  CommandResult pasted = BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)));
   pasted.changed |= table::kMarkedChanged;
   return pasted;
-}
-
-CommandResult UndoCommand(const CommandContext& c) {
-  char32_t notHeld = 0;
-  const BlockOutcome outcome = UndoLast(c.state, &notHeld);
-  return BlockResult(
-      outcome, outcome == BlockOutcome::NotHeld ? CharacterRefusal(notHeld, c.state.table) : "");
 }
 
 }  // namespace zellom

@@ -14,6 +14,7 @@
 #include "row_column_commands.h"
 #include "settings_commands.h"
 #include "sort_commands.h"
+#include "undo_commands.h"
 #include "window_texts.h"
 
 namespace zellom {
@@ -73,6 +74,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   constexpr uint32_t kEditMode = kRefreshFixedEditor | kRefreshMenus | kRefreshLayout;
   constexpr uint32_t kBlock = kRefreshMenus | kRefreshGrid;
+  // An undo may change cells, rows, columns and titles anywhere.
+  constexpr uint32_t kUndone = kBlock | kRefreshStatus;
   static const CommandEntry kCommands[] = {
       // The toolbar, left to right.
       {.command = kCmdOpen,
@@ -101,7 +104,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .tooltip = "Cut: Copy, then Erase Content of Selected Cells"},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdCopy,
        .look = {.at = {kOnToolbar, "Copy"},
@@ -123,15 +125,22 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .tooltip = "Delete: Erase Content of Selected Cells"},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdUndo,
        .look = {.at = {kOnToolbar, "Undo", nullptr, true},
                 .keys = "Ctrl+Z",
                 .image = "xundo",
-                .tooltip = "Undo Last Cell Cut/Delete/Paste/Insert/Format"},
-       .onState = UndoCommand,
-       .refresh = kBlock,
+                .tooltip = "Undo the Last Change"},
+       .onState = [](C c) { return UndoCommand(c.state); },
+       .refresh = kUndone,
+       .busy = true},
+      {.command = kCmdRedo,
+       .look = {.at = {kOnToolbar, "Redo"},
+                .keys = "Ctrl+Y;Ctrl+Shift+Z",
+                .image = "xredo",
+                .tooltip = "Redo the Last Undone Change"},
+       .onState = [](C c) { return RedoCommand(c.state); },
+       .refresh = kUndone,
        .busy = true},
       // The dialog lets the window go on; each of its searches runs as a command of its own.
       {.command = kCmdSearch,
@@ -287,7 +296,6 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kInCellMenu, "Cut"}},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Cut); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdCellCopy,
        .look = {.at = {kInCellMenu, "Copy"}},
@@ -298,56 +306,48 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kInCellMenu, "Delete"}},
        .onState = [](C c) { return CopyCommand(c, CopyAction::Delete); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdCellPaste,
        .look = {.at = {kInCellMenu, "Paste"}},
        .onState = PasteCommand,
        .refresh = kBlock,
        .busy = true},
-      // The cell content commands; all but the sum record the last block for undo.
+      // The cell content commands.
       {.command = kCmdInsertDate,
        .look = {.at = {kInCellMenu, "Insert Date", "Format ...", true}},
        .onState = FormatBlock<FormatKind::Date>,
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdInsertTime,
        .look = {.at = {kInCellMenu, "Insert Time$", "Format ..."}},
        .onState = FormatBlock<FormatKind::Time>,
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdFormatNumber,
        .look = {.at = {kInCellMenu, "Format As Number", "Format ..."}},
        .onState = FormatBlock<FormatKind::Number>,
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdFormatCurrency,
        .look = {.at = {kInCellMenu, "Format As Currency", "Format ..."}},
        .onState = FormatBlock<FormatKind::Currency>,
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdFillCornerAll,
        .look = {.at = {kInCellMenu, "Corner All", "Fill ..."}},
        .onState = [](C c) { return StoredOrSaid(FillCornerAll(c.state.table, c.state.selection)); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdFillColumnRight,
        .look = {.at = {kInCellMenu, "Column Right", "Fill ..."}},
        .onState =
            [](C c) { return StoredOrSaid(FillColumnRight(c.state.table, c.state.selection)); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       {.command = kCmdFillRowDown,
        .look = {.at = {kInCellMenu, "Row Down", "Fill ..."}},
        .onState = [](C c) { return StoredOrSaid(FillRowDown(c.state.table, c.state.selection)); },
        .refresh = kBlock,
-       .recordsUndo = true,
        .busy = true},
       // Rows and columns. Inserting a row or a column moves the handles of every cell after it.
       {.command = kCmdSelectRows,
@@ -443,7 +443,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onWindow = [](W& w) { return w.BeginEdit(true); }},
       {.command = kCmdEditRecord,
        .look = {.keys = "Ctrl+R"},
-       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
+       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); },
+       .undoName = "Edit Record"},
       {.command = kCmdGoToCell, .look = {.keys = "Ctrl+G"}, .onState = GoToCellCommand},
       {.command = kCmdFitColumns,
        .look = {.keys = "Ctrl+W"},

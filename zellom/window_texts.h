@@ -16,8 +16,6 @@ inline constexpr const char* kSumPrefix = "Sum: ";
 inline constexpr const char* kCellsNotStored =
     "  Not done: not enough memory to store the cells' new texts";
 // Block commands refused or cut short for want of memory.
-inline constexpr const char* kUndoNotRecorded =
-    "  Not done: not enough memory to keep the cells for undo";
 inline constexpr const char* kCopyNotMade = "  Not done: not enough memory for the cells' text";
 inline constexpr const char* kPasteNotStored =
     "  Not all written: not enough memory to store the cells' texts";
