@@ -182,12 +182,14 @@ void CellsAction::Undo(Table& t, UndoContext& context) {
   Note(t);
 }
 
+// The records first: setting a handle forgets its row's record, which is what the redo is to
+// keep.
 void CellsAction::Redo(Table& t, UndoContext& context) {
+  if (context.records) SwapRecords(t, false);
   size_t handle = 0;
   for (const Run& run : runs_) {
     for (uint32_t i = 0; i < run.count; ++i) Swap(t, run, i, handle++);
   }
-  if (context.records) SwapRecords(t, false);
   Note(t);
 }
 

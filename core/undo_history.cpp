@@ -75,10 +75,10 @@ void UndoHistory::Clear() {
   factsKnown_ = false;
   openForMore_ = false;
   bytes_ = 0;
-  // The table that comes is a state of its own; whether it is the saved one the end of the
-  // command says (EndStep).
+  // The table that comes is a state of its own, the saved one unless the end of the command
+  // finds it changed (EndStep).
   baseId_ = nextId_++;
-  savedId_ = 0;
+  savedId_ = baseId_;
 }
 
 uint64_t UndoHistory::CurrentId() const { return undo_.empty() ? baseId_ : undo_.back().id; }
@@ -120,7 +120,7 @@ UndoHistory::StepEnd UndoHistory::EndStep(Table& t, std::string_view name) {
   const bool continues = std::exchange(openForMore_, false);
   StepEnd end;
   if (!open_) {
-    if (t.Dirty == 0) savedId_ = CurrentId();
+    MarkSavedState(t);
     return end;
   }
   UndoStep step = std::move(*open_);
@@ -165,11 +165,11 @@ UndoHistory::StepEnd UndoHistory::EndStep(Table& t, std::string_view name) {
     // as it left it.
     Clear();
     droppedNotice_ = true;
-    if (t.Dirty == 0) savedId_ = CurrentId();
+    MarkSavedState(t);
     return end;
   }
   if (step.actions.empty() && !step.facts) {
-    if (t.Dirty == 0) savedId_ = CurrentId();
+    MarkSavedState(t);
     return end;
   }
   if (step.id == 0) {
@@ -189,8 +189,18 @@ UndoHistory::StepEnd UndoHistory::EndStep(Table& t, std::string_view name) {
   undo_.push_back(std::move(step));
   openForMore_ = continues;
   KeepWithinBudget(t);
-  if (t.Dirty == 0) savedId_ = CurrentId();
+  MarkSavedState(t);
   return end;
+}
+
+void UndoHistory::MarkSavedState(const Table& t) {
+  if (t.Dirty == 0) {
+    savedId_ = CurrentId();
+  } else if (savedId_ == CurrentId()) {
+    // Changed and no step to show for it (a restore from the journal, a change that only
+    // marked the table): going back here is no return to the saved state.
+    savedId_ = 0;
+  }
 }
 
 void UndoHistory::KeepWithinBudget(const Table& t) {

@@ -151,6 +151,8 @@ class UndoHistory final : private CellWatch {
   void Lose();
   size_t Budget(const Table& t) const;
   void KeepWithinBudget(const Table& t);
+  // The table left clean is the saved state; left changed where the saved state was, it is not.
+  void MarkSavedState(const Table& t);
   uint64_t CurrentId() const;
   void ApplyFacts(Table& t, UndoStep& step);
   UndoOutcome Apply(Table& t, bool undo);
