@@ -77,5 +77,43 @@ TEST_F(ZellomUndoTest, AnUndoAfterAColumnInsertPutsTheAmountsBackInTheirColumn) 
   EXPECT_EQ(Stored(w), read);
 }
 
+// Redo comes back with Ctrl+Y and Ctrl+Shift+Z, from the grid and from an editor; the buttons
+// follow their stacks; a new command drops what could be redone; a save keeps the steps, and
+// the table is unchanged exactly where the save left it.
+TEST_F(ZellomUndoTest, RedoKeysButtonsAndTheSavedState) {
+  MainWindow& w = StartOn("a,b\r\n1,x\r\n2,y\r\n");
+  QAction* undo = w.Action(kCmdUndo);
+  QAction* redo = w.Action(kCmdRedo);
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  SelectDown(w, 0, 0, 2);
+  Key(Qt::Key_Delete);
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("saved.csv")));
+  Key(Qt::Key_S, Qt::ControlModifier);
+  ASSERT_EQ(w.State().table.Dirty, 0);
+  EXPECT_TRUE(undo->isEnabled());
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Stored(w)[0][0], "1");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_TRUE(redo->isEnabled());
+  EXPECT_FALSE(undo->isEnabled());
+  Key(Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(Stored(w)[0][0], "");
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(w.StatusText(3), "Redone: Delete (2 x 1 cells)");
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  Key(Qt::Key_F2);
+  ASSERT_EQ(QApplication::focusWidget(), w.InPlaceEditor());
+  Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Stored(w)[0][0], "");
+  // A new command: nothing to redo any more.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(redo->isEnabled());
+  Click(w, 1, 1);
+  Key(Qt::Key_Delete);
+  EXPECT_FALSE(redo->isEnabled());
+  EXPECT_EQ(Stored(w), (Rows{{"1", "x"}, {"2", ""}}));
+}
+
 }  // namespace
 }  // namespace zellom
