@@ -223,6 +223,21 @@ void CellsAction::Note(const Table& t) const {
   }
 }
 
+size_t CellsAction::UsedBytes() const {
+  return sizeof *this + runs_.size() * sizeof(Run) + rows_.size() * sizeof(int32_t) +
+         handles_.size() * sizeof(CellHandle) +
+         records_.size() * sizeof(std::pair<int32_t, uint64_t>);
+}
+
+void CellsAction::Fit() {
+  // Only where it pays: giving back a few bytes costs a copy of everything.
+  if (Bytes() - UsedBytes() < (size_t{1} << 20)) return;
+  runs_.shrink_to_fit();
+  rows_.shrink_to_fit();
+  handles_.shrink_to_fit();
+  records_.shrink_to_fit();
+}
+
 size_t CellsAction::Bytes() const {
   return sizeof *this + runs_.capacity() * sizeof(Run) + rows_.capacity() * sizeof(int32_t) +
          handles_.capacity() * sizeof(CellHandle) +

@@ -33,6 +33,8 @@ class UndoAction {
   virtual size_t Bytes() const = 0;
   // The table's delimiter changed: the records kept no longer apply.
   virtual void ForgetRecords() {}
+  // The action is complete: it gives back the room it grew into and did not take.
+  virtual void Fit() {}
 };
 
 // Cells that held other handles, in the order they changed, and the records their rows
@@ -51,7 +53,10 @@ class CellsAction final : public UndoAction {
   void Undo(Table& t, UndoContext& context) override;
   void Redo(Table& t, UndoContext& context) override;
   size_t Bytes() const override;
+  // Memory of what it holds, without the room its vectors grew into.
+  size_t UsedBytes() const;
   void ForgetRecords() override { records_.clear(); }
+  void Fit() override;
 
  private:
   enum class Along : uint8_t { One, Down, Right, Listed };

@@ -181,6 +181,7 @@ UndoHistory::StepEnd UndoHistory::EndStep(Table& t, std::string_view name) {
   } else {
     step.name = NameWithSize(step.baseName, step);
   }
+  for (const auto& action : step.actions) action->Fit();
   step.bytes = StepBytes(step);
   bytes_ = 0;
   for (const UndoStep& redo : redo_) bytes_ += redo.bytes;
@@ -262,7 +263,7 @@ void UndoHistory::HandleChanging(int32_t col, int32_t row, CellHandle old) {
     cells.Add(col, row, old);
     // A change that alone takes more than the budget is not kept at all.
     if ((cells.CellCount() & 0xFFFF) == 0 && watched_ != nullptr &&
-        cells.Bytes() > Budget(*watched_))
+        cells.UsedBytes() > Budget(*watched_))
       Lose();
   });
 }
