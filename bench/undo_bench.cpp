@@ -110,18 +110,23 @@ int main(int argc, char** argv) {
     table::UndoHistory history;
     TimeUndo(t, history, 1, "without a journal");
   }
-  // The journal of a file: its changes are encoded on this thread and written on its own.
+  // The journal of the table as a file: the changes are encoded on this thread and written on
+  // the keeper's own. Loaded from the file, the cells an undo puts back are the file's bytes,
+  // which the journal names by their places in the file.
   char folder[] = "/tmp/undo_bench.XXXXXX";
   if (mkdtemp(folder) == nullptr) return 1;
   t.FileName = std::string(folder) + "/t.csv";
-  if (FILE* file = std::fopen(t.FileName.c_str(), "w")) std::fclose(file);
-  t.FileStamp = table::ReadDirectoryEntry(t.FileName);
+  t.Delimiter = ',';
+  if (!table::SaveFile(t).ok) return 1;
+  t = table::Table();
+  t.FileName = std::string(folder) + "/t.csv";
+  if (!table::LoadFile(t).ok) return 1;
   {
     table::JournalKeeper keeper(std::string(folder) + "/journals/");
-    keeper.Restart(t);
+    keeper.Restart(t, true);
     t.Changes = &keeper;
     table::UndoHistory history;
-    TimeUndo(t, history, 2, "with the journal");
+    TimeUndo(t, history, 2, "loaded, with the journal");
     t.Changes = nullptr;
     keeper.Discard();
   }

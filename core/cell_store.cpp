@@ -147,14 +147,12 @@ bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
 }
 
 void CellStore::TellWatch(int32_t col, int32_t row, CellHandle h) {
-  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1]))
-    watch_->RecordForgetting(row, recordSpans()[row - 1]);
+  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1])) watch_->RecordForgetting(row);
   if (const CellHandle old = Handle(col, row); old != h) watch_->HandleChanging(col, row, old);
 }
 
 void CellStore::TellWatchOfRow(int32_t row) {
-  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1]))
-    watch_->RecordForgetting(row, recordSpans()[row - 1]);
+  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1])) watch_->RecordForgetting(row);
   for (int32_t col = 1; col <= cols_; ++col) {
     if (const CellHandle old = Handle(col, row); old != 0) watch_->HandleChanging(col, row, old);
   }

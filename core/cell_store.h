@@ -33,8 +33,8 @@ class CellWatch {
   // Cell (col, row) is about to hold another handle than `old`. May throw std::bad_alloc (as
   // SetHandle may): the cell then keeps `old`.
   virtual void HandleChanging(int32_t col, int32_t row, CellHandle old) = 0;
-  // Row `row` is about to forget its record `span` (a RecordSpan still in use).
-  virtual void RecordForgetting(int32_t row, uint64_t span) = 0;
+  // Row `row` is about to forget its record (still in use): the span keeps where it lies.
+  virtual void RecordForgetting(int32_t row) = 0;
   // Every row is about to forget its record and its origin; the watch may take `spans` (one
   // RecordSpan per row).
   virtual void RecordsForgetting(ByteBuffer& spans) = 0;
@@ -186,6 +186,7 @@ class CellStore {
   // Whether a kept RecordSpan is a record still in use (not forgotten).
   static bool RecordInUse(RecordSpan s) { return s != 0 && (s & kForgottenBit) == 0; }
   static RecordSpan InUse(RecordSpan s) { return s & ~kForgottenBit; }
+  static RecordSpan Forgotten(RecordSpan s) { return s == 0 ? 0 : s | kForgottenBit; }
 
   // Who is told before the stored data changes; none when null.
   void SetWatch(CellWatch* watch) { watch_ = watch; }

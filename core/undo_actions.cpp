@@ -160,16 +160,20 @@ void CellsAction::Swap(Table& t, const Run& run, uint32_t i, size_t handle) {
   handles_[handle] = now;
 }
 
-void CellsAction::SwapRecords(Table& t, bool backwards) {
-  const auto swap = [&t](std::pair<int32_t, uint64_t>& record) {
-    const uint64_t now = t.D.KeptRecord(record.first);
-    t.D.RestoreRecord(record.first, record.second);
-    record.second = now;
-  };
-  if (backwards) {
-    std::for_each(records_.rbegin(), records_.rend(), swap);
-  } else {
-    std::for_each(records_.begin(), records_.end(), swap);
+void CellsAction::AddRecord(int32_t row) {
+  if (!records_.empty() && records_.back().first + records_.back().second == row) {
+    ++records_.back().second;
+    return;
+  }
+  records_.push_back({row, 1});
+}
+
+void CellsAction::MarkRecords(Table& t, bool inUse) const {
+  for (const auto& [first, count] : records_) {
+    for (int32_t row = first; row < first + count; ++row) {
+      const uint64_t kept = t.D.KeptRecord(row);
+      t.D.RestoreRecord(row, inUse ? CellStore::InUse(kept) : CellStore::Forgotten(kept));
+    }
   }
 }
 
@@ -178,18 +182,16 @@ void CellsAction::Undo(Table& t, UndoContext& context) {
   for (auto run = runs_.rbegin(); run != runs_.rend(); ++run) {
     for (uint32_t i = run->count; i-- > 0;) Swap(t, *run, i, --handle);
   }
-  if (context.records) SwapRecords(t, true);
+  if (context.records) MarkRecords(t, true);
   Note(t);
 }
 
-// The records first: setting a handle forgets its row's record, which is what the redo is to
-// keep.
 void CellsAction::Redo(Table& t, UndoContext& context) {
-  if (context.records) SwapRecords(t, false);
   size_t handle = 0;
   for (const Run& run : runs_) {
     for (uint32_t i = 0; i < run.count; ++i) Swap(t, run, i, handle++);
   }
+  if (context.records) MarkRecords(t, false);
   Note(t);
 }
 
@@ -226,7 +228,7 @@ void CellsAction::Note(const Table& t) const {
 size_t CellsAction::UsedBytes() const {
   return sizeof *this + runs_.size() * sizeof(Run) + rows_.size() * sizeof(int32_t) +
          handles_.size() * sizeof(CellHandle) +
-         records_.size() * sizeof(std::pair<int32_t, uint64_t>);
+         records_.size() * sizeof(std::pair<int32_t, int32_t>);
 }
 
 void CellsAction::Fit() {
@@ -241,7 +243,7 @@ void CellsAction::Fit() {
 size_t CellsAction::Bytes() const {
   return sizeof *this + runs_.capacity() * sizeof(Run) + rows_.capacity() * sizeof(int32_t) +
          handles_.capacity() * sizeof(CellHandle) +
-         records_.capacity() * sizeof(std::pair<int32_t, uint64_t>);
+         records_.capacity() * sizeof(std::pair<int32_t, int32_t>);
 }
 
 void InsertRowsAction::Undo(Table& t, UndoContext& context) {

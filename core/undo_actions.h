@@ -37,13 +37,15 @@ class UndoAction {
   virtual void Fit() {}
 };
 
-// Cells that held other handles, in the order they changed, and the records their rows
-// forgot. Handles are swapped in place, so the action holds the other end's handles after
+// Cells that held other handles, in the order they changed, and the rows that forgot their
+// records. Handles are swapped in place, so the action holds the other end's handles after
 // each undo and redo. Runs of cells down a column or along a row cost their handles only.
 class CellsAction final : public UndoAction {
  public:
   void Add(int32_t col, int32_t row, CellHandle old);
-  void AddRecord(int32_t row, uint64_t span) { records_.push_back({row, span}); }
+  // Row `row` forgot its record. A forgotten record keeps where it lies (it stays the row's
+  // origin), so the row alone is kept, in runs of rows.
+  void AddRecord(int32_t row);
   // Whether the last cell added is (col, row).
   bool EndsWith(int32_t col, int32_t row) const;
   size_t CellCount() const { return handles_.size(); }
@@ -68,13 +70,14 @@ class CellsAction final : public UndoAction {
   };
   std::pair<int32_t, int32_t> Cell(const Run& run, uint32_t i) const;
   void Swap(Table& t, const Run& run, uint32_t i, size_t handle);
-  void SwapRecords(Table& t, bool backwards);
+  // Gives the rows their records back (`inUse`) or forgets them again.
+  void MarkRecords(Table& t, bool inUse) const;
   void Note(const Table& t) const;
 
   std::vector<Run> runs_;
   std::vector<int32_t> rows_;
   std::vector<CellHandle> handles_;
-  std::vector<std::pair<int32_t, uint64_t>> records_;
+  std::vector<std::pair<int32_t, int32_t>> records_;  // runs of rows: first, count
 };
 
 // Empty rows inserted at storage rows at ... at + count - 1.

@@ -268,8 +268,8 @@ void UndoHistory::HandleChanging(int32_t col, int32_t row, CellHandle old) {
   });
 }
 
-void UndoHistory::RecordForgetting(int32_t row, uint64_t span) {
-  RecordingOrRefusing([&] { OpenCells().AddRecord(row, span); });
+void UndoHistory::RecordForgetting(int32_t row) {
+  RecordingOrRefusing([&] { OpenCells().AddRecord(row); });
 }
 
 void UndoHistory::RecordsForgetting(ByteBuffer& spans) {

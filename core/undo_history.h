@@ -132,7 +132,7 @@ class UndoHistory final : private CellWatch {
  private:
   // CellWatch
   void HandleChanging(int32_t col, int32_t row, CellHandle old) override;
-  void RecordForgetting(int32_t row, uint64_t span) override;
+  void RecordForgetting(int32_t row) override;
   void RecordsForgetting(ByteBuffer& spans) override;
   void RowsReordered(const std::vector<int32_t>& order) override;
   bool MayGiveBack(int32_t col, int32_t row) const override;
