@@ -133,6 +133,22 @@ bool CellsAction::EndsWith(int32_t col, int32_t row) const {
   return Cell(runs_.back(), runs_.back().count - 1) == std::pair(col, row);
 }
 
+bool CellsAction::ChangesNoText(const Table& t) const {
+  constexpr size_t kLooked = 16;
+  if (handles_.size() > kLooked) return false;
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  size_t handle = 0;
+  for (const Run& run : runs_) {
+    for (uint32_t i = 0; i < run.count; ++i) {
+      const auto cell = Cell(run, i);
+      if (std::find(cells.begin(), cells.end(), cell) != cells.end()) return false;
+      cells.push_back(cell);
+      if (t.D.Cell(cell.first, cell.second) != t.D.Text(handles_[handle++])) return false;
+    }
+  }
+  return true;
+}
+
 bool CellsAction::Rectangle(int32_t* rows, int32_t* cols) const {
   std::map<int32_t, uint64_t> perColumn;
   for (const Run& run : runs_) {

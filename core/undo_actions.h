@@ -49,6 +49,9 @@ class CellsAction final : public UndoAction {
   // Whether the last cell added is (col, row).
   bool EndsWith(int32_t col, int32_t row) const;
   size_t CellCount() const { return handles_.size(); }
+  // Whether every cell holds a text equal to the one it had (a few cells at most are looked at:
+  // false for more).
+  bool ChangesNoText(const Table& t) const;
   // The cells per column, for the step's name: true when every column has `rows` of them.
   bool Rectangle(int32_t* rows, int32_t* cols) const;
 

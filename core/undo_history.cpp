@@ -74,6 +74,7 @@ void UndoHistory::Clear() {
   pendingShape_.reset();
   factsKnown_ = false;
   openForMore_ = false;
+  droppedTold_ = false;
   bytes_ = 0;
   // The table that comes is a state of its own, the saved one unless the end of the command
   // finds it changed (EndStep).
@@ -168,6 +169,18 @@ UndoHistory::StepEnd UndoHistory::EndStep(Table& t, std::string_view name) {
     MarkSavedState(t);
     return end;
   }
+  // An edit put back as it was (ESC), a paste of the texts already there: nothing to undo. The
+  // cells take their own handles and rows their records back, so that a save writes the rows as
+  // read.
+  if (!step.facts && step.actions.size() == 1) {
+    auto* cells = dynamic_cast<CellsAction*>(step.actions.front().get());
+    if (cells != nullptr && cells->ChangesNoText(t)) {
+      UndoOutcome out;
+      UndoContext context{t.Delimiter == step.delimiter, out};
+      cells->Undo(t, context);
+      step.actions.clear();
+    }
+  }
   if (step.actions.empty() && !step.facts) {
     MarkSavedState(t);
     return end;
@@ -210,7 +223,8 @@ void UndoHistory::KeepWithinBudget(const Table& t) {
     baseId_ = undo_.front().id;
     bytes_ -= undo_.front().bytes;
     undo_.pop_front();
-    droppedNotice_ = true;
+    // Said once for the table, not at every command that lets one go.
+    if (!std::exchange(droppedTold_, true)) droppedNotice_ = true;
     openForMore_ = openForMore_ && !undo_.empty();
   }
 }

@@ -122,8 +122,8 @@ class UndoHistory final : private CellWatch {
   size_t RedoCount() const { return redo_.size(); }
   // Memory held by every step.
   size_t MemoryBytes() const;
-  // True once after steps were let go to keep within the budget (or a step too big to keep
-  // took the ones before it along): the status line says so once.
+  // True once after steps were first let go to keep within the budget, and after a step too
+  // big to keep took the ones before it along: the status line says so.
   bool TakeDroppedNotice();
 
   // Both stacks go (a load or a reload replaced the table, or its arenas are about to go).
@@ -176,6 +176,7 @@ class UndoHistory final : private CellWatch {
   size_t bytes_ = 0;
   size_t budgetForTesting_ = 0;
   bool droppedNotice_ = false;
+  bool droppedTold_ = false;
   int32_t dirtyAtBegin_ = 0;
 };
 

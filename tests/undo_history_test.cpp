@@ -156,6 +156,16 @@ TEST_F(UndoHistoryTest, AnEditIsOneStepAndItsKeystrokesReuseTheirBytes) {
   EXPECT_EQ(StoredOf(t), read);
   EXPECT_EQ(history_.Redo(t).name, "Change");
   EXPECT_EQ(t.D.Cell(2, 1), "Ann!");
+  // An edit put back as it was (ESC) is no step, and its row is written as read again.
+  const Stored edited = StoredOf(t);
+  const std::string original(t.D.Cell(3, 2));
+  Command(
+      t, [&] { ASSERT_TRUE(t.D.ReplaceCell(3, 2, "Bobby")); }, true);
+  Command(
+      t, [&] { ASSERT_TRUE(t.D.ReplaceCell(3, 2, original)); }, true);
+  EXPECT_EQ(StoredOf(t), edited);
+  EXPECT_FALSE(history_.CanRedo());
+  EXPECT_EQ(history_.UndoCount(), 1u);
 }
 
 // Deleted rows come back where they were stored and where they were shown; undone after a
