@@ -52,6 +52,16 @@ class Host final : public table::CommandHost {
   CommandResult last_;
 };
 
+// The commands here are the state's functions without their command-table rows, which say
+// when a command only marks the table changed (a refused delete, a title left as it was).
+std::function<CommandResult()> Marking(const std::function<CommandResult()>& command) {
+  return [command] {
+    CommandResult result = command();
+    result.changed |= table::kMarkedChanged;
+    return result;
+  };
+}
+
 struct Stored {
   std::vector<std::vector<std::string>> cells;
   std::vector<std::string> titles;
@@ -182,7 +192,7 @@ TEST_F(UndoCommandsTest, ZellomRandomCommandsUndoToTheFileAndRedoToTheEnd) {
       t.CurrentCol = b.FromCol;
       if (Pick(0, 4) == 0) table::RunCommand(host, {}, sort);
       const size_t which = static_cast<size_t>(Pick(0, std::size(commands) - 1));
-      table::RunCommand(host, {.undoName = "Command"}, commands[which]);
+      table::RunCommand(host, {.undoName = "Command"}, Marking(commands[which]));
       std::string why;
       ASSERT_TRUE(table::TableIsConsistent(t, &why)) << why;
     }
@@ -246,7 +256,7 @@ TEST_F(UndoCommandsTest, PlankwrightRandomCommandsUndoToTheFileAndRedoToTheEnd) 
       s.ContextColumn = Pick(1, t.ColCount);
       if (Pick(0, 4) == 0) table::RunCommand(host, {}, sort);
       const size_t which = static_cast<size_t>(Pick(0, std::size(commands) - 1));
-      table::RunCommand(host, {.undoName = "Command"}, commands[which]);
+      table::RunCommand(host, {.undoName = "Command"}, Marking(commands[which]));
       std::string why;
       ASSERT_TRUE(table::TableIsConsistent(t, &why)) << why;
     }
