@@ -130,7 +130,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kOnToolbar, "Undo", nullptr, true},
                 .keys = "Ctrl+Z",
                 .image = "xundo",
-                .tooltip = "Undo the Last Change"},
+                .tooltip = "Undo Last Cell Cut/Delete/Paste/Insert/Format"},
        .onState = [](C c) { return UndoCommand(c.state); },
        .refresh = kUndone,
        .busy = true},
