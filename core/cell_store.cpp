@@ -126,7 +126,8 @@ bool CellStore::SetCell(int32_t col, int32_t row, std::string_view text) {
 bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
   const CellHandle old = Handle(col, row);
   const std::string_view oldText = Text(old);
-  if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size()) {
+  if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size() ||
+      (watch_ != nullptr && !watch_->MayGiveBack(col, row))) {
     return SetCell(col, row, text);
   }
   try {
@@ -145,6 +146,18 @@ bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
     return true;
   } catch (const std::bad_alloc&) {
     return false;
+  }
+}
+
+void CellStore::TellWatch(int32_t col, int32_t row, CellHandle h) {
+  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1])) watch_->RecordForgetting(row);
+  if (const CellHandle old = Handle(col, row); old != h) watch_->HandleChanging(col, row, old);
+}
+
+void CellStore::TellWatchOfRow(int32_t row) {
+  if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1])) watch_->RecordForgetting(row);
+  for (int32_t col = 1; col <= cols_; ++col) {
+    if (const CellHandle old = Handle(col, row); old != 0) watch_->HandleChanging(col, row, old);
   }
 }
 
@@ -197,7 +210,7 @@ void CellStore::ReplaceHandles(CellStore&& other) {
 bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
   std::optional<RowsInOrder> rows = RowsInOrderOf(order);
   if (!rows) return false;
-  (void)TakeRowsInOrder(std::move(*rows));
+  (void)TakeRowsInOrder(std::move(*rows), order);
   return true;
 }
 
@@ -233,9 +246,11 @@ std::optional<CellStore::RowsInOrder> CellStore::RowsInOrderOf(
   return rows;
 }
 
-CellStore::RowsInOrder CellStore::TakeRowsInOrder(RowsInOrder&& rows) {
+CellStore::RowsInOrder CellStore::TakeRowsInOrder(RowsInOrder&& rows,
+                                                  const std::vector<int32_t>& order) {
   std::swap(shortRows_ ? index_ : cells_, rows.cells);
   if (spans_.size() != 0) std::swap(spans_, rows.spans);
+  if (watch_ != nullptr) watch_->RowsReordered(order);
   return std::move(rows);
 }
 

@@ -21,6 +21,37 @@ namespace table {
 // The zero handle is the empty cell.
 using CellHandle = uint64_t;
 
+struct Table;
+struct ShapeChange;
+enum class ShapeResult : int32_t;
+
+// Told before a watched store's stored data changes (after, for a reorder) (the undo history
+// watches the store while a command runs, core/undo_history.h), so that what was there can be kept:
+// by the store for its cells and rows' records, and by the table-shape operations
+// (core/table_shape.h) for their changes. Rows are storage rows.
+class CellWatch {
+ public:
+  virtual ~CellWatch() = default;
+  // Cell (col, row) is about to hold another handle than `old`. May throw std::bad_alloc (as
+  // SetHandle may): the cell then keeps `old`.
+  virtual void HandleChanging(int32_t col, int32_t row, CellHandle old) = 0;
+  // Row `row` is about to forget its record (still in use): the span keeps where it lies.
+  virtual void RecordForgetting(int32_t row) = 0;
+  // Every row is about to forget its record and its origin; the watch may take `spans` (one
+  // RecordSpan per row).
+  virtual void RecordsForgetting(ByteBuffer& spans) = 0;
+  // The rows were put in `order` (ReorderRows).
+  virtual void RowsReordered(const std::vector<int32_t>& order) = 0;
+  // Whether the present text of cell (col, row) may be given back to the edit arena
+  // (ReplaceCell): only while nothing the watch keeps holds its handle.
+  virtual bool MayGiveBack(int32_t col, int32_t row) const = 0;
+  // A table-shape operation is about to make `change` (false: it may not, for want of memory to
+  // keep what it changes), and has made it (`result`).
+  virtual bool ShapeChanging(const Table& t, const ShapeChange& change) = 0;
+  virtual void ShapeChangeMade(const Table& t, const ShapeChange& change, ShapeResult result,
+                               std::string_view title) = 0;
+};
+
 // The cells of a table, `D` in the table model: handles into two byte arenas. The content
 // arena is the file as read at load (unescaped in place), the edit arena takes every text
 // given later and only grows. Moving, inserting and deleting cells moves handles, never
@@ -78,6 +109,8 @@ class CellStore {
   // Every handle set forgets the row's record (RowRecord): the row no longer reads as it did.
   void SetHandle(int32_t col, int32_t row, CellHandle h) {
     AssertInside(col, row);
+    if (watch_ != nullptr) [[unlikely]]
+      TellWatch(col, row, h);
     ForgetRecord(row);
     if (!shortRows_) {
       handles()[Index(col, row)] = h;
@@ -90,6 +123,8 @@ class CellStore {
   // std::bad_alloc when memory runs out.
   CellHandle* RowHandles(int32_t row) {
     AssertRow(row);
+    if (watch_ != nullptr) [[unlikely]]
+      TellWatchOfRow(row);
     ForgetRecord(row);
     if (shortRows_) WidenRow(row, cols_);
     return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
@@ -134,17 +169,30 @@ class CellStore {
   void ForgetRecord(int32_t row) {
     if (spans_.size() != 0 && recordSpans()[row - 1] != 0) recordSpans()[row - 1] |= kForgottenBit;
   }
-  // A row's record entry as kept, forgotten or not: for putting a row back as it was
-  // (PutRecordEntry) after its handles were set and set back, by a command stopped part way.
-  RecordSpan RecordEntry(int32_t row) const {
-    return spans_.size() == 0 ? 0 : recordSpans()[row - 1];
-  }
-  void PutRecordEntry(int32_t row, RecordSpan entry) {
-    if (spans_.size() != 0) recordSpans()[row - 1] = entry;
-  }
   // Every row forgets its record and its origin (a conversion of every cell to another code
   // page).
-  void ForgetRecords() { spans_ = ByteBuffer(); }
+  void ForgetRecords() {
+    if (watch_ != nullptr && spans_.size() != 0) watch_->RecordsForgetting(spans_);
+    spans_ = ByteBuffer();
+  }
+  // A row's RecordSpan as it is kept, forgotten or not (0 when the store keeps none).
+  RecordSpan KeptRecord(int32_t row) const {
+    return spans_.size() == 0 ? 0 : recordSpans()[row - 1];
+  }
+  // Gives a row back the RecordSpan it kept (KeptRecord); nothing while the store keeps none.
+  void RestoreRecord(int32_t row, RecordSpan span) {
+    if (spans_.size() != 0) recordSpans()[row - 1] = span;
+  }
+  // Exchanges the rows' records and origins (one RecordSpan per row, or none) with `spans`.
+  void SwapRecordSpans(ByteBuffer& spans) { std::swap(spans_, spans); }
+  // Whether a kept RecordSpan is a record still in use (not forgotten).
+  static bool RecordInUse(RecordSpan s) { return s != 0 && (s & kForgottenBit) == 0; }
+  static RecordSpan InUse(RecordSpan s) { return s & ~kForgottenBit; }
+  static RecordSpan Forgotten(RecordSpan s) { return s == 0 ? 0 : s | kForgottenBit; }
+
+  // Who is told before the stored data changes; none when null.
+  void SetWatch(CellWatch* watch) { watch_ = watch; }
+  CellWatch* Watch() const { return watch_; }
 
   // How many of a row's cells may be non-empty: Cols() in the dense layout, the row's width
   // in short rows (the cells past it are empty).
@@ -221,9 +269,10 @@ class CellStore {
   std::optional<RowsInOrder> RowsInOrderOf(
       const std::vector<int32_t>& order,
       const std::function<bool(int32_t rows)>& rowsDone = nullptr) const;
-  // Takes the rows made by RowsInOrderOf from this store as it still is: swaps buffers only.
-  // Returns the buffers they replace, for the caller to free where that costs the user nothing.
-  [[nodiscard]] RowsInOrder TakeRowsInOrder(RowsInOrder&& rows);
+  // Takes the rows RowsInOrderOf(order) made from this store as it still is: swaps buffers
+  // only. Returns the buffers they replace, for the caller to free where that costs the user
+  // nothing.
+  [[nodiscard]] RowsInOrder TakeRowsInOrder(RowsInOrder&& rows, const std::vector<int32_t>& order);
 
   // Changes the column count keeping every cell that stays; new cells are empty. A dense
   // store that would grow far beyond what its rows hold turns into short rows. Returns
@@ -273,6 +322,9 @@ class CellStore {
   }
   // Every row forgets its record and keeps its origin (a change of the column count).
   void ForgetRecordsKeepingOrigins();
+  // Out of line, so that SetHandle stays small.
+  void TellWatch(int32_t col, int32_t row, CellHandle h);
+  void TellWatchOfRow(int32_t row);
   size_t Index(int32_t col, int32_t row) const {
     return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) + static_cast<size_t>(col - 1);
   }
@@ -303,6 +355,7 @@ class CellStore {
   ByteBuffer spans_;  // one RecordSpan per row, or nothing when no row has a record
   ByteBuffer content_;
   std::vector<char> arena_;
+  CellWatch* watch_ = nullptr;
 };
 
 }  // namespace table

@@ -142,6 +142,16 @@ bool DecodePayload(uint8_t type, std::string_view payload, JournalRecord& record
     case static_cast<uint8_t>(JournalRecordType::ReencodedUtf8):
       record.type = JournalRecordType::ReencodedUtf8;
       return payload.empty();
+    case static_cast<uint8_t>(JournalRecordType::CodePage): {
+      record.type = JournalRecordType::CodePage;
+      uint32_t page = 0;
+      if (!in.U32(page) || in.Left() != 0 ||
+          (page != static_cast<uint32_t>(AnsiCodePage::Utf8) &&
+           page != static_cast<uint32_t>(AnsiCodePage::Windows1252)))
+        return false;
+      record.col = static_cast<int32_t>(page);
+      return true;
+    }
     case static_cast<uint8_t>(JournalRecordType::Block):
       return DecodeBlock(in, record, version);
     case static_cast<uint8_t>(JournalRecordType::SortOrder):
@@ -222,6 +232,9 @@ std::string EncodeJournalRecord(const JournalRecord& record, uint32_t version) {
     case JournalRecordType::SortOrder:
     case JournalRecordType::Delimiter:
       payload += record.bytes;
+      break;
+    case JournalRecordType::CodePage:
+      PutU32(payload, static_cast<uint32_t>(record.col));
       break;
     case JournalRecordType::Block:
       PutI32(payload, record.col);

@@ -9,6 +9,7 @@
 //           i64 table change time (ns), u32 path length, the path's bytes, u32 CRC-32 of
 //           everything before it. Version 1 (still read) has no device, inode and change time.
 //   record: u8 type, u32 payload length, the payload, u32 CRC-32 of type, length and payload.
+//   A code page record's payload: u32 code page (an undo or redo of the conversion to UTF-8).
 //   A cell record's payload: i32 column, i32 storage row, u64 origin, the bytes.
 //   A block record's payload: i32 first column, i32 column count, u8 order, u32 run count, the
 //   runs of storage rows (i32 first, i32 count), u32 origin count (0, or one per row listed)
@@ -73,6 +74,7 @@ enum class JournalRecordType : uint8_t {
   DisplayOrder = 7,   // DX[i] = order[i - 1] from now on; an empty order is the identity
   SortOrder = 8,      // `bytes` is the "SortOrder" text of the sort shown from now on
   Delimiter = 9,      // `bytes` is the one byte the table was read with
+  CodePage = 10,      // the cells are read in code page `col` from now on, as they are
 };
 
 // Storage rows first ... first + count - 1.
@@ -95,7 +97,7 @@ struct JournalTextRun {
 
 struct JournalRecord {
   JournalRecordType type = JournalRecordType::Cell;
-  int32_t col = 0;         // Cell, Title, Block: the first column
+  int32_t col = 0;         // Cell, Title, Block: the first column; CodePage: the code page
   int32_t row = 0;         // Cell: the storage row
   int32_t cols = 0;        // Block: how many columns
   bool byColumns = false;  // Block: the cells are listed column by column

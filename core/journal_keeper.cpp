@@ -414,6 +414,19 @@ void JournalKeeper::RowsReordered(std::span<const int32_t> order) {
   journaledOrder_ = JournaledOrder::Identity;
 }
 
+void JournalKeeper::StoredCellsChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                                       const BlockRows& rows) {
+  ++changeCount_;
+  if (!writer_ || StartUntitledNow()) return;
+  writer_->AppendBlock(t.D, firstCol, lastCol, rows, fileCells_, origins_);
+}
+
+void JournalKeeper::CodePageChanged(const Table& t) {
+  ++changeCount_;
+  if (StartUntitledNow()) return;
+  if (writer_) writer_->AppendCodePage(t.CodePage);
+}
+
 void JournalKeeper::ReencodedToUtf8() {
   ++changeCount_;
   if (StartUntitledNow()) return;

@@ -104,6 +104,9 @@ class JournalKeeper final : public TableChangeSink {
   // Journaled with the changes: a sort alone makes no journal, and one made before the first
   // change is written just before it.
   void SortChanged(std::string_view sortOrder) override;
+  void StoredCellsChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                          const BlockRows& rows) override;
+  void CodePageChanged(const Table& t) override;
 
  private:
   void FlushThread();

@@ -384,6 +384,13 @@ Applied ApplyRecord(Table& t, const JournalRecord& record) {
       return ConvertToUtf8(t) ? Applied::Done : Applied::OutOfMemory;
     case JournalRecordType::DisplayOrder:
       return ApplyDisplayOrder(t, record.order);
+    case JournalRecordType::CodePage:
+      // Written in another code page, every line is written anew.
+      t.CodePage = static_cast<AnsiCodePage>(record.col);
+      t.D.ForgetRecords();
+      ForgetTitleLine(t);
+      t.Dirty = 1;
+      return Applied::Done;
     case JournalRecordType::Block:
       return ApplyBlock(t, record, record.rows, false);
     case JournalRecordType::SortOrder:

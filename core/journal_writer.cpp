@@ -227,6 +227,11 @@ void JournalWriter::AppendDelimiter(char delimiter) {
                     [&](JournalRecord& r) { r.bytes.assign(1, delimiter); }));
 }
 
+void JournalWriter::AppendCodePage(AnsiCodePage page) {
+  Append(MakeRecord(JournalRecordType::CodePage,
+                    [&](JournalRecord& r) { r.col = static_cast<int32_t>(page); }));
+}
+
 void JournalWriter::AppendRecord(const JournalRecord& record) {
   Append(MakeRecord(record.type, [&](JournalRecord& r) { r = record; }));
 }

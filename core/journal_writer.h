@@ -56,6 +56,7 @@ class JournalWriter {
   void AppendReencodedUtf8();
   void AppendSortOrder(std::string_view sortOrder);
   void AppendDelimiter(char delimiter);
+  void AppendCodePage(AnsiCodePage page);
   void AppendRecord(const JournalRecord& record);
 
   // Writes what was appended since the last flush and syncs it to disk. False once a write,

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "block_rows.h"
 #include "cell_store.h"
 #include "code_page.h"
 #include "directory_entry.h"
@@ -39,6 +40,14 @@ class TableChangeSink {
     (void)text;
     BlockChanged(t, firstCol, lastCol, firstRow, lastRow);
   }
+  // Columns firstCol ... lastCol (from 1) of the storage rows `rows`, in any order: what an
+  // undo put back where it was stored, wherever it is shown now.
+  virtual void StoredCellsChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                                  const BlockRows& rows) {
+    for (const int32_t row : rows) {
+      for (int32_t col = firstCol; col <= lastCol; ++col) CellChanged(t, col, row);
+    }
+  }
   virtual void RowOrderInEffect(const Table& t) = 0;
   virtual void ShapeChanged(const ShapeChange& change, std::string_view insertedTitle) = 0;
   virtual void TitleChanged(const Table& t, int32_t col) = 0;
@@ -49,6 +58,9 @@ class TableChangeSink {
   // pairs; empty for storage order) from now on. No change of the table: told so that a restore
   // shows the rows as they were shown.
   virtual void SortChanged(std::string_view sortOrder) = 0;
+  // The cells are read in t.CodePage from now on; they are as they are told, each in its own
+  // change (an undo or a redo of the conversion to UTF-8).
+  virtual void CodePageChanged(const Table& t) = 0;
 };
 
 // What the one row of a table read from a file without records stands for: it is shown, so that
@@ -144,6 +156,21 @@ inline void NoteSortChanged(const Table& t, std::string_view sortOrder) {
 }
 inline void NoteTitleChanged(const Table& t, int32_t col) {
   if (t.Changes != nullptr) t.Changes->TitleChanged(t, col);
+}
+// Columns firstCol ... lastCol (from 1) of the storage rows `rows`.
+inline void NoteStoredCellsChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                                   const BlockRows& rows) {
+  if (rows.empty()) return;
+  NoteColumnsChanged(t, firstCol, lastCol);
+  if (t.Changes != nullptr && firstCol <= lastCol)
+    t.Changes->StoredCellsChanged(t, firstCol, lastCol, rows);
+}
+// Storage row r now holds what storage row order[r] held (order[0] is not used).
+inline void NoteRowsReordered(const Table& t, std::span<const int32_t> order) {
+  if (t.Changes != nullptr) t.Changes->RowsReordered(order);
+}
+inline void NoteCodePageChanged(const Table& t) {
+  if (t.Changes != nullptr) t.Changes->CodePageChanged(t);
 }
 
 // Sets Dirty to 0 and nothing else.

@@ -162,7 +162,10 @@ bool ChangesRows(const ShapeChange& change) {
 
 ShapeResult ApplyShapeChange(Table& t, const ShapeChange& change, std::string_view title) {
   if (t.Changes != nullptr && ChangesRows(change)) t.Changes->RowOrderInEffect(t);
+  CellWatch* watch = t.D.Watch();
+  if (watch != nullptr && !watch->ShapeChanging(t, change)) return ShapeResult::OutOfMemory;
   const ShapeResult result = RunShapeChange(t, change, title);
+  if (watch != nullptr) watch->ShapeChangeMade(t, change, result, title);
   if (result == ShapeResult::Done && t.Changes != nullptr) {
     t.Changes->ShapeChanged(change, change.kind == ShapeChange::Kind::InsertColumns ? title : "");
   }

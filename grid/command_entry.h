@@ -14,6 +14,7 @@
 #include "core/work_watch.h"
 #include "platform/ui_services.h"
 #include "sort.h"
+#include "undo_command.h"
 
 class QWidget;
 
@@ -41,8 +42,9 @@ struct CommandEntryOf {
   CommandResult (*onState)(const Context& context) = nullptr;
   CommandResult (*onWindow)(Window& window) = nullptr;
   uint32_t refresh = 0;  // the program's refresh bits
-  // Whether the last block's cells are recorded for undo before the command runs.
-  bool recordsUndo = false;
+  // The name the command's undo step is shown with, when not its text (a command on a key
+  // alone).
+  const char* undoName = nullptr;
   // False for the commands that are the edit itself.
   bool endsEdit = true;
   // False for the find dialog, which lets the window go on while it is open.
@@ -55,6 +57,11 @@ struct CommandEntryOf {
   const char* longWork = nullptr;
 
   bool Available() const { return onState != nullptr || onWindow != nullptr; }
+  // undoName, or the text of its first place.
+  std::string UndoName() const {
+    return undoName != nullptr ? std::string(undoName)
+                               : UndoNameOf(look.at.text != nullptr ? look.at.text : "");
+  }
 };
 
 // The entry for `command`; nullptr for an identifier that names no command.

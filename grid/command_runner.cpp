@@ -83,6 +83,15 @@ class ChangeWitness final : public TableChangeSink {
   void SortChanged(std::string_view sortOrder) override {
     if (sink_ != nullptr) sink_->SortChanged(sortOrder);
   }
+  void StoredCellsChanged(const Table& t, int32_t firstCol, int32_t lastCol,
+                          const BlockRows& rows) override {
+    Told();
+    if (sink_ != nullptr) sink_->StoredCellsChanged(t, firstCol, lastCol, rows);
+  }
+  void CodePageChanged(const Table& t) override {
+    Told();
+    if (sink_ != nullptr) sink_->CodePageChanged(t);
+  }
 
  private:
   void Told() { told_.store(true, std::memory_order_relaxed); }
@@ -134,10 +143,26 @@ void RunNow(CommandHost& host, const CommandRun& run, const Command& command) {
     if (run.endsEdit) host.EndRunningEdit();
     const FileCheckHold hold(host, run.holdsFileCheck);
     const ChangeWitness witness(host.CommandTable());
+    UndoHistory* history = host.History();
+    if (history != nullptr) history->BeginStep(host.CommandTable(), run.continuesStep);
     try {
       result = command();
     } catch (const std::bad_alloc&) {
       result = OutOfMemoryResult();
+    }
+    // Whatever the command changed, also part way, is one step.
+    if (history != nullptr) {
+      UndoHistory::StepEnd end = history->EndStep(host.CommandTable(), run.undoName);
+      if (end.takenBack) {
+        // Nothing changes that could not be undone.
+        std::vector<ShapeChange> shapes = std::move(result.shapeChanges);
+        shapes.insert(shapes.end(), end.undone.begin(), end.undone.end());
+        result = CommandResult::RefusedWith(window_texts::kUndoNotKept);
+        result.shapeChanges = std::move(shapes);
+        result.changed = kMarkedChanged;
+      }
+      if (history->TakeDroppedNotice() && !result.status)
+        result.status = window_texts::kUndoStepsDropped;
     }
     witness.Check(result);
   } catch (const std::bad_alloc&) {

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "command_result.h"
 #include "core/table.h"
+#include "core/undo_history.h"
 #include "core/work_watch.h"
 
 namespace table {
@@ -43,6 +45,9 @@ class CommandHost {
   // False when it was stopped.
   virtual bool RunLongWork(const WatchedWork& work, const char* doing);
 
+  // Where each command's changes are kept for undo; none for a host that keeps no undo.
+  virtual UndoHistory* History() { return nullptr; }
+
   // Whether a long command's work is running: a command now waits until it has ended.
   bool Working() const { return working_; }
 
@@ -64,6 +69,11 @@ struct CommandRun {
   bool holdsFileCheck = true;
   // What the window refreshes afterwards, also when the command ran out of memory.
   uint32_t refresh = 0;
+  // The name the command's undo step is shown with ("Undone: Paste").
+  std::string undoName;
+  // True for the keystrokes of an edit and ESC putting it back: they go on with the undo step
+  // of the keystroke before when no other command ran between, so that an edit is one step.
+  bool continuesStep = false;
 };
 
 // Runs `command` on `host`; while a long command's work runs, it waits (a copy of it, so it

@@ -97,17 +97,19 @@ void EditorWindow::RunFindDialog(FindHost& host) {
 }
 
 void EditorWindow::StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,
-                                   const std::string& caption) {
+                                   UndoHistory& history, const std::string& caption) {
   table_ = &t;
   sort_ = &sort;
   settings_ = &settings;
+  history_ = &history;
   WindowCommandHooks hooks;
   hooks.endRunningEdit = [this] { EndRunningEdit(); };
   hooks.refresh = [this](uint32_t what) { RefreshAfterCommand(what); };
   hooks.statusShown = [this] { StatusShown(); };
   hooks.checkFile = [this] { CheckFileChangeNow(); };
-  commands_ = std::make_unique<WindowCommandHost>(
-      ui_, *this, t, *statusParts_[2], *grid_, fileCheck_, kInsertedColumnWidth, std::move(hooks));
+  commands_ =
+      std::make_unique<WindowCommandHost>(ui_, *this, t, *statusParts_[2], *grid_, fileCheck_,
+                                          kInsertedColumnWidth, std::move(hooks), &history);
   DocumentRules rules;
   rules.caption = caption;
   rules.programFolder = paths_.programFolder;
@@ -226,9 +228,14 @@ void EditorWindow::FitGridColumns() {
   });
 }
 
-void EditorWindow::ReleaseTable() { grid_->ReleaseTable(); }
+// The steps' handles point into the arenas the load frees, and their rows are the old table's.
+void EditorWindow::ReleaseTable() {
+  history_->Clear();
+  grid_->ReleaseTable();
+}
 
 void EditorWindow::TableReplaced() {
+  history_->Clear();
   BindGridToTable();
   // A new table starts unsorted: the old sort's columns mean nothing here.
   sort_->Spec.clear();

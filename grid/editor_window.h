@@ -17,6 +17,7 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/table.h"
+#include "core/undo_history.h"
 #include "file_check.h"
 #include "grid_view.h"
 #include "held_ui_services.h"
@@ -81,7 +82,7 @@ class EditorWindow : public QWidget, protected DocumentViews {
   // Then the journal, the end of the session (asked by the session manager or by a signal),
   // the data folder, the settings (a file that cannot be read is reported) and the stored
   // placement.
-  void StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings,
+  void StartUpSettings(Table& t, SortState& sort, ProgramSettings& settings, UndoHistory& history,
                        const std::string& caption);
   // The file start-up opens: the one named at start when it is an existing file, else `stored`.
   std::string StartFile(const std::string& stored);
@@ -111,8 +112,9 @@ class EditorWindow : public QWidget, protected DocumentViews {
   // it ("Row: 10,000,000 of 10,000,000"), so that no text is cut; the third takes the rest.
   void LayoutStatusParts();
 
-  // DocumentViews: the grid lets go of the old table; the new one is bound and shown unsorted
-  // from its start, or sorted as the journal its changes were restored from says.
+  // DocumentViews: the grid lets go of the old table, and the undo steps go with it; the new
+  // one is bound and shown unsorted from its start, or sorted as the journal its changes were
+  // restored from says.
   void ReleaseTable() override;
   void TableReplaced() override;
   // The sort a restore from the journal gave is shown once the table is (ShowRestoredSort).
@@ -173,6 +175,7 @@ class EditorWindow : public QWidget, protected DocumentViews {
   ProgramSettings* settings_ = nullptr;
   std::optional<std::string> restoredSort_;
   bool restoredSortShown_ = false;
+  UndoHistory* history_ = nullptr;
 };
 
 }  // namespace table

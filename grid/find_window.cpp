@@ -11,7 +11,8 @@ void WindowFindHost::SearchRunning(bool running) {
 }
 
 void WindowFindHost::RunAction(const std::function<CommandResult()>& action) {
-  commands_.Run({}, action);
+  // A replace is one step, whatever it changed.
+  commands_.Run({.undoName = "Replace"}, action);
 }
 
 FindDialog* OpenFindDialog(const QWidget& window) {

@@ -78,7 +78,7 @@ KeptOrder SortOriginalData(Table& t, SortState& s, SortHeader& header, const Wor
   });
   if (!ended) return KeptOrder::Stopped;
   if (!rows) return KeptOrder::OutOfMemory;
-  CellStore::RowsInOrder replaced = t.D.TakeRowsInOrder(std::move(*rows));
+  CellStore::RowsInOrder replaced = t.D.TakeRowsInOrder(std::move(*rows), t.DX);
   if (t.Changes != nullptr) t.Changes->RowsReordered(t.DX);
   UnSort(t, s, header);
   t.Dirty = 1;

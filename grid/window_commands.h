@@ -34,7 +34,8 @@ class WindowCommandHost final : public CommandHost {
   // `status` is the status line's third part; `fileCheck` waits while a command runs; an
   // inserted column is `insertedColumnWidth` pixels wide.
   WindowCommandHost(UiServices& ui, QWidget& window, Table& t, QLabel& status, GridView& grid,
-                    FileCheck& fileCheck, int insertedColumnWidth, WindowCommandHooks hooks)
+                    FileCheck& fileCheck, int insertedColumnWidth, WindowCommandHooks hooks,
+                    UndoHistory* history = nullptr)
       : ui_(ui),
         window_(window),
         table_(t),
@@ -42,7 +43,8 @@ class WindowCommandHost final : public CommandHost {
         grid_(grid),
         fileCheck_(fileCheck),
         insertedColumnWidth_(insertedColumnWidth),
-        hooks_(std::move(hooks)) {}
+        hooks_(std::move(hooks)),
+        history_(history) {}
 
   // Runs `command` as a command of this window.
   void Run(const CommandRun& run, const Command& command) { RunCommand(*this, run, command); }
@@ -66,6 +68,7 @@ class WindowCommandHost final : public CommandHost {
   // On a worker (RunCommandWork) while the window paints and scrolls; after half a second the
   // status line shows "  Copying ... 42%  (ESC stops)", and a click the window refuses beeps.
   bool RunLongWork(const WatchedWork& work, const char* doing) override;
+  UndoHistory* History() override { return history_; }
 
  private:
   UiServices& ui_;
@@ -78,6 +81,7 @@ class WindowCommandHost final : public CommandHost {
   WindowCommandHooks hooks_;
   // The keys pressed while a long command worked, given again once it has ended.
   std::vector<HeldKey> heldKeys_;
+  UndoHistory* history_;
 };
 
 }  // namespace table

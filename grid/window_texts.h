@@ -25,6 +25,18 @@ inline constexpr const char* kNotTyped = "  Not typed: ";
 // The same for a paste, and for a replacement text that holds such a character.
 inline constexpr const char* kNotPasted = "  Not pasted: ";
 inline constexpr const char* kNotReplaced = "  Not replaced: ";
+// Undo and redo name the step: "Undone: Paste (3 x 2 cells)", "Redone: Insert Rows".
+inline constexpr const char* kUndone = "Undone: ";
+inline constexpr const char* kRedone = "Redone: ";
+// The undo steps took all the memory they may: the oldest went (said once each time).
+inline constexpr const char* kUndoStepsDropped =
+    "  Undo: the oldest steps were let go to stay within memory";
+// A command whose changes there was no memory to keep for undo: they were taken back.
+inline constexpr const char* kUndoNotKept =
+    "  Not done: not enough memory to keep the cells for undo";
+// An undo or redo that ran out of memory part way: what it reached stays, no step is left.
+inline constexpr const char* kUndoOutOfMemory =
+    "  Not finished: not enough memory to undo; the undo steps were let go";
 // A keystroke whose text the cell store could not take: the cell keeps what it had.
 inline constexpr const char* kCellTextNotStored =
     "  Not typed: not enough memory to store the cell's text";

@@ -21,6 +21,13 @@ R MayHaveReplacedTheTable() {
   return r;
 }
 
+// Undo or Redo, with the current row kept inside the table.
+R UndoInPlankwright(PlankwrightState& s, bool redo) {
+  R r = table::UndoStepCommand(s.table, s.sort, kVariant, s.undo, redo);
+  if (s.table.CurrentRow >= s.table.RowCount) s.table.CurrentRow = s.table.RowCount - 1;
+  return r;
+}
+
 // A row's function for a window action that shows what it did itself.
 template <auto kAction>
 R Act(MainWindow& w) {
@@ -34,6 +41,8 @@ R Act(MainWindow& w) {
 std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   constexpr uint32_t kOrder = kRefreshStatus | kRefreshGrid;
+  // An undo may change cells, rows, columns and titles anywhere.
+  constexpr uint32_t kUndone = kOrder | kRefreshGridFocus;
   static const CommandEntry kCommands[] = {
       // The File menu.
       {.command = kCmdNew,
@@ -76,16 +85,29 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {.command = kCmdRecentFirst + 8, .onWindow = OpenRecentEntry<8>},
       {.command = kCmdRecentFirst + 9, .onWindow = OpenRecentEntry<9>},
 
+      // The Edit menu.
+      {.command = kCmdUndo,
+       .look = {.at = {kInEditMenu, "&Undo\tCtrl-Z"}, .keys = "Ctrl+Z"},
+       .onState = [](C c) { return UndoInPlankwright(c.state, false); },
+       .refresh = kUndone},
+      {.command = kCmdRedo,
+       .look = {.at = {kInEditMenu, "&Redo\tCtrl-Y"}, .keys = "Ctrl+Y;Ctrl+Shift+Z"},
+       .onState = [](C c) { return UndoInPlankwright(c.state, true); },
+       .refresh = kUndone},
+
       // The Record menu, and the row menu.
       {.command = kCmdInsertRow,
        .look = {.at = {kInRecordMenu, "&Add"}, .alsoAt = {kInRowMenu, "Insert Row"}},
-       .onState = [](C c) { return RecordChangeOutcome(InsertRecordRow(c.state)); }},
+       .onState = [](C c) { return RecordChangeOutcome(InsertRecordRow(c.state)); },
+       .undoName = "Insert Row"},
       {.command = kCmdEditRecord,
        .look = {.at = {kInRecordMenu, "&Edit"}, .keys = "Ctrl+R"},
-       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); }},
+       .onWindow = [](W& w) { return w.OpenEditRecordDialog(); },
+       .undoName = "Edit Record"},
       {.command = kCmdDeleteRow,
        .look = {.at = {kInRecordMenu, "&Delete"}, .alsoAt = {kInRowMenu, "Delete Row"}},
-       .onState = [](C c) { return RecordChangeOutcome(DeleteRecordRow(c.state)); }},
+       .onState = [](C c) { return RecordChangeOutcome(DeleteRecordRow(c.state)); },
+       .undoName = "Delete Row"},
       {.command = kCmdMoveRowUp,
        .look = {.at = {kInRowMenu, "Move Row Up", nullptr, true}},
        .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, false)); }},
@@ -200,7 +222,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
 
       // Keys only. ENTER counts only while the grid has the focus.
       {.command = kCmdOk,
-       .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); }},
+       .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); },
+       .undoName = "Edit Record"},
       {.command = kCmdGoToRow, .look = {.keys = "Ctrl+G"}, .onState = GoToRowCommand},
       {.command = kCmdRedraw, .look = {.keys = "Ctrl+T"}, .refresh = kRefreshGrid},
       {.command = kCmdUnmarkRow,

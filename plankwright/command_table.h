@@ -41,6 +41,7 @@ enum Place : int {
   kInHeaderMenu,
   kInRowMenu,
   kInEditorMenu,
+  kInEditMenu,
 };
 
 using CommandEntry = table::CommandEntryOf<CommandContext, MainWindow>;

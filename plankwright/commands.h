@@ -30,6 +30,8 @@ inline constexpr int kCmdClearRecent = 523;
 // F1: the help pages.
 inline constexpr int kCmdHelpContents = 524;
 inline constexpr int kCmdReopenWithDelimiter = 550;
+inline constexpr int kCmdUndo = 526;
+inline constexpr int kCmdRedo = 527;
 inline constexpr int kCmdRecentFirst = 1000;  // 1000 ... 1009: recent entries 0 ... 9
 inline constexpr int kCmdRecentLast = 1009;
 inline constexpr int kGrid = 20000;

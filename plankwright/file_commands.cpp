@@ -40,7 +40,7 @@ void MainWindow::NamedForSave(const std::string& fileName) {
 void MainWindow::StartUp() {
   state_.settings.RF.fill({});
   state_.settings.RW.fill({});
-  StartUpSettings(state_.table, state_.sort, state_.settings, window_texts::kCaption);
+  StartUpSettings(state_.table, state_.sort, state_.settings, state_.undo, window_texts::kCaption);
   state_.sort.CaseSensitive = state_.settings.CaseSensitive != 0 ? 1 : 0;
   state_.table.CurrentRow = state_.settings.CurrentRow;
   CreateMainMenu();

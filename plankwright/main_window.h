@@ -47,6 +47,8 @@ class MainWindow : public table::EditorWindow {
   QMenu* LastContextMenu() const { return lastContextMenu_; }
   // The menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
+  // Undo and Redo are enabled while their stacks hold a step.
+  void SyncUndoItems();
 
  private:
   // Start-up, the file commands and the recent files (file_commands.cpp).

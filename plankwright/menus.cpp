@@ -13,8 +13,8 @@ void MainWindow::CreateMainMenu() {
     Place place;
     const char* title;
   } kMenus[] = {
-      {kInFileMenu, "&File"},       {kInRecentMenu, "Re&cent"}, {kInRecordMenu, "&Record"},
-      {kInActionsMenu, "&Actions"}, {kInHelpMenu, "&Help"},
+      {kInFileMenu, "&File"},     {kInRecentMenu, "Re&cent"},   {kInEditMenu, "&Edit"},
+      {kInRecordMenu, "&Record"}, {kInActionsMenu, "&Actions"}, {kInHelpMenu, "&Help"},
   };
   for (const auto& m : kMenus) {
     QMenu* menu = menuBar_->addMenu(QString::fromUtf8(m.title));
@@ -72,6 +72,12 @@ void MainWindow::BuildAcceleratorTable() {
 void MainWindow::SetMenus() {
   Action(kCmdTrueImageSize)->setChecked(state_.settings.TrueImageSize != 0);
   Action(kCmdCaseSensitive)->setChecked(state_.sort.CaseSensitive != 0);
+  SyncUndoItems();
+}
+
+void MainWindow::SyncUndoItems() {
+  Action(kCmdUndo)->setEnabled(state_.undo.CanUndo());
+  Action(kCmdRedo)->setEnabled(state_.undo.CanRedo());
 }
 
 QAction* MainWindow::Action(int command) const { return table::ActionFor(actions_, command); }

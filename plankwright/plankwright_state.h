@@ -9,6 +9,7 @@
 
 #include "core/settings.h"
 #include "core/table.h"
+#include "core/undo_history.h"
 #include "grid/sort.h"
 
 namespace plankwright {
@@ -23,6 +24,8 @@ struct PlankwrightState {
   std::string ColWidths;
   // The column (from 1) whose header was right-clicked last; 0 when the click hit none.
   int32_t ContextColumn = 0;
+  // Every command's changes, for undo and redo; the runner records them.
+  table::UndoHistory undo;
 };
 
 }  // namespace plankwright

@@ -895,3 +895,36 @@ TEST_F(PlankwrightWindowTest, SettingsAfterCloseHoldEveryKeyInOrder) {
 
 }  // namespace
 }  // namespace plankwright
+
+namespace plankwright {
+namespace {
+
+// The Edit menu's Undo and Redo, with their keys: a row deleted in a sorted table comes back with
+// its cells where it was stored, and goes again on Redo; the items follow their stacks.
+TEST_F(PlankwrightWindowTest, UndoAndRedoFromTheEditMenuAndTheKeys) {
+  MainWindow& w = StartOn("t.csv", kTable);
+  const QList<QAction*> bar = w.MenuBar()->actions();
+  ASSERT_GE(bar.size(), 3);
+  EXPECT_EQ(bar[2]->text(), "&Edit");
+  EXPECT_FALSE(w.Action(kCmdUndo)->isEnabled());
+  EXPECT_FALSE(w.Action(kCmdRedo)->isEnabled());
+  emit w.Grid()->ColumnClicked(1, {});  // by L: a, b, c
+  w.State().table.CurrentRow = 0;
+  Choose(w, kCmdDeleteRow);  // the row of "a", stored last
+  ASSERT_EQ(CellsOf(w.State().table), (table::testing::Rows{{"2", "b"}, {"1", "c"}}));
+  Key(w, Qt::Key_Z);
+  EXPECT_EQ(w.State().table.RowCount, 3);
+  EXPECT_EQ(w.State().table.D.Cell(2, 3), "a");
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(w.StatusText(3), "Undone: Delete Row");
+  EXPECT_TRUE(w.Action(kCmdRedo)->isEnabled());
+  Key(w, Qt::Key_Y);
+  EXPECT_EQ(w.State().table.RowCount, 2);
+  Key(w, Qt::Key_Z);
+  Key(w, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(w.State().table.RowCount, 2);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+}
+
+}  // namespace
+}  // namespace plankwright

@@ -69,14 +69,14 @@ TEST_F(ZellomClipboardTest, CopyAndDeleteWithTheKeysThenUndo) {
   EXPECT_FALSE(UndoEnabled(w));
   EXPECT_EQ(w.FixedEditor()->text(), "1");
   EXPECT_EQ(ui_.beeps, 0);
-  // One level only: the second Undo beeps and changes nothing.
+  // Nothing more to undo: the second Undo beeps and changes nothing.
   Key(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(ui_.beeps, 1);
   EXPECT_EQ(Cells(w)[0][0], "1");
 }
 
-// Cut, select another cell, Undo: the cut cells come back at the new cell; the cells the cut
-// emptied elsewhere stay empty.
+// Cut, select another cell, Undo: the cut cells come back where they were cut, not at the new
+// cell, and nothing else changes.
 TEST_F(ZellomClipboardTest, CutThenUndoAtAnotherCell) {
   MainWindow& w = StartOn(kTable);
   SelectBlock(w, 0, 0, 2, 2);
@@ -86,9 +86,10 @@ TEST_F(ZellomClipboardTest, CutThenUndoAtAnotherCell) {
   EXPECT_TRUE(UndoEnabled(w));
   Click(w, 1, 1);
   w.Action(kCmdUndo)->trigger();
-  EXPECT_EQ(Cells(w), (Rows{{"", "", "3"}, {"", "1", "2"}, {"7", "4", "5"}}));
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
   EXPECT_FALSE(UndoEnabled(w));
-  EXPECT_EQ(NormalizeBlock(w.State().selection.Blocks.back()), (BlockRect{1, 1, 2, 2}));
+  EXPECT_TRUE(w.Action(kCmdRedo)->isEnabled());
+  EXPECT_EQ(w.StatusText(3), "Undone: Cut (2 x 2 cells)");
 }
 
 // Ctrl+X and the cell menu's Cut record for undo as the toolbar button does.
@@ -161,35 +162,26 @@ TEST_F(ZellomClipboardTest, AnEmptyClipboardBeepsAndMarksTheTable) {
   EXPECT_EQ(Cells(w)[1][1], "5");
 }
 
-// A load frees the bytes the undo record's cells pointed into; the record still holds their
-// texts and Undo writes them into the new table. The texts are copied here, and on another
-// thread while the window paints, as a large block's are.
+// A load frees the bytes the undo steps' cells pointed into, and their rows are the old table's:
+// the steps go with the table, and Ctrl+Z right after the load changes nothing.
 TEST_F(ZellomClipboardTest, UndoAfterLoadingAnotherFile) {
-  for (const bool onWorker : {false, true}) {
-    SCOPED_TRACE(onWorker ? "on a worker" : "here");
-    table::WindowDocumentHost::SetBackgroundRowsForTesting(
-        onWorker ? 0 : table::WindowDocumentHost::kBackgroundRows);
-    MainWindow& w = StartOn(kTable);
-    Click(w, 0, 1);
-    Key(Qt::Key_F2);
-    QTest::keyClicks(w.InPlaceEditor(), "typed text");
-    Key(Qt::Key_Return);
-    SelectBlock(w, 0, 0, 1, 2);
-    Key(Qt::Key_Delete);
-    ui_.messageAnswers.push_back(table::MessageAnswer::No);  // do not save the edits
-    ui_.fileAnswers.push_back(QString::fromStdString(File("other.csv", "x,y\r\np,q\r\nr,s\r\n")));
-    Key(Qt::Key_O, Qt::ControlModifier);
-    ASSERT_EQ(Cells(w), (Rows{{"p", "q"}, {"r", "s"}}));
-    EXPECT_TRUE(UndoEnabled(w));
-    Click(w, 1, 0);
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(Cells(w), (Rows{{"p", "q"}, {"1", "typed text"}}));
-    EXPECT_FALSE(UndoEnabled(w));
-    w.State().table.Dirty = 0;
-    window_.reset();
-  }
-  table::WindowDocumentHost::SetBackgroundRowsForTesting(
-      table::WindowDocumentHost::kBackgroundRows);
+  MainWindow& w = StartOn(kTable);
+  Click(w, 0, 1);
+  Key(Qt::Key_F2);
+  QTest::keyClicks(w.InPlaceEditor(), "typed text");
+  Key(Qt::Key_Return);
+  SelectBlock(w, 0, 0, 1, 2);
+  Key(Qt::Key_Delete);
+  ui_.messageAnswers.push_back(table::MessageAnswer::No);  // do not save the edits
+  ui_.fileAnswers.push_back(QString::fromStdString(File("other.csv", "x,y\r\np,q\r\nr,s\r\n")));
+  Key(Qt::Key_O, Qt::ControlModifier);
+  ASSERT_EQ(Cells(w), (Rows{{"p", "q"}, {"r", "s"}}));
+  EXPECT_FALSE(UndoEnabled(w));
+  Click(w, 1, 0);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Cells(w), (Rows{{"p", "q"}, {"r", "s"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(ui_.beeps, 1);
 }
 
 // A block command from the toolbar while a cell is being edited ends the edit first, keeping
@@ -217,8 +209,8 @@ TEST_F(ZellomClipboardTest, ABlockCommandEndsARunningEditFirst) {
   EXPECT_EQ(Cells(w)[0][0], "pasted");
 }
 
-// Without memory for the undo record a Delete would be lost for good: it is refused, and the
-// cells keep their texts.
+// Without memory to keep the cells for undo a Delete would be lost for good: it is taken back,
+// and the cells keep their texts.
 TEST_F(ZellomClipboardTest, ADeleteThatCannotBeRecordedIsRefused) {
   MainWindow& w = StartOn(kTable);
   SelectBlock(w, 0, 0, 2, 2);
@@ -226,7 +218,7 @@ TEST_F(ZellomClipboardTest, ADeleteThatCannotBeRecordedIsRefused) {
   const table::testing::OnScopeExit reset([] { table::ByteBuffer::FailAllocationForTesting(-1); });
   Key(Qt::Key_Delete);
   EXPECT_EQ(ui_.beeps, 1);
-  EXPECT_EQ(w.StatusText(3), QString::fromUtf8(window_texts::kUndoNotRecorded));
+  EXPECT_EQ(w.StatusText(3), QString::fromUtf8(table::window_texts::kUndoNotKept));
   EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
   EXPECT_EQ(w.State().table.Dirty, 0);
   EXPECT_FALSE(UndoEnabled(w));

@@ -152,8 +152,7 @@ TEST_F(ZellomContentTest, TypingAfterAFillDuringAnEditLeavesTheFilledCells) {
   EXPECT_EQ(Cell(w, 0, 1), "12349");
 }
 
-// Undo right after a format puts the last block's texts back; a format over two blocks gets
-// only its last block back.
+// Undo right after a format puts every block's texts back.
 TEST_F(ZellomContentTest, UndoAfterFormatAsCurrencyRestoresTheLastBlock) {
   MainWindow& w = StartOn("a,b,c\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n");
   Click(w, 0, 0);
@@ -173,9 +172,8 @@ TEST_F(ZellomContentTest, UndoAfterFormatAsCurrencyRestoresTheLastBlock) {
   ChooseFromCellMenu(w, 2, 2, "Format ...", "Format As Currency");
   ASSERT_EQ(Cell(w, 2, 2), "$9.00");
   QTest::keyClick(w.Grid(), Qt::Key_Z, Qt::ControlModifier);
-  const char* const twoBlocks[3][3] = {{"$1.00", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}};
   for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(Cell(w, r, c), twoBlocks[r][c]) << r << "," << c;
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(Cell(w, r, c), oneBlock[r][c]) << r << "," << c;
   }
 }
 
@@ -183,9 +181,9 @@ TEST_F(ZellomContentTest, AFormatTheStoreCannotTakeIsReported) {
   MainWindow& w = StartOn("a,b\r\n1,2\r\n");
   Click(w, 0, 0);
   Click(w, 0, 1, Qt::ShiftModifier);
-  // The undo record takes one allocation. The cells are still the file's bytes, so the first
-  // new text must grow the edit arena: that is the allocation that fails.
-  table::ByteBuffer::FailAllocationForTesting(1);
+  // The cells are still the file's bytes, so the first new text must grow the edit arena: that
+  // is the allocation that fails.
+  table::ByteBuffer::FailAllocationForTesting(0);
   ChooseFromCellMenu(w, 0, 0, "Format ...", "Format As Currency");
   const bool pending = table::ByteBuffer::AllocationFailurePendingForTesting();
   table::ByteBuffer::FailAllocationForTesting(-1);

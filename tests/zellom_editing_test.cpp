@@ -671,18 +671,24 @@ TEST_F(ZellomEditingTest, ACommandDuringAnEditEndsItKeepingWhatWasTyped) {
   EXPECT_EQ(w.FixedEditor()->text(), QStringLiteral("other"));
 }
 
-// The undo record keeps the cells of a Windows-1252 table; after a Save As in UTF-8 an undo
-// writes them back as the same characters in UTF-8.
-TEST_F(ZellomEditingTest, UndoAfterASaveAsUtf8WritesTheCellsInUtf8) {
-  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
+// A Save As in UTF-8 converts the table, and the conversion is a step of its own: undone, the
+// table is Windows-1252 again, changed against the file just written, and the Delete before
+// it is undone in that code page.
+TEST_F(ZellomEditingTest, UndoAfterASaveAsUtf8UndoesTheConversionFirst) {
+  MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\nna\xEFve,y\r\n");
   Key(w, Qt::Key_Delete);
   ASSERT_EQ(Cell(w, 0, 0), "");
   ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("copy.csv")));
   ui_.itemAnswers.push_back(1);
   Key(w, Qt::Key_S, Qt::ControlModifier);
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Utf8);
+  ASSERT_EQ(Cell(w, 1, 0), "na\xC3\xAFve");
   Key(w, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(Cell(w, 0, 0), "caf\xC3\xA9");
+  EXPECT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
+  EXPECT_EQ(Cell(w, 1, 0), "na\xEFve");
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  Key(w, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
 }
 
 // A keystroke whose text the store cannot take for want of memory is refused like a character
@@ -787,14 +793,19 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       EXPECT_EQ(w.LastCommand(), a.command);
     }
   }
-  // The editor's own undo never sees Ctrl+Z: the typed text stays.
+  // The editor's own undo never sees Ctrl+Z: the window's ends the edit and takes all of it
+  // back, in the cell and in both editors.
   w.Dispatch(kCmdCancel);
   w.Grid()->setFocus();
+  const std::string before = Cell(w, 0, 0);
   Key(w, Qt::Key_F2);
   QTest::keyClicks(w.InPlaceEditor(), "xy");
+  ASSERT_EQ(Cell(w, 0, 0), "xy");
   Key(w, Qt::Key_Z, ctrl);
-  EXPECT_EQ(w.InPlaceEditor()->text(), "xy");
-  EXPECT_EQ(Cell(w, 0, 0), "xy");
+  EXPECT_EQ(Cell(w, 0, 0), before);
+  EXPECT_EQ(w.InPlaceEditor()->text().toStdString(), before);
+  EXPECT_EQ(w.FixedEditor()->text().toStdString(), before);
+  EXPECT_EQ(w.StatusText(3), "Undone: Typing");
 }
 
 // Each keystroke stores the cell anew; the store must grow with the text, not with keystrokes

@@ -104,7 +104,7 @@ TEST_F(ZellomRecoveryTest, TypedAndDeletedCellsComeBackWhenTheUserSaysYes) {
 }
 
 // Every command that writes a block, on blocks of a sorted table, comes back as it left the
-// cells: fills, a date, a number format, a cut, a paste and an undo.
+// cells: fills, a date, a number format, a cut, a paste, and undos and a redo.
 TEST_F(ZellomRecoveryTest, EveryBlockCommandComesBackAsItLeftTheCells) {
   const std::string table = "a,b,c,d\r\n1,x,3.5,q\r\n4,y,6.25,r\r\n7,z,9,s\r\n2,w,8,t\r\n";
   MainWindow& w = StartOn(table);
@@ -126,6 +126,14 @@ TEST_F(ZellomRecoveryTest, EveryBlockCommandComesBackAsItLeftTheCells) {
   onBlock({0, 3, 0, 3}, kCmdFillCornerAll);
   onBlock({0, 2, 1, 3}, kCmdDelete);
   onBlock({0, 2, 1, 3}, kCmdUndo);
+  // Undo and redo of rows and columns are changes the journal keeps too.
+  onBlock({1, 1, 1, 1}, kCmdInsertColumns);
+  onBlock({0, 1, 0, 2}, kCmdDeleteRows);
+  w.Dispatch(kCmdUndo);
+  w.Dispatch(kCmdUndo);
+  w.Dispatch(kCmdRedo);
+  w.Dispatch(kCmdUndo);
+  w.Dispatch(kCmdUndo);
   const table::testing::Rows stored = [&] {
     table::testing::Rows rows;
     const table::Table& t = w.State().table;

@@ -387,7 +387,7 @@ class SlicesBefore {
                           static_cast<size_t>(b.ToCol - b.FromCol + 1));
     for (int32_t r = top; r <= bottom; ++r) {
       const int32_t row = StorageRow(t, r);
-      slice.records.push_back(t.D.RecordEntry(row));
+      slice.records.push_back(t.D.KeptRecord(row));
       for (int32_t c = b.FromCol; c <= b.ToCol; ++c)
         slice.handles.push_back(t.D.Handle(c + 1, row));
     }
@@ -401,7 +401,7 @@ class SlicesBefore {
         const int32_t row = StorageRow(t, r);
         for (int32_t c = slice->b.FromCol; c <= slice->b.ToCol; ++c)
           t.D.SetHandle(c + 1, row, slice->handles[next++]);
-        t.D.PutRecordEntry(row, slice->records[static_cast<size_t>(r - slice->top)]);
+        t.D.RestoreRecord(row, slice->records[static_cast<size_t>(r - slice->top)]);
       }
     }
   }
@@ -470,7 +470,9 @@ SlicesEnd WriteNumberSlices(table::Table& t, const Selection& s, FormatKind kind
         const auto setHandles = [&](int k) {
           SetRunHandles(t, *b, firstRow(k), firstRow(k + 1) - 1, parts[static_cast<size_t>(k)]);
         };
-        if (t.D.HasShortRows()) {
+        // A short row may widen, and an undo step hears of each handle as it changes: both on
+        // one thread.
+        if (t.D.HasShortRows() || t.D.Watch() != nullptr) {
           try {
             for (int k = 0; k < threads; ++k) setHandles(k);
           } catch (const std::bad_alloc&) {

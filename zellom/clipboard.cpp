@@ -97,16 +97,9 @@ CommandResult Stopped() {
   return stopped;
 }
 
-std::string CharacterRefusal(char32_t c, const table::Table& t) {
-  return table::CharacterNotHeldText(c, t.CodePage);
-}
-
-// What a paste or an undo leaves.
-CommandResult BlockResult(BlockOutcome outcome, const std::string& notHeld) {
+// What a paste leaves.
+CommandResult BlockResult(BlockOutcome outcome) {
   switch (outcome) {
-    case BlockOutcome::NotHeld:
-      // Paste refused its character before: only undo names one here.
-      return notHeld.empty() ? CommandResult::Refused() : CommandResult::RefusedWith(notHeld);
     case BlockOutcome::NothingToDo:
       return CommandResult::Refused();
     case BlockOutcome::OutOfMemory:
@@ -143,7 +136,7 @@ CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
     c.ui.SetClipboardTexts(texts->text, texts->html);
   } catch (const std::bad_alloc&) {
     // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
-    // undo record holds them.
+    // undo step holds them.
     return CommandResult::RefusedWith(window_texts::kCopyNotMade);
   }
   return {};
@@ -159,17 +152,9 @@ CommandResult PasteCommand(const CommandContext& c) {
     return CommandResult::RefusedWith(
         table::CharacterNotHeldText(*notHeld, t.CodePage, table::window_texts::kNotPasted));
   }
-  CommandResult pasted =
-      BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)), std::string());
+  CommandResult pasted = BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)));
   pasted.changed |= table::kMarkedChanged;
   return pasted;
-}
-
-CommandResult UndoCommand(const CommandContext& c) {
-  char32_t notHeld = 0;
-  const BlockOutcome outcome = UndoLast(c.state, &notHeld);
-  return BlockResult(
-      outcome, outcome == BlockOutcome::NotHeld ? CharacterRefusal(notHeld, c.state.table) : "");
 }
 
 }  // namespace zellom

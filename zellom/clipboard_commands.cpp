@@ -4,7 +4,6 @@
 #include <new>
 
 #include "block_text.h"
-#include "grid/held_characters.h"
 
 namespace zellom {
 namespace {
@@ -38,31 +37,10 @@ void EmptyBlock(table::Table& t, const BlockRect& b) {
   table::NoteBlockFilled(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol, "");
 }
 
-// The first recorded character the table's code page has no byte for: only a record kept
-// from a table of another code page can hold one.
-std::optional<char32_t> FirstNotHeld(const UndoRecord& undo, table::AnsiCodePage page) {
-  if (!undo.OwnsTexts() || undo.CodePage() == page) return std::nullopt;
-  for (size_t i = 0; i < undo.CellCount(); ++i) {
-    if (const auto c =
-            table::FirstCharacterNotHeld(table::ToUtf8(undo.OwnedText(i), undo.CodePage()), page))
-      return c;
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 std::string BlockSeparator(const ZellomState& state) {
   return CopySeparator(state.settings.CopySep, state.table.CodePage);
-}
-
-bool RecordUndo(ZellomState& state) {
-  const auto block = ClipBlock(LastBlock(state), state.table);
-  if (!block) {
-    state.undo.Clear();
-    return false;
-  }
-  return state.undo.Record(state.table, *block);
 }
 
 std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action) {
@@ -107,21 +85,6 @@ BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {
       PasteText(state.table, corner.FromRow, corner.FromCol, text, BlockSeparator(state));
   CoverWritten(state, corner, written.rows, written.cols);
   return written.stored ? BlockOutcome::Done : BlockOutcome::OutOfMemory;
-}
-
-BlockOutcome UndoLast(ZellomState& state, char32_t* notHeld) {
-  if (state.undo.Empty()) return BlockOutcome::NothingToDo;
-  if (const auto c = FirstNotHeld(state.undo, state.table.CodePage)) {
-    if (notHeld != nullptr) *notHeld = *c;
-    return BlockOutcome::NotHeld;
-  }
-  state.table.Dirty = 1;
-  const BlockRect corner = LastBlock(state);
-  const UndoWrite written = state.undo.WriteAt(state.table, corner.FromRow, corner.FromCol);
-  CoverWritten(state, corner, written.rows, written.cols);
-  if (!written.stored) return BlockOutcome::OutOfMemory;
-  state.undo.Clear();
-  return BlockOutcome::Done;
 }
 
 }  // namespace zellom

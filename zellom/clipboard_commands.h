@@ -1,6 +1,6 @@
 #pragma once
 
-// Copy, Cut, Delete, Paste and Undo of Zellom's cell blocks as functions of Zellom's state.
+// Copy, Cut, Delete and Paste of Zellom's cell blocks as functions of Zellom's state.
 // The clipboard itself is the window's: these take and give its texts.
 
 #include <cstddef>
@@ -30,17 +30,12 @@ inline constexpr size_t kMaxHtmlTextBytes = size_t{64} << 20;
 // How a block command ended.
 enum class BlockOutcome {
   Done,
-  NothingToDo,  // an empty paste text, or nothing to undo: the window beeps
+  NothingToDo,  // an empty paste text: the window beeps
   OutOfMemory,  // the window beeps and says so
-  NotHeld,      // a character the table's code page has no byte for: nothing written
 };
 
 // The separator the block text uses with these settings and this table.
 std::string BlockSeparator(const ZellomState& state);
-
-// Records the last block's cells for undo (the command table asks for it before Cut, Delete
-// and the content commands). False, with nothing to undo, when memory runs out.
-[[nodiscard]] bool RecordUndo(ZellomState& state);
 
 // Copy gives the texts of every block (the HTML only up to kMaxHtmlTextBytes of text) and
 // changes nothing. Cut gives the same texts as Copy
@@ -65,13 +60,5 @@ void EmptyCopiedBlocks(ZellomState& state);
 // a text that gives no column leaves the block as it was. The table is marked changed first,
 // also when there is nothing to paste.
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text);
-
-// Writes the undo record at the last block's top-left corner with the same clipping, makes the
-// last block cover it, empties the record and marks the table changed. NothingToDo when the
-// record is empty. A record kept from a table of another code page is written as the same
-// characters; NotHeld (with the character in `notHeld`, nothing written, the record kept) when
-// this table's code page has no byte for one of them. When memory runs out part way the
-// record is kept.
-BlockOutcome UndoLast(ZellomState& state, char32_t* notHeld = nullptr);
 
 }  // namespace zellom

@@ -26,27 +26,31 @@ void MainWindow::Dispatch(int command) {
 }
 
 void MainWindow::RunEntry(const CommandEntry& entry) {
-  Runner().Run({entry.endsEdit, entry.holdsFileCheck, entry.refresh}, [this, &entry] {
-    // A command that does not exist yet.
-    if (!entry.Available()) return CommandResult::Refused();
-    std::optional<BusyCursor> busy;
-    if (entry.busy) busy.emplace(entry.longWork != nullptr ? Qt::BusyCursor : Qt::WaitCursor);
-    // Nothing changes that could not be undone.
-    if (entry.recordsUndo && !RecordUndo(state_))
-      return CommandResult::RefusedWith(window_texts::kUndoNotRecorded);
-    if (entry.onState != nullptr) {
-      return entry.onState(
-          {state_, *grid_, ui_, this,
-           entry.longWork != nullptr ? Runner().LongWork(entry.longWork) : table::WorkRunner()});
-    }
-    return entry.onWindow(*this);
-  });
+  Runner().Run(
+      {.endsEdit = entry.endsEdit,
+       .holdsFileCheck = entry.holdsFileCheck,
+       .refresh = entry.refresh,
+       .undoName = entry.UndoName()},
+      [this, &entry] {
+        // A command that does not exist yet.
+        if (!entry.Available()) return CommandResult::Refused();
+        std::optional<BusyCursor> busy;
+        if (entry.busy) busy.emplace(entry.longWork != nullptr ? Qt::BusyCursor : Qt::WaitCursor);
+        if (entry.onState != nullptr) {
+          return entry.onState({state_, *grid_, ui_, this,
+                                entry.longWork != nullptr ? Runner().LongWork(entry.longWork)
+                                                          : table::WorkRunner()});
+        }
+        return entry.onWindow(*this);
+      });
 }
 
 void MainWindow::RefreshAfterCommand(uint32_t what) {
   if (what & kRefreshFixedEditor) ManageFixedEditor();
   if (what & kRefreshColors) ApplyColors();
   if (what & kRefreshMenus) SetMenus();
+  // Any command may have made or used an undo step.
+  SyncUndoButtons();
   if (what & kRefreshLayout) ResizeWindow();
   if (what & kRefreshWindow) update();
   if (what & kRefreshGrid) grid_->RedrawAll();

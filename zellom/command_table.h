@@ -31,7 +31,6 @@ using CommandContext = table::CommandContextOf<ZellomState>;
 // The commands on the clipboard (clipboard.cpp).
 CommandResult CopyCommand(const CommandContext& c, CopyAction action);
 CommandResult PasteCommand(const CommandContext& c);
-CommandResult UndoCommand(const CommandContext& c);
 
 // The commands that take their answer from an input box (input_box_commands.cpp).
 CommandResult SetHeaderTextCommand(const CommandContext& c);

@@ -46,6 +46,7 @@ inline constexpr int kCmdTutorial4 = 537;
 inline constexpr int kCmdLocalHelp = 538;
 inline constexpr int kCmdMonitorFile = 539;
 inline constexpr int kCmdFitColumnsToo = 540;
+inline constexpr int kCmdRedo = 541;
 inline constexpr int kCmdReopenWithDelimiter = 550;
 inline constexpr int kGrid = 20000;
 inline constexpr int kInPlaceEditor = 20001;

@@ -32,6 +32,9 @@ const QChar kCrLf(0x23CE);
 const QChar kLf(0x240A);
 const QChar kCr(0x240D);
 
+// The undo step of an edit, every keystroke of it and ESC putting it back.
+constexpr std::string_view kTypingName = "Typing";
+
 bool HoldsSymbols(const QString& text) {
   return text.contains(kCrLf) || text.contains(kLf) || text.contains(kCr);
 }
@@ -215,7 +218,7 @@ CommandResult MainWindow::HandleEnter() {
 void MainWindow::CancelEdit() {
   if (!EditorHasFocus()) return;
   // Putting the original text back changes the table like a keystroke does: a command too.
-  Runner().Run({.endsEdit = false}, [this] {
+  Runner().Run({.endsEdit = false, .undoName = kTypingName, .continuesStep = true}, [this] {
     ParkInPlaceEditor();
     {
       const QSignalBlocker blockInPlace(inPlaceEditor_);
@@ -234,16 +237,20 @@ void MainWindow::CancelEdit() {
 // Each keystroke is a command of its own: it commits the editor's text into the cell.
 void MainWindow::MirrorEditorText(QLineEdit* source) {
   if (!source->hasFocus()) return;
-  Runner().Run({.endsEdit = false, .refresh = kEditorsShowTheCell}, [this, source] {
-    QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
-    {
-      const QSignalBlocker block(target);
-      target->setText(source->text());
-    }
-    if (SetCurrentCellText(StoredText(source->text()))) state_.table.Dirty = 1;
-    grid_->RedrawRow(state_.table.CurrentRow);
-    return CommandResult();
-  });
+  Runner().Run({.endsEdit = false,
+                .refresh = kEditorsShowTheCell,
+                .undoName = kTypingName,
+                .continuesStep = true},
+               [this, source] {
+                 QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
+                 {
+                   const QSignalBlocker block(target);
+                   target->setText(source->text());
+                 }
+                 if (SetCurrentCellText(StoredText(source->text()))) state_.table.Dirty = 1;
+                 grid_->RedrawRow(state_.table.CurrentRow);
+                 return CommandResult();
+               });
 }
 
 // The fixed editor starts an edit of its own whenever it takes the focus.

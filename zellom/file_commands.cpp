@@ -18,12 +18,6 @@ void MainWindow::ReleaseTable() {
   CancelEdit();
   ParkInPlaceEditor();  // also when the focus had left it
   liveHandle_ = 0;
-  // The undo record outlives the table ("loading another file does not clear it"), but not the
-  // arenas its handles point into. A block of many cells is copied on another thread while the
-  // window paints.
-  document_->RunReading([this] { (void)state_.undo.TakeTexts(state_.table.D); },
-                        static_cast<int64_t>(state_.undo.CellCount()),
-                        window_texts::kKeepingUndoFormat);
   EditorWindow::ReleaseTable();
 }
 
@@ -34,16 +28,13 @@ void MainWindow::TableReplaced() {
   FitGridColumns();
 }
 
-// ESC during an edit puts the original text back into the re-encoded table. The undo record's
-// handles still point at the old bytes: as texts of its own, in the code page it knows them in,
-// it writes them back as the same characters.
+// ESC during an edit puts the original text back into the re-encoded table.
 void MainWindow::TableReencoded(table::AnsiCodePage from) {
   originalText_ = table::ToUtf8(originalText_, from);
-  (void)state_.undo.TakeTexts(state_.table.D);
 }
 
 void MainWindow::StartUp() {
-  StartUpSettings(state_.table, state_.sort, state_.settings, Caption().toStdString());
+  StartUpSettings(state_.table, state_.sort, state_.settings, state_.undo, Caption().toStdString());
   StartUpDocument(StartFile(state_.settings.FileName));
   BindGridToTable();
   ShowRestoredSort();

@@ -121,6 +121,8 @@ class MainWindow : public table::EditorWindow {
   void CreateToolbar();
   void BuildAcceleratorTable();
   void SetMenus();
+  // Undo and Redo are enabled while their stacks hold a step.
+  void SyncUndoButtons();
   void ManageFixedEditor();
   void ResizeWindow() override;
   void BindGridToTable() override;

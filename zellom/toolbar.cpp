@@ -70,7 +70,12 @@ void MainWindow::BuildAcceleratorTable() {
 void MainWindow::SetMenus() {
   for (const MenuCheck& check : MenuChecks(state_.settings))
     Action(check.command)->setChecked(check.checked);
-  Action(kCmdUndo)->setEnabled(!state_.undo.Empty());
+  SyncUndoButtons();
+}
+
+void MainWindow::SyncUndoButtons() {
+  Action(kCmdUndo)->setEnabled(state_.undo.CanUndo());
+  Action(kCmdRedo)->setEnabled(state_.undo.CanRedo());
 }
 
 QAction* MainWindow::Action(int command) const { return table::ActionFor(actions_, command); }

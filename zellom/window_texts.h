@@ -16,8 +16,6 @@ inline constexpr const char* kSumPrefix = "Sum: ";
 inline constexpr const char* kCellsNotStored =
     "  Not done: not enough memory to store the cells' new texts";
 // Block commands refused or cut short for want of memory.
-inline constexpr const char* kUndoNotRecorded =
-    "  Not done: not enough memory to keep the cells for undo";
 inline constexpr const char* kCopyNotMade = "  Not done: not enough memory for the cells' text";
 inline constexpr const char* kPasteNotStored =
     "  Not all written: not enough memory to store the cells' texts";
@@ -33,8 +31,6 @@ inline constexpr const char* kPrinting = "  Printing ... ";
 inline constexpr const char* kCopying = "  Copying";
 inline constexpr const char* kCutting = "  Cutting";
 inline constexpr const char* kFormatting = "  Formatting";
-// The progress bar while a load copies the undo record's cells out of the old table.
-inline constexpr const char* kKeepingUndoFormat = "  Keeping the cells for undo ...";
 // ESC stopped a print job: a file was left as it was; a printer got the pages printed so far.
 inline constexpr const char* kPrintStopped = "  Printing stopped: no file was written";
 inline constexpr const char* kPrintStoppedPartlySent =

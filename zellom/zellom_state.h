@@ -6,9 +6,9 @@
 
 #include "core/settings.h"
 #include "core/table.h"
+#include "core/undo_history.h"
 #include "grid/sort.h"
 #include "selection.h"
-#include "undo_record.h"
 
 namespace zellom {
 
@@ -17,8 +17,8 @@ struct ZellomState {
   Selection selection;
   table::SortState sort;
   table::ProgramSettings settings = table::DefaultSettings(table::Variant::Zellom);
-  // One level of undo for the block commands.
-  UndoRecord undo;
+  // Every command's changes, for undo and redo; the runner records them.
+  table::UndoHistory undo;
 };
 
 }  // namespace zellom
