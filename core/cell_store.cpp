@@ -154,9 +154,9 @@ void CellStore::TellWatch(int32_t col, int32_t row, CellHandle h) {
   if (const CellHandle old = Handle(col, row); old != h) watch_->HandleChanging(col, row, old);
 }
 
-void CellStore::TellWatchOfRow(int32_t row) {
+void CellStore::TellWatchOfRow(int32_t row, int32_t firstCol, int32_t lastCol) {
   if (spans_.size() != 0 && RecordInUse(recordSpans()[row - 1])) watch_->RecordForgetting(row);
-  for (int32_t col = 1; col <= cols_; ++col) {
+  for (int32_t col = std::max(firstCol, 1); col <= std::min(lastCol, cols_); ++col) {
     if (const CellHandle old = Handle(col, row); old != 0) watch_->HandleChanging(col, row, old);
   }
 }

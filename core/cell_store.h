@@ -121,10 +121,13 @@ class CellStore {
   // The `Cols()` handles of one row, to be written; the row's record is forgotten. A short row
   // is first widened to all columns; like AddText, a building block for loaders that throws
   // std::bad_alloc when memory runs out.
-  CellHandle* RowHandles(int32_t row) {
+  CellHandle* RowHandles(int32_t row) { return RowHandles(row, 1, cols_); }
+  // The same, for a caller that writes only columns firstCol ... lastCol (from 1) of the row:
+  // the watch hears of those alone.
+  CellHandle* RowHandles(int32_t row, int32_t firstCol, int32_t lastCol) {
     AssertRow(row);
     if (watch_ != nullptr) [[unlikely]]
-      TellWatchOfRow(row);
+      TellWatchOfRow(row, firstCol, lastCol);
     ForgetRecord(row);
     if (shortRows_) WidenRow(row, cols_);
     return handles() + (shortRows_ ? rowIndex()[row - 1] & kStartMask : Index(1, row));
@@ -324,7 +327,7 @@ class CellStore {
   void ForgetRecordsKeepingOrigins();
   // Out of line, so that SetHandle stays small.
   void TellWatch(int32_t col, int32_t row, CellHandle h);
-  void TellWatchOfRow(int32_t row);
+  void TellWatchOfRow(int32_t row, int32_t firstCol, int32_t lastCol);
   size_t Index(int32_t col, int32_t row) const {
     return static_cast<size_t>(row - 1) * static_cast<size_t>(cols_) + static_cast<size_t>(col - 1);
   }

@@ -70,7 +70,7 @@ struct CommandRun {
   // What the window refreshes afterwards, also when the command ran out of memory.
   uint32_t refresh = 0;
   // The name the command's undo step is shown with ("Undone: Paste").
-  std::string undoName;
+  std::string undoName = {};
   // True for the keystrokes of an edit and ESC putting it back: they go on with the undo step
   // of the keystroke before when no other command ran between, so that an edit is one step.
   bool continuesStep = false;

@@ -30,6 +30,8 @@ class CellsHeard : public TableChangeSink {
   void TitleChanged(const Table&, int32_t) override { ++others; }
   void RowsReordered(std::span<const int32_t>) override { ++others; }
   void ReencodedToUtf8() override { ++others; }
+  void SortChanged(std::string_view) override { ++others; }
+  void CodePageChanged(const Table&) override { ++others; }
 
   std::set<std::pair<int32_t, int32_t>> cells;
   int others = 0;

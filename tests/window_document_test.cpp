@@ -146,228 +146,229 @@ TYPED_TEST(WindowDocumentTest, AScreenReaderReadsTheWindowAndItsGrid) {
   EXPECT_EQ(grid->focusChild(), table->cellAt(1, 0));
   EXPECT_TRUE(table->cellAt(1, 0)->state().focused);
   EXPECT_TRUE(table->cellAt(1, 0)->tableCellInterface()->isSelected());
-  // The ending's "," splits these lines evenly; only the user's choice reads them at ";". The
-  // choice holds for the file from then on: a save writes it, and the next start reads it so.
-  TYPED_TEST(WindowDocumentTest, ReopenWithDelimiterReadsTheFileAsChosenFromThenOn) {
-    auto& w = this->StartOn("a,b;c\r\n1,2;3\r\n");
-    ASSERT_EQ(w.State().table.ColCount, 2);
-    ASSERT_EQ(w.State().table.D.Cell(1, 1), "1");
-    // With changes, the save question comes first, and Cancel keeps them and the split.
-    TypeParam::MakeChange(w, 0);
-    this->ui_.itemAnswers = {1};  // "Semicolon (;)"
-    this->ui_.messageAnswers = {MessageAnswer::Cancel};
-    w.Dispatch(TypeParam::kReopen);
-    EXPECT_EQ(this->ui_.offeredItems.back(),
-              QStringList({"Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
-    EXPECT_EQ(this->ui_.Messages().back().text, texts::kSaveChanges);
-    EXPECT_EQ(w.State().table.Dirty, 1);
-    EXPECT_EQ(w.State().table.Delimiter, ',');
+}
 
-    this->ui_.itemAnswers = {1};
-    this->ui_.messageAnswers = {MessageAnswer::No};
-    w.Dispatch(TypeParam::kReopen);
-    ASSERT_EQ(w.State().table.RowCount, 1);
-    ASSERT_EQ(w.State().table.ColCount, 2);
-    EXPECT_EQ(w.State().table.HeaderTitles[1], "a,b");
-    EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
-    EXPECT_EQ(w.State().table.Dirty, 0);
-    EXPECT_EQ(w.Grid()->BoundTable(), &w.State().table);
+// The ending's "," splits these lines evenly; only the user's choice reads them at ";". The
+// choice holds for the file from then on: a save writes it, and the next start reads it so.
+TYPED_TEST(WindowDocumentTest, ReopenWithDelimiterReadsTheFileAsChosenFromThenOn) {
+  auto& w = this->StartOn("a,b;c\r\n1,2;3\r\n");
+  ASSERT_EQ(w.State().table.ColCount, 2);
+  ASSERT_EQ(w.State().table.D.Cell(1, 1), "1");
+  // With changes, the save question comes first, and Cancel keeps them and the split.
+  TypeParam::MakeChange(w, 0);
+  this->ui_.itemAnswers = {1};  // "Semicolon (;)"
+  this->ui_.messageAnswers = {MessageAnswer::Cancel};
+  w.Dispatch(TypeParam::kReopen);
+  EXPECT_EQ(this->ui_.offeredItems.back(),
+            QStringList({"Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
+  EXPECT_EQ(this->ui_.Messages().back().text, texts::kSaveChanges);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+  EXPECT_EQ(w.State().table.Delimiter, ',');
 
-    ASSERT_TRUE(w.State().table.D.SetCell(2, 1, "x;y"));
-    NoteCellChanged(w.State().table, 2, 1);
-    w.State().table.Dirty = 1;
-    TypeParam::Save(w, this->ui_);
-    EXPECT_EQ(testing::ReadBytes(this->path_), "a,b;c\r\n1,2;\"x;y\"\r\n");
+  this->ui_.itemAnswers = {1};
+  this->ui_.messageAnswers = {MessageAnswer::No};
+  w.Dispatch(TypeParam::kReopen);
+  ASSERT_EQ(w.State().table.RowCount, 1);
+  ASSERT_EQ(w.State().table.ColCount, 2);
+  EXPECT_EQ(w.State().table.HeaderTitles[1], "a,b");
+  EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_EQ(w.Grid()->BoundTable(), &w.State().table);
 
-    EXPECT_TRUE(w.close());
-    this->window_.reset();
-    WriteBytes(this->path_, "p,q;r\r\n4,5;6\r\n");
-    auto& again = this->Start();
-    ASSERT_EQ(again.State().table.FileName, this->path_);
-    EXPECT_EQ(CellsOf(again.State().table), (testing::Rows{{"4,5", "6"}}));
-  }
+  ASSERT_TRUE(w.State().table.D.SetCell(2, 1, "x;y"));
+  NoteCellChanged(w.State().table, 2, 1);
+  w.State().table.Dirty = 1;
+  TypeParam::Save(w, this->ui_);
+  EXPECT_EQ(testing::ReadBytes(this->path_), "a,b;c\r\n1,2;\"x;y\"\r\n");
 
-  // The Open dialog offers the delimiter beside the file; "Automatic" leaves it to the file.
-  TYPED_TEST(WindowDocumentTest, TheOpenDialogsDelimiterReadsTheChosenFile) {
-    auto& w = this->StartOn("x\r\n1\r\n");
-    const std::string other = this->File("other.csv", "a,b;c\r\n1,2;3\r\n");
-    this->ui_.fileAnswers = {QString::fromStdString(other)};
-    this->ui_.fileChoiceAnswers = {2};  // "Semicolon (;)"
-    w.Dispatch(TypeParam::kOpen);
-    ASSERT_EQ(w.State().table.FileName, other);
-    EXPECT_EQ(this->ui_.shown.back().choices,
-              QStringList({"Automatic", "Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
-    EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
-  }
+  EXPECT_TRUE(w.close());
+  this->window_.reset();
+  WriteBytes(this->path_, "p,q;r\r\n4,5;6\r\n");
+  auto& again = this->Start();
+  ASSERT_EQ(again.State().table.FileName, this->path_);
+  EXPECT_EQ(CellsOf(again.State().table), (testing::Rows{{"4,5", "6"}}));
+}
 
-  // Another program writes the file down to one row while the Edit Record dialog edits row 300:
-  // the check waits for the dialog, so what it writes back goes into the row it was opened on,
-  // and only then is the user asked about the outside change.
-  TYPED_TEST(WindowDocumentTest, TheFileCheckWaitsForTheRecordDialog) {
-    auto& w = this->StartOn(RowsOf(300));
-    w.State().table.CurrentRow = 299;
-    int questionsWhileOpen = -1;
-    bool opened = false;
-    testing::WhenRecordDialogOpens(
-        [&](RecordDialog& d) {
-          QTest::keyClicks(d.ValueBox(), "typed");
-          // Zellom's dialog keeps the typed text without a button for it.
-          if (QPushButton* next = d.Button(RecordButton::UpdateNextField))
-            QTest::mouseClick(next, Qt::LeftButton);
-          WriteBytes(this->path_, "a,b\r\nonly,row\r\n");
-          this->ui_.messageAnswers.push_back(MessageAnswer::Yes);
-          w.CheckFileChange();
-          questionsWhileOpen = this->ReloadQuestions();
-          QTest::mouseClick(d.Button(RecordButton::ExitSave), Qt::LeftButton);
-        },
-        &opened);
-    w.Dispatch(TypeParam::kEditRecord);
-    ASSERT_TRUE(opened);
-    EXPECT_EQ(questionsWhileOpen, 0);
-    ASSERT_TRUE(this->ReloadQuestionComes());
-    EXPECT_EQ(w.State().table.RowCount, 1);
-    EXPECT_EQ(CellsOf(w.State().table)[0][0], "only");
-  }
+// The Open dialog offers the delimiter beside the file; "Automatic" leaves it to the file.
+TYPED_TEST(WindowDocumentTest, TheOpenDialogsDelimiterReadsTheChosenFile) {
+  auto& w = this->StartOn("x\r\n1\r\n");
+  const std::string other = this->File("other.csv", "a,b;c\r\n1,2;3\r\n");
+  this->ui_.fileAnswers = {QString::fromStdString(other)};
+  this->ui_.fileChoiceAnswers = {2};  // "Semicolon (;)"
+  w.Dispatch(TypeParam::kOpen);
+  ASSERT_EQ(w.State().table.FileName, other);
+  EXPECT_EQ(this->ui_.shown.back().choices,
+            QStringList({"Automatic", "Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
+  EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
+}
 
-  // The close question, the question before a save writes over a changed file, and an input box:
-  // a tick while one is open waits, and the reload question comes once it has closed.
-  TYPED_TEST(WindowDocumentTest, TheFileCheckWaitsForEveryBox) {
-    struct Case {
-      const char* name;
-      std::function<void(typename TypeParam::Window&)> open;
-    };
-    const Case cases[] = {
-        {"close question",
-         [this](auto& w) {
-           this->ui_.messageAnswers.push_back(MessageAnswer::Cancel);
-           EXPECT_FALSE(w.close());
-         }},
-        {"overwrite question",
-         [this](auto& w) {
-           this->ui_.messageAnswers.push_back(MessageAnswer::No);
-           TypeParam::Save(w, this->ui_);
-         }},
-        {"input box", [](auto& w) { w.Dispatch(TypeParam::kGoTo); }},
-    };
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      auto& w = this->StartOn(RowsOf(3));
-      TypeParam::MakeChange(w, 0);
-      WriteBytes(this->path_, RowsOf(5));
-      size_t shownBefore = 0;
-      size_t shownAfter = 0;
-      this->ui_.whileOpen = [&] {
-        shownBefore = this->ui_.shown.size();
+// Another program writes the file down to one row while the Edit Record dialog edits row 300:
+// the check waits for the dialog, so what it writes back goes into the row it was opened on,
+// and only then is the user asked about the outside change.
+TYPED_TEST(WindowDocumentTest, TheFileCheckWaitsForTheRecordDialog) {
+  auto& w = this->StartOn(RowsOf(300));
+  w.State().table.CurrentRow = 299;
+  int questionsWhileOpen = -1;
+  bool opened = false;
+  testing::WhenRecordDialogOpens(
+      [&](RecordDialog& d) {
+        QTest::keyClicks(d.ValueBox(), "typed");
+        // Zellom's dialog keeps the typed text without a button for it.
+        if (QPushButton* next = d.Button(RecordButton::UpdateNextField))
+          QTest::mouseClick(next, Qt::LeftButton);
+        WriteBytes(this->path_, "a,b\r\nonly,row\r\n");
+        this->ui_.messageAnswers.push_back(MessageAnswer::Yes);
         w.CheckFileChange();
-        shownAfter = this->ui_.shown.size();
-      };
-      c.open(w);
-      this->ui_.whileOpen = nullptr;
-      EXPECT_GT(shownBefore, 0u);
-      EXPECT_EQ(shownAfter, shownBefore);
-      EXPECT_EQ(this->ReloadQuestions(), 0);
-      this->ui_.messageAnswers = {MessageAnswer::No};
-      EXPECT_TRUE(this->ReloadQuestionComes());
-      EXPECT_EQ(w.State().table.Dirty, 1);
-      this->ui_.messageAnswers = {MessageAnswer::No};
-      this->window_.reset();
-      this->ui_.shown.clear();
-    }
-  }
+        questionsWhileOpen = this->ReloadQuestions();
+        QTest::mouseClick(d.Button(RecordButton::ExitSave), Qt::LeftButton);
+      },
+      &opened);
+  w.Dispatch(TypeParam::kEditRecord);
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(questionsWhileOpen, 0);
+  ASSERT_TRUE(this->ReloadQuestionComes());
+  EXPECT_EQ(w.State().table.RowCount, 1);
+  EXPECT_EQ(CellsOf(w.State().table)[0][0], "only");
+}
 
-  // Yes to the reload question drops the table's changes: with changes, it says so and No is the
-  // default; an unchanged table is asked as before.
-  TYPED_TEST(WindowDocumentTest, TheReloadQuestionWarnsOfChangesItDrops) {
+// The close question, the question before a save writes over a changed file, and an input box:
+// a tick while one is open waits, and the reload question comes once it has closed.
+TYPED_TEST(WindowDocumentTest, TheFileCheckWaitsForEveryBox) {
+  struct Case {
+    const char* name;
+    std::function<void(typename TypeParam::Window&)> open;
+  };
+  const Case cases[] = {
+      {"close question",
+       [this](auto& w) {
+         this->ui_.messageAnswers.push_back(MessageAnswer::Cancel);
+         EXPECT_FALSE(w.close());
+       }},
+      {"overwrite question",
+       [this](auto& w) {
+         this->ui_.messageAnswers.push_back(MessageAnswer::No);
+         TypeParam::Save(w, this->ui_);
+       }},
+      {"input box", [](auto& w) { w.Dispatch(TypeParam::kGoTo); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     auto& w = this->StartOn(RowsOf(3));
-    WriteBytes(this->path_, RowsOf(4));
-    this->ui_.messageAnswers = {MessageAnswer::Yes};
-    w.CheckFileChange();
-    ASSERT_EQ(this->ui_.Messages().size(), 1u);
-    EXPECT_EQ(this->ui_.Messages()[0].text, texts::kReload);
-    EXPECT_EQ(this->ui_.Messages()[0].style, kYesNo | kIconExclamation | kTaskModal);
-    ASSERT_EQ(w.State().table.RowCount, 4);
-
     TypeParam::MakeChange(w, 0);
     WriteBytes(this->path_, RowsOf(5));
+    size_t shownBefore = 0;
+    size_t shownAfter = 0;
+    this->ui_.whileOpen = [&] {
+      shownBefore = this->ui_.shown.size();
+      w.CheckFileChange();
+      shownAfter = this->ui_.shown.size();
+    };
+    c.open(w);
+    this->ui_.whileOpen = nullptr;
+    EXPECT_GT(shownBefore, 0u);
+    EXPECT_EQ(shownAfter, shownBefore);
+    EXPECT_EQ(this->ReloadQuestions(), 0);
     this->ui_.messageAnswers = {MessageAnswer::No};
-    w.CheckFileChange();
-    ASSERT_EQ(this->ui_.Messages().size(), 2u);
-    EXPECT_EQ(this->ui_.Messages()[1].text, texts::kReloadLosesChanges);
-    EXPECT_EQ(this->ui_.Messages()[1].style,
-              kYesNo | kIconExclamation | kTaskModal | kDefaultButton2);
+    EXPECT_TRUE(this->ReloadQuestionComes());
     EXPECT_EQ(w.State().table.Dirty, 1);
+    this->ui_.messageAnswers = {MessageAnswer::No};
+    this->window_.reset();
+    this->ui_.shown.clear();
   }
+}
 
-  // After No to the save question, a command that then loads nothing leaves the journal of the
-  // changes in place: a crash later still offers them, with the changes made since.
-  TYPED_TEST(WindowDocumentTest, TheJournalStaysUntilANewTableReplacesTheOld) {
-    using Window = typename TypeParam::Window;
-    const std::string folder = this->folder_.File("folder.csv");
-    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-    const std::string other = this->File("other.csv", "o\r\n1\r\n");
-    const auto open = [](Window& w) { w.Dispatch(TypeParam::kOpen); };
-    struct Case {
-      const char* name;
-      std::deque<MessageAnswer> answers;
-      std::deque<std::optional<QString>> files;
-      std::function<void(Window&)> act;
-      bool stopLoad = false;
-    };
-    std::vector<Case> cases = {
-        {"a folder chosen",
-         {MessageAnswer::No, MessageAnswer::No},
-         {QString::fromStdString(folder)},
-         open},
-        {"a stopped load",
-         {MessageAnswer::No, MessageAnswer::No},
-         {QString::fromStdString(other)},
-         open,
-         true},
-    };
-    // Plankwright asks before its open dialog, and again after it.
-    if constexpr (std::is_same_v<TypeParam, PlankwrightProgram>) {
-      cases.push_back({"the dialog cancelled", {MessageAnswer::No}, {std::nullopt}, open});
-      cases.push_back({"Cancel after the dialog",
-                       {MessageAnswer::No, MessageAnswer::Cancel},
-                       {QString::fromStdString(other)},
-                       open});
-      cases.push_back({"a refused recent entry", {MessageAnswer::No}, {}, [folder](Window& w) {
-                         w.State().settings.RF[1] = folder;
-                         w.Dispatch(plankwright::kCmdRecentFirst + 1);
-                       }});
-      cases.push_back(
-          {"a New whose file cannot be made", {MessageAnswer::No}, {}, [this](Window& w) {
-             WriteBytes(this->folder_.File("files"), "not a folder");
-             w.Dispatch(plankwright::kCmdNew);
-             std::filesystem::remove(this->folder_.File("files"));
-           }});
-    }
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.name);
-      auto& w = this->StartOn(RowsOf(3));
-      TypeParam::MakeChange(w, 0);
-      this->ui_.messageAnswers = c.answers;
-      this->ui_.fileAnswers = c.files;
-      if (c.stopLoad) {
-        const testing::EscStopsNextLoad esc(w);
-        c.act(w);
-        EXPECT_TRUE(esc.Stopped());
-      } else {
-        c.act(w);
-      }
-      ASSERT_EQ(w.State().table.FileName, this->path_);
-      TypeParam::MakeChange(w, 1);
-      const testing::Rows edited = CellsOf(w.State().table);
-      ASSERT_TRUE(w.Journal()->FlushNow());
-      this->ui_.messageAnswers = {MessageAnswer::Yes};
-      auto& again = this->StartAgain();
-      EXPECT_EQ(again.State().table.Dirty, 1);
-      EXPECT_EQ(CellsOf(again.State().table), edited);
-      this->ui_.messageAnswers = {MessageAnswer::No};
-      this->window_.reset();
-      this->ui_.shown.clear();
-    }
+// Yes to the reload question drops the table's changes: with changes, it says so and No is the
+// default; an unchanged table is asked as before.
+TYPED_TEST(WindowDocumentTest, TheReloadQuestionWarnsOfChangesItDrops) {
+  auto& w = this->StartOn(RowsOf(3));
+  WriteBytes(this->path_, RowsOf(4));
+  this->ui_.messageAnswers = {MessageAnswer::Yes};
+  w.CheckFileChange();
+  ASSERT_EQ(this->ui_.Messages().size(), 1u);
+  EXPECT_EQ(this->ui_.Messages()[0].text, texts::kReload);
+  EXPECT_EQ(this->ui_.Messages()[0].style, kYesNo | kIconExclamation | kTaskModal);
+  ASSERT_EQ(w.State().table.RowCount, 4);
+
+  TypeParam::MakeChange(w, 0);
+  WriteBytes(this->path_, RowsOf(5));
+  this->ui_.messageAnswers = {MessageAnswer::No};
+  w.CheckFileChange();
+  ASSERT_EQ(this->ui_.Messages().size(), 2u);
+  EXPECT_EQ(this->ui_.Messages()[1].text, texts::kReloadLosesChanges);
+  EXPECT_EQ(this->ui_.Messages()[1].style,
+            kYesNo | kIconExclamation | kTaskModal | kDefaultButton2);
+  EXPECT_EQ(w.State().table.Dirty, 1);
+}
+
+// After No to the save question, a command that then loads nothing leaves the journal of the
+// changes in place: a crash later still offers them, with the changes made since.
+TYPED_TEST(WindowDocumentTest, TheJournalStaysUntilANewTableReplacesTheOld) {
+  using Window = typename TypeParam::Window;
+  const std::string folder = this->folder_.File("folder.csv");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string other = this->File("other.csv", "o\r\n1\r\n");
+  const auto open = [](Window& w) { w.Dispatch(TypeParam::kOpen); };
+  struct Case {
+    const char* name;
+    std::deque<MessageAnswer> answers;
+    std::deque<std::optional<QString>> files;
+    std::function<void(Window&)> act;
+    bool stopLoad = false;
+  };
+  std::vector<Case> cases = {
+      {"a folder chosen",
+       {MessageAnswer::No, MessageAnswer::No},
+       {QString::fromStdString(folder)},
+       open},
+      {"a stopped load",
+       {MessageAnswer::No, MessageAnswer::No},
+       {QString::fromStdString(other)},
+       open,
+       true},
+  };
+  // Plankwright asks before its open dialog, and again after it.
+  if constexpr (std::is_same_v<TypeParam, PlankwrightProgram>) {
+    cases.push_back({"the dialog cancelled", {MessageAnswer::No}, {std::nullopt}, open});
+    cases.push_back({"Cancel after the dialog",
+                     {MessageAnswer::No, MessageAnswer::Cancel},
+                     {QString::fromStdString(other)},
+                     open});
+    cases.push_back({"a refused recent entry", {MessageAnswer::No}, {}, [folder](Window& w) {
+                       w.State().settings.RF[1] = folder;
+                       w.Dispatch(plankwright::kCmdRecentFirst + 1);
+                     }});
+    cases.push_back({"a New whose file cannot be made", {MessageAnswer::No}, {}, [this](Window& w) {
+                       WriteBytes(this->folder_.File("files"), "not a folder");
+                       w.Dispatch(plankwright::kCmdNew);
+                       std::filesystem::remove(this->folder_.File("files"));
+                     }});
   }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& w = this->StartOn(RowsOf(3));
+    TypeParam::MakeChange(w, 0);
+    this->ui_.messageAnswers = c.answers;
+    this->ui_.fileAnswers = c.files;
+    if (c.stopLoad) {
+      const testing::EscStopsNextLoad esc(w);
+      c.act(w);
+      EXPECT_TRUE(esc.Stopped());
+    } else {
+      c.act(w);
+    }
+    ASSERT_EQ(w.State().table.FileName, this->path_);
+    TypeParam::MakeChange(w, 1);
+    const testing::Rows edited = CellsOf(w.State().table);
+    ASSERT_TRUE(w.Journal()->FlushNow());
+    this->ui_.messageAnswers = {MessageAnswer::Yes};
+    auto& again = this->StartAgain();
+    EXPECT_EQ(again.State().table.Dirty, 1);
+    EXPECT_EQ(CellsOf(again.State().table), edited);
+    this->ui_.messageAnswers = {MessageAnswer::No};
+    this->window_.reset();
+    this->ui_.shown.clear();
+  }
+}
 
 }  // namespace
 }  // namespace table

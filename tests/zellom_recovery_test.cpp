@@ -182,234 +182,240 @@ TEST_F(ZellomRecoveryTest, ReplaceAllComesBackAsItLeftTheCells) {
   Rows stored;
   for (int32_t r = 1; r <= t.RowCount; ++r)
     stored.push_back({std::string(t.D.Cell(1, r)), std::string(t.D.Cell(2, r))});
-  // The sort in force when the window went comes back with the changes: the same cells, shown in
-  // the same order, with its arrow.
-  TEST_F(ZellomRecoveryTest, TheSortInForceComesBackWithTheChanges) {
-    MainWindow& w = StartOn("a,b,c\r\n1,x,3\r\n4,z,6\r\n7,y,9\r\n");
-    table::GridView* grid = w.Grid();
-    QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
-                                    grid->HeaderHeight() / 2 + grid->frameWidth());
-    ASSERT_NE(header, nullptr);
-    for (int click = 0; click < 2; ++click)  // by b, descending: z y x
-      QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
-                        QPoint(grid->CellRect(0, 1).center().x(), header->height() / 2));
-    TypeInto(w, 0, 2, "edited");
-    const std::vector<int32_t> shown(w.State().table.DX.begin() + 1, w.State().table.DX.end());
-    ASSERT_EQ(shown, (std::vector<int32_t>{2, 3, 1}));
-    const Rows cells = CellsOf(w.State().table);
-    ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_TRUE(w.Journal()->FlushNow());
 
-    ui_.messageAnswers.push_back(MessageAnswer::Yes);
-    MainWindow& again = StartAgain();
-    EXPECT_EQ(CellsOf(again.State().table), stored);
-    const table::Table& t = again.State().table;
-    EXPECT_EQ(std::vector<int32_t>(t.DX.begin() + 1, t.DX.end()), shown);
-    EXPECT_EQ(CellsOf(t), cells);
-    EXPECT_EQ(t.D.Cell(3, 2), "edited");
-    EXPECT_EQ(again.Grid()->HeaderSortImage(2), table::SortDirection::Descending);
-    EXPECT_EQ(t.Dirty, 1);
-  }
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  EXPECT_EQ(CellsOf(again.State().table), stored);
+}
 
-  TEST_F(ZellomRecoveryTest, NoLoadsTheFileAsItIsAndForgetsTheChanges) {
-    MainWindow& w = StartOn(kTable);
-    TypeInto(w, 0, 0, "typed");
-    ASSERT_TRUE(w.Journal()->FlushNow());
-    ui_.messageAnswers.push_back(MessageAnswer::No);
-    MainWindow& again = StartAgain();
-    EXPECT_EQ(ui_.Messages().size(), 1u);
-    EXPECT_EQ(CellsOf(again.State().table)[0][0], "1");
-    EXPECT_EQ(again.State().table.Dirty, 0);
-    EXPECT_FALSE(JournalExists(again));
-    StartAgain();
-    EXPECT_TRUE(ui_.Messages().empty());
-  }
+// The sort in force when the window went comes back with the changes: the same cells, shown in
+// the same order, with its arrow.
+TEST_F(ZellomRecoveryTest, TheSortInForceComesBackWithTheChanges) {
+  MainWindow& w = StartOn("a,b,c\r\n1,x,3\r\n4,z,6\r\n7,y,9\r\n");
+  table::GridView* grid = w.Grid();
+  QWidget* header = grid->childAt(grid->CellRect(0, 0).center().x() + 2,
+                                  grid->HeaderHeight() / 2 + grid->frameWidth());
+  ASSERT_NE(header, nullptr);
+  for (int click = 0; click < 2; ++click)  // by b, descending: z y x
+    QTest::mouseClick(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(grid->CellRect(0, 1).center().x(), header->height() / 2));
+  TypeInto(w, 0, 2, "edited");
+  const std::vector<int32_t> shown(w.State().table.DX.begin() + 1, w.State().table.DX.end());
+  ASSERT_EQ(shown, (std::vector<int32_t>{2, 3, 1}));
+  const Rows cells = CellsOf(w.State().table);
+  ASSERT_TRUE(w.Journal()->FlushNow());
 
-  TEST_F(ZellomRecoveryTest, SavingAndNoToTheCloseQuestionEndTheJournal) {
-    MainWindow& w = StartOn(kTable);
-    TypeInto(w, 0, 0, "typed");
-    ASSERT_TRUE(w.Journal()->FlushNow());
-    ASSERT_TRUE(JournalExists(w));
-    ui_.fileAnswers.push_back(QString::fromStdString(path_));  // Save As, over its own file
-    Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(w.State().table.Dirty, 0);
-    EXPECT_FALSE(JournalExists(w));
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  const table::Table& t = again.State().table;
+  EXPECT_EQ(std::vector<int32_t>(t.DX.begin() + 1, t.DX.end()), shown);
+  EXPECT_EQ(CellsOf(t), cells);
+  EXPECT_EQ(t.D.Cell(3, 2), "edited");
+  EXPECT_EQ(again.Grid()->HeaderSortImage(2), table::SortDirection::Descending);
+  EXPECT_EQ(t.Dirty, 1);
+}
 
-    TypeInto(w, 1, 0, "again");
-    ASSERT_TRUE(w.Journal()->FlushNow());
-    ASSERT_TRUE(JournalExists(w));
-    ui_.messageAnswers.push_back(MessageAnswer::No);
-    EXPECT_TRUE(w.close());
-    EXPECT_FALSE(JournalExists(w));
-  }
+TEST_F(ZellomRecoveryTest, NoLoadsTheFileAsItIsAndForgetsTheChanges) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  MainWindow& again = StartAgain();
+  EXPECT_EQ(ui_.Messages().size(), 1u);
+  EXPECT_EQ(CellsOf(again.State().table)[0][0], "1");
+  EXPECT_EQ(again.State().table.Dirty, 0);
+  EXPECT_FALSE(JournalExists(again));
+  StartAgain();
+  EXPECT_TRUE(ui_.Messages().empty());
+}
 
-  // An edit goes to the record it was made on, wherever it is now; one whose record is gone is
-  // left out, and said so.
-  TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheChangesToRecordsItStillHolds) {
-    MainWindow& w = StartOn(kTable);
-    TypeInto(w, 2, 0, "kept");
-    TypeInto(w, 1, 2, "gone");
-    ASSERT_TRUE(w.Journal()->FlushNow());
-    window_.reset();
-    table::testing::WriteBytes(path_, "a,b,c\r\n1,2,3\r\n7,8,9\r\n");
+TEST_F(ZellomRecoveryTest, SavingAndNoToTheCloseQuestionEndTheJournal) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_TRUE(JournalExists(w));
+  ui_.fileAnswers.push_back(QString::fromStdString(path_));  // Save As, over its own file
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_FALSE(JournalExists(w));
 
-    ui_.messageAnswers.push_back(MessageAnswer::Yes);
-    MainWindow& again = StartAgain();
-    const std::vector<QString> shown = MessageTexts();
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
-    EXPECT_EQ(shown[1].toStdString(),
-              std::string(texts::kRestoredCount) + "1" + texts::kLeftOutCount + "1.");
-    EXPECT_EQ(CellsOf(again.State().table), (Rows{{"1", "2", "3"}, {"kept", "8", "9"}}));
-    EXPECT_EQ(again.State().table.Dirty, 1);
-  }
+  TypeInto(w, 1, 0, "again");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_TRUE(JournalExists(w));
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  EXPECT_TRUE(w.close());
+  EXPECT_FALSE(JournalExists(w));
+}
 
-  // A second window on the file takes the first one's live journal for no crash's leftover:
-  // nothing is offered or removed, it says why, and the first window's journal goes on.
-  TEST_F(ZellomRecoveryTest, ASecondWindowOnTheFileLeavesTheFirstOnesJournalAlone) {
-    MainWindow& first = StartOn(kTable);
-    TypeInto(first, 0, 0, "typed");
-    ASSERT_TRUE(first.Journal()->FlushNow());
-    const std::string journal = ReadBytes(JournalPath(first));
-    ui_.shown.clear();
-    {
-      MainWindow second(ui_, paths_);
-      QApplication::processEvents();
-      const std::vector<QString> shown = MessageTexts();
-      ASSERT_EQ(shown.size(), 1u);
-      EXPECT_EQ(shown[0].toStdString(), path_ + texts::kOpenInAnotherWindow);
-      EXPECT_EQ(second.State().table.D.Cell(1, 1), "1");
-    }
-    EXPECT_EQ(ReadBytes(JournalPath(first)), journal);
-    TypeInto(first, 1, 0, "more");
-    EXPECT_TRUE(first.Journal()->FlushNow());
-    EXPECT_NE(ReadBytes(JournalPath(first)), journal);
-  }
+// An edit goes to the record it was made on, wherever it is now; one whose record is gone is
+// left out, and said so.
+TEST_F(ZellomRecoveryTest, AFileChangedSinceRestoresOnlyTheChangesToRecordsItStillHolds) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 2, 0, "kept");
+  TypeInto(w, 1, 2, "gone");
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  window_.reset();
+  table::testing::WriteBytes(path_, "a,b,c\r\n1,2,3\r\n7,8,9\r\n");
 
-  TEST_F(ZellomRecoveryTest, AJournalThatCannotBeWrittenIsReportedOnce) {
-    // A file where the journals' folder would be.
-    table::testing::WriteBytes(folder_.File("recovery"), "not a folder");
-    MainWindow& w = StartOn(kTable);
-    TypeInto(w, 0, 0, "x");
-    EXPECT_FALSE(w.Journal()->FlushNow());
-    TypeInto(w, 1, 0, "y");
-    EXPECT_FALSE(w.Journal()->FlushNow());
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  const std::vector<QString> shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_TRUE(shown[0].contains(texts::kRestoreFileChanged)) << shown[0].toStdString();
+  EXPECT_EQ(shown[1].toStdString(),
+            std::string(texts::kRestoredCount) + "1" + texts::kLeftOutCount + "1.");
+  EXPECT_EQ(CellsOf(again.State().table), (Rows{{"1", "2", "3"}, {"kept", "8", "9"}}));
+  EXPECT_EQ(again.State().table.Dirty, 1);
+}
+
+// A second window on the file takes the first one's live journal for no crash's leftover:
+// nothing is offered or removed, it says why, and the first window's journal goes on.
+TEST_F(ZellomRecoveryTest, ASecondWindowOnTheFileLeavesTheFirstOnesJournalAlone) {
+  MainWindow& first = StartOn(kTable);
+  TypeInto(first, 0, 0, "typed");
+  ASSERT_TRUE(first.Journal()->FlushNow());
+  const std::string journal = ReadBytes(JournalPath(first));
+  ui_.shown.clear();
+  {
+    MainWindow second(ui_, paths_);
     QApplication::processEvents();
     const std::vector<QString> shown = MessageTexts();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].startsWith(texts::kJournalTrouble)) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].endsWith(texts::kJournalTroubleEnd));
+    EXPECT_EQ(shown[0].toStdString(), path_ + texts::kOpenInAnotherWindow);
+    EXPECT_EQ(second.State().table.D.Cell(1, 1), "1");
   }
+  EXPECT_EQ(ReadBytes(JournalPath(first)), journal);
+  TypeInto(first, 1, 0, "more");
+  EXPECT_TRUE(first.Journal()->FlushNow());
+  EXPECT_NE(ReadBytes(JournalPath(first)), journal);
+}
 
-  TEST_F(ZellomRecoveryTest, TheSessionsEndAsksWhenItMayAndOtherwiseLeavesTheJournal) {
+TEST_F(ZellomRecoveryTest, AJournalThatCannotBeWrittenIsReportedOnce) {
+  // A file where the journals' folder would be.
+  table::testing::WriteBytes(folder_.File("recovery"), "not a folder");
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "x");
+  EXPECT_FALSE(w.Journal()->FlushNow());
+  TypeInto(w, 1, 0, "y");
+  EXPECT_FALSE(w.Journal()->FlushNow());
+  QApplication::processEvents();
+  const std::vector<QString> shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].startsWith(texts::kJournalTrouble)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].endsWith(texts::kJournalTroubleEnd));
+}
+
+TEST_F(ZellomRecoveryTest, TheSessionsEndAsksWhenItMayAndOtherwiseLeavesTheJournal) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  // No leave to ask: nothing is shown, and the journal is on disk for the next start.
+  EXPECT_TRUE(w.EndSession(false));
+  EXPECT_TRUE(ui_.Messages().empty());
+  EXPECT_TRUE(JournalExists(w));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  // Cancel stops the logout and keeps everything.
+  ui_.messageAnswers.push_back(MessageAnswer::Cancel);
+  EXPECT_FALSE(w.EndSession(true));
+  EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
+  EXPECT_TRUE(JournalExists(w));
+
+  // No drops the changes; the window then closes without asking again.
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  EXPECT_TRUE(w.EndSession(true));
+  EXPECT_FALSE(JournalExists(w));
+  const size_t asked = ui_.Messages().size();
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(ui_.Messages().size(), asked);
+  EXPECT_EQ(ReadBytes(path_), kTable);
+}
+
+TEST_F(ZellomRecoveryTest, AChangeAfterTheSessionsQuestionIsAskedAboutAgain) {
+  MainWindow& w = StartOn(kTable);
+  TypeInto(w, 0, 0, "typed");
+  ui_.messageAnswers.push_back(MessageAnswer::No);
+  EXPECT_TRUE(w.EndSession(true));
+  // The logout was stopped by another program; the user goes on editing.
+  TypeInto(w, 1, 0, "more");
+  ui_.messageAnswers.push_back(MessageAnswer::Cancel);
+  EXPECT_FALSE(w.close());
+  EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
+}
+
+// SIGTERM and SIGHUP end the program as the session's end does: no question, the journal
+// kept, the settings of the run written.
+TEST_F(ZellomRecoveryTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEverything) {
+  for (const int signal : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(signal);
     MainWindow& w = StartOn(kTable);
     TypeInto(w, 0, 0, "typed");
-    // No leave to ask: nothing is shown, and the journal is on disk for the next start.
-    EXPECT_TRUE(w.EndSession(false));
+    ASSERT_EQ(::raise(signal), 0);
+    for (int i = 0; i < 100 && w.isVisible(); ++i) QApplication::processEvents();
+    EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(ui_.Messages().empty());
     EXPECT_TRUE(JournalExists(w));
-    EXPECT_EQ(w.State().table.Dirty, 1);
-
-    // Cancel stops the logout and keeps everything.
-    ui_.messageAnswers.push_back(MessageAnswer::Cancel);
-    EXPECT_FALSE(w.EndSession(true));
-    EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
-    EXPECT_TRUE(JournalExists(w));
-
-    // No drops the changes; the window then closes without asking again.
-    ui_.messageAnswers.push_back(MessageAnswer::No);
-    EXPECT_TRUE(w.EndSession(true));
-    EXPECT_FALSE(JournalExists(w));
-    const size_t asked = ui_.Messages().size();
-    EXPECT_TRUE(w.close());
-    EXPECT_EQ(ui_.Messages().size(), asked);
+    EXPECT_EQ(SavedSettings().Get("All", "FileName"), path_);
     EXPECT_EQ(ReadBytes(path_), kTable);
+    std::filesystem::remove(JournalPath(w));
+    window_.reset();
+    std::filesystem::remove(paths_.settingsFile);
   }
+}
 
-  TEST_F(ZellomRecoveryTest, AChangeAfterTheSessionsQuestionIsAskedAboutAgain) {
-    MainWindow& w = StartOn(kTable);
-    TypeInto(w, 0, 0, "typed");
-    ui_.messageAnswers.push_back(MessageAnswer::No);
-    EXPECT_TRUE(w.EndSession(true));
-    // The logout was stopped by another program; the user goes on editing.
-    TypeInto(w, 1, 0, "more");
-    ui_.messageAnswers.push_back(MessageAnswer::Cancel);
-    EXPECT_FALSE(w.close());
-    EXPECT_EQ(MessageTexts().back(), texts::kSaveChanges);
-  }
-
-  // SIGTERM and SIGHUP end the program as the session's end does: no question, the journal
-  // kept, the settings of the run written.
-  TEST_F(ZellomRecoveryTest, AnEndSignalClosesTheWindowWithoutAskingAndKeepsEverything) {
-    for (const int signal : {SIGTERM, SIGHUP}) {
-      SCOPED_TRACE(signal);
-      MainWindow& w = StartOn(kTable);
-      TypeInto(w, 0, 0, "typed");
-      ASSERT_EQ(::raise(signal), 0);
-      for (int i = 0; i < 100 && w.isVisible(); ++i) QApplication::processEvents();
-      EXPECT_FALSE(w.isVisible());
-      EXPECT_TRUE(ui_.Messages().empty());
-      EXPECT_TRUE(JournalExists(w));
-      EXPECT_EQ(SavedSettings().Get("All", "FileName"), path_);
-      EXPECT_EQ(ReadBytes(path_), kTable);
-      std::filesystem::remove(JournalPath(w));
-      window_.reset();
-      std::filesystem::remove(paths_.settingsFile);
-    }
-  }
-
-  // The sample table, which has no file, keeps its changes from the first edit: a second
-  // window without a file is offered none of the first one's live journal; the next start
-  // with no file offers them, and Yes shows them untitled and changed; a Save As ends the
-  // journal.
-  TEST_F(ZellomRecoveryTest, TheSampleTableKeepsItsChangesFromTheFirstEdit) {
-    MainWindow& w = Start("");
-    w.resize(800, 600);
+// The sample table, which has no file, keeps its changes from the first edit: a second
+// window without a file is offered none of the first one's live journal; the next start
+// with no file offers them, and Yes shows them untitled and changed; a Save As ends the
+// journal.
+TEST_F(ZellomRecoveryTest, TheSampleTableKeepsItsChangesFromTheFirstEdit) {
+  MainWindow& w = Start("");
+  w.resize(800, 600);
+  QApplication::processEvents();
+  w.Grid()->setFocus();
+  ASSERT_TRUE(w.State().table.FileName.empty());
+  const QString untitledTitle = w.windowTitle();
+  TypeInto(w, 0, 0, "typed");
+  Click(w, 1, 1);
+  Click(w, 2, 2, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  const Rows edited = CellsOf(w.State().table);
+  ASSERT_EQ(JournalFiles().size(), 1u);
+  {
+    MainWindow second(ui_, paths_);
     QApplication::processEvents();
-    w.Grid()->setFocus();
-    ASSERT_TRUE(w.State().table.FileName.empty());
-    const QString untitledTitle = w.windowTitle();
-    TypeInto(w, 0, 0, "typed");
-    Click(w, 1, 1);
-    Click(w, 2, 2, Qt::ShiftModifier);
-    Key(Qt::Key_Delete);
-    ASSERT_TRUE(w.Journal()->FlushNow());
-    const Rows edited = CellsOf(w.State().table);
-    ASSERT_EQ(JournalFiles().size(), 1u);
-    {
-      MainWindow second(ui_, paths_);
-      QApplication::processEvents();
-      EXPECT_TRUE(MessageTexts().empty());
-      EXPECT_EQ(second.State().table.Dirty, 0);
-    }
-    ASSERT_EQ(JournalFiles().size(), 1u);
-
-    window_.reset();  // as a crash takes it
-    ui_.messageAnswers.push_back(MessageAnswer::Yes);
-    MainWindow& again = Start("");
-    const std::vector<QString> shown = MessageTexts();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown[0].startsWith(texts::kRestoreChanges)) << shown[0].toStdString();
-    EXPECT_TRUE(shown[0].contains(texts::kRestoreUntitled));
-    EXPECT_EQ(CellsOf(again.State().table), edited);
-    EXPECT_EQ(again.State().table.Dirty, 1);
-    EXPECT_TRUE(again.State().table.FileName.empty());
-    EXPECT_EQ(again.windowTitle(), untitledTitle);
-
-    // A Save As that fails keeps the journal; one that succeeds ends it.
-    ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("gone/saved.csv")));
-    again.Grid()->setFocus();
-    Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(MessageTexts().size(), 2u);
-    EXPECT_EQ(again.State().table.Dirty, 1);
-    EXPECT_EQ(JournalFiles().size(), 1u);
-    const std::string saved = folder_.File("saved.csv");
-    ui_.fileAnswers.push_back(QString::fromStdString(saved));
-    again.Grid()->setFocus();
-    Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(again.State().table.FileName, saved);
-    EXPECT_EQ(again.State().table.Dirty, 0);
-    EXPECT_TRUE(JournalFiles().empty());
+    EXPECT_TRUE(MessageTexts().empty());
+    EXPECT_EQ(second.State().table.Dirty, 0);
   }
+  ASSERT_EQ(JournalFiles().size(), 1u);
+
+  window_.reset();  // as a crash takes it
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = Start("");
+  const std::vector<QString> shown = MessageTexts();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown[0].startsWith(texts::kRestoreChanges)) << shown[0].toStdString();
+  EXPECT_TRUE(shown[0].contains(texts::kRestoreUntitled));
+  EXPECT_EQ(CellsOf(again.State().table), edited);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_TRUE(again.State().table.FileName.empty());
+  EXPECT_EQ(again.windowTitle(), untitledTitle);
+
+  // A Save As that fails keeps the journal; one that succeeds ends it.
+  ui_.fileAnswers.push_back(QString::fromStdString(folder_.File("gone/saved.csv")));
+  again.Grid()->setFocus();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(MessageTexts().size(), 2u);
+  EXPECT_EQ(again.State().table.Dirty, 1);
+  EXPECT_EQ(JournalFiles().size(), 1u);
+  const std::string saved = folder_.File("saved.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(saved));
+  again.Grid()->setFocus();
+  Key(Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(again.State().table.FileName, saved);
+  EXPECT_EQ(again.State().table.Dirty, 0);
+  EXPECT_TRUE(JournalFiles().empty());
+}
 
 }  // namespace
 }  // namespace zellom

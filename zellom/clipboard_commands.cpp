@@ -27,7 +27,7 @@ void EmptyBlock(table::Table& t, const BlockRect& b) {
     const int32_t storageRow = t.DX[static_cast<size_t>(r) + 1];
     if (!t.D.HasShortRows()) {
       // A whole run of a dense row at once: a Cut of every cell of a big table.
-      table::CellHandle* row = t.D.RowHandles(storageRow);
+      table::CellHandle* row = t.D.RowHandles(storageRow, b.FromCol + 1, b.ToCol + 1);
       std::fill(row + b.FromCol, row + b.ToCol + 1, table::CellHandle{0});
       continue;
     }

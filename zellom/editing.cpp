@@ -33,7 +33,7 @@ const QChar kLf(0x240A);
 const QChar kCr(0x240D);
 
 // The undo step of an edit, every keystroke of it and ESC putting it back.
-constexpr std::string_view kTypingName = "Typing";
+constexpr const char* kTypingName = "Typing";
 
 bool HoldsSymbols(const QString& text) {
   return text.contains(kCrLf) || text.contains(kLf) || text.contains(kCr);
