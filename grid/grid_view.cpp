@@ -14,6 +14,7 @@
 #include "column_shape.h"
 #include "core/code_page.h"
 #include "core/table.h"
+#include "grid_colors.h"
 
 namespace table {
 
@@ -334,15 +335,16 @@ QColor GridView::SelectedColor() const {
 
 void GridView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
-  p.fillRect(viewport()->rect(), Qt::white);
+  const bool zellom = variant_ == Variant::Zellom;
+  const GridColors colors = GridColorsOf(palette(), !zellom);
+  p.fillRect(viewport()->rect(), colors.base);
   if (table_ == nullptr) return;
   const Table& t = *table_;
   const int32_t top = TopRow();
   const int32_t last = std::min<int64_t>(t.RowCount - 1, static_cast<int64_t>(top) + VisibleRows());
   const int scroll = horizontalScrollBar()->value();
   const QColor selected = SelectedColor();
-  const QColor lines(220, 220, 220);
-  const bool zellom = variant_ == Variant::Zellom;
+  const QColor selectedText = ReadableTextOn(selected, colors.text);
   // The selected cells of the visible area, from one question for the area: a difference
   // grid over it, so painting costs the visible cells plus the blocks that reach them.
   const int32_t firstCol = std::max(0, CellAt(QPoint(0, 0)).second);
@@ -382,18 +384,20 @@ void GridView::paintEvent(QPaintEvent*) {
       const int w = widths_[static_cast<size_t>(c)];
       if (x + w > 0 && w > 0) {
         const QRect cell(x, y, w, rowHeight_);
-        QColor background = Qt::white;
+        const QColor* text = &colors.text;
         if (zellom && useColors_) {
-          if (isSelected(r, c)) background = selected;
+          if (isSelected(r, c)) {
+            p.fillRect(cell, selected);
+            text = &selectedText;
+          }
         } else if (currentRow) {
-          background = palette().color(QPalette::Highlight).lighter(zellom ? 170 : 100);
+          p.fillRect(cell, colors.currentRow);
+          text = &colors.currentRowText;
         }
-        if (background != Qt::white) p.fillRect(cell, background);
-        p.setPen(lines);
+        p.setPen(colors.lines);
         p.drawLine(cell.topRight(), cell.bottomRight());
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
-        p.setPen(!zellom && currentRow ? palette().color(QPalette::HighlightedText)
-                                       : palette().color(QPalette::Text));
+        p.setPen(*text);
         const QRect textRect = cell.adjusted(4, 0, -3, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    ClippedText(DisplayText(r, c), textRect.width()));
@@ -402,7 +406,8 @@ void GridView::paintEvent(QPaintEvent*) {
     }
   }
   if (zellom && t.CurrentRow >= top && t.CurrentRow <= last) {
-    p.setPen(Qt::black);
+    // The frame reads on the current cell's own background, as its text does.
+    p.setPen(useColors_ && isSelected(t.CurrentRow, t.CurrentCol) ? selectedText : colors.text);
     p.drawRect(CellRect(t.CurrentRow, t.CurrentCol).adjusted(0, 0, -1, -1));
   }
 }

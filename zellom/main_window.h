@@ -126,6 +126,9 @@ class MainWindow : public table::EditorWindow {
   void BindGridToTable() override;
   void ApplyGridFont();
   void ApplyColors();
+  // The fixed editor in the edit colour, with a text colour that reads on it, or in the
+  // theme's colours.
+  void PaintFixedEditor(bool inEditColor);
   void RefreshCellStatus() override;
   void ReleaseGrid();
   void DisplayLocalHelp();
