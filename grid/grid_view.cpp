@@ -477,10 +477,38 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    RequestContextMenuFromKeyboard(false);
+    return;
+  }
   emit ContextMenuRequested(event->globalPos(), false, -1);
 }
 
+void GridView::RequestContextMenuFromKeyboard(bool onHeader) {
+  if (table_ == nullptr) return;
+  const bool zellom = variant_ == Variant::Zellom;
+  const int32_t row = table_->CurrentRow >= 0 ? table_->CurrentRow : TopRow();
+  const int32_t col = zellom ? table_->CurrentCol : 0;
+  if (row < table_->RowCount) EnsureCellVisible(row, col);
+  if (onHeader && zellom) {
+    const QRect title = CellRect(0, col);
+    emit ContextMenuRequested(header_->mapToGlobal(QPoint(title.left() + 4, headerHeight_ - 1)),
+                              true, col);
+    return;
+  }
+  // Inside the cell, at its foot: the menu opens below the cell, and a program that takes the
+  // row under the menu's point takes this one.
+  const QRect cell = CellRect(row, col);
+  emit ContextMenuRequested(viewport()->mapToGlobal(QPoint(cell.left() + 4, cell.bottom())), false,
+                            -1);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (m & Qt::ShiftModifier))) {
+    RequestContextMenuFromKeyboard(m & Qt::ControlModifier);
+    return;
+  }
   if (keyHandler_ && keyHandler_(event)) return;
   QAbstractScrollArea::keyPressEvent(event);
 }

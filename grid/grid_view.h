@@ -96,7 +96,9 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void CellDragged(int32_t row, int32_t col);
   void LeftReleased();
   void CellDoubleClicked(int32_t row, int32_t col);
-  // A right click: on the header with the column it hit (-1 for none), or below it.
+  // A right click: on the header with the column it hit (-1 for none), or below it. The menu key
+  // and Shift+F10 ask for it at the current cell (Zellom) or row, with Ctrl on the current
+  // column's title (Zellom).
   void ContextMenuRequested(const QPoint& globalPos, bool onHeader, int headerColumn);
   void FocusChanged();
   // The cells moved on screen: the grid scrolled, moved or changed its size.
@@ -125,6 +127,8 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   int ColumnLeft(int col) const;
   QColor SelectedColor() const;
   QString ClippedText(const QString& text, int width) const;
+  // The context menu the keyboard asks for, at the current cell, or at its column's title.
+  void RequestContextMenuFromKeyboard(bool onHeader);
 
   Variant variant_;
   Table* table_ = nullptr;

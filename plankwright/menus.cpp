@@ -1,8 +1,12 @@
 // The menu bar with its recent files, the context menus, the accelerators and the check
 // marks.
 
+#include <QShortcut>
+#include <QStyle>
+
 #include "commands.h"
 #include "grid/menu_items.h"
+#include "grid/menu_keys.h"
 #include "main_window.h"
 #include "recent_files.h"
 
@@ -13,8 +17,8 @@ void MainWindow::CreateMainMenu() {
     Place place;
     const char* title;
   } kMenus[] = {
-      {kInFileMenu, "&File"},       {kInRecentMenu, "Re&cent"}, {kInRecordMenu, "&Record"},
-      {kInActionsMenu, "&Actions"}, {kInHelpMenu, "&Help"},
+      {kInFileMenu, "&File"},       {kInRecentMenu, "Re&cent"},   {kInRecordMenu, "&Record"},
+      {kInColumnsMenu, "Co&lumns"}, {kInActionsMenu, "&Actions"}, {kInHelpMenu, "&Help"},
   };
   for (const auto& m : kMenus) {
     QMenu* menu = menuBar_->addMenu(QString::fromUtf8(m.title));
@@ -67,6 +71,15 @@ void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
 void MainWindow::BuildAcceleratorTable() {
   table::AddShortcuts(this, table::CommandKeysOf(Commands()),
                       [this](int command) { Dispatch(command); });
+  const auto openFirstMenu = [this] {
+    if (!menuBar_->actions().isEmpty()) menuBar_->setActiveAction(menuBar_->actions().front());
+  };
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  f10->setContext(Qt::WindowShortcut);
+  connect(f10, &QShortcut::activated, this, openFirstMenu);
+  // Styles whose menu bar follows Alt alone do it themselves.
+  if (!style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, menuBar_))
+    table::FollowLoneAlt(this, openFirstMenu);
 }
 
 void MainWindow::SetMenus() {

@@ -55,9 +55,10 @@ class ZellomContentTest : public ZellomWindowTest {
     ASSERT_EQ(w.DispatchCount(), before + 1) << item.toStdString();
     ASSERT_EQ(w.LastCommand(), chosen->data().toInt());
   }
+  // The item whose words are `text`, whatever its mnemonic and the keys shown beside it.
   static QAction* Item(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions()) {
-      if (a->text() == text) return a;
+      if (a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == text) return a;
     }
     return nullptr;
   }

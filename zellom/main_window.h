@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "clipboard_commands.h"
 #include "command_table.h"
@@ -153,6 +154,8 @@ class MainWindow : public table::EditorWindow {
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
+  // The buttons whose arrows show the Settings and Help menus, left to right.
+  std::vector<QToolButton*> menuButtons_;
   std::map<int, QAction*> actions_;
   QLineEdit* fixedEditor_ = nullptr;
   QLineEdit* inPlaceEditor_ = nullptr;
