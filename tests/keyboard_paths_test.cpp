@@ -194,26 +194,7 @@ TEST_F(ZellomKeysTest, MenuButtonsOpenFromTheKeyboard) {
   QApplication::processEvents();
   QToolButton* settings = Button(w, "settingsButton");
   QToolButton* help = Button(w, "helpButton");
-  const struct {
-    Qt::Key key;
-    Qt::KeyboardModifiers modifiers;
-  } keys[] = {{Qt::Key_Down, Qt::NoModifier},
-              {Qt::Key_Down, Qt::AltModifier},
-              {Qt::Key_F4, Qt::NoModifier},
-              {Qt::Key_Menu, Qt::NoModifier}};
-  for (const auto& k : keys) {
-    SCOPED_TRACE(k.key);
-    help->setFocus();
-    EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(help, k.key, k.modifiers); }), help->menu());
-  }
-  EXPECT_EQ(w.DispatchCount(), 0);  // the menu, not the button's command
-
-  // F10 from the grid opens the first menu; Alt alone goes to its button.
-  w.Grid()->setFocus();
-  EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(w.Grid(), Qt::Key_F10); }), settings->menu());
-  // The popup took the activation; focus moves only in the active window.
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // Alt alone goes to the first menu button (before any popup, which takes the activation).
   w.Grid()->setFocus();
   QTest::keyClick(w.Grid(), Qt::Key_Alt);
   EXPECT_TRUE(settings->hasFocus());
@@ -229,6 +210,21 @@ TEST_F(ZellomKeysTest, MenuButtonsOpenFromTheKeyboard) {
   QTest::keyClick(w.Grid(), Qt::Key_X, Qt::AltModifier);
   QTest::keyRelease(w.Grid(), Qt::Key_Alt);
   EXPECT_TRUE(w.Grid()->hasFocus());
+
+  // F10 from the grid opens the first menu.
+  EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(w.Grid(), Qt::Key_F10); }), settings->menu());
+  const struct {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+  } keys[] = {{Qt::Key_Down, Qt::NoModifier},
+              {Qt::Key_Down, Qt::AltModifier},
+              {Qt::Key_F4, Qt::NoModifier},
+              {Qt::Key_Menu, Qt::NoModifier}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.key);
+    EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(help, k.key, k.modifiers); }), help->menu());
+  }
+  EXPECT_EQ(w.DispatchCount(), 0);  // the menus, not the buttons' commands
 }
 
 TEST_F(ZellomKeysTest, TooltipsShowTheKeys) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <filesystem>
 #include <functional>
 
@@ -112,6 +113,17 @@ std::string RowsOf(int count) {
   std::string bytes = "a,b\r\n";
   for (int r = 1; r <= count; ++r) bytes += std::to_string(r) + ",x\r\n";
   return bytes;
+}
+
+// The default window (1000 x 500 at 200, 200) on the headless screen of 800 x 600 is shrunk and
+// moved to lie inside it.
+TYPED_TEST(WindowDocumentTest, TheDefaultWindowFitsTheScreen) {
+  auto& w = this->Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.width(), 1000);
+  EXPECT_TRUE(screen.contains(w.frameGeometry()))
+      << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width()
+      << "x" << w.frameGeometry().height();
 }
 
 // Another program writes the file down to one row while the Edit Record dialog edits row 300:
