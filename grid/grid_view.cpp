@@ -36,13 +36,19 @@ class GridView::Header : public QWidget {
     const Table* t = grid_->table_;
     if (t == nullptr) return;
     const int scroll = grid_->horizontalScrollBar()->value();
+    const bool mirrored = grid_->isRightToLeft();
     int x = -scroll;
     for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && x < width(); ++c) {
       const int w = grid_->widths_[static_cast<size_t>(c)];
       if (x + w > 0 && w > 0) {
-        const QRect cell(x, 0, w, height());
+        const QRect cell(grid_->MirroredX(x, w, width()), 0, w, height());
         p.setPen(palette().mid().color());
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        // The line after each title: on its left where the titles run from the right.
+        if (mirrored) {
+          p.drawLine(cell.topLeft(), cell.bottomLeft());
+        } else {
+          p.drawLine(cell.topRight(), cell.bottomRight());
+        }
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         const size_t title = static_cast<size_t>(c) + 1;
         const QString text =
@@ -54,10 +60,13 @@ class GridView::Header : public QWidget {
         p.setPen(palette().buttonText().color());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
         if (image == SortDirection::Ascending || image == SortDirection::Descending) {
-          // The arrow stands right of the title.
+          // The arrow stands after the title: right of it, or left where titles run from the
+          // right.
           const int textWidth = fontMetrics().horizontalAdvance(text);
-          const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18),
-                            (height() - 16) / 2, 16, 16);
+          const int arrowX = mirrored
+                                 ? std::max(textRect.right() - textWidth - 4 - 16, cell.left() + 2)
+                                 : std::min(textRect.left() + textWidth + 4, cell.right() - 18);
+          const QRect arrow(arrowX, (height() - 16) / 2, 16, 16);
           (image == SortDirection::Ascending ? up_ : down_).paint(&p, arrow);
         }
       }
@@ -90,7 +99,9 @@ class GridView::Header : public QWidget {
       return;
     }
     if (resizing_ >= 0) {
-      grid_->SetColumnWidth(resizing_, std::max(0, startWidth_ + x - pressX_));
+      // A column grows towards its end: to the left where the columns run from the right.
+      const int grown = grid_->isRightToLeft() ? pressX_ - x : x - pressX_;
+      grid_->SetColumnWidth(resizing_, std::max(0, startWidth_ + grown));
     } else if (std::abs(x - pressX_) >= QApplication::startDragDistance()) {
       dragged_ = true;
     }
@@ -117,6 +128,8 @@ class GridView::Header : public QWidget {
   // sharing one edge (hidden ones), the last, so that a hidden column can be dragged open.
   int BorderAt(int x) const {
     constexpr int kGrip = 4;
+    // Edges are counted from where the columns start.
+    if (grid_->isRightToLeft()) x = width() - x;
     int found = -1;
     int right = -grid_->horizontalScrollBar()->value();
     for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && right <= x + kGrip; ++c) {
@@ -241,10 +254,11 @@ QWidget* GridView::HeaderWidget() const { return header_; }
 int GridView::HeaderHitTest(const QPoint& point) const {
   const QRect headerRect = header_->geometry();
   if (!headerRect.contains(point)) return -1;
-  int x = headerRect.left() - horizontalScrollBar()->value();
+  const int at = LogicalX(point.x() - headerRect.left(), headerRect.width());
+  int x = -horizontalScrollBar()->value();
   for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
     const int w = widths_[static_cast<size_t>(c)];
-    if (point.x() >= x && point.x() < x + w) return c;
+    if (at >= x && at < x + w) return c;
     x += w;
   }
   return -1;
@@ -282,17 +296,22 @@ QRect GridView::CellRect(int32_t row, int32_t col) const {
   const int y = (row - TopRow()) * rowHeight_;
   const int w =
       col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
-  return QRect(x, y, w, rowHeight_);
+  return QRect(MirroredX(x, w, viewport()->width()), y, w, rowHeight_);
 }
+
+int GridView::MirroredX(int x, int w, int span) const { return isRightToLeft() ? span - x - w : x; }
+
+int GridView::LogicalX(int x, int span) const { return isRightToLeft() ? span - 1 - x : x; }
 
 std::pair<int32_t, int32_t> GridView::CellAt(const QPoint& point) const {
   if (table_ == nullptr || point.y() < 0) return {-1, -1};
   const int64_t row = TopRow() + point.y() / rowHeight_;
   if (row >= table_->RowCount) return {-1, -1};
+  const int at = LogicalX(point.x(), viewport()->width());
   int x = -horizontalScrollBar()->value();
   for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
     const int w = widths_[static_cast<size_t>(c)];
-    if (point.x() >= x && point.x() < x + w) return {static_cast<int32_t>(row), c};
+    if (at >= x && at < x + w) return {static_cast<int32_t>(row), c};
     x += w;
   }
   return {-1, -1};
@@ -347,7 +366,8 @@ void GridView::paintEvent(QPaintEvent*) {
   const QColor selectedText = ReadableTextOn(selected, colors.text);
   // The selected cells of the visible area, from one question for the area: a difference
   // grid over it, so painting costs the visible cells plus the blocks that reach them.
-  const int32_t firstCol = std::max(0, CellAt(QPoint(0, 0)).second);
+  const int32_t firstCol =
+      std::max(0, CellAt(QPoint(MirroredX(0, 1, viewport()->width()), 0)).second);
   const int32_t lastCol = static_cast<int32_t>(widths_.size()) - 1;
   const int32_t rows = last - top + 1;
   const int32_t cols = std::max(0, lastCol - firstCol + 1);
@@ -383,7 +403,7 @@ void GridView::paintEvent(QPaintEvent*) {
     for (int32_t c = 0; c < static_cast<int32_t>(widths_.size()) && x < viewport()->width(); ++c) {
       const int w = widths_[static_cast<size_t>(c)];
       if (x + w > 0 && w > 0) {
-        const QRect cell(x, y, w, rowHeight_);
+        const QRect cell(MirroredX(x, w, viewport()->width()), y, w, rowHeight_);
         const QColor* text = &colors.text;
         if (zellom && useColors_) {
           if (isSelected(r, c)) {
@@ -395,10 +415,15 @@ void GridView::paintEvent(QPaintEvent*) {
           text = &colors.currentRowText;
         }
         p.setPen(colors.lines);
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        if (isRightToLeft()) {
+          p.drawLine(cell.topLeft(), cell.bottomLeft());
+        } else {
+          p.drawLine(cell.topRight(), cell.bottomRight());
+        }
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         p.setPen(*text);
-        const QRect textRect = cell.adjusted(4, 0, -3, 0);
+        const QRect textRect =
+            isRightToLeft() ? cell.adjusted(3, 0, -4, 0) : cell.adjusted(4, 0, -3, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    ClippedText(DisplayText(r, c), textRect.width()));
       }
@@ -492,15 +517,15 @@ void GridView::RequestContextMenuFromKeyboard(bool onHeader) {
   if (row < table_->RowCount) EnsureCellVisible(row, col);
   if (onHeader && zellom) {
     const QRect title = CellRect(0, col);
-    emit ContextMenuRequested(header_->mapToGlobal(QPoint(title.left() + 4, headerHeight_ - 1)),
-                              true, col);
+    const int x = isRightToLeft() ? title.right() - 4 : title.left() + 4;
+    emit ContextMenuRequested(header_->mapToGlobal(QPoint(x, headerHeight_ - 1)), true, col);
     return;
   }
   // Inside the cell, at its foot: the menu opens below the cell, and a program that takes the
   // row under the menu's point takes this one.
   const QRect cell = CellRect(row, col);
-  emit ContextMenuRequested(viewport()->mapToGlobal(QPoint(cell.left() + 4, cell.bottom())), false,
-                            -1);
+  const int x = isRightToLeft() ? cell.right() - 4 : cell.left() + 4;
+  emit ContextMenuRequested(viewport()->mapToGlobal(QPoint(x, cell.bottom())), false, -1);
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
@@ -527,6 +552,7 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 
 void GridView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) RedrawAll();
   if (event->type() == QEvent::FontChange) {
     header_->setFont(font());
     UpdateMetrics();

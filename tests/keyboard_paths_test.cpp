@@ -272,6 +272,18 @@ TEST_F(ZellomKeysTest, ContextMenusOpenAtTheCurrentCell) {
   w.HeaderMenu()->close();
 }
 
+// Right to left, column 1 is on the right: Left goes on to column 2.
+TEST_F(ZellomKeysTest, ArrowsGoTheWayTheyPointRightToLeft) {
+  zellom::MainWindow& w = Start();
+  w.Grid()->setLayoutDirection(Qt::RightToLeft);
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_Left);
+  EXPECT_EQ(w.State().table.CurrentCol, 1);
+  EXPECT_GT(w.Grid()->CellRect(0, 0).left(), w.Grid()->CellRect(0, 1).left());
+  QTest::keyClick(w.Grid(), Qt::Key_Right);
+  EXPECT_EQ(w.State().table.CurrentCol, 0);
+}
+
 class PlankwrightKeysTest : public testing::WindowFixture<plankwright::MainWindow> {
  protected:
   PlankwrightKeysTest() : WindowFixture("plankwright.ini") {}
