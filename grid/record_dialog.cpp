@@ -10,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
@@ -21,6 +20,7 @@
 #include "held_characters.h"
 #include "held_text_input.h"
 #include "picture_area.h"
+#include "platform/button_size.h"
 #include "record_picture.h"
 #include "value_box.h"
 #include "window_texts.h"
@@ -53,25 +53,14 @@ bool HasLongLine(std::string_view text) {
 // The room between two buttons of a row.
 constexpr int kButtonGap = 10;
 
-// What a button's label needs: its text with the style's button margin beside it and the
-// frame above and below. (The style's own size hint also holds a least width that would widen
-// short labels past their designed sizes.)
-QSize LabelNeeds(const QPushButton& b) {
-  const QFontMetrics metrics = b.fontMetrics();
-  const int frame = b.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &b);
-  const int margin = b.style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, &b);
-  return {metrics.size(Qt::TextShowMnemonic, b.text()).width() + 2 * margin,
-          metrics.height() + 2 * frame};
-}
-
 // Each button at least as large as designed and as its label needs, at its designed place
 // unless the one before it has grown over that place; with `right` (> 0) the row is fitted
 // from the right instead, its last button ending before that edge.
 void FitButtonRow(const std::vector<QPushButton*>& row, int right = 0) {
   int height = 0;
-  for (QPushButton* b : row) height = std::max({height, b->height(), LabelNeeds(*b).height()});
+  for (QPushButton* b : row) height = std::max({height, b->height(), ButtonLabelSize(*b).height()});
   const auto fit = [height](QPushButton* b) {
-    b->resize(std::max(b->width(), LabelNeeds(*b).width()), height);
+    b->resize(std::max(b->width(), ButtonLabelSize(*b).width()), height);
   };
   if (right > 0) {
     int limit = right + kButtonGap;
