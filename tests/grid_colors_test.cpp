@@ -7,11 +7,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QPalette>
 #include <map>
 
 #include "grid/grid_view.h"
 #include "test_support.h"
+#include "window_fixture.h"
+#include "zellom/main_window.h"
 
 namespace table {
 namespace {
@@ -127,6 +130,37 @@ TEST(GridColors, EveryCellReadsUnderLightAndDarkPalettes) {
                 kReadableContrast);
     }
   }
+}
+
+// Zellom's fixed editor keeps the edit colour it is given, with text that reads on it, and
+// takes the palette's colours while it is not editing.
+class FixedEditorColorsTest : public testing::WindowFixture<zellom::MainWindow> {
+ protected:
+  FixedEditorColorsTest() : WindowFixture("zellom.ini") {}
+};
+
+TEST_F(FixedEditorColorsTest, TheFixedEditorReadsInEveryColour) {
+  const std::string file = File("t.csv", "a\nHIHIH\n");
+  for (const char* editColor : {"14745599", "8388608"}) {  // the light default, and navy
+    SCOPED_TRACE(editColor);
+    for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+      QApplication::setPalette(palette);
+      zellom::MainWindow& w =
+          Start("FileName=" + file + "\nFixedAlwaysVisible=1\nEditColor=" + editColor + "\n");
+      QLineEdit* editor = w.FixedEditor();
+      ASSERT_EQ(editor->text(), QStringLiteral("HIHIH"));
+      const QRect inside = editor->rect().adjusted(4, 4, -editor->width() / 2, -4);
+      EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
+      editor->setFocus();
+      QApplication::processEvents();
+      EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
+      w.Grid()->setFocus();
+      QApplication::processEvents();
+      EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
+      window_.reset();
+    }
+  }
+  QApplication::setPalette(QPalette());
 }
 
 }  // namespace
