@@ -1,13 +1,15 @@
 #include "menu_keys.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 
 namespace table {
 namespace {
 
-// The event filter of the menu buttons.
+// The event filter of the menu buttons and their menus.
 class MenuButtonKeys : public QObject {
  public:
   MenuButtonKeys(const std::vector<QToolButton*>& buttons, QWidget* home)
@@ -20,6 +22,7 @@ class MenuButtonKeys : public QObject {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
       return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (auto* menu = qobject_cast<QMenu*>(watched)) return MenuKey(*menu, *key);
     const auto at = std::find(buttons_.begin(), buttons_.end(), watched);
     if (at == buttons_.end()) return false;
     // Esc is the window's Cancel too; on a menu button it leaves the toolbar first.
@@ -32,17 +35,12 @@ class MenuButtonKeys : public QObject {
       return true;
     }
     if (key->modifiers() != Qt::NoModifier) return false;
-    const auto n = static_cast<ptrdiff_t>(buttons_.size());
     const ptrdiff_t i = at - buttons_.begin();
     switch (key->key()) {
       case Qt::Key_Left:
-      case Qt::Key_Right: {
-        const bool forward =
-            (key->key() == Qt::Key_Right) != ((*at)->layoutDirection() == Qt::RightToLeft);
-        if (QToolButton* next = buttons_[static_cast<size_t>((i + (forward ? 1 : n - 1)) % n)])
-          next->setFocus(Qt::TabFocusReason);
+      case Qt::Key_Right:
+        if (QToolButton* next = Neighbour(i, *key, **at)) next->setFocus(Qt::TabFocusReason);
         return true;
-      }
       case Qt::Key_Escape:
         if (home_ != nullptr) home_->setFocus(Qt::OtherFocusReason);
         return true;
@@ -52,6 +50,37 @@ class MenuButtonKeys : public QObject {
   }
 
  private:
+  // The button Left or Right goes to from button `i`, round the row, the way the keys point.
+  QToolButton* Neighbour(ptrdiff_t i, const QKeyEvent& key, const QWidget& from) const {
+    const auto n = static_cast<ptrdiff_t>(buttons_.size());
+    const bool forward = (key.key() == Qt::Key_Right) != from.isRightToLeft();
+    return buttons_[static_cast<size_t>((i + (forward ? 1 : n - 1)) % n)];
+  }
+
+  // In an open menu, Left and Right go on to the neighbour's menu, as in a menu bar; on an
+  // item with a submenu Right opens that instead.
+  bool MenuKey(QMenu& menu, const QKeyEvent& key) {
+    if (key.type() != QEvent::KeyPress || key.modifiers() != Qt::NoModifier ||
+        (key.key() != Qt::Key_Left && key.key() != Qt::Key_Right))
+      return false;
+    const QAction* active = menu.activeAction();
+    if (active != nullptr && active->menu() != nullptr) return false;
+    const auto at = std::find_if(
+        buttons_.begin(), buttons_.end(),
+        [&menu](const QPointer<QToolButton>& b) { return b != nullptr && b->menu() == &menu; });
+    if (at == buttons_.end()) return false;
+    QPointer<QToolButton> next = Neighbour(at - buttons_.begin(), key, menu);
+    menu.close();
+    // Once this menu's own loop has ended.
+    QTimer::singleShot(0, next, [next] {
+      if (next != nullptr) {
+        next->setFocus(Qt::TabFocusReason);
+        next->showMenu();
+      }
+    });
+    return true;
+  }
+
   std::vector<QPointer<QToolButton>> buttons_;
   QPointer<QWidget> home_;
 };
@@ -123,6 +152,7 @@ void OpenMenusFromKeyboard(const std::vector<QToolButton*>& buttons, QWidget* ho
   for (QToolButton* b : buttons) {
     b->setFocusPolicy(Qt::TabFocus);
     b->installEventFilter(keys);
+    if (b->menu() != nullptr) b->menu()->installEventFilter(keys);
   }
 }
 

@@ -16,7 +16,7 @@ bool OpensMenu(const QKeyEvent& event);
 
 // Lets each of `buttons` (tool buttons with menus, in their order on the toolbar) open its menu
 // with OpensMenu's keys while it has the focus; Left and Right move to the previous and next of
-// them, and Esc gives the focus back to `home`.
+// them (and, in an open menu, to their menus), and Esc gives the focus back to `home`.
 void OpenMenusFromKeyboard(const std::vector<QToolButton*>& buttons, QWidget* home);
 
 // Calls `reach` whenever Alt is pressed and released in `window` with no other key or click in

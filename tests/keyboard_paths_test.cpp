@@ -225,6 +225,27 @@ TEST_F(ZellomKeysTest, MenuButtonsOpenFromTheKeyboard) {
     EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(help, k.key, k.modifiers); }), help->menu());
   }
   EXPECT_EQ(w.DispatchCount(), 0);  // the menus, not the buttons' commands
+
+  // In the open Settings menu Right goes on to the Help menu, as in a menu bar.
+  QPointer<QWidget> next;
+  QTimer walker;
+  walker.setInterval(5);
+  QObject::connect(&walker, &QTimer::timeout, [&] {
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup == settings->menu()) {
+      QTest::keyClick(popup, Qt::Key_Right);
+    } else if (popup != nullptr && !next) {
+      next = popup;
+      popup->close();
+    }
+  });
+  walker.start();
+  // The popups before took the activation, which the window's F10 needs.
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(w.Grid(), Qt::Key_F10);
+  for (int i = 0; i < 100 && !next; ++i) QTest::qWait(5);
+  EXPECT_EQ(next, help->menu());
 }
 
 TEST_F(ZellomKeysTest, TooltipsShowTheKeys) {
