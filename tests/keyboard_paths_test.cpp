@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QShortcut>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -314,8 +315,16 @@ TEST_F(PlankwrightKeysTest, F10OpensTheMenuBarAndTheMenuKeyTheRowMenu) {
   const std::string path = File("t.csv", "a,b,c\n1,2,3\n4,5,6\n7,8,9\n");
   plankwright::MainWindow& w = Start("RF0=" + path + "\nCurrentRow=2\n");
   w.Grid()->setFocus();
+  QMenu* file = w.MenuBar()->actions().front()->menu();
+  // Alt alone too, where the style's menu bar does not follow it itself.
+  if (!w.style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, w.MenuBar())) {
+    EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(w.Grid(), Qt::Key_Alt); }), file);
+  }
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Grid()->setFocus();
   QWidget* opened = PopupOpenedBy([&] { QTest::keyClick(w.Grid(), Qt::Key_F10); });
-  EXPECT_EQ(opened, w.MenuBar()->actions().front()->menu());
+  EXPECT_EQ(opened, file);
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   w.Grid()->setFocus();
