@@ -2,11 +2,9 @@
 // marks.
 
 #include <QShortcut>
-#include <QStyle>
 
 #include "commands.h"
 #include "grid/menu_items.h"
-#include "grid/menu_keys.h"
 #include "main_window.h"
 #include "recent_files.h"
 
@@ -76,10 +74,8 @@ void MainWindow::BuildAcceleratorTable() {
   };
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setContext(Qt::WindowShortcut);
+  // (Alt alone the menu bar follows itself.)
   connect(f10, &QShortcut::activated, this, openFirstMenu);
-  // Styles whose menu bar follows Alt alone do it themselves.
-  if (!style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, menuBar_))
-    table::FollowLoneAlt(this, openFirstMenu);
 }
 
 void MainWindow::SetMenus() {

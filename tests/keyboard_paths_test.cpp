@@ -8,7 +8,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QShortcut>
-#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -316,13 +315,6 @@ TEST_F(PlankwrightKeysTest, F10OpensTheMenuBarAndTheMenuKeyTheRowMenu) {
   plankwright::MainWindow& w = Start("RF0=" + path + "\nCurrentRow=2\n");
   w.Grid()->setFocus();
   QMenu* file = w.MenuBar()->actions().front()->menu();
-  // Alt alone too, where the style's menu bar does not follow it itself.
-  if (!w.style()->styleHint(QStyle::SH_MenuBar_AltKeyNavigation, nullptr, w.MenuBar())) {
-    EXPECT_EQ(PopupOpenedBy([&] { QTest::keyClick(w.Grid(), Qt::Key_Alt); }), file);
-  }
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.Grid()->setFocus();
   QWidget* opened = PopupOpenedBy([&] { QTest::keyClick(w.Grid(), Qt::Key_F10); });
   EXPECT_EQ(opened, file);
   w.activateWindow();
