@@ -69,13 +69,12 @@ void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
 void MainWindow::BuildAcceleratorTable() {
   table::AddShortcuts(this, table::CommandKeysOf(Commands()),
                       [this](int command) { Dispatch(command); });
-  const auto openFirstMenu = [this] {
-    if (!menuBar_->actions().isEmpty()) menuBar_->setActiveAction(menuBar_->actions().front());
-  };
+  // F10 opens the first menu; Alt alone the menu bar follows by itself.
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setContext(Qt::WindowShortcut);
-  // (Alt alone the menu bar follows itself.)
-  connect(f10, &QShortcut::activated, this, openFirstMenu);
+  connect(f10, &QShortcut::activated, this, [this] {
+    if (!menuBar_->actions().isEmpty()) menuBar_->setActiveAction(menuBar_->actions().front());
+  });
 }
 
 void MainWindow::SetMenus() {
