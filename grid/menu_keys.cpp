@@ -31,7 +31,7 @@ class MenuButtonKeys : public QObject {
       return false;
     }
     if (OpensMenu(*key)) {
-      (*at)->showMenu();
+      ShowMenuOf(**at);
       return true;
     }
     if (key->modifiers() != Qt::NoModifier) return false;
@@ -75,7 +75,7 @@ class MenuButtonKeys : public QObject {
     QTimer::singleShot(0, next, [next] {
       if (next != nullptr) {
         next->setFocus(Qt::TabFocusReason);
-        next->showMenu();
+        ShowMenuOf(*next);
       }
     });
     return true;
@@ -133,6 +133,17 @@ class LoneAltWatch : public QObject {
 };
 
 }  // namespace
+
+void ShowMenuOf(QToolButton& button) {
+  QMenu* menu = button.menu();
+  QWidget* bar = button.parentWidget();
+  if (button.isVisible() || menu == nullptr || bar == nullptr) {
+    button.showMenu();
+    return;
+  }
+  const int x = bar->isRightToLeft() ? 0 : std::max(0, bar->width() - menu->sizeHint().width());
+  menu->exec(bar->mapToGlobal(QPoint(x, bar->height())));
+}
 
 bool OpensMenu(const QKeyEvent& event) {
   const Qt::KeyboardModifiers m = event.modifiers() & ~Qt::KeypadModifier;

@@ -14,6 +14,10 @@ namespace table {
 // Down, Alt+Down, F4 and the menu key: the keys that open a focused menu button's menu.
 bool OpensMenu(const QKeyEvent& event);
 
+// Opens `button`'s menu below it; below the right end of its toolbar when the toolbar, too
+// narrow for it, has folded it away.
+void ShowMenuOf(QToolButton& button);
+
 // Lets each of `buttons` (tool buttons with menus, in their order on the toolbar) open its menu
 // with OpensMenu's keys while it has the focus; Left and Right move to the previous and next of
 // them (and, in an open menu, to their menus), and Esc gives the focus back to `home`.

@@ -248,6 +248,33 @@ TEST_F(ZellomKeysTest, MenuButtonsOpenFromTheKeyboard) {
   EXPECT_EQ(next, help->menu());
 }
 
+// On a window too narrow for the toolbar's menu buttons, F10 and Alt open the first menu below
+// the toolbar's end, where its folded buttons are.
+TEST_F(ZellomKeysTest, FoldedMenuButtonsOpenTheirMenusBelowTheToolbar) {
+  zellom::MainWindow& w = Start();
+  w.resize(600, 400);
+  QApplication::processEvents();
+  QToolButton* settings = Button(w, "settingsButton");
+  ASSERT_FALSE(settings->isVisible());
+  const QRect bar(w.Toolbar()->mapToGlobal(QPoint(0, 0)), w.Toolbar()->size());
+  for (Qt::Key key : {Qt::Key_Alt, Qt::Key_F10}) {
+    SCOPED_TRACE(key);
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.Grid()->setFocus();
+    QRect shown;
+    QWidget* opened = PopupOpenedBy([&] {
+      QTimer::singleShot(1, [&shown] {
+        if (QWidget* popup = QApplication::activePopupWidget()) shown = popup->geometry();
+      });
+      QTest::keyClick(w.Grid(), key);
+    });
+    EXPECT_EQ(opened, settings->menu());
+    EXPECT_EQ(shown.top(), bar.bottom() + 1);
+    EXPECT_GE(shown.left(), bar.left());
+  }
+}
+
 TEST_F(ZellomKeysTest, TooltipsShowTheKeys) {
   zellom::MainWindow& w = Start();
   EXPECT_EQ(w.Action(zellom::kCmdReload)->toolTip(),

@@ -74,7 +74,7 @@ void MainWindow::BuildAcceleratorTable() {
   // menu too, since focus cannot go to a button the toolbar has folded away.
   const auto openFirstMenu = [this] {
     menuButtons_.front()->setFocus(Qt::ShortcutFocusReason);
-    menuButtons_.front()->showMenu();
+    table::ShowMenuOf(*menuButtons_.front());
   };
   auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
   f10->setContext(Qt::WindowShortcut);
