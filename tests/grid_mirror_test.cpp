@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QTest>
 
 #include "grid/grid_colors.h"
 #include "grid/grid_view.h"
@@ -76,6 +77,14 @@ TEST(GridMirror, ColumnOneIsOnTheRightWherePaintingAndHitTestingAgree) {
                       QPoint(grid.CellRect(0, col).center().x(), header->height() / 2);
     EXPECT_EQ(grid.HeaderHitTest(at), col);
   }
+
+  // Column 1's border is on its left: dragged further left, the column grows.
+  const int border = grid.CellRect(0, 0).left();
+  QTest::mousePress(header, Qt::LeftButton, Qt::NoModifier, QPoint(border, header->height() / 2));
+  QTest::mouseMove(header, QPoint(border - 20, header->height() / 2));
+  QTest::mouseRelease(header, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(border - 20, header->height() / 2));
+  EXPECT_EQ(grid.ColumnWidth(0), 120);
 
   // Scrolled sideways, the columns move the other way, and still hit where they show.
   grid.SetColumnWidths({300, 300, 300});
