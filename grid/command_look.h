@@ -28,6 +28,9 @@ struct CommandLook {
   // The keys that run it, in the portable text of a key sequence, ";" between keys:
   // "Ctrl+E;F2".
   const char* keys = nullptr;
+  // Keys shown for it that are no shortcut of the window: the grid's own keys (the clipboard's
+  // chords) or another row's (Esc and Ctrl+K for the Cancel button). Same form as `keys`.
+  const char* shownKeys = nullptr;
   bool checkable = false;
   // On a toolbar: the icon's name and the tooltip.
   const char* image = nullptr;
@@ -62,6 +65,12 @@ struct CommandKeys {
   int command;
   const char* keys;
 };
+
+// The keys a command's menu item and tooltip show: its own, else those shown for it; nullptr
+// for none.
+inline const char* KeysShown(const CommandLook& look) {
+  return look.keys != nullptr ? look.keys : look.shownKeys;
+}
 
 // The rows of a command table that have keys.
 template <typename Entry>

@@ -16,6 +16,7 @@
 #include "core/code_page.h"
 #include "core/table.h"
 #include "grid_accessible.h"
+#include "grid_colors.h"
 
 namespace table {
 
@@ -37,13 +38,19 @@ class GridView::Header : public QWidget {
     const Table* t = grid_->table_;
     if (t == nullptr) return;
     const int scroll = grid_->horizontalScrollBar()->value();
+    const bool mirrored = grid_->isRightToLeft();
     int x = -scroll;
     for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && x < width(); ++c) {
       const int w = grid_->widths_[static_cast<size_t>(c)];
       if (x + w > 0 && w > 0) {
-        const QRect cell(x, 0, w, height());
+        const QRect cell(grid_->MirroredX(x, w, width()), 0, w, height());
         p.setPen(palette().mid().color());
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        // The line after each title: on its left where the titles run from the right.
+        if (mirrored) {
+          p.drawLine(cell.topLeft(), cell.bottomLeft());
+        } else {
+          p.drawLine(cell.topRight(), cell.bottomRight());
+        }
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
         const size_t title = static_cast<size_t>(c) + 1;
         const QString text =
@@ -55,10 +62,13 @@ class GridView::Header : public QWidget {
         p.setPen(palette().buttonText().color());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
         if (image == SortDirection::Ascending || image == SortDirection::Descending) {
-          // The arrow stands right of the title.
+          // The arrow stands after the title: right of it, or left where titles run from the
+          // right.
           const int textWidth = fontMetrics().horizontalAdvance(text);
-          const QRect arrow(std::min(textRect.left() + textWidth + 4, cell.right() - 18),
-                            (height() - 16) / 2, 16, 16);
+          const int arrowX = mirrored
+                                 ? std::max(textRect.right() - textWidth - 4 - 16, cell.left() + 2)
+                                 : std::min(textRect.left() + textWidth + 4, cell.right() - 18);
+          const QRect arrow(arrowX, (height() - 16) / 2, 16, 16);
           (image == SortDirection::Ascending ? up_ : down_).paint(&p, arrow);
         }
       }
@@ -91,7 +101,9 @@ class GridView::Header : public QWidget {
       return;
     }
     if (resizing_ >= 0) {
-      grid_->SetColumnWidth(resizing_, std::max(0, startWidth_ + x - pressX_));
+      // A column grows towards its end: to the left where the columns run from the right.
+      const int grown = grid_->isRightToLeft() ? pressX_ - x : x - pressX_;
+      grid_->SetColumnWidth(resizing_, std::max(0, startWidth_ + grown));
     } else if (std::abs(x - pressX_) >= QApplication::startDragDistance()) {
       dragged_ = true;
     }
@@ -118,6 +130,8 @@ class GridView::Header : public QWidget {
   // sharing one edge (hidden ones), the last, so that a hidden column can be dragged open.
   int BorderAt(int x) const {
     constexpr int kGrip = 4;
+    // Edges are counted from where the columns start.
+    if (grid_->isRightToLeft()) x = width() - x;
     int found = -1;
     int right = -grid_->horizontalScrollBar()->value();
     for (int c = 0; c < static_cast<int>(grid_->widths_.size()) && right <= x + kGrip; ++c) {
@@ -268,10 +282,11 @@ QWidget* GridView::HeaderWidget() const { return header_; }
 int GridView::HeaderHitTest(const QPoint& point) const {
   const QRect headerRect = header_->geometry();
   if (!headerRect.contains(point)) return -1;
-  int x = headerRect.left() - horizontalScrollBar()->value();
+  const int at = LogicalX(point.x() - headerRect.left(), headerRect.width());
+  int x = -horizontalScrollBar()->value();
   for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
     const int w = widths_[static_cast<size_t>(c)];
-    if (point.x() >= x && point.x() < x + w) return c;
+    if (at >= x && at < x + w) return c;
     x += w;
   }
   return -1;
@@ -309,17 +324,22 @@ QRect GridView::CellRect(int32_t row, int32_t col) const {
   const int y = (row - TopRow()) * rowHeight_;
   const int w =
       col >= 0 && col < static_cast<int>(widths_.size()) ? widths_[static_cast<size_t>(col)] : 0;
-  return QRect(x, y, w, rowHeight_);
+  return QRect(MirroredX(x, w, viewport()->width()), y, w, rowHeight_);
 }
+
+int GridView::MirroredX(int x, int w, int span) const { return isRightToLeft() ? span - x - w : x; }
+
+int GridView::LogicalX(int x, int span) const { return isRightToLeft() ? span - 1 - x : x; }
 
 std::pair<int32_t, int32_t> GridView::CellAt(const QPoint& point) const {
   if (table_ == nullptr || point.y() < 0) return {-1, -1};
   const int64_t row = TopRow() + point.y() / rowHeight_;
   if (row >= table_->RowCount) return {-1, -1};
+  const int at = LogicalX(point.x(), viewport()->width());
   int x = -horizontalScrollBar()->value();
   for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
     const int w = widths_[static_cast<size_t>(c)];
-    if (point.x() >= x && point.x() < x + w) return {static_cast<int32_t>(row), c};
+    if (at >= x && at < x + w) return {static_cast<int32_t>(row), c};
     x += w;
   }
   return {-1, -1};
@@ -378,18 +398,20 @@ QColor GridView::SelectedColor() const {
 
 void GridView::paintEvent(QPaintEvent*) {
   QPainter p(viewport());
-  p.fillRect(viewport()->rect(), Qt::white);
+  const bool zellom = variant_ == Variant::Zellom;
+  const GridColors colors = GridColorsOf(palette(), !zellom);
+  p.fillRect(viewport()->rect(), colors.base);
   if (table_ == nullptr) return;
   const Table& t = *table_;
   const int32_t top = TopRow();
   const int32_t last = std::min<int64_t>(t.RowCount - 1, static_cast<int64_t>(top) + VisibleRows());
   const int scroll = horizontalScrollBar()->value();
   const QColor selected = SelectedColor();
-  const QColor lines(220, 220, 220);
-  const bool zellom = variant_ == Variant::Zellom;
+  const QColor selectedText = ReadableTextOn(selected, colors.text);
   // The selected cells of the visible area, from one question for the area: a difference
   // grid over it, so painting costs the visible cells plus the blocks that reach them.
-  const int32_t firstCol = std::max(0, CellAt(QPoint(0, 0)).second);
+  const int32_t firstCol =
+      std::max(0, CellAt(QPoint(MirroredX(0, 1, viewport()->width()), 0)).second);
   const int32_t lastCol = static_cast<int32_t>(widths_.size()) - 1;
   const int32_t rows = last - top + 1;
   const int32_t cols = std::max(0, lastCol - firstCol + 1);
@@ -425,20 +447,27 @@ void GridView::paintEvent(QPaintEvent*) {
     for (int32_t c = 0; c < static_cast<int32_t>(widths_.size()) && x < viewport()->width(); ++c) {
       const int w = widths_[static_cast<size_t>(c)];
       if (x + w > 0 && w > 0) {
-        const QRect cell(x, y, w, rowHeight_);
-        QColor background = Qt::white;
+        const QRect cell(MirroredX(x, w, viewport()->width()), y, w, rowHeight_);
+        const QColor* text = &colors.text;
         if (zellom && useColors_) {
-          if (isSelected(r, c)) background = selected;
+          if (isSelected(r, c)) {
+            p.fillRect(cell, selected);
+            text = &selectedText;
+          }
         } else if (currentRow) {
-          background = palette().color(QPalette::Highlight).lighter(zellom ? 170 : 100);
+          p.fillRect(cell, colors.currentRow);
+          text = &colors.currentRowText;
         }
-        if (background != Qt::white) p.fillRect(cell, background);
-        p.setPen(lines);
-        p.drawLine(cell.topRight(), cell.bottomRight());
+        p.setPen(colors.lines);
+        if (isRightToLeft()) {
+          p.drawLine(cell.topLeft(), cell.bottomLeft());
+        } else {
+          p.drawLine(cell.topRight(), cell.bottomRight());
+        }
         p.drawLine(cell.bottomLeft(), cell.bottomRight());
-        p.setPen(!zellom && currentRow ? palette().color(QPalette::HighlightedText)
-                                       : palette().color(QPalette::Text));
-        const QRect textRect = cell.adjusted(4, 0, -3, 0);
+        p.setPen(*text);
+        const QRect textRect =
+            isRightToLeft() ? cell.adjusted(3, 0, -4, 0) : cell.adjusted(4, 0, -3, 0);
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    ClippedText(DisplayText(r, c), textRect.width()));
       }
@@ -446,7 +475,8 @@ void GridView::paintEvent(QPaintEvent*) {
     }
   }
   if (zellom && t.CurrentRow >= top && t.CurrentRow <= last) {
-    p.setPen(Qt::black);
+    // The frame reads on the current cell's own background, as its text does.
+    p.setPen(useColors_ && isSelected(t.CurrentRow, t.CurrentCol) ? selectedText : colors.text);
     p.drawRect(CellRect(t.CurrentRow, t.CurrentCol).adjusted(0, 0, -1, -1));
   }
 }
@@ -516,10 +546,38 @@ void GridView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() == QContextMenuEvent::Keyboard) {
+    RequestContextMenuFromKeyboard(false);
+    return;
+  }
   emit ContextMenuRequested(event->globalPos(), false, -1);
 }
 
+void GridView::RequestContextMenuFromKeyboard(bool onHeader) {
+  if (table_ == nullptr) return;
+  const bool zellom = variant_ == Variant::Zellom;
+  const int32_t row = table_->CurrentRow >= 0 ? table_->CurrentRow : TopRow();
+  const int32_t col = zellom ? table_->CurrentCol : 0;
+  if (row < table_->RowCount) EnsureCellVisible(row, col);
+  if (onHeader && zellom) {
+    const QRect title = CellRect(0, col);
+    const int x = isRightToLeft() ? title.right() - 4 : title.left() + 4;
+    emit ContextMenuRequested(header_->mapToGlobal(QPoint(x, headerHeight_ - 1)), true, col);
+    return;
+  }
+  // Inside the cell, at its foot: the menu opens below the cell, and a program that takes the
+  // row under the menu's point takes this one.
+  const QRect cell = CellRect(row, col);
+  const int x = isRightToLeft() ? cell.right() - 4 : cell.left() + 4;
+  emit ContextMenuRequested(viewport()->mapToGlobal(QPoint(x, cell.bottom())), false, -1);
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers() & ~Qt::KeypadModifier;
+  if (event->key() == Qt::Key_Menu || (event->key() == Qt::Key_F10 && (m & Qt::ShiftModifier))) {
+    RequestContextMenuFromKeyboard(m & Qt::ControlModifier);
+    return;
+  }
   if (keyHandler_ && keyHandler_(event)) return;
   QAbstractScrollArea::keyPressEvent(event);
 }
@@ -539,6 +597,7 @@ void GridView::focusOutEvent(QFocusEvent* event) {
 
 void GridView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::LayoutDirectionChange) RedrawAll();
   if (event->type() == QEvent::FontChange) {
     header_->setFont(font());
     UpdateMetrics();

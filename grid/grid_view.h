@@ -85,7 +85,7 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   int32_t TopRow() const;
   int VisibleRows() const;
   void EnsureCellVisible(int32_t row, int32_t col);
-  // The rectangle of a cell in viewport coordinates.
+  // The rectangle of a cell in viewport coordinates; right to left, column 1 is on the right.
   QRect CellRect(int32_t row, int32_t col) const;
   // The cell at a viewport point, or (-1, -1).
   std::pair<int32_t, int32_t> CellAt(const QPoint& viewportPoint) const;
@@ -106,7 +106,9 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void CellDragged(int32_t row, int32_t col);
   void LeftReleased();
   void CellDoubleClicked(int32_t row, int32_t col);
-  // A right click: on the header with the column it hit (-1 for none), or below it.
+  // A right click: on the header with the column it hit (-1 for none), or below it. The menu key
+  // and Shift+F10 ask for it at the current cell (Zellom) or row, with Ctrl on the current
+  // column's title (Zellom).
   void ContextMenuRequested(const QPoint& globalPos, bool onHeader, int headerColumn);
   void FocusChanged();
   // The cells moved on screen: the grid scrolled, moved or changed its size.
@@ -133,8 +135,15 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void UpdateMetrics();
   void UpdateScrollBars();
   int ColumnLeft(int col) const;
+  // Where the columns run from the right (a right-to-left layout, column 1 on the right): the
+  // x on screen of a span that starts `x` from the columns' start, `span` wide in all; and the
+  // columns' own x of a point on screen. Left to right, both are x.
+  int MirroredX(int x, int w, int span) const;
+  int LogicalX(int x, int span) const;
   QColor SelectedColor() const;
   QString ClippedText(const QString& text, int width) const;
+  // The context menu the keyboard asks for, at the current cell, or at its column's title.
+  void RequestContextMenuFromKeyboard(bool onHeader);
 
   Variant variant_;
   Table* table_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QShortcut>
+#include <QStringList>
 #include <string_view>
 
 namespace table {
@@ -21,7 +22,10 @@ void AddMenuItems(QMenu* menu, const std::vector<PlacedCommand>& items, QObject*
     } else if (item.at->separatorBefore) {
       menu->addSeparator();
     }
-    QAction* action = target->addAction(QString::fromUtf8(item.at->text));
+    QString text = QString::fromUtf8(item.at->text);
+    if (const char* keys = KeysShown(*item.look); keys != nullptr && !text.contains('\t'))
+      text += QLatin1Char('\t') + KeysText(keys).section(QStringLiteral(", "), 0, 0);
+    QAction* action = target->addAction(text);
     const int command = item.command;
     action->setData(command);
     action->setCheckable(item.look->checkable);
@@ -48,6 +52,20 @@ void AddShortcuts(QWidget* window, const std::vector<CommandKeys>& keys,
       QObject::connect(shortcut, &QShortcut::activated, window, [run, command] { run(command); });
     }
   }
+}
+
+QString KeysText(const char* keys) {
+  if (keys == nullptr) return {};
+  QStringList shown;
+  for (const QString& key : QString::fromUtf8(keys).split(QLatin1Char(';')))
+    shown << QKeySequence(key, QKeySequence::PortableText).toString(QKeySequence::NativeText);
+  return shown.join(QStringLiteral(", "));
+}
+
+QString TooltipWithKeys(const char* tooltip, const CommandLook& look) {
+  const QString text = QString::fromUtf8(tooltip);
+  const QString keys = KeysText(KeysShown(look));
+  return keys.isEmpty() ? text : text + QStringLiteral(" (") + keys + QLatin1Char(')');
 }
 
 QAction* ActionFor(const std::map<int, QAction*>& actions, int command) {

@@ -20,6 +20,7 @@
 #include "held_characters.h"
 #include "held_text_input.h"
 #include "picture_area.h"
+#include "platform/button_size.h"
 #include "program_icon.h"
 #include "record_picture.h"
 #include "value_box.h"
@@ -48,6 +49,36 @@ bool HasLongLine(std::string_view text) {
     lineStart = lf + 1;
   }
   return false;
+}
+
+// The room between two buttons of a row.
+constexpr int kButtonGap = 10;
+
+// Each button at least as large as designed and as its label needs, at its designed place
+// unless the one before it has grown over that place; with `right` (> 0) the row is fitted
+// from the right instead, its last button ending before that edge.
+void FitButtonRow(const std::vector<QPushButton*>& row, int right = 0) {
+  int height = 0;
+  for (QPushButton* b : row) height = std::max({height, b->height(), ButtonLabelSize(*b).height()});
+  const auto fit = [height](QPushButton* b) {
+    b->resize(std::max(b->width(), ButtonLabelSize(*b).width()), height);
+  };
+  if (right > 0) {
+    int limit = right + kButtonGap;
+    for (auto b = row.rbegin(); b != row.rend(); ++b) {
+      const int designedX = (*b)->x();
+      fit(*b);
+      (*b)->move(std::min(designedX, limit - kButtonGap - (*b)->width()), (*b)->y());
+      limit = (*b)->x();
+    }
+    return;
+  }
+  int limit = row.front()->x() - kButtonGap;
+  for (QPushButton* b : row) {
+    fit(b);
+    b->move(std::max(b->x(), limit + kButtonGap), b->y());
+    limit = b->geometry().right() + 1;
+  }
 }
 
 QPushButton* MakeButton(QWidget* parent, const char* text, int id, const QRect& geometry) {
@@ -195,6 +226,11 @@ void RecordDialog::BuildControls() {
       editorMenu_->popup(valueBox_->viewport()->mapToGlobal(at));
     });
     connect(updateNext_, &QPushButton::clicked, this, &RecordDialog::UpdateNextField);
+    // The row of buttons along the foot is placed at every resize; the dialog never gets
+    // narrower than it.
+    FitButtonRow({clear_, updateNext_, exitSave_}, width() - 15);
+    const int row = clear_->width() + updateNext_->width() + exitSave_->width() + 2 * kButtonGap;
+    setMinimumWidth(std::max(minimumWidth(), 5 + row + 15));
   } else {
     fieldList_->setGeometry(5, 5, 300, 100);
     clear_ = MakeButton(this, "Clear", record_ids::kZellomClear, QRect(340, 3, 50, 20));
@@ -202,7 +238,10 @@ void RecordDialog::BuildControls() {
         MakeButton(this, "Exit w/o Save", record_ids::kZellomExitNoSave, QRect(400, 3, 90, 20));
     exitSave_ =
         MakeButton(this, "Exit && Save", record_ids::kZellomExitSave, QRect(500, 3, 75, 20));
-    valueBox_->setGeometry(310, 30, 100, 180);
+    FitButtonRow({clear_, exitNoSave_, exitSave_});
+    setMinimumWidth(std::max(minimumWidth(), exitSave_->geometry().right() + 1 + kButtonGap));
+    // Below the buttons, however tall their font makes them.
+    valueBox_->setGeometry(310, std::max(30, clear_->geometry().bottom() + 8), 100, 180);
     connect(exitNoSave_, &QPushButton::clicked, this, &RecordDialog::ExitNoSave);
   }
   connect(clear_, &QPushButton::clicked, this, &RecordDialog::Clear);
@@ -385,7 +424,7 @@ void RecordDialog::resizeEvent(QResizeEvent* event) {
   const int h = height();
   if (!IsPlankwright()) {
     fieldList_->resize(300, std::max(0, h - 10));
-    valueBox_->resize(std::max(0, w - 315), std::max(0, h - 35));
+    valueBox_->resize(std::max(0, w - 315), std::max(0, h - valueBox_->y() - 5));
     return;
   }
   settings_.EWidth = w;
@@ -394,6 +433,9 @@ void RecordDialog::resizeEvent(QResizeEvent* event) {
   clear_->move(w - 290, h - 25);
   updateNext_->move(w - 230, h - 25);
   exitSave_->move(w - 100, h - 25);
+  FitButtonRow({clear_, updateNext_, exitSave_}, w - 15);
+  // A taller row grows upwards from the foot.
+  for (QPushButton* b : {clear_, updateNext_, exitSave_}) b->move(b->x(), h - 5 - b->height());
   LayoutPicture();
 }
 

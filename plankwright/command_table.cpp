@@ -52,7 +52,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kInFileMenu, "&Open\tCtrl-O"}, .keys = "Ctrl+O"},
        .onWindow = [](W& w) { return w.OpenCommand(), MayHaveReplacedTheTable(); }},
       {.command = kCmdReload,
-       .look = {.at = {kInFileMenu, "&Reload"}},
+       .look = {.at = {kInFileMenu, "&Reload"}, .keys = "F5"},
        .onWindow = [](W& w) { return w.ReloadCommand(), MayHaveReplacedTheTable(); }},
       {.command = kCmdReopenWithDelimiter,
        .look = {.at = {kInFileMenu, "Reopen with &delimiter…"}},
@@ -60,14 +60,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {.command = kCmdSave,
        .look = {.at = {kInFileMenu, "&Save\tCtrl-S", nullptr, true}, .keys = "Ctrl+S"},
        .onWindow = Act<&W::SaveCommand>},
-      // The key shown is the one Save has.
       {.command = kCmdSaveAs,
-       .look = {.at = {kInFileMenu, "&Save As\tCtrl-S"}},
+       .look = {.at = {kInFileMenu, "Save &As"}, .keys = "Ctrl+Shift+S"},
        .onWindow = Act<&W::SaveAsCommand>},
-      // Closes as the close box does, with its question while there are edits. No key runs
-      // it, whatever the item shows.
+      // Closes as the close box does, with its question while there are edits.
       {.command = kCmdExit,
-       .look = {.at = {kInFileMenu, "E&xit\tCtrl-X", nullptr, true}},
+       .look = {.at = {kInFileMenu, "E&xit", nullptr, true}, .keys = "Ctrl+Q"},
        .onWindow = Act<&W::close>},
 
       // The Recent menu; its entries follow, made from the recent list (CreateRecentMenu).
@@ -97,7 +95,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
 
       // The Record menu, and the row menu.
       {.command = kCmdInsertRow,
-       .look = {.at = {kInRecordMenu, "&Add"}, .alsoAt = {kInRowMenu, "Insert Row"}},
+       .look = {.at = {kInRecordMenu, "&Add"}, .alsoAt = {kInRowMenu, "&Insert Row"}},
        .onState = [](C c) { return RecordChangeOutcome(InsertRecordRow(c.state)); },
        .undoName = "Insert Row"},
       {.command = kCmdEditRecord,
@@ -105,19 +103,38 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onWindow = [](W& w) { return w.OpenEditRecordDialog(); },
        .undoName = "Edit Record"},
       {.command = kCmdDeleteRow,
-       .look = {.at = {kInRecordMenu, "&Delete"}, .alsoAt = {kInRowMenu, "Delete Row"}},
+       .look = {.at = {kInRecordMenu, "&Delete"}, .alsoAt = {kInRowMenu, "&Delete Row"}},
        .onState = [](C c) { return RecordChangeOutcome(DeleteRecordRow(c.state)); },
        .undoName = "Delete Row"},
       {.command = kCmdMoveRowUp,
-       .look = {.at = {kInRowMenu, "Move Row Up", nullptr, true}},
+       .look = {.at = {kInRowMenu, "Move Row &Up", nullptr, true}},
        .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, false)); }},
       {.command = kCmdMoveRowDown,
-       .look = {.at = {kInRowMenu, "Move Row Down"}},
+       .look = {.at = {kInRowMenu, "Move Row Do&wn"}},
        .onState = [](C c) { return RecordChangeOutcome(MoveRecordRow(c.state, true)); }},
       {.command = kCmdRestoreOrder,
-       .look = {.at = {kInRowMenu, "Restore Original Order", nullptr, true}},
+       .look = {.at = {kInRowMenu, "&Restore Original Order", nullptr, true}},
        .onState = [](C c) { return table::UnSort(c.state.table, c.state.sort, c.header), R(); },
        .refresh = kOrder},
+
+      // The Columns menu: the header menu's commands on a column asked for.
+      {.command = kCmdMenuInsertColumn,
+       .look = {.at = {kInColumnsMenu, "&Insert Col..."}},
+       .onState =
+           [](C c) {
+             return OnAskedColumn(
+                 c, [](C asked) { return RecordChangeOutcome(InsertRecordColumn(asked.state)); });
+           }},
+      {.command = kCmdMenuDeleteColumn,
+       .look = {.at = {kInColumnsMenu, "&Delete Col..."}},
+       .onState =
+           [](C c) {
+             return OnAskedColumn(
+                 c, [](C asked) { return RecordChangeOutcome(DeleteRecordColumn(asked.state)); });
+           }},
+      {.command = kCmdMenuSetHeaderText,
+       .look = {.at = {kInColumnsMenu, "Set &Header Text..."}},
+       .onState = [](C c) { return OnAskedColumn(c, SetHeaderTextCommand); }},
 
       // The Actions menu. The find dialog lets the window go on; each of its searches runs
       // as a command of its own. Its case box may have changed the flag "&Case Sensitive
@@ -128,7 +145,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .refresh = kRefreshMenus,
        .holdsFileCheck = false},
       {.command = kCmdFont,
-       .look = {.at = {kInActionsMenu, "Fon&t", nullptr, true}},
+       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+F"},
        .onWindow = Act<&W::ChooseFont>},
       {.command = kCmdSetColumnWidths,
        .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},
@@ -195,33 +212,34 @@ std::span<const CommandEntry> MainWindow::Commands() {
 
       // The header menu, on the column whose header was right-clicked.
       {.command = kCmdInsertColumn,
-       .look = {.at = {kInHeaderMenu, "Insert Col"}},
+       .look = {.at = {kInHeaderMenu, "&Insert Col"}},
        .onState = [](C c) { return RecordChangeOutcome(InsertRecordColumn(c.state)); }},
       {.command = kCmdDeleteColumn,
-       .look = {.at = {kInHeaderMenu, "Delete Col"}},
+       .look = {.at = {kInHeaderMenu, "&Delete Col"}},
        .onState = [](C c) { return RecordChangeOutcome(DeleteRecordColumn(c.state)); }},
       {.command = kCmdSetHeaderText,
-       .look = {.at = {kInHeaderMenu, "Set Header Text"}},
+       .look = {.at = {kInHeaderMenu, "Set &Header Text"}},
        .onState = SetHeaderTextCommand},
 
       // The value box's menu: on the text box that has the focus.
       {.command = kCmdEditorCopy,
-       .look = {.at = {kInEditorMenu, "Copy"}},
+       .look = {.at = {kInEditorMenu, "&Copy"}, .shownKeys = "Ctrl+C"},
        .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Copy, W>},
       {.command = kCmdEditorCut,
-       .look = {.at = {kInEditorMenu, "Cut"}},
+       .look = {.at = {kInEditorMenu, "Cu&t"}, .shownKeys = "Ctrl+X"},
        .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Cut, W>},
       {.command = kCmdEditorPaste,
-       .look = {.at = {kInEditorMenu, "Paste"}},
+       .look = {.at = {kInEditorMenu, "&Paste"}, .shownKeys = "Ctrl+V"},
        .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Paste, W>},
       {.command = kCmdEditorDelete,
-       .look = {.at = {kInEditorMenu, "Delete"}},
+       .look = {.at = {kInEditorMenu, "&Delete"}, .shownKeys = "Del"},
        .onWindow = table::OnFocusedTextBox<table::TextBoxAction::Delete, W>},
       // Select Image runs in the record dialog, from its own menu.
-      {.command = kCmdSelectImage, .look = {.at = {kInEditorMenu, "Select Image", nullptr, true}}},
+      {.command = kCmdSelectImage, .look = {.at = {kInEditorMenu, "Select &Image", nullptr, true}}},
 
       // Keys only. ENTER counts only while the grid has the focus.
       {.command = kCmdOk,
+       .look = {.shownKeys = "Return;Enter"},
        .onWindow = [](W& w) { return w.grid_->hasFocus() ? w.OpenEditRecordDialog() : R(); },
        .undoName = "Edit Record"},
       {.command = kCmdGoToRow, .look = {.keys = "Ctrl+G"}, .onState = GoToRowCommand},

@@ -28,6 +28,11 @@ using CommandContext = table::CommandContextOf<PlankwrightState>;
 // The commands that take their answer from an input box (input_box_commands.cpp).
 CommandResult SetHeaderTextCommand(const CommandContext& c);
 CommandResult GoToRowCommand(const CommandContext& c);
+// Asks for a column number (the header menu's last column, else 1, offered), makes it the
+// context column and runs `command`; nothing for no answer, a beep for a number that names no
+// column.
+CommandResult OnAskedColumn(const CommandContext& c,
+                            CommandResult (*command)(const CommandContext& c));
 
 // Where a command appears (table::Placement::place): the menu bar's menus, in order, then
 // the context menus.
@@ -36,6 +41,7 @@ enum Place : int {
   kInFileMenu,
   kInRecentMenu,
   kInRecordMenu,
+  kInColumnsMenu,
   kInActionsMenu,
   kInHelpMenu,
   kInHeaderMenu,

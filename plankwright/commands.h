@@ -51,5 +51,9 @@ inline constexpr int kCmdEditRecord = 20028;
 inline constexpr int kCmdMoveRowUp = 20029;
 inline constexpr int kCmdMoveRowDown = 20030;
 inline constexpr int kCmdGoToRow = 20032;
+// The header menu's column commands from the menu bar: they ask for the column first.
+inline constexpr int kCmdMenuInsertColumn = 20033;
+inline constexpr int kCmdMenuDeleteColumn = 20034;
+inline constexpr int kCmdMenuSetHeaderText = 20035;
 
 }  // namespace plankwright

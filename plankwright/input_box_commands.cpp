@@ -1,4 +1,7 @@
-// The commands that take their answer from an input box: Set Header Text and Ctrl+G.
+// The commands that take their answer from an input box: Set Header Text, Ctrl+G and the
+// column number of the Columns menu.
+
+#include <algorithm>
 
 #include "command_table.h"
 #include "core/code_page.h"
@@ -52,6 +55,20 @@ CommandResult GoToRowCommand(const CommandContext& c) {
   if (!row) return {};
   t.CurrentRow = *row;
   return CommandResult::Refreshing(kRefreshCurrentRow | kRefreshGrid | kRefreshStatus);
+}
+
+CommandResult OnAskedColumn(const CommandContext& c,
+                            CommandResult (*command)(const CommandContext& c)) {
+  PlankwrightState& state = c.state;
+  const int32_t offered = std::max(1, state.ContextColumn);
+  const std::optional<QString> answer =
+      table::CompactInputBox(c.ui, c.window, QString::fromUtf8(window_texts::kColumnNumberCaption),
+                             QStringLiteral(" %1").arg(offered));
+  if (!answer) return {};
+  const std::optional<int32_t> column = ColumnNumberTarget(state.table, answer->toStdString());
+  if (!column) return CommandResult::Refused();
+  state.ContextColumn = *column;
+  return command(c);
 }
 
 }  // namespace plankwright

@@ -1,6 +1,8 @@
 // The menu bar with its recent files, the context menus, the accelerators and the check
 // marks.
 
+#include <QShortcut>
+
 #include "commands.h"
 #include "grid/menu_items.h"
 #include "main_window.h"
@@ -14,7 +16,8 @@ void MainWindow::CreateMainMenu() {
     const char* title;
   } kMenus[] = {
       {kInFileMenu, "&File"},     {kInRecentMenu, "Re&cent"},   {kInEditMenu, "&Edit"},
-      {kInRecordMenu, "&Record"}, {kInActionsMenu, "&Actions"}, {kInHelpMenu, "&Help"},
+      {kInRecordMenu, "&Record"}, {kInColumnsMenu, "Co&lumns"}, {kInActionsMenu, "&Actions"},
+      {kInHelpMenu, "&Help"},
   };
   for (const auto& m : kMenus) {
     QMenu* menu = menuBar_->addMenu(QString::fromUtf8(m.title));
@@ -67,6 +70,12 @@ void MainWindow::ShowContextMenu(QMenu* menu, const QPoint& globalPos) {
 void MainWindow::BuildAcceleratorTable() {
   table::AddShortcuts(this, table::CommandKeysOf(Commands()),
                       [this](int command) { Dispatch(command); });
+  // F10 opens the first menu; Alt alone the menu bar follows by itself.
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  f10->setContext(Qt::WindowShortcut);
+  connect(f10, &QShortcut::activated, this, [this] {
+    if (!menuBar_->actions().isEmpty()) menuBar_->setActiveAction(menuBar_->actions().front());
+  });
 }
 
 void MainWindow::SetMenus() {

@@ -111,6 +111,13 @@ std::optional<int32_t> GoToRowTarget(const table::Table& t, std::string_view ans
   return static_cast<int32_t>(row);
 }
 
+std::optional<int32_t> ColumnNumberTarget(const table::Table& t, std::string_view answer) {
+  if (answer.find_first_not_of(" \t\r\n") == std::string_view::npos) return std::nullopt;
+  const double n = table::NumericValue(answer);
+  if (std::isnan(n) || n < 1 || n >= double(t.ColCount) + 1) return std::nullopt;
+  return static_cast<int32_t>(n);
+}
+
 }  // namespace plankwright
 
 namespace plankwright {

@@ -69,4 +69,8 @@ table::TitleOutcome SetHeaderTitle(PlankwrightState& s, std::string_view title);
 // the table; text that is no number counts as 0. Nothing for a blank answer.
 std::optional<int32_t> GoToRowTarget(const table::Table& t, std::string_view answer);
 
+// The column (from 1) a column command from the menu bar works on for `answer`: its number;
+// nothing for a blank answer or a number that names no column.
+std::optional<int32_t> ColumnNumberTarget(const table::Table& t, std::string_view answer);
+
 }  // namespace plankwright

@@ -16,5 +16,7 @@ inline constexpr const char* kOpenFileCaption = "Open File";
 inline constexpr const char* kNewFileCaption = "New File";
 inline constexpr const char* kHeaderTitleCaption = "Enter Header Title:";
 inline constexpr const char* kGoToRowCaption = "GoTo Row:";
+// Asked by the column commands of the menu bar.
+inline constexpr const char* kColumnNumberCaption = "Column Number:";
 
 }  // namespace plankwright::window_texts

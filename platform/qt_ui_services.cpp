@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <tuple>
 
+#include "button_size.h"
 #include "ui_services.h"
 
 namespace table {
@@ -217,15 +218,22 @@ class QtServices final : public UiServices {
     QDialog box(owner);
     box.setWindowTitle(caption);
     const QSize size(std::max(geometry.width(), InputBoxWidthFor(caption)), geometry.height());
-    box.setFixedSize(size);
     box.move(geometry.topLeft());
     auto* edit = new QLineEdit(initial, &box);
-    edit->setGeometry(10, 10, size.width() - 25, 30);
     auto* ok = new QPushButton(QStringLiteral("OK"), &box);
-    ok->setGeometry(20, 45, 60, 28);
     ok->setDefault(true);
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), &box);
-    cancel->setGeometry(110, 45, 60, 28);
+    // The designed sizes, grown where a large font needs more, and the box round them.
+    const int editHeight = std::max(30, edit->sizeHint().height());
+    const int buttonHeight =
+        std::max({28, ButtonLabelSize(*ok).height(), ButtonLabelSize(*cancel).height()});
+    ok->setGeometry(20, 15 + editHeight, std::max(60, ButtonLabelSize(*ok).width()), buttonHeight);
+    cancel->setGeometry(std::max(110, ok->geometry().right() + 31), ok->y(),
+                        std::max(60, ButtonLabelSize(*cancel).width()), buttonHeight);
+    const QSize fitted(std::max(size.width(), cancel->geometry().right() + 21),
+                       std::max(size.height(), cancel->geometry().bottom() + 11));
+    box.setFixedSize(fitted);
+    edit->setGeometry(10, 10, fitted.width() - 25, editHeight);
     QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &box, &QDialog::reject);
     if (box.exec() != QDialog::Accepted) return std::nullopt;

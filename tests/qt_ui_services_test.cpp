@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "core/messages.h"
 #include "platform/ui_services.h"
@@ -174,6 +175,37 @@ TEST(QtInputBox, IsWideEnoughForItsCaption) {
     EXPECT_GT(fieldRight, width - 30);
     EXPECT_LT(fieldRight, width);
   }
+}
+
+// Under a large font OK and Cancel show their labels whole, side by side below the field,
+// and the box grows round them.
+TEST(QtInputBox, ButtonsSizeToTheirLabels) {
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 20));
+  std::vector<QRect> buttons;
+  std::vector<int> needed;
+  QRect inside;
+  QRect field;
+  WhenOpen<QDialog>([&](QDialog& d) {
+    inside = d.rect();
+    field = d.findChild<QLineEdit*>()->geometry();
+    for (const QPushButton* b : d.findChildren<QPushButton*>()) {
+      buttons.push_back(b->geometry());
+      needed.push_back(b->fontMetrics().size(Qt::TextShowMnemonic, b->text()).width() + 8);
+    }
+    d.reject();
+  });
+  static_cast<void>(QtUiServices().InputBox(nullptr, QStringLiteral("GoTo Row:"), QString(),
+                                            QRect(100, 100, 200, 100)));
+  QApplication::setFont(before);
+  ASSERT_EQ(buttons.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(buttons[i].width(), needed[i]);
+    EXPECT_TRUE(inside.contains(buttons[i]));
+    EXPECT_GT(buttons[i].top(), field.bottom());
+  }
+  EXPECT_FALSE(buttons[0].intersects(buttons[1]));
 }
 
 }  // namespace

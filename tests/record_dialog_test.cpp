@@ -356,7 +356,10 @@ TEST_F(RecordDialogTest, PlankwrightStoresItsPlacement) {
   RecordDialog& d = Open(Variant::Plankwright);
   d.resize(520, 480);
   QApplication::processEvents();
-  EXPECT_EQ(d.Button(RecordButton::ExitSave)->pos(), QPoint(420, 455));
+  // 15 pixels from the right edge and 5 from the foot, whatever its label needs.
+  const QRect exitSave = d.Button(RecordButton::ExitSave)->geometry();
+  EXPECT_EQ(exitSave.right(), 520 - 16);
+  EXPECT_EQ(exitSave.bottom(), 480 - 6);
   EXPECT_EQ(d.FieldList()->width(), 505);
   // A right-click right of the field list moves the split.
   QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(515, 180),
@@ -401,6 +404,43 @@ TEST_F(RecordDialogTest, TheDialogKeepsEveryControlInReach) {
     }
     dialog_.reset();
   }
+}
+
+// Under a large theme font every button is as wide and tall as its label needs, and the row
+// still fits the dialog without one button over another.
+TEST_F(RecordDialogTest, ButtonsSizeToTheirLabels) {
+  const QFont before = QApplication::font();
+  QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 18));
+  for (Variant variant : {Variant::Plankwright, Variant::Zellom}) {
+    SCOPED_TRACE(variant == Variant::Zellom ? "Zellom" : "Plankwright");
+    table_ = MakeTable({"a"}, {{"x"}});
+    settings_.EWidth = 300;
+    RecordDialog& d = Open(variant);
+    std::vector<QPushButton*> buttons;
+    for (RecordButton b : {RecordButton::Clear, RecordButton::ExitNoSave,
+                           RecordButton::UpdateNextField, RecordButton::ExitSave}) {
+      if (d.Button(b) != nullptr) buttons.push_back(d.Button(b));
+    }
+    ASSERT_EQ(buttons.size(), 3u);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      QPushButton* b = buttons[i];
+      SCOPED_TRACE(b->text().toStdString());
+      const QFontMetrics metrics = b->fontMetrics();
+      EXPECT_GE(b->width(), metrics.size(Qt::TextShowMnemonic, b->text()).width() + 8);
+      EXPECT_GE(b->height(), metrics.height() + 2);
+      EXPECT_TRUE(d.rect().contains(b->geometry()))
+          << b->x() << "," << b->y() << " " << b->width() << "x" << b->height() << " in "
+          << d.width() << "x" << d.height();
+      if (i > 0) {
+        EXPECT_FALSE(b->geometry().intersects(buttons[i - 1]->geometry()));
+      }
+    }
+    if (variant == Variant::Zellom) {
+      EXPECT_GT(d.ValueBox()->y(), buttons[0]->geometry().bottom());
+    }
+    dialog_.reset();
+  }
+  QApplication::setFont(before);
 }
 
 TEST_F(RecordDialogTest, PlankwrightEscAsksOnlyAfterACommit) {

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <filesystem>
 #include <functional>
 
@@ -200,6 +201,17 @@ TYPED_TEST(WindowDocumentTest, TheOpenDialogsDelimiterReadsTheChosenFile) {
   EXPECT_EQ(this->ui_.shown.back().choices,
             QStringList({"Automatic", "Comma (,)", "Semicolon (;)", "TAB", "Pipe (|)"}));
   EXPECT_EQ(CellsOf(w.State().table), (testing::Rows{{"1,2", "3"}}));
+}
+
+// The default window (1000 x 500 at 200, 200) on the headless screen of 800 x 600 is shrunk and
+// moved to lie inside it.
+TYPED_TEST(WindowDocumentTest, TheDefaultWindowFitsTheScreen) {
+  auto& w = this->Start();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ASSERT_LT(screen.width(), 1000);
+  EXPECT_TRUE(screen.contains(w.frameGeometry()))
+      << w.frameGeometry().x() << "," << w.frameGeometry().y() << " " << w.frameGeometry().width()
+      << "x" << w.frameGeometry().height();
 }
 
 // Another program writes the file down to one row while the Edit Record dialog edits row 300:

@@ -58,9 +58,10 @@ class ZellomContentTest : public ZellomWindowTest {
     // again once the menu has gone.
     QApplication::processEvents();
   }
+  // The item whose words are `text`, whatever its mnemonic and the keys shown beside it.
   static QAction* Item(QMenu* menu, const QString& text) {
     for (QAction* a : menu->actions()) {
-      if (a->text() == text) return a;
+      if (a->text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0) == text) return a;
     }
     return nullptr;
   }

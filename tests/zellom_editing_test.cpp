@@ -364,8 +364,9 @@ TEST_F(ZellomEditingTest, RightClicksShowTheirMenus) {
   w.LastContextMenu()->close();
   QStringList cellTexts;
   for (QAction* a : w.CellMenu()->actions()) cellTexts << a->text();
-  EXPECT_EQ(cellTexts, (QStringList{"Cut", "Copy", "Delete", "Paste", "", "Format ...", "Fill ...",
-                                    "Rows ...", "Columns ...", "", "Sum Selected Cells"}));
+  EXPECT_EQ(cellTexts, (QStringList{"Cu&t\tCtrl+X", "&Copy\tCtrl+C", "&Delete\tDel",
+                                    "&Paste\tCtrl+V", "", "F&ormat ...", "F&ill ...", "&Rows ...",
+                                    "Co&lumns ...", "", "&Sum Selected Cells"}));
 }
 
 // The block colours and the frame, as painted.

@@ -31,6 +31,7 @@
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/window_document_host.h"
+#include "grid/window_placement.h"
 #include "grid/window_texts.h"
 #include "platform/scripted_ui_services.h"
 #include "stopped_load.h"
@@ -51,7 +52,9 @@ using table::testing::WriteBytes;
 
 TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
   MainWindow& w = Start();
-  EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(200, 200));
+  // The default placement, (200, 200), moved in as far as the headless screen needs.
+  const QPoint placed = table::StoredWindowPlacement(table::ProgramSettings{}).topLeft();
+  EXPECT_EQ(w.frameGeometry().topLeft(), placed);
   EXPECT_EQ(w.State().table.RowCount, 1000);
   EXPECT_EQ(w.State().table.ColCount, 9);
   EXPECT_EQ(w.State().table.HeaderTitles[5], "Constitution");
@@ -66,7 +69,7 @@ TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
     EXPECT_TRUE(ini.Get("All", key).has_value()) << key;
   }
   EXPECT_EQ(ini.Get("All", "EditColor"), "14745599");
-  EXPECT_EQ(ini.Get("All", "Left"), "200");
+  EXPECT_EQ(ini.Get("All", "Left"), std::to_string(placed.x()));
   // The fitted widths of the nine columns were stored.
   const std::string widths = ini.Get("All", "ColWidths").value_or("");
   EXPECT_EQ(std::count(widths.begin(), widths.end(), '|'), 9);
@@ -800,14 +803,15 @@ TEST_F(ZellomWindowTest, FontAndColourDialogsApplyOrKeep) {
   EXPECT_FALSE(w.Action(kCmdEnableColors)->isChecked());
 }
 
+// A placement that fits the headless screen (800 x 600) with a frame round it.
 TEST_F(ZellomWindowTest, PlacementIsRestoredAsItWasSaved) {
-  MainWindow& w = Start("Left=150\nTop=120\nWidth=700\nHeight=450\n");
-  EXPECT_EQ(w.pos(), QPoint(150, 120));
+  MainWindow& w = Start("Left=50\nTop=60\nWidth=700\nHeight=450\n");
+  EXPECT_EQ(w.pos(), QPoint(50, 60));
   EXPECT_EQ(w.size(), QSize(700, 450));
   ASSERT_TRUE(w.close());
   const table::IniFile ini = SavedSettings();
-  EXPECT_EQ(ini.Get("All", "Left"), "150");
-  EXPECT_EQ(ini.Get("All", "Top"), "120");
+  EXPECT_EQ(ini.Get("All", "Left"), "50");
+  EXPECT_EQ(ini.Get("All", "Top"), "60");
   EXPECT_EQ(ini.Get("All", "Width"), "700");
   EXPECT_EQ(ini.Get("All", "Height"), "450");
 }

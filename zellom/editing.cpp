@@ -277,12 +277,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   if (watched == fixedEditor_) {
     if (event->type() == QEvent::FocusIn) {
-      fixedEditor_->setStyleSheet(
-          QStringLiteral("QLineEdit { color: black; background: %1; }")
-              .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
+      PaintFixedEditor(true);
       originalText_ = CurrentCellText();
     } else if (event->type() == QEvent::FocusOut) {
-      fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: white; }"));
+      PaintFixedEditor(false);
     }
   }
   if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&

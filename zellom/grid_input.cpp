@@ -116,11 +116,13 @@ bool MainWindow::GridKey(QKeyEvent* event) {
     case Qt::Key_Down:
       Move(1, 0, shift);
       return true;
+    // The arrows go the way they point: where the columns run from the right, Left goes on to
+    // the next column.
     case Qt::Key_Left:
-      Move(0, -1, shift);
+      Move(0, grid_->isRightToLeft() ? 1 : -1, shift);
       return true;
     case Qt::Key_Right:
-      Move(0, 1, shift);
+      Move(0, grid_->isRightToLeft() ? -1 : 1, shift);
       return true;
     case Qt::Key_PageUp:
       Move(1 - page, 0, shift);

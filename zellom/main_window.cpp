@@ -11,6 +11,8 @@
 #include "grid/column_widths.h"
 #include "grid/dialog_helpers.h"
 #include "grid/find_window.h"
+#include "grid/grid_colors.h"
+#include "grid/help_browser.h"
 #include "grid/local_help.h"
 #include "grid/status_line.h"
 #include "grid/window_placement.h"
@@ -98,8 +100,19 @@ void MainWindow::ApplyColors() {
                    table::ColorFromSetting(state_.settings.OffColor),
                    table::ColorFromSetting(state_.settings.EditColor),
                    state_.settings.UseColors != 0);
-  fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: black; background: %1; }")
-                                  .arg(table::ColorFromSetting(state_.settings.EditColor).name()));
+  PaintFixedEditor(true);
+}
+
+void MainWindow::PaintFixedEditor(bool inEditColor) {
+  if (!inEditColor) {
+    // The theme's own colours, as every other text box shows.
+    fixedEditor_->setStyleSheet(QString());
+    return;
+  }
+  const QColor background = table::ColorFromSetting(state_.settings.EditColor);
+  const QColor text = table::ReadableTextOn(background, palette().color(QPalette::Text));
+  fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; }")
+                                  .arg(text.name(), background.name()));
 }
 
 void MainWindow::BindGridToTable() {

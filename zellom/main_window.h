@@ -10,6 +10,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "clipboard_commands.h"
 #include "command_table.h"
@@ -128,6 +129,9 @@ class MainWindow : public table::EditorWindow {
   void BindGridToTable() override;
   void ApplyGridFont();
   void ApplyColors();
+  // The fixed editor in the edit colour, with a text colour that reads on it, or in the
+  // theme's colours.
+  void PaintFixedEditor(bool inEditColor);
   void RefreshCellStatus() override;
   void ReleaseGrid();
   void DisplayLocalHelp();
@@ -151,6 +155,8 @@ class MainWindow : public table::EditorWindow {
   QToolBar* toolbar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
+  // The buttons whose arrows show the Settings and Help menus, left to right.
+  std::vector<QToolButton*> menuButtons_;
   std::map<int, QAction*> actions_;
   QLineEdit* fixedEditor_ = nullptr;
   QLineEdit* inPlaceEditor_ = nullptr;

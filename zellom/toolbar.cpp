@@ -2,10 +2,12 @@
 
 #include <QActionGroup>
 #include <QIcon>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "commands.h"
 #include "grid/menu_items.h"
+#include "grid/menu_keys.h"
 #include "main_window.h"
 #include "settings_commands.h"
 
@@ -35,7 +37,7 @@ void MainWindow::CreateToolbar() {
     auto* action =
         new QAction(QIcon(QStringLiteral(":/icons/%1.svg").arg(QString::fromUtf8(b.look->image))),
                     QString::fromUtf8(b.at->text), this);
-    action->setToolTip(QString::fromUtf8(b.look->tooltip));
+    action->setToolTip(table::TooltipWithKeys(b.look->tooltip, *b.look));
     const int command = b.command;
     action->setEnabled(b.available);
     connect(action, &QAction::triggered, this, [this, command] { Dispatch(command); });
@@ -56,15 +58,34 @@ void MainWindow::CreateToolbar() {
       button->setObjectName(settings ? QStringLiteral("settingsButton")
                                      : QStringLiteral("helpButton"));
       toolbar_->addWidget(button);
+      menuButtons_.push_back(button);
     } else {
       toolbar_->addAction(action);
     }
   }
+  table::OpenMenusFromKeyboard(menuButtons_, grid_);
 }
 
 void MainWindow::BuildAcceleratorTable() {
   table::AddShortcuts(this, table::CommandKeysOf(Commands()),
                       [this](int command) { Dispatch(command); });
+  // With no menu bar, F10 opens the first menu button's menu and Alt alone goes to that
+  // button, as both reach a menu bar. On a window too narrow to show the button Alt opens the
+  // menu too, since focus cannot go to a button the toolbar has folded away.
+  const auto openFirstMenu = [this] {
+    menuButtons_.front()->setFocus(Qt::ShortcutFocusReason);
+    table::ShowMenuOf(*menuButtons_.front());
+  };
+  auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+  f10->setContext(Qt::WindowShortcut);
+  connect(f10, &QShortcut::activated, this, openFirstMenu);
+  table::FollowLoneAlt(this, [this, openFirstMenu] {
+    if (menuButtons_.front()->isVisible()) {
+      menuButtons_.front()->setFocus(Qt::ShortcutFocusReason);
+    } else {
+      openFirstMenu();
+    }
+  });
 }
 
 void MainWindow::SetMenus() {
