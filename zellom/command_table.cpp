@@ -307,7 +307,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onState = Change<ToggleFixedAbove>,
        .refresh = kRefreshMenus | kRefreshLayout | kRefreshWindow},
       {.command = kCmdReopenWithDelimiter,
-       .look = {.at = {kInSettingsMenu, "Reopen with delimiter…", nullptr, true}},
+       .look = {.at = {kInSettingsMenu, "&Reopen with delimiter…", nullptr, true}},
        .onWindow = [](W& w) { return w.ReopenWithDelimiterCommand(); }},
 
       // The Help menu.
