@@ -11,7 +11,7 @@
 
 #include "core/reader.h"
 #include "core/table.h"
-#include "zellom/cell_content.h"
+#include "zellom/rules/cell_content.h"
 
 namespace {
 

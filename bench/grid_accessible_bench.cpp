@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/table_shape.h"
-#include "grid/grid_view.h"
+#include "grid/widgets/grid_view.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/table.h"
-#include "plankwright/commands.h"
-#include "plankwright/main_window.h"
+#include "plankwright/rules/commands.h"
+#include "plankwright/window/main_window.h"
 #include "platform/scripted_ui_services.h"
 #include "window_watch.h"
 

@@ -21,8 +21,8 @@
 
 #include "core/settings.h"
 #include "core/table.h"
-#include "grid/picture_area.h"
-#include "grid/record_dialog.h"
+#include "grid/widgets/picture_area.h"
+#include "grid/widgets/record_dialog.h"
 #include "platform/scripted_ui_services.h"
 
 namespace {

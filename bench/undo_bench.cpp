@@ -13,7 +13,7 @@
 #include "core/journal_keeper.h"
 #include "core/table.h"
 #include "core/undo_history.h"
-#include "zellom/cell_content.h"
+#include "zellom/rules/cell_content.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "platform/scripted_ui_services.h"
-#include "zellom/commands.h"
-#include "zellom/main_window.h"
+#include "zellom/commands/commands.h"
+#include "zellom/window/main_window.h"
 
 namespace {
 

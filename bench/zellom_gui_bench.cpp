@@ -50,12 +50,12 @@
 #include "core/program_folder.h"
 #include "core/settings.h"
 #include "core/table.h"
-#include "grid/column_widths.h"
+#include "grid/rules/column_widths.h"
 #include "platform/scripted_ui_services.h"
 #include "window_watch.h"
-#include "zellom/commands.h"
-#include "zellom/main_window.h"
-#include "zellom/selection.h"
+#include "zellom/commands/commands.h"
+#include "zellom/rules/selection.h"
+#include "zellom/window/main_window.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 
 #include "platform/scripted_ui_services.h"
 #include "window_watch.h"
-#include "zellom/commands.h"
-#include "zellom/main_window.h"
-#include "zellom/selection.h"
+#include "zellom/commands/commands.h"
+#include "zellom/rules/selection.h"
+#include "zellom/window/main_window.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

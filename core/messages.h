@@ -1,7 +1,7 @@
 #pragma once
 
 // Texts the core hands to the programs for the user, in one place so that the user
-// interface and the tests agree. The texts the windows add are in grid/window_texts.h and in
+// interface and the tests agree. The texts the windows add are in grid/rules/window_texts.h and in
 // each program's window_texts.h.
 
 namespace table::messages {

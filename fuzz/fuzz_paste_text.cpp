@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "core/table.h"
-#include "zellom/block_text.h"
+#include "zellom/rules/block_text.h"
 
 namespace {
 

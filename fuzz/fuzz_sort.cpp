@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "core/table.h"
-#include "grid/column_types.h"
-#include "grid/sort.h"
+#include "grid/rules/column_types.h"
+#include "grid/rules/sort.h"
 
 namespace {
 

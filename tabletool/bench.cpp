@@ -9,7 +9,7 @@
 
 #include "commands.h"
 #include "core/table.h"
-#include "grid/sort.h"
+#include "grid/rules/sort.h"
 
 namespace tabletool {
 namespace {

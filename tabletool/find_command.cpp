@@ -7,9 +7,9 @@
 
 #include "commands.h"
 #include "core/table.h"
-#include "grid/find_pattern.h"
-#include "grid/find_scan.h"
-#include "grid/sort.h"
+#include "grid/rules/find_pattern.h"
+#include "grid/rules/find_scan.h"
+#include "grid/rules/sort.h"
 
 namespace tabletool {
 

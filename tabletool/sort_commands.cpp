@@ -6,7 +6,7 @@
 #include "commands.h"
 #include "core/messages.h"
 #include "core/table.h"
-#include "grid/sort.h"
+#include "grid/rules/sort.h"
 
 namespace tabletool {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellom/block_text.h"
+#include "zellom/rules/block_text.h"
 
 #include <gtest/gtest.h>
 

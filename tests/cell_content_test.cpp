@@ -1,4 +1,4 @@
-#include "zellom/cell_content.h"
+#include "zellom/rules/cell_content.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Copy, Cut, Delete and Paste on a state built directly.
 
-#include "zellom/clipboard_commands.h"
+#include "zellom/commands/clipboard_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "grid/column_shape.h"
+#include "grid/rules/column_shape.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "grid/column_types.h"
-#include "grid/sort.h"
+#include "grid/rules/column_types.h"
+#include "grid/rules/sort.h"
 #include "test_support.h"
 
 namespace table {

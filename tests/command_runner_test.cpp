@@ -1,7 +1,7 @@
 // The one runner every command goes through: what it does before and after a command, and
 // what it makes of memory that runs out.
 
-#include "grid/command_runner.h"
+#include "grid/rules/command_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/table.h"
-#include "grid/sort.h"
+#include "grid/rules/sort.h"
 #include "test_support.h"
 
 namespace table {

@@ -1,7 +1,7 @@
 // The window's file check on its own: a tick runs the check unless something holds it or a
 // modal dialog is open; a tick that waited runs once, from the event loop, when they are gone.
 
-#include "grid/file_check.h"
+#include "grid/widgets/file_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The find dialog in Plankwright's variant, on a host of its own, and the sliced running of long
 // work that a search uses.
 
-#include "grid/find_dialog.h"
+#include "grid/widgets/find_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <atomic>
 
 #include "core/table.h"
-#include "grid/sliced_work.h"
-#include "grid/window_texts.h"
+#include "grid/rules/window_texts.h"
+#include "grid/widgets/sliced_work.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
 

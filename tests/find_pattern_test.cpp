@@ -1,4 +1,4 @@
-#include "grid/find_pattern.h"
+#include "grid/rules/find_pattern.h"
 
 #include <gtest/gtest.h>
 

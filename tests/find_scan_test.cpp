@@ -1,4 +1,4 @@
-#include "grid/find_scan.h"
+#include "grid/rules/find_scan.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid/find.h"
+#include "grid/rules/find.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/table.h"
-#include "grid/grid_view.h"
+#include "grid/widgets/grid_view.h"
 #include "test_support.h"
 
 namespace table {

@@ -1,7 +1,7 @@
 // The grid reads under every palette: each cell is grabbed from the screen and its text's
 // contrast with its background measured.
 
-#include "grid/grid_colors.h"
+#include "grid/widgets/grid_colors.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <QPalette>
 #include <map>
 
-#include "grid/grid_view.h"
+#include "grid/widgets/grid_view.h"
 #include "test_support.h"
 #include "window_fixture.h"
-#include "zellom/main_window.h"
+#include "zellom/window/main_window.h"
 
 namespace table {
 namespace {

@@ -9,8 +9,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "grid/grid_colors.h"
-#include "grid/grid_view.h"
+#include "grid/widgets/grid_colors.h"
+#include "grid/widgets/grid_view.h"
 #include "test_support.h"
 
 namespace table {

@@ -5,7 +5,7 @@
 #include <QScrollBar>
 
 #include "core/table_shape.h"
-#include "grid/grid_view.h"
+#include "grid/widgets/grid_view.h"
 #include "test_support.h"
 
 namespace table {

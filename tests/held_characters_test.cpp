@@ -1,4 +1,4 @@
-#include "grid/held_characters.h"
+#include "grid/rules/held_characters.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/work_watch.h"
-#include "grid/window_document_host.h"
+#include "grid/widgets/window_document_host.h"
 
 namespace table::testing {
 

@@ -15,12 +15,12 @@
 #include <map>
 #include <set>
 
-#include "grid/menu_items.h"
-#include "plankwright/commands.h"
-#include "plankwright/main_window.h"
+#include "grid/widgets/menu_items.h"
+#include "plankwright/rules/commands.h"
+#include "plankwright/window/main_window.h"
 #include "window_fixture.h"
-#include "zellom/commands.h"
-#include "zellom/main_window.h"
+#include "zellom/commands/commands.h"
+#include "zellom/window/main_window.h"
 
 namespace table {
 namespace {

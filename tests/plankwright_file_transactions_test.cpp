@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "plankwright/file_transactions.h"
+#include "plankwright/rules/file_transactions.h"
 
 namespace plankwright {
 namespace {

@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "grid/find_dialog.h"
-#include "grid/window_texts.h"
-#include "plankwright/commands.h"
+#include "grid/rules/window_texts.h"
+#include "grid/widgets/find_dialog.h"
+#include "plankwright/rules/commands.h"
 #include "plankwright_fixture.h"
 
 namespace plankwright {

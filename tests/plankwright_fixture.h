@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "core/ini_file.h"
-#include "plankwright/main_window.h"
+#include "plankwright/window/main_window.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
 #include "window_fixture.h"

@@ -8,7 +8,7 @@
 #include "core/journal_keeper.h"
 #include "core/messages.h"
 #include "core/recovery_journal.h"
-#include "plankwright/commands.h"
+#include "plankwright/rules/commands.h"
 #include "plankwright_fixture.h"
 
 namespace plankwright {

@@ -8,9 +8,9 @@
 #include <algorithm>
 
 #include "core/table_shape.h"
-#include "plankwright/new_file.h"
-#include "plankwright/recent_files.h"
-#include "plankwright/record_commands.h"
+#include "plankwright/rules/new_file.h"
+#include "plankwright/rules/recent_files.h"
+#include "plankwright/rules/record_commands.h"
 #include "test_support.h"
 
 namespace plankwright {

@@ -1,4 +1,4 @@
-#include "zellom/print_layout.h"
+#include "zellom/rules/print_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The Edit Record dialog of both programs on its own, with real keys and clicks.
 
-#include "grid/record_dialog.h"
+#include "grid/widgets/record_dialog.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -21,8 +21,8 @@
 #include <memory>
 
 #include "core/table.h"
-#include "grid/picture_area.h"
-#include "grid/window_texts.h"
+#include "grid/rules/window_texts.h"
+#include "grid/widgets/picture_area.h"
 #include "platform/scripted_ui_services.h"
 #include "test_support.h"
 

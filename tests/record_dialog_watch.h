@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-#include "grid/record_dialog.h"
+#include "grid/widgets/record_dialog.h"
 
 namespace table::testing {
 

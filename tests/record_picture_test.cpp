@@ -1,4 +1,4 @@
-#include "grid/record_picture.h"
+#include "grid/rules/record_picture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "grid/record_values.h"
+#include "grid/rules/record_values.h"
 
 #include <gtest/gtest.h>
 

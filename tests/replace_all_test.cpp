@@ -1,4 +1,4 @@
-#include "grid/replace_all.h"
+#include "grid/rules/replace_all.h"
 
 #include <gtest/gtest.h>
 

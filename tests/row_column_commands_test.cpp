@@ -1,6 +1,6 @@
 // Zellom's row and column commands and Ctrl+G on a state built directly.
 
-#include "zellom/row_column_commands.h"
+#include "zellom/commands/row_column_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 
 #include "core/byte_buffer.h"
 #include "core/table_shape.h"
-#include "grid/column_types.h"
-#include "grid/held_characters.h"
+#include "grid/rules/column_types.h"
+#include "grid/rules/held_characters.h"
 #include "test_support.h"
-#include "zellom/window_texts.h"
+#include "zellom/commands/window_texts.h"
 
 namespace zellom {
 namespace {

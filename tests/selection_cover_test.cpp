@@ -1,4 +1,4 @@
-#include "grid/selection_cover.h"
+#include "grid/rules/selection_cover.h"
 
 #include <gtest/gtest.h>
 

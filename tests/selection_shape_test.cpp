@@ -1,4 +1,4 @@
-#include "zellom/selection_shape.h"
+#include "zellom/rules/selection_shape.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zellom/selection.h"
+#include "zellom/rules/selection.h"
 
 #include <gtest/gtest.h>
 

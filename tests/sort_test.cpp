@@ -1,4 +1,4 @@
-#include "grid/sort.h"
+#include "grid/rules/sort.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "core/date_serial.h"
 #include "core/numbers.h"
 #include "core/table_shape.h"
-#include "grid/header_click.h"
+#include "grid/rules/header_click.h"
 #include "test_support.h"
 
 namespace table {

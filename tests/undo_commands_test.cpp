@@ -1,7 +1,7 @@
 // Undo and redo of both programs' commands, run through the one runner as the windows run them,
 // on a table read from a file, with sorts and unsorts between them.
 
-#include "zellom/undo_commands.h"
+#include "zellom/commands/undo_commands.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +11,18 @@
 
 #include "core/code_page_conversion.h"
 #include "core/table.h"
-#include "grid/command_runner.h"
-#include "grid/find.h"
-#include "grid/header_click.h"
-#include "grid/record_values.h"
-#include "grid/sort.h"
-#include "grid/undo_command.h"
-#include "plankwright/record_commands.h"
+#include "grid/rules/command_runner.h"
+#include "grid/rules/find.h"
+#include "grid/rules/header_click.h"
+#include "grid/rules/record_values.h"
+#include "grid/rules/sort.h"
+#include "grid/rules/undo_command.h"
+#include "plankwright/rules/record_commands.h"
 #include "test_support.h"
-#include "zellom/cell_content.h"
-#include "zellom/clipboard_commands.h"
-#include "zellom/row_column_commands.h"
-#include "zellom/sort_commands.h"
+#include "zellom/commands/clipboard_commands.h"
+#include "zellom/commands/row_column_commands.h"
+#include "zellom/commands/sort_commands.h"
+#include "zellom/rules/cell_content.h"
 
 namespace {
 

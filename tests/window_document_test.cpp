@@ -16,14 +16,14 @@
 
 #include "core/journal_keeper.h"
 #include "core/messages.h"
-#include "grid/record_dialog.h"
-#include "plankwright/commands.h"
-#include "plankwright/main_window.h"
+#include "grid/widgets/record_dialog.h"
+#include "plankwright/rules/commands.h"
+#include "plankwright/window/main_window.h"
 #include "record_dialog_watch.h"
 #include "stopped_load.h"
 #include "window_fixture.h"
-#include "zellom/commands.h"
-#include "zellom/main_window.h"
+#include "zellom/commands/commands.h"
+#include "zellom/window/main_window.h"
 
 namespace table {
 namespace {

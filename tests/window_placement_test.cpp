@@ -1,7 +1,7 @@
 // A main window's stored placement made into one the user can see and reach on the screens
 // there are.
 
-#include "grid/window_placement.h"
+#include "grid/widgets/window_placement.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The texts the programs show the user, held against their documented wording once here; the
 // other tests use the named texts.
 
-#include "grid/window_texts.h"
+#include "grid/rules/window_texts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/messages.h"
-#include "zellom/window_texts.h"
+#include "zellom/commands/window_texts.h"
 
 namespace table {
 namespace {

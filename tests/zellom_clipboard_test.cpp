@@ -6,9 +6,9 @@
 #include <QMimeData>
 
 #include "core/byte_buffer.h"
-#include "grid/window_document_host.h"
-#include "zellom/commands.h"
-#include "zellom/window_texts.h"
+#include "grid/widgets/window_document_host.h"
+#include "zellom/commands/commands.h"
+#include "zellom/commands/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

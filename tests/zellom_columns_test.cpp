@@ -11,9 +11,9 @@
 #include <QTest>
 
 #include "core/code_page.h"
-#include "grid/column_widths.h"
-#include "grid/window_document_host.h"
-#include "zellom/commands.h"
+#include "grid/rules/column_widths.h"
+#include "grid/widgets/window_document_host.h"
+#include "zellom/commands/commands.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

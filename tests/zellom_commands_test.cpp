@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "test_support.h"
-#include "zellom/commands.h"
-#include "zellom/settings_commands.h"
-#include "zellom/sort_commands.h"
+#include "zellom/commands/commands.h"
+#include "zellom/commands/settings_commands.h"
+#include "zellom/commands/sort_commands.h"
 
 namespace zellom {
 namespace {

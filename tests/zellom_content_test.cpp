@@ -4,8 +4,8 @@
 #include <ctime>
 
 #include "core/byte_buffer.h"
-#include "zellom/commands.h"
-#include "zellom/window_texts.h"
+#include "zellom/commands/commands.h"
+#include "zellom/commands/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

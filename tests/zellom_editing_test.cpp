@@ -8,8 +8,8 @@
 #include <functional>
 
 #include "core/byte_buffer.h"
-#include "grid/window_texts.h"
-#include "zellom/commands.h"
+#include "grid/rules/window_texts.h"
+#include "zellom/commands/commands.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

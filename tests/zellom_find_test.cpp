@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "grid/find_dialog.h"
-#include "grid/window_texts.h"
-#include "zellom/commands.h"
+#include "grid/rules/window_texts.h"
+#include "grid/widgets/find_dialog.h"
+#include "zellom/commands/commands.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

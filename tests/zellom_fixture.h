@@ -12,12 +12,12 @@
 #include <memory>
 
 #include "core/ini_file.h"
-#include "grid/record_dialog.h"
+#include "grid/widgets/record_dialog.h"
 #include "platform/scripted_ui_services.h"
 #include "record_dialog_watch.h"
 #include "test_support.h"
 #include "window_fixture.h"
-#include "zellom/main_window.h"
+#include "zellom/window/main_window.h"
 
 namespace zellom {
 

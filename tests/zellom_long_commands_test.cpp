@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "core/work_watch.h"
-#include "grid/window_texts.h"
-#include "zellom/commands.h"
-#include "zellom/window_texts.h"
+#include "grid/rules/window_texts.h"
+#include "zellom/commands/commands.h"
+#include "zellom/commands/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

@@ -18,11 +18,11 @@
 #include <map>
 #include <optional>
 
-#include "zellom/commands.h"
-#include "zellom/print_glyphs.h"
-#include "zellom/print_job.h"
-#include "zellom/print_layout.h"
-#include "zellom/window_texts.h"
+#include "zellom/commands/commands.h"
+#include "zellom/commands/window_texts.h"
+#include "zellom/rules/print_layout.h"
+#include "zellom/window/print_glyphs.h"
+#include "zellom/window/print_job.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "core/messages.h"
-#include "zellom/commands.h"
+#include "zellom/commands/commands.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

@@ -15,8 +15,8 @@
 #include "core/document_lifecycle.h"
 #include "core/journal_keeper.h"
 #include "core/messages.h"
-#include "grid/find_dialog.h"
-#include "zellom/commands.h"
+#include "grid/widgets/find_dialog.h"
+#include "zellom/commands/commands.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

@@ -8,12 +8,12 @@
 #include <QProgressBar>
 
 #include "core/numbers.h"
-#include "grid/window_document_host.h"
-#include "grid/window_texts.h"
+#include "grid/rules/window_texts.h"
+#include "grid/widgets/window_document_host.h"
 #include "held_work.h"
-#include "zellom/commands.h"
-#include "zellom/row_column_commands.h"
-#include "zellom/window_texts.h"
+#include "zellom/commands/commands.h"
+#include "zellom/commands/row_column_commands.h"
+#include "zellom/commands/window_texts.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

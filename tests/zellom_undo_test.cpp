@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "zellom/commands.h"
+#include "zellom/commands/commands.h"
 #include "zellom_fixture.h"
 
 namespace zellom {

@@ -10,9 +10,9 @@
 
 #include "core/command_line.h"
 #include "core/process_signals.h"
-#include "grid/startup_report.h"
-#include "main_window.h"
-#include "window_texts.h"
+#include "grid/widgets/startup_report.h"
+#include "zellom/commands/window_texts.h"
+#include "zellom/window/main_window.h"
 
 namespace {
 

@@ -1,0 +1,64 @@
+#pragma once
+
+// Copy, Cut, Delete and Paste of Zellom's cell blocks as functions of Zellom's state.
+// The clipboard itself is the window's: these take and give its texts.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/work_watch.h"
+#include "zellom/commands/zellom_state.h"
+
+namespace zellom {
+
+enum class CopyAction { Copy, Cut, Delete };
+
+// What Copy and Cut put on the clipboard.
+struct BlockCopy {
+  std::string text;  // the block text of every block, in the table's code page
+  std::string html;  // the same cells as HTML tables, UTF-8; empty for a text past the limit
+};
+
+// The longest block text that also goes on the clipboard as HTML. The HTML runs to about twice
+// the text and then twice that again as the clipboard's UTF-16; far below this size no
+// spreadsheet wants a table anyway.
+inline constexpr size_t kMaxHtmlTextBytes = size_t{64} << 20;
+
+// How a block command ended.
+enum class BlockOutcome {
+  Done,
+  NothingToDo,  // an empty paste text: the window beeps
+  OutOfMemory,  // the window beeps and says so
+};
+
+// The separator the block text uses with these settings and this table.
+std::string BlockSeparator(const ZellomState& state);
+
+// Copy gives the texts of every block (the HTML only up to kMaxHtmlTextBytes of text) and
+// changes nothing. Cut gives the same texts as Copy
+// would, then empties every cell of every block and marks the table changed; Delete empties
+// and marks without giving texts. Nothing (and no change) when the texts do not fit in memory.
+std::optional<BlockCopy> CopyBlocks(ZellomState& state, CopyAction action);
+
+// Copy's texts as CopyBlocks makes them, the block text in pieces that join to it, made on
+// several threads (BlocksTextPieces). Only reads, so that it may run off the window's thread.
+// Nothing when the watch was stopped; throws std::bad_alloc when memory runs out.
+struct BlockCopyPieces {
+  std::vector<std::string> text;
+  std::string html;
+};
+std::optional<BlockCopyPieces> CopyBlockPieces(const ZellomState& state, table::WorkWatch& watch);
+
+// What Cut and Delete change: every cell of every block emptied, the table marked changed.
+void EmptyCopiedBlocks(ZellomState& state);
+
+// Writes `text` (in the table's code page) at the last block's top-left corner, clipped to the
+// table (block_text.h says how it is read), and makes the last block cover the cells written;
+// a text that gives no column leaves the block as it was. The table is marked changed first,
+// also when there is nothing to paste.
+BlockOutcome PasteBlockText(ZellomState& state, std::string_view text);
+
+}  // namespace zellom

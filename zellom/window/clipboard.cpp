@@ -1,0 +1,160 @@
+// The block commands on the clipboard (through the UI services) and what the user is told,
+// around the rules of clipboard_commands.h.
+
+#include <QStringDecoder>
+#include <atomic>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/code_page.h"
+#include "core/parallel.h"
+#include "grid/rules/held_characters.h"
+#include "grid/rules/window_texts.h"
+#include "zellom/commands/clipboard_commands.h"
+#include "zellom/commands/window_texts.h"
+#include "zellom/rules/cell_content.h"
+#include "zellom/window/command_table.h"
+
+namespace zellom {
+namespace {
+
+// The pieces of a text in the table's code page joined as one UTF-16 text, made on several
+// threads, each piece freed once it is in; `cells` more steps of `watch` meanwhile. Nothing once
+// the watch is stopped. Throws std::bad_alloc when memory runs out.
+std::optional<QString> JoinedUtf16(std::vector<std::string>& pieces, table::AnsiCodePage page,
+                                   uint64_t cells, table::WorkWatch& watch) {
+  const int threads = table::ThreadsFor(pieces.size(), 16);
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  if (page != table::AnsiCodePage::Utf8) {
+    table::RunParallel(threads, [&](int) {
+      for (size_t i = next++; i < pieces.size() && !failed; i = next++) {
+        try {
+          pieces[i] = table::ToUtf8(pieces[i], page);
+        } catch (const std::bad_alloc&) {
+          failed = true;
+        }
+      }
+    });
+    if (failed) throw std::bad_alloc();
+  }
+  // UTF-8 never takes fewer bytes than UTF-16 takes units: each piece goes where it would start
+  // if every byte were a unit, and the pieces close up afterwards.
+  std::vector<qsizetype> starts(pieces.size() + 1, 0);
+  for (size_t i = 0; i < pieces.size(); ++i)
+    starts[i + 1] = starts[i] + static_cast<qsizetype>(pieces[i].size());
+  const qsizetype bytes = starts.back();
+  QString text(bytes, Qt::Uninitialized);
+  QChar* const out = text.data();
+  std::vector<qsizetype> lengths(pieces.size(), 0);
+  next = 0;
+  table::RunParallel(threads, [&](int) {
+    for (size_t i = next++; i < pieces.size() && watch.GoOn(); i = next++) {
+      // Every piece starts a row: no character is split between two.
+      QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                         QStringConverter::Flag::ConvertInitialBom);
+      lengths[i] = decoder.appendToBuffer(out + starts[i], pieces[i]) - (out + starts[i]);
+      const uint64_t size = pieces[i].size();
+      std::string().swap(pieces[i]);
+      (void)watch.Advance(bytes == 0 ? 0 : cells * size / static_cast<uint64_t>(bytes));
+    }
+  });
+  if (watch.Stopped()) return std::nullopt;
+  qsizetype end = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (starts[i] != end)
+      std::memmove(out + end, out + starts[i], static_cast<size_t>(lengths[i]) * sizeof(QChar));
+    end += lengths[i];
+  }
+  text.resize(end);
+  return text;
+}
+
+// What Copy and Cut put on the clipboard, as the clipboard takes it. Only reads the table.
+struct ClipboardTexts {
+  QString text;
+  QString html;
+};
+std::optional<ClipboardTexts> ClipboardTextsOf(const ZellomState& state, table::WorkWatch& watch) {
+  // Half the steps make the block text, half turn it into UTF-16.
+  const uint64_t cells = SelectedCellCount(state.table, state.selection);
+  watch.SetTotal(2 * cells);
+  std::optional<BlockCopyPieces> copy = CopyBlockPieces(state, watch);
+  if (!copy) return std::nullopt;
+  ClipboardTexts texts;
+  texts.html = QString::fromStdString(copy->html);
+  std::string().swap(copy->html);
+  std::optional<QString> text = JoinedUtf16(copy->text, state.table.CodePage, cells, watch);
+  if (!text) return std::nullopt;
+  texts.text = std::move(*text);
+  return texts;
+}
+
+CommandResult Stopped() {
+  CommandResult stopped;
+  stopped.status = table::window_texts::kCommandStopped;
+  return stopped;
+}
+
+// What a paste leaves.
+CommandResult BlockResult(BlockOutcome outcome) {
+  switch (outcome) {
+    case BlockOutcome::NothingToDo:
+      return CommandResult::Refused();
+    case BlockOutcome::OutOfMemory:
+      return CommandResult::RefusedWith(window_texts::kPasteNotStored);
+    case BlockOutcome::Done:
+      break;
+  }
+  CommandResult done = CommandResult::Refreshing(kRefreshStatus);
+  done.changed = table::kChangedCells;
+  return done;
+}
+
+}  // namespace
+
+CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
+  if (action == CopyAction::Delete) {
+    EmptyCopiedBlocks(c.state);
+    return {};
+  }
+  // The texts are made off the window's thread; only a Cut's emptying changes the table, here,
+  // once they are made.
+  std::optional<ClipboardTexts> texts;
+  const bool ended = table::RunWork(c.work, [&](table::WorkWatch& watch) {
+    try {
+      texts = ClipboardTextsOf(c.state, watch);
+    } catch (const std::bad_alloc&) {
+      texts.reset();
+    }
+  });
+  if (!ended) return Stopped();
+  if (!texts) return CommandResult::RefusedWith(window_texts::kCopyNotMade);
+  if (action == CopyAction::Cut) EmptyCopiedBlocks(c.state);
+  try {
+    c.ui.SetClipboardTexts(texts->text, texts->html);
+  } catch (const std::bad_alloc&) {
+    // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
+    // undo step holds them.
+    return CommandResult::RefusedWith(window_texts::kCopyNotMade);
+  }
+  return {};
+}
+
+CommandResult PasteCommand(const CommandContext& c) {
+  table::Table& t = c.state.table;
+  const std::string utf8 = c.ui.ClipboardText().toStdString();
+  // A character the table's code page has no byte for is refused as the editors refuse it,
+  // rather than stored as something else.
+  // Nothing is pasted, so nothing is marked changed either.
+  if (const auto notHeld = table::FirstCharacterNotHeld(utf8, t.CodePage)) {
+    return CommandResult::RefusedWith(
+        table::CharacterNotHeldText(*notHeld, t.CodePage, table::window_texts::kNotPasted));
+  }
+  CommandResult pasted = BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)));
+  pasted.changed |= table::kMarkedChanged;
+  return pasted;
+}
+
+}  // namespace zellom
