@@ -9,6 +9,7 @@
 
 #include "core/byte_buffer.h"
 #include "core/numbers.h"
+#include "core/undo_history.h"
 #include "test_support.h"
 
 namespace zellom {
@@ -284,13 +285,56 @@ TEST(Fills, CopyFromTheFirstColumnRowOrTheCurrentCell) {
       const Selection s = Blocks({{0, 0, 2, 2}, c.block});
       const size_t arena = t.D.ArenaSize();
       ASSERT_TRUE(c.fill(t, s));
-      EXPECT_EQ(t.Dirty, 1);
       EXPECT_EQ(Picture(t), c.expected);
+      // A fill that writes no cell leaves the table unchanged.
+      EXPECT_EQ(t.Dirty, Picture(t) == "abc/def/ghi" ? 0 : 1);
       // The cells share the copied texts.
       EXPECT_EQ(t.D.ArenaSize(), arena);
       std::string why;
       EXPECT_TRUE(t.D.IsConsistent(&why)) << why;
     }
+  }
+}
+
+// Filling a row down onto no other row, or a column right onto no other column, changes nothing:
+// the table stays unchanged and no undo step is made, so nothing is left for a journal to keep.
+TEST(Fills, OntoNoOtherRowOrColumnChangeNothing) {
+  struct Case {
+    const char* name;
+    bool (*fill)(table::Table&, const Selection&);
+    BlockRect block;
+  };
+  const Case cases[] = {
+      {"row down, one row", FillRowDown, {0, 1, 2, 1}},
+      {"column right, one column", FillColumnRight, {1, 0, 1, 2}},
+      {"row down, one cell", FillRowDown, {2, 2, 2, 2}},
+      {"column right, one cell", FillColumnRight, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table::Table t = Letters();
+    table::UndoHistory history;
+    history.BeginStep(t, false);
+    ASSERT_TRUE(c.fill(t, Blocks({c.block})));
+    (void)history.EndStep(t, "Fill");
+    EXPECT_EQ(t.Dirty, 0);
+    EXPECT_FALSE(history.CanUndo());
+    EXPECT_EQ(Picture(t), "abc/def/ghi");
+  }
+  // A table without cells has nothing to fill.
+  for (const auto fill : {FillRowDown, FillColumnRight, FillCornerAll}) {
+    table::Table empty = table::testing::MakeTable({"x"}, {});
+    ASSERT_TRUE(fill(empty, Blocks({{0, 0, 0, 0}})));
+    EXPECT_EQ(empty.Dirty, 0);
+  }
+}
+
+TEST(FormatCells, ATableWithoutCellsStaysUnchanged) {
+  for (FormatKind kind :
+       {FormatKind::Date, FormatKind::Time, FormatKind::Number, FormatKind::Currency}) {
+    table::Table empty = table::testing::MakeTable({"x"}, {});
+    ASSERT_TRUE(FormatCells(empty, Blocks({{0, 0, 0, 0}}), kind, {}));
+    EXPECT_EQ(empty.Dirty, 0);
   }
 }
 

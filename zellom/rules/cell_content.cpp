@@ -533,6 +533,7 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind, bool dec
 
 bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                  std::chrono::system_clock::time_point now) {
+  if (SelectedCellCount(t, s) == 0) return true;  // no cell to write: nothing changes
   t.Dirty = 1;
   if (kind == FormatKind::Number || kind == FormatKind::Currency) {
     const bool done = WriteNumbers(t, s, kind) == SlicesEnd::Stored;
@@ -556,6 +557,7 @@ FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, 
   const bool ended =
       table::RunWork(run, [&](table::WorkWatch& watch) { end = WriteNumbers(t, s, kind, &watch); });
   if (!ended || end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
+  if (SelectedCellCount(t, s) == 0) return FormatOutcome::Done;
   // What a stop would have put back is now the command's change.
   t.Dirty = 1;
   NoteBlocks(t, s, 1);
@@ -563,9 +565,10 @@ FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, 
 }
 
 bool FillColumnRight(table::Table& t, const Selection& s) {
-  t.Dirty = 1;
   const auto b = BlockInTable(s.Blocks.back(), t);
-  if (!b) return true;
+  // One column has no other column to fill: nothing changes, nothing is marked.
+  if (!b || b->FromCol == b->ToCol) return true;
+  t.Dirty = 1;
   try {
     for (int32_t r = b->FromRow; r <= b->ToRow; ++r) {
       const int32_t row = StorageRow(t, r);
@@ -581,9 +584,10 @@ bool FillColumnRight(table::Table& t, const Selection& s) {
 }
 
 bool FillRowDown(table::Table& t, const Selection& s) {
-  t.Dirty = 1;
   const auto b = BlockInTable(s.Blocks.back(), t);
+  // One row has no other row to fill: nothing changes, nothing is marked.
   if (!b || b->FromRow == b->ToRow) return true;
+  t.Dirty = 1;
   try {
     // Row by row, the way the handles lie, rather than column by column.
     const int32_t topRow = StorageRow(t, b->FromRow);
@@ -604,9 +608,9 @@ bool FillRowDown(table::Table& t, const Selection& s) {
 }
 
 bool FillCornerAll(table::Table& t, const Selection& s) {
-  t.Dirty = 1;
   const auto b = BlockInTable(s.Blocks.back(), t);
   if (!b) return true;
+  t.Dirty = 1;
   const int32_t currentRow = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
   const int32_t currentCol = std::clamp(t.CurrentCol, 0, t.ColCount - 1);
   const table::CellHandle h = t.D.Handle(currentCol + 1, StorageRow(t, currentRow));

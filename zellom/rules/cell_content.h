@@ -37,8 +37,8 @@ std::string FormattedNumberText(std::string_view text, FormatKind kind, bool dec
 // Rewrites every cell of every block, the last block first: the date or time of `now` (one text
 // for the whole command), or the cell's number under the number or currency mask. A cell
 // already in the format keeps its text, and the cells that get the same new text share a few
-// stored copies (one for each thread's slice of rows). Sets Dirty. Returns false when the store ran
-// out of memory; the cells not reached keep their texts.
+// stored copies (one for each thread's slice of rows). Sets Dirty, unless no block reaches a
+// cell. Returns false when the store ran out of memory; the cells not reached keep their texts.
 [[nodiscard]] bool FormatCells(table::Table& t, const Selection& s, FormatKind kind,
                                std::chrono::system_clock::time_point now);
 
@@ -54,8 +54,10 @@ FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, 
 // The last block: every row takes the text of its first cell (FillColumnRight), every column the
 // text of its top cell (FillRowDown), or every cell the text of the current cell, read before
 // anything is written and wherever the current cell lies (FillCornerAll). The cells share the
-// copied text, no text is copied. Set Dirty even when nothing changes. Return false when the
-// store ran out of memory; the cells not reached keep their texts.
+// copied text, no text is copied. Set Dirty and tell the journal, except where there is nothing to
+// fill (a table without cells, one column to fill right, one row to fill down): that changes
+// nothing. Return false when the store ran out of memory; the cells not reached keep their
+// texts.
 [[nodiscard]] bool FillColumnRight(table::Table& t, const Selection& s);
 [[nodiscard]] bool FillRowDown(table::Table& t, const Selection& s);
 [[nodiscard]] bool FillCornerAll(table::Table& t, const Selection& s);
