@@ -152,6 +152,49 @@ TEST_F(ZellomLongCommandsTest, EscStopsAFormatWithTheCellsAndTheirRecordsAsTheyW
   EXPECT_EQ(t.Dirty, 1);
 }
 
+// The fills write on the window's thread a slice at a time while their work waits between.
+TEST_F(ZellomLongCommandsTest, EscStopsAFillWithTheCellsAsTheyWere) {
+  for (const int command : {kCmdFillRowDown, kCmdFillColumnRight}) {
+    SCOPED_TRACE(command);
+    MainWindow& w = StartOn(kTable);
+    SelectCorner(w);
+    table::Table& t = w.State().table;
+    {
+      WhileItWorks meanwhile(
+          w, [&] { Key(w.Grid(), Qt::Key_Escape); },
+          [](const table::WorkWatch& watch) { return watch.Stopped(); });
+      w.Dispatch(command);
+      EXPECT_EQ(meanwhile.Progress().find(window_texts::kFilling), 0u) << meanwhile.Progress();
+    }
+    EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+    EXPECT_NE(t.D.RowRecord(2), 0u);  // the row's record was put back with its cells
+    EXPECT_EQ(t.Dirty, 0);
+    EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+    w.Dispatch(kCmdUndo);  // nothing to undo
+    EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+  }
+}
+
+TEST_F(ZellomLongCommandsTest, AKeyDuringAFillWaitsForIt) {
+  MainWindow& w = StartOn(kTable);
+  SelectCorner(w);
+  WhileItWorks meanwhile(w, [&] {
+    // The one slice is written: the DELETE waits and does not empty it.
+    Key(w.Grid(), Qt::Key_Delete);
+    EXPECT_EQ(w.State().table.D.Cell(1, 2), "1");
+  });
+  w.Dispatch(kCmdFillRowDown);
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"1", "2", "6"}, {"7", "8", "9"}}));
+  // The DELETE comes once the fill has ended, and each is a step of its own.
+  QApplication::processEvents();
+  EXPECT_EQ(Cells(w), (Rows{{"", "", "3"}, {"", "", "6"}, {"7", "8", "9"}}));
+  w.Dispatch(kCmdUndo);
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"1", "2", "6"}, {"7", "8", "9"}}));
+  w.Dispatch(kCmdUndo);
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
+}
+
 TEST_F(ZellomLongCommandsTest, EscStopsSortOriginalDataWithTheSortedOrderAsItWas) {
   MainWindow& w = StartOn(kTable);
   emit w.Grid()->ColumnClicked(0, Qt::NoModifier);

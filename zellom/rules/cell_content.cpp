@@ -508,6 +508,110 @@ SlicesEnd WriteNumbers(table::Table& t, const Selection& s, FormatKind kind,
   }
 }
 
+// What a fill writes: the cells of `written` (display rows and columns), each taking the handle
+// of its row's first cell (ColumnRight), of its column's top cell (RowDown, in `top`) or of the
+// current cell (CornerAll, `corner`), all read before anything is written.
+struct Fill {
+  FillKind kind;
+  BlockRect block;    // the whole last block, as the journal hears of it
+  BlockRect written;  // the part the fill writes
+  std::vector<table::CellHandle> top;
+  table::CellHandle corner{};
+};
+
+// The fill of the last block; nothing when it has no cell to write.
+std::optional<Fill> FillOf(const table::Table& t, const Selection& s, FillKind kind) {
+  const auto b = BlockInTable(s.Blocks.back(), t);
+  if (!b) return std::nullopt;
+  Fill fill{kind, *b, *b, {}, {}};
+  switch (kind) {
+    case FillKind::ColumnRight:
+      if (b->FromCol == b->ToCol) return std::nullopt;
+      ++fill.written.FromCol;
+      break;
+    case FillKind::RowDown: {
+      if (b->FromRow == b->ToRow) return std::nullopt;
+      ++fill.written.FromRow;
+      const int32_t topRow = StorageRow(t, b->FromRow);
+      fill.top.reserve(static_cast<size_t>(b->ToCol - b->FromCol) + 1);
+      for (int32_t c = b->FromCol; c <= b->ToCol; ++c)
+        fill.top.push_back(t.D.Handle(c + 1, topRow));
+      break;
+    }
+    case FillKind::CornerAll: {
+      const int32_t currentRow = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
+      const int32_t currentCol = std::clamp(t.CurrentCol, 0, t.ColCount - 1);
+      fill.corner = t.D.Handle(currentCol + 1, StorageRow(t, currentRow));
+      break;
+    }
+  }
+  return fill;
+}
+
+// Writes display rows top ... bottom of the fill, row by row, the way the handles lie. A short
+// row may have to widen: throws std::bad_alloc when it cannot.
+void WriteFillRows(table::Table& t, const Fill& fill, int32_t top, int32_t bottom) {
+  const BlockRect& w = fill.written;
+  for (int32_t r = top; r <= bottom; ++r) {
+    const int32_t row = StorageRow(t, r);
+    switch (fill.kind) {
+      case FillKind::ColumnRight: {
+        const table::CellHandle h = t.D.Handle(fill.block.FromCol + 1, row);
+        for (int32_t c = w.FromCol; c <= w.ToCol; ++c) t.D.SetHandle(c + 1, row, h);
+        break;
+      }
+      case FillKind::RowDown:
+        for (int32_t c = w.FromCol; c <= w.ToCol; ++c)
+          t.D.SetHandle(c + 1, row, fill.top[static_cast<size_t>(c - w.FromCol)]);
+        break;
+      case FillKind::CornerAll:
+        for (int32_t c = w.FromCol; c <= w.ToCol; ++c) t.D.SetHandle(c + 1, row, fill.corner);
+        break;
+    }
+  }
+}
+
+// Writes the fill. With a watch, this runs off the window's thread and writes a slice of rows at
+// a time on the window's (OnOwnerThread), so that the window paints between; the slices written
+// so far are put back when the watch is stopped. Every handle is set on one thread, as an undo
+// step's watch on the store needs.
+SlicesEnd WriteFillSlices(table::Table& t, const Fill& fill, table::WorkWatch* watch) {
+  const BlockRect& w = fill.written;
+  if (watch == nullptr) {
+    try {
+      WriteFillRows(t, fill, w.FromRow, w.ToRow);
+    } catch (const std::bad_alloc&) {
+      return SlicesEnd::NotStored;  // a short row could not widen to take the cell
+    }
+    return SlicesEnd::Stored;
+  }
+  constexpr uint64_t kSliceCells = uint64_t{1} << 19;
+  const uint64_t width = static_cast<uint64_t>(w.ToCol - w.FromCol) + 1;
+  const int32_t sliceRows = static_cast<int32_t>(std::max<uint64_t>(1, kSliceCells / width));
+  watch->SetTotal(width * static_cast<uint64_t>(w.ToRow - w.FromRow + 1));
+  SlicesBefore before;
+  for (int32_t top = w.FromRow; top <= w.ToRow;) {
+    const int32_t bottom = std::min(w.ToRow, top + (sliceRows - 1));
+    bool stored = true;
+    watch->OnOwnerThread([&] {
+      try {
+        before.Keep(t, w, top, bottom);
+        WriteFillRows(t, fill, top, bottom);
+      } catch (const std::bad_alloc&) {
+        stored = false;  // no room to keep the slice, or a short row could not widen
+      }
+    });
+    if (!stored) return SlicesEnd::NotStored;
+    if (!watch->Advance(static_cast<uint64_t>(bottom - top + 1) * width)) {
+      watch->OnOwnerThread([&] { before.PutBack(t); });
+      return SlicesEnd::Stopped;
+    }
+    if (bottom == w.ToRow) break;
+    top = bottom + 1;
+  }
+  return SlicesEnd::Stored;
+}
+
 }  // namespace
 
 std::string DateText(std::chrono::system_clock::time_point now) {
@@ -565,66 +669,40 @@ FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, 
 }
 
 bool FillColumnRight(table::Table& t, const Selection& s) {
-  const auto b = BlockInTable(s.Blocks.back(), t);
-  // One column has no other column to fill: nothing changes, nothing is marked.
-  if (!b || b->FromCol == b->ToCol) return true;
-  t.Dirty = 1;
-  try {
-    for (int32_t r = b->FromRow; r <= b->ToRow; ++r) {
-      const int32_t row = StorageRow(t, r);
-      const table::CellHandle h = t.D.Handle(b->FromCol + 1, row);
-      for (int32_t c = b->FromCol + 1; c <= b->ToCol; ++c) t.D.SetHandle(c + 1, row, h);
-    }
-  } catch (const std::bad_alloc&) {
-    NoteBlocks(t, s, s.LastBlock());
-    return false;
-  }
-  NoteBlocks(t, s, s.LastBlock());
-  return true;
+  return FillCellsThrough(nullptr, t, s, FillKind::ColumnRight) == FormatOutcome::Done;
 }
 
 bool FillRowDown(table::Table& t, const Selection& s) {
-  const auto b = BlockInTable(s.Blocks.back(), t);
-  // One row has no other row to fill: nothing changes, nothing is marked.
-  if (!b || b->FromRow == b->ToRow) return true;
-  t.Dirty = 1;
-  try {
-    // Row by row, the way the handles lie, rather than column by column.
-    const int32_t topRow = StorageRow(t, b->FromRow);
-    std::vector<table::CellHandle> top;
-    top.reserve(static_cast<size_t>(b->ToCol - b->FromCol) + 1);
-    for (int32_t c = b->FromCol; c <= b->ToCol; ++c) top.push_back(t.D.Handle(c + 1, topRow));
-    for (int32_t r = b->FromRow + 1; r <= b->ToRow; ++r) {
-      const int32_t row = StorageRow(t, r);
-      for (int32_t c = b->FromCol; c <= b->ToCol; ++c)
-        t.D.SetHandle(c + 1, row, top[static_cast<size_t>(c - b->FromCol)]);
-    }
-  } catch (const std::bad_alloc&) {
-    NoteBlocks(t, s, s.LastBlock());
-    return false;
-  }
-  NoteBlocks(t, s, s.LastBlock());
-  return true;
+  return FillCellsThrough(nullptr, t, s, FillKind::RowDown) == FormatOutcome::Done;
 }
 
 bool FillCornerAll(table::Table& t, const Selection& s) {
-  const auto b = BlockInTable(s.Blocks.back(), t);
-  if (!b) return true;
-  t.Dirty = 1;
-  const int32_t currentRow = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
-  const int32_t currentCol = std::clamp(t.CurrentCol, 0, t.ColCount - 1);
-  const table::CellHandle h = t.D.Handle(currentCol + 1, StorageRow(t, currentRow));
+  return FillCellsThrough(nullptr, t, s, FillKind::CornerAll) == FormatOutcome::Done;
+}
+
+FormatOutcome FillCellsThrough(const table::WorkRunner& run, table::Table& t, const Selection& s,
+                               FillKind kind) {
+  std::optional<Fill> fill;
   try {
-    for (int32_t r = b->FromRow; r <= b->ToRow; ++r) {
-      const int32_t row = StorageRow(t, r);
-      for (int32_t c = b->FromCol; c <= b->ToCol; ++c) t.D.SetHandle(c + 1, row, h);
-    }
+    fill = FillOf(t, s, kind);
   } catch (const std::bad_alloc&) {
-    NoteBlocks(t, s, s.LastBlock());
-    return false;
+    return FormatOutcome::NotStored;  // no room for the top row's handles; nothing written
   }
-  NoteBlocksFilled(t, s, s.LastBlock(), t.D.Text(h));
-  return true;
+  // Nothing to fill (one column right, one row down): nothing changes, nothing is marked.
+  if (!fill) return FormatOutcome::Done;
+  SlicesEnd end = SlicesEnd::Stored;
+  const bool ended = table::RunWork(run, [&](table::WorkWatch& watch) {
+    end = WriteFillSlices(t, *fill, run ? &watch : nullptr);
+  });
+  if (!ended || end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
+  t.Dirty = 1;
+  const BlockRect& b = fill->block;
+  if (kind == FillKind::CornerAll && end == SlicesEnd::Stored) {
+    table::NoteBlockFilled(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol, t.D.Text(fill->corner));
+  } else {
+    table::NoteBlockChanged(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol);
+  }
+  return end == SlicesEnd::Stored ? FormatOutcome::Done : FormatOutcome::NotStored;
 }
 
 std::string SumSelectedCells(const table::Table& t, const Selection& s) {

@@ -62,6 +62,14 @@ FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, 
 [[nodiscard]] bool FillRowDown(table::Table& t, const Selection& s);
 [[nodiscard]] bool FillCornerAll(table::Table& t, const Selection& s);
 
+// A fill with its writing through `run`: the work waits off the window's thread while the cells
+// are written on the window's a slice of rows at a time, so the window paints between; Dirty is
+// set and the journal told once all are written. Stopped: every cell written so far is put back,
+// its row's record too, and Dirty is left as it was. An empty `run` fills here.
+enum class FillKind { ColumnRight, RowDown, CornerAll };
+FormatOutcome FillCellsThrough(const table::WorkRunner& run, table::Table& t, const Selection& s,
+                               FillKind kind);
+
 // The sum of the numeric values of the cells of every block (a cell in two blocks counts twice)
 // in the number-to-text form. "$" and "," are not removed: "$5" counts 0, "1,234" counts 1.
 // In a table of decimal commas a cell counts as its PointForm ("1.234,50" counts 1234.5) and

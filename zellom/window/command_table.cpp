@@ -47,10 +47,9 @@ R ChooseColor(C c) {
 
 R SelectedLines() { return R::Refreshing(kRefreshGrid | kRefreshStatus | kRefreshCurrentCell); }
 
-// A format of the last block's cells.
-template <FormatKind kKind>
-R FormatBlock(C c) {
-  switch (FormatCellsThrough(c.work, c.state.table, c.state.selection, kKind, c.ui.Now())) {
+// What a format or a fill of the blocks' cells leaves.
+R CellsResult(FormatOutcome outcome) {
+  switch (outcome) {
     case FormatOutcome::Done:
       break;
     case FormatOutcome::NotStored:
@@ -62,6 +61,19 @@ R FormatBlock(C c) {
     }
   }
   return R();
+}
+
+// A format of the last block's cells.
+template <FormatKind kKind>
+R FormatBlock(C c) {
+  return CellsResult(
+      FormatCellsThrough(c.work, c.state.table, c.state.selection, kKind, c.ui.Now()));
+}
+
+// A fill of the last block.
+template <FillKind kKind>
+R FillBlock(C c) {
+  return CellsResult(FillCellsThrough(c.work, c.state.table, c.state.selection, kKind));
 }
 
 // A row's function for a window action that shows what it did itself.
@@ -380,15 +392,16 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .busy = true},
       {.command = kCmdFillColumnRight,
        .look = {.at = {kInCellMenu, "&Column Right", "F&ill ..."}},
-       .onState =
-           [](C c) { return StoredOrSaid(FillColumnRight(c.state.table, c.state.selection)); },
+       .onState = FillBlock<FillKind::ColumnRight>,
        .refresh = kBlock,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFilling},
       {.command = kCmdFillRowDown,
        .look = {.at = {kInCellMenu, "&Row Down", "F&ill ..."}},
-       .onState = [](C c) { return StoredOrSaid(FillRowDown(c.state.table, c.state.selection)); },
+       .onState = FillBlock<FillKind::RowDown>,
        .refresh = kBlock,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFilling},
       // Rows and columns. Inserting a row or a column moves the handles of every cell after it.
       {.command = kCmdSelectRows,
        .look = {.at = {kInCellMenu, "&Select", "&Rows ..."}},
