@@ -21,7 +21,7 @@
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
 // the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
-// Cut, Undo, Paste, the number formats, a fill and Sort Original Data from the event loop, as a
+// Cut, Undo, Paste, the number formats, two fills and Sort Original Data from the event loop, as a
 // click would, and reports for each the longest the window went without its events (frozen_ms),
 // the peak memory it added and the progress the status line showed. Run it headless with
 // QT_QPA_PLATFORM=offscreen.
@@ -232,6 +232,9 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
   fresh();
   all();
   WatchCommand(window, "ctrl_a_fill_row_down", zellom::kCmdFillRowDown);
+  fresh();
+  all();
+  WatchCommand(window, "ctrl_a_fill_column_right", zellom::kCmdFillColumnRight);
   fresh();
   emit grid->ColumnClicked(1, Qt::NoModifier);
   WatchCommand(window, "sort_original_data", zellom::kCmdSortOriginalData);
