@@ -156,6 +156,20 @@ TEST_F(ZellomRecoveryTest, EveryBlockCommandComesBackAsItLeftTheCells) {
 
 // Replace All in a sorted table comes back after a crash: many cells, told to the journal in
 // blocks, and a few, told one by one.
+// A fill onto no other row or column changes nothing: the table stays clean, with nothing for
+// the journal to keep, and no undo step.
+TEST_F(ZellomRecoveryTest, AFillThatChangesNothingLeavesTheTableClean) {
+  MainWindow& w = StartOn(kTable);
+  w.State().selection.Blocks.back() = {0, 1, 2, 1};
+  w.Dispatch(kCmdFillRowDown);
+  w.State().selection.Blocks.back() = {1, 0, 1, 2};
+  w.Dispatch(kCmdFillColumnRight);
+  EXPECT_EQ(w.State().table.Dirty, 0);
+  EXPECT_FALSE(w.State().undo.CanUndo());
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  EXPECT_FALSE(JournalExists(w));
+}
+
 TEST_F(ZellomRecoveryTest, ReplaceAllComesBackAsItLeftTheCells) {
   std::string table = "n,v\r\n";
   for (int r = 1; r <= 6000; ++r) table += std::to_string(r) + ",x " + std::to_string(r) + "\r\n";
