@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/journal_keeper.h"
 #include "core/table.h"
@@ -127,6 +128,18 @@ int main(int argc, char** argv) {
     t.Changes = &keeper;
     table::UndoHistory history;
     TimeUndo(t, history, 2, "loaded, with the journal");
+    // What the window's thread spends telling the journal of a reorder of every row (Sort
+    // Original Data) and of a block over the whole table.
+    std::vector<int32_t> order(static_cast<size_t>(t.RowCount) + 1, 0);
+    for (int32_t r = 1; r <= t.RowCount; ++r) order[static_cast<size_t>(r)] = t.RowCount + 1 - r;
+    auto begin = std::chrono::steady_clock::now();
+    keeper.RowsReordered(order);
+    const double reorder = SecondsSince(begin);
+    begin = std::chrono::steady_clock::now();
+    keeper.BlockChanged(t, 1, t.ColCount, 1, t.RowCount);
+    const double block = SecondsSince(begin);
+    std::printf("  journal: every row reordered %.3f s, the whole table as a block %.3f s\n",
+                reorder, block);
     t.Changes = nullptr;
     keeper.Discard();
   }
