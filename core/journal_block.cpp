@@ -66,8 +66,13 @@ class BlockEncoder {
     PatchU32(out, runCountAt, rowRuns);
     if (out.size() + (origins_ ? rows.size() * 8 : 0) > limit_) throw std::length_error(kTooLarge);
     PutU32(out, origins_ ? static_cast<uint32_t>(rows.size()) : 0);
-    if (origins_)
-      for (const int32_t row : rows) PutU64(out, RowOrigin(cells_, row));
+    if (origins_) {
+      // Written in place, not a byte at a time: a row's hash is most of what it costs.
+      const size_t originsAt = out.size();
+      out.resize(originsAt + rows.size() * 8);
+      char* p = out.data() + originsAt;
+      for (const int32_t row : rows) p = Put64(p, RowOrigin(cells_, row));
+    }
     at_ = out.size();
     cellCount_ = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
     grown_ = false;
