@@ -233,16 +233,23 @@ void JournalWriter::AppendOrder(JournalRecordType type, std::span<const int32_t>
     return;
   }
   try {
-    Piece piece{std::string(static_cast<size_t>(payload) + 9, '\0'), false};
-    char* p = piece.bytes.data();
-    *p++ = static_cast<char>(type);
-    p = PutLittleEndian(p, static_cast<uint32_t>(payload));
-    p = PutLittleEndian(p, static_cast<uint32_t>(order.size()));
+    Piece piece{{}, false};
+    std::string& bytes = piece.bytes;
+    // Each byte written once: the rows are most of it.
+    bytes.reserve(static_cast<size_t>(payload) + 9);
+    char head[9];
+    head[0] = static_cast<char>(type);
+    PutLittleEndian(PutLittleEndian(head + 1, static_cast<uint32_t>(payload)),
+                    static_cast<uint32_t>(order.size()));
+    bytes.append(head, sizeof head);
     if constexpr (std::endian::native == std::endian::little) {
-      if (!order.empty()) std::memcpy(p, order.data(), order.size() * 4);
+      bytes.append(reinterpret_cast<const char*>(order.data()), order.size() * 4);
     } else {
-      for (const int32_t row : order) p = PutLittleEndian(p, static_cast<uint32_t>(row));
+      char row[4];
+      for (const int32_t r : order)
+        bytes.append(row, PutLittleEndian(row, static_cast<uint32_t>(r)));
     }
+    bytes.append(4, '\0');  // the checksum, once sealed
     // A small one is sealed now and joins the small records.
     if (order.size() < kUnsealedOrderRows) {
       Seal(piece);
