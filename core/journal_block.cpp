@@ -18,19 +18,25 @@ using namespace journal_encoding;
 
 constexpr const char* kTooLarge = "a change was too large to keep";
 
-// How many runs of equal handles a block's cells make, listed column by column.
+// How many runs of equal handles a block's cells make, listed column by column, counted up to
+// `enough`. Row by row, each column's last handle at hand: the cells are stored row by row,
+// and a walk down each column would touch another cache line at every cell.
 uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                    BlockRows storageRows) {
-  uint64_t runs = 0;
-  for (int32_t c = firstCol; c <= lastCol; ++c) {
-    CellHandle last = 0;
-    bool first = true;
-    for (const int32_t row : storageRows) {
-      const CellHandle h = cells.Handle(c, row);
-      runs += first || h != last;
-      first = false;
+                    BlockRows storageRows, uint64_t enough) {
+  std::vector<CellHandle> above(static_cast<size_t>(lastCol - firstCol + 1), 0);
+  uint64_t runs = above.size();  // each column's first cell starts one
+  bool first = true;
+  for (const int32_t row : storageRows) {
+    const std::span<const CellHandle> stored = cells.StoredRow(row);
+    for (int32_t c = firstCol; c <= lastCol; ++c) {
+      const CellHandle h =
+          static_cast<size_t>(c - 1) < stored.size() ? stored[static_cast<size_t>(c - 1)] : 0;
+      CellHandle& last = above[static_cast<size_t>(c - firstCol)];
+      runs += !first && h != last;
       last = h;
     }
+    first = false;
+    if (runs >= enough) break;
   }
   return runs;
 }
@@ -214,7 +220,7 @@ void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int
     fitByRows = false;
   }
   const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && rows.size() > 1;
-  if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows) < byRows / 2) {
+  if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows, byRows / 2) < byRows / 2) {
     uint64_t runs = 0;
     encoder.Encode(out, firstCol, lastCol, rows, true, continued, runs);
   } else if (!fitByRows) {
