@@ -1,7 +1,8 @@
 // undo_bench [ROWS [STEPS [UNDO_ROWS]]]: the undo history's memory after STEPS whole-column
 // changes of a table of ROWS rows (default 1,000,000 and 1,000), each recorded as the runner
 // records a command; then the time to undo and redo one whole-column format at UNDO_ROWS rows
-// (default 10,000,000), without a journal and with one.
+// (default 10,000,000), without a journal and with one; and with the journal, what telling it
+// of a reorder of every row and of a block over the whole table costs the calling thread.
 
 #include <unistd.h>
 
