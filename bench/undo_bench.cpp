@@ -1,7 +1,8 @@
 // undo_bench [ROWS [STEPS [UNDO_ROWS]]]: the undo history's memory after STEPS whole-column
 // changes of a table of ROWS rows (default 1,000,000 and 1,000), each recorded as the runner
 // records a command; then the time to undo and redo one whole-column format at UNDO_ROWS rows
-// (default 10,000,000), without a journal and with one.
+// (default 10,000,000), without a journal and with one; and with the journal, what telling it
+// of a reorder of every row and of a block over the whole table costs the calling thread.
 
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "core/journal_keeper.h"
 #include "core/table.h"
@@ -127,6 +129,18 @@ int main(int argc, char** argv) {
     t.Changes = &keeper;
     table::UndoHistory history;
     TimeUndo(t, history, 2, "loaded, with the journal");
+    // What the window's thread spends telling the journal of a reorder of every row (Sort
+    // Original Data) and of a block over the whole table.
+    std::vector<int32_t> order(static_cast<size_t>(t.RowCount) + 1, 0);
+    for (int32_t r = 1; r <= t.RowCount; ++r) order[static_cast<size_t>(r)] = t.RowCount + 1 - r;
+    auto begin = std::chrono::steady_clock::now();
+    keeper.RowsReordered(order);
+    const double reorder = SecondsSince(begin);
+    begin = std::chrono::steady_clock::now();
+    keeper.BlockChanged(t, 1, t.ColCount, 1, t.RowCount);
+    const double block = SecondsSince(begin);
+    std::printf("  journal: every row reordered %.3f s, the whole table as a block %.3f s\n",
+                reorder, block);
     t.Changes = nullptr;
     keeper.Discard();
   }

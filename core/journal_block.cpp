@@ -18,19 +18,25 @@ using namespace journal_encoding;
 
 constexpr const char* kTooLarge = "a change was too large to keep";
 
-// How many runs of equal handles a block's cells make, listed column by column.
+// How many runs of equal handles a block's cells make, listed column by column, counted up to
+// `enough`. Row by row, each column's last handle at hand: the cells are stored row by row,
+// and a walk down each column would touch another cache line at every cell.
 uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                    BlockRows storageRows) {
-  uint64_t runs = 0;
-  for (int32_t c = firstCol; c <= lastCol; ++c) {
-    CellHandle last = 0;
-    bool first = true;
-    for (const int32_t row : storageRows) {
-      const CellHandle h = cells.Handle(c, row);
-      runs += first || h != last;
-      first = false;
+                    BlockRows storageRows, uint64_t enough) {
+  std::vector<CellHandle> above(static_cast<size_t>(lastCol - firstCol + 1), 0);
+  uint64_t runs = above.size();  // each column's first cell starts one
+  bool first = true;
+  for (const int32_t row : storageRows) {
+    const std::span<const CellHandle> stored = cells.StoredRow(row);
+    for (int32_t c = firstCol; c <= lastCol; ++c) {
+      const CellHandle h =
+          static_cast<size_t>(c - 1) < stored.size() ? stored[static_cast<size_t>(c - 1)] : 0;
+      CellHandle& last = above[static_cast<size_t>(c - firstCol)];
+      runs += !first && h != last;
       last = h;
     }
+    first = false;
+    if (runs >= enough) break;
   }
   return runs;
 }
@@ -66,8 +72,13 @@ class BlockEncoder {
     PatchU32(out, runCountAt, rowRuns);
     if (out.size() + (origins_ ? rows.size() * 8 : 0) > limit_) throw std::length_error(kTooLarge);
     PutU32(out, origins_ ? static_cast<uint32_t>(rows.size()) : 0);
-    if (origins_)
-      for (const int32_t row : rows) PutU64(out, RowOrigin(cells_, row));
+    if (origins_) {
+      // Written in place, not a byte at a time: a row's hash is most of what it costs.
+      const size_t originsAt = out.size();
+      out.resize(originsAt + rows.size() * 8);
+      char* p = out.data() + originsAt;
+      for (const int32_t row : rows) p = Put64(p, RowOrigin(cells_, row));
+    }
     at_ = out.size();
     cellCount_ = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
     grown_ = false;
@@ -209,7 +220,7 @@ void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int
     fitByRows = false;
   }
   const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && rows.size() > 1;
-  if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows) < byRows / 2) {
+  if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows, byRows / 2) < byRows / 2) {
     uint64_t runs = 0;
     encoder.Encode(out, firstCol, lastCol, rows, true, continued, runs);
   } else if (!fitByRows) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "file_path.h"
+#include "parallel.h"
 #include "program_folder.h"
 #include "untitled_journal.h"
 
@@ -46,10 +47,22 @@ uint64_t Mix(uint64_t x) {
 
 // A 64-bit fingerprint of a row order: each place and the row it shows mixed on their own and
 // summed, so that two orders share one only by a chance of about 2^-64.
+// A sum, so that the slices of a long order are summed on several threads.
 uint64_t OrderFingerprint(const std::vector<int32_t>& dx) {
+  constexpr size_t kRowsPerSlice = size_t{1} << 20;
+  const int slices = ThreadsFor(dx.size(), kRowsPerSlice);
+  std::vector<uint64_t> sums(static_cast<size_t>(slices), 0);
+  RunParallel(slices, [&](int k) {
+    const size_t from =
+        std::max<size_t>(1, dx.size() * static_cast<size_t>(k) / static_cast<size_t>(slices));
+    const size_t to = dx.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
+    uint64_t sum = 0;
+    for (size_t i = from; i < to; ++i)
+      sum += Mix((static_cast<uint64_t>(i) << 32) | static_cast<uint32_t>(dx[i]));
+    sums[static_cast<size_t>(k)] = sum;
+  });
   uint64_t sum = Mix(dx.size());
-  for (size_t i = 1; i < dx.size(); ++i)
-    sum += Mix((static_cast<uint64_t>(i) << 32) | static_cast<uint32_t>(dx[i]));
+  for (const uint64_t part : sums) sum += part;
   return sum;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -16,6 +17,8 @@
 namespace table {
 
 namespace {
+
+using journal_encoding::PatchU32;
 
 size_t maxPendingBytes = JournalWriter::kMaxPendingBytes;
 
@@ -35,6 +38,14 @@ std::optional<JournalRecord> MakeRecord(JournalRecordType type, Fill fill) {
 constexpr const char* kOutOfMemory = "not enough memory to keep the change";
 constexpr const char* kTooLarge = "a change was too large to keep";
 
+// Orders of this many rows or more wait for their checksum until they are written.
+constexpr size_t kUnsealedOrderRows = size_t{1} << 16;
+
+char* PutLittleEndian(char* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) *p++ = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return p;
+}
+
 }  // namespace
 
 void JournalWriter::SetMaxPendingBytesForTesting(size_t bytes) { maxPendingBytes = bytes; }
@@ -46,7 +57,7 @@ JournalWriter::~JournalWriter() {
 FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
   std::scoped_lock lock(fileMutex_);
   std::string head;
-  std::vector<std::string> taken;
+  std::vector<Piece> taken;
   try {
     head = EncodeJournalHeader(header);
     std::lock_guard bufferLock(bufferMutex_);
@@ -55,13 +66,7 @@ FileResult JournalWriter::Create(const std::string& path, const JournalHeader& h
     return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
   }
   const FileResult written = ReplaceFile(
-      path,
-      [&](int fd) {
-        if (!WriteAll(fd, head)) return false;
-        for (const std::string& piece : taken)
-          if (!WriteAll(fd, piece)) return false;
-        return true;
-      },
+      path, [&](int fd) { return WriteAll(fd, head) && WritePieces(fd, taken); },
       // A kill while the first write runs leaves nothing behind in the journals' folder.
       TemporaryFile::Unnamed);
   const int fd = written.ok ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
@@ -83,10 +88,25 @@ FileResult JournalWriter::Create(const std::string& path, const JournalHeader& h
   return FileResult::Ok();
 }
 
-std::vector<std::string> JournalWriter::TakePendingLocked() {
-  std::vector<std::string> taken = std::move(done_);
+void JournalWriter::Seal(Piece& piece) {
+  if (piece.sealed) return;
+  const size_t crcAt = piece.bytes.size() - 4;
+  PatchU32(piece.bytes, crcAt, Crc32(std::string_view(piece.bytes).substr(0, crcAt)));
+  piece.sealed = true;
+}
+
+bool JournalWriter::WritePieces(int fd, std::vector<Piece>& pieces) {
+  for (Piece& piece : pieces) {
+    Seal(piece);
+    if (!WriteAll(fd, piece.bytes)) return false;
+  }
+  return true;
+}
+
+std::vector<JournalWriter::Piece> JournalWriter::TakePendingLocked() {
+  std::vector<Piece> taken = std::move(done_);
   done_.clear();
-  if (!buffer_.empty()) taken.push_back(std::move(buffer_));
+  if (!buffer_.empty()) taken.push_back({std::move(buffer_)});
   buffer_.clear();
   // What is taken is no longer replaced by a later store of the same cell.
   lastCellStart_ = std::string::npos;
@@ -101,7 +121,7 @@ void JournalWriter::Fail(std::string why) {
 
 size_t JournalWriter::PendingLocked() const {
   size_t bytes = buffer_.size();
-  for (const std::string& piece : done_) bytes += piece.size();
+  for (const Piece& piece : done_) bytes += piece.bytes.size();
   return bytes;
 }
 
@@ -159,9 +179,9 @@ void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_
                            pending < maxPendingBytes ? maxPendingBytes - pending : 0);
     // Large records wait as they were made, so that nothing is copied again.
     done_.reserve(done_.size() + records.size() + 1);
-    if (!buffer_.empty()) done_.push_back(std::move(buffer_));
+    if (!buffer_.empty()) done_.push_back({std::move(buffer_)});
     buffer_.clear();
-    for (std::string& record : records) done_.push_back(std::move(record));
+    for (std::string& record : records) done_.push_back({std::move(record)});
     lastCellStart_ = std::string::npos;
   } catch (const std::bad_alloc&) {
     Fail(kOutOfMemory);
@@ -203,14 +223,55 @@ void JournalWriter::AppendTitle(int32_t col, std::string_view bytes) {
   }));
 }
 
+void JournalWriter::AppendOrder(JournalRecordType type, std::span<const int32_t> order) {
+  // The record's bytes as EncodeJournalRecord makes them: type, length, count, the rows, CRC.
+  const uint64_t payload = 4 + uint64_t{order.size()} * 4;
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  if (payload > UINT32_MAX || !Fits(payload + 9)) {
+    Fail(kTooLarge);
+    return;
+  }
+  try {
+    Piece piece{{}, false};
+    std::string& bytes = piece.bytes;
+    // Each byte written once: the rows are most of it.
+    bytes.reserve(static_cast<size_t>(payload) + 9);
+    char head[9];
+    head[0] = static_cast<char>(type);
+    PutLittleEndian(PutLittleEndian(head + 1, static_cast<uint32_t>(payload)),
+                    static_cast<uint32_t>(order.size()));
+    bytes.append(head, sizeof head);
+    if constexpr (std::endian::native == std::endian::little) {
+      bytes.append(reinterpret_cast<const char*>(order.data()), order.size() * 4);
+    } else {
+      char row[4];
+      for (const int32_t r : order)
+        bytes.append(row, PutLittleEndian(row, static_cast<uint32_t>(r)));
+    }
+    bytes.append(4, '\0');  // the checksum, once sealed
+    // A small one is sealed now and joins the small records.
+    if (order.size() < kUnsealedOrderRows) {
+      Seal(piece);
+      buffer_ += piece.bytes;
+    } else {
+      done_.reserve(done_.size() + 2);
+      if (!buffer_.empty()) done_.push_back({std::move(buffer_)});
+      buffer_.clear();
+      done_.push_back(std::move(piece));
+    }
+    lastCellStart_ = std::string::npos;
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  }
+}
+
 void JournalWriter::AppendRowOrder(std::span<const int32_t> order) {
-  Append(MakeRecord(JournalRecordType::RowOrder,
-                    [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
+  AppendOrder(JournalRecordType::RowOrder, order);
 }
 
 void JournalWriter::AppendDisplayOrder(std::span<const int32_t> order) {
-  Append(MakeRecord(JournalRecordType::DisplayOrder,
-                    [&](JournalRecord& r) { r.order.assign(order.begin(), order.end()); }));
+  AppendOrder(JournalRecordType::DisplayOrder, order);
 }
 
 void JournalWriter::AppendReencodedUtf8() {
@@ -238,15 +299,14 @@ void JournalWriter::AppendRecord(const JournalRecord& record) {
 
 bool JournalWriter::Flush() {
   std::lock_guard fileLock(fileMutex_);
-  std::vector<std::string> pending;
+  std::vector<Piece> pending;
   {
     std::lock_guard lock(bufferMutex_);
     if (failed_ || fd_ < 0) return false;
     pending = TakePendingLocked();
   }
   if (pending.empty()) return true;
-  for (const std::string& piece : pending) {
-    if (WriteAll(fd_, piece)) continue;
+  if (!WritePieces(fd_, pending)) {
     const std::string why = std::strerror(errno);
     std::lock_guard lock(bufferMutex_);
     // A partial write leaves a torn record; nothing after it could be trusted anyway.

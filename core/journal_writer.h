@@ -79,13 +79,25 @@ class JournalWriter {
   // Whether `more` bytes still fit below the pending limit; bufferMutex_ is held.
   bool Fits(size_t more) const;
   size_t PendingLocked() const;
+  // A record as it waits for the disk. A large one may wait unsealed, its checksum still to
+  // be worked out (Seal) by the thread that writes it, so that the window's thread does not.
+  struct Piece {
+    std::string bytes;
+    bool sealed = true;
+  };
+  static void Seal(Piece& piece);
   // Everything pending, in order, for writing; bufferMutex_ is held.
-  std::vector<std::string> TakePendingLocked();
+  std::vector<Piece> TakePendingLocked();
+  // Writes the pieces to fd, sealing each first.
+  static bool WritePieces(int fd, std::vector<Piece>& pieces);
+  // A row order record of `type` (RowOrder, DisplayOrder), written out without going through a
+  // JournalRecord: a sort's order of many rows takes only a copy.
+  void AppendOrder(JournalRecordType type, std::span<const int32_t> order);
 
   mutable std::mutex bufferMutex_;
   // What waits for the disk: the records of large blocks as they were made, then the small
   // records after them.
-  std::vector<std::string> done_;
+  std::vector<Piece> done_;
   std::string buffer_;
   // Where the last record in buffer_ starts when it is a cell record, and for which cell.
   size_t lastCellStart_ = std::string::npos;

@@ -786,6 +786,49 @@ TEST(RecoveryJournal, FlushesWhileChangesArriveKeepEveryChangeInOrder) {
     ASSERT_EQ(j.records[static_cast<size_t>(i)].bytes, std::to_string(i));
 }
 
+// A long order waits for its checksum until it is written, by Create or by Flush; the file
+// holds it as EncodeJournalRecord makes it, next to the records before and after it.
+TEST(RecoveryJournal, LongOrdersReachTheFileWhole) {
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  std::vector<int32_t> longOrder(300'000);
+  for (size_t i = 0; i < longOrder.size(); ++i)
+    longOrder[i] = static_cast<int32_t>(longOrder.size() - i);
+  const std::vector<int32_t> shortOrder = {2, 1, 3};
+  const auto order = [](JournalRecordType type, std::vector<int32_t> rows) {
+    JournalRecord r;
+    r.type = type;
+    r.order = std::move(rows);
+    return r;
+  };
+  JournalRecord cell;
+  cell.col = 1;
+  cell.row = 2;
+  cell.bytes = "x";
+  const JournalRecord rowOrder = order(JournalRecordType::RowOrder, longOrder);
+  const JournalRecord displayOrder = order(JournalRecordType::DisplayOrder, longOrder);
+  const JournalRecord shortRecord = order(JournalRecordType::DisplayOrder, shortOrder);
+  JournalWriter w;
+  w.AppendRowOrder(longOrder);
+  w.AppendCell(1, 2, "x");
+  ASSERT_TRUE(w.Create(path, HeaderFor(StartTable(false))).ok);
+  w.AppendDisplayOrder(shortOrder);
+  w.AppendDisplayOrder(longOrder);
+  w.AppendCell(1, 2, "x");
+  ASSERT_TRUE(w.Flush());
+  const std::vector<JournalRecord> expected = {rowOrder, cell, shortRecord, displayOrder, cell};
+  std::string bytes = EncodeJournalHeader(HeaderFor(StartTable(false)));
+  for (const JournalRecord& r : expected) bytes += EncodeJournalRecord(r);
+  const std::string written = testing::ReadBytes(path);
+  // The header's start time differs; the records must match byte for byte.
+  ASSERT_EQ(written.size(), bytes.size());
+  const size_t headerSize = EncodeJournalHeader(HeaderFor(StartTable(false))).size();
+  EXPECT_TRUE(written.compare(headerSize, std::string::npos, bytes, headerSize) == 0);
+  const JournalContents j = ReadJournal(path);
+  ASSERT_EQ(j.state, JournalState::Valid);
+  EXPECT_EQ(j.records, expected);
+}
+
 TEST(RecoveryJournal, CreatingAJournalReplacesAnOldOne) {
   TempFolder folder;
   const std::string path = folder.File("j");
