@@ -200,6 +200,7 @@ void CellsAction::Undo(Table& t, UndoContext& context) {
   }
   if (context.records) MarkRecords(t, true);
   Note(t);
+  Tell(context.out);
 }
 
 void CellsAction::Redo(Table& t, UndoContext& context) {
@@ -209,6 +210,20 @@ void CellsAction::Redo(Table& t, UndoContext& context) {
   }
   if (context.records) MarkRecords(t, false);
   Note(t);
+  Tell(context.out);
+}
+
+void CellsAction::Tell(UndoOutcome& out) const {
+  if (out.cellsUnknown) return;
+  // The list is only for the selection: without memory for it, the undo still stands.
+  try {
+    for (const Run& run : runs_) {
+      for (uint32_t i = 0; i < run.count; ++i) out.cells.push_back(Cell(run, i));
+    }
+  } catch (const std::bad_alloc&) {
+    out.cells = {};
+    out.cellsUnknown = true;
+  }
 }
 
 // The journal hears of the cells as blocks: a run down a column at once, runs along rows of

@@ -76,6 +76,8 @@ class CellsAction final : public UndoAction {
   // Gives the rows their records back (`inUse`) or forgets them again.
   void MarkRecords(Table& t, bool inUse) const;
   void Note(const Table& t) const;
+  // Adds the cells to what the undo or redo tells of.
+  void Tell(UndoOutcome& out) const;
 
   std::vector<Run> runs_;
   std::vector<int32_t> rows_;

@@ -44,6 +44,11 @@ struct UndoOutcome {
   std::string name;
   // The shape changes made, in order: the grid, the sort and the selection follow them.
   std::vector<ShapeChange> shapeChanges;
+  // The cells the step put back or made again, in storage coordinates from 1 (col, row) as
+  // they were when each was changed; the program's selection may cover them. Empty, with
+  // `cellsUnknown`, when memory ran out listing them.
+  std::vector<std::pair<int32_t, int32_t>> cells;
+  bool cellsUnknown = false;
 };
 
 // The titles and the code page, and the title line as read, at one end of a step.

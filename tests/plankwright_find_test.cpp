@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -239,6 +240,51 @@ TEST_F(PlankwrightFindTest, TheTextIsKeptInTheSettingsFile) {
   WithDialog(again, [&](table::FindDialog& d) {
     EXPECT_EQ(d.FindBox()->text(), QStringLiteral("na\u00efve"));
   });
+}
+
+// A command that comes while Replace All stores its cells (here Undo) waits until every cell is
+// stored, and then takes back the whole Replace All as one step.
+TEST_F(PlankwrightFindTest, ACommandDuringReplaceAllWaitsAndUndoesItWhole) {
+  std::string bytes = "a,b\r\n";
+  for (int r = 0; r < 300; ++r) bytes += "x,1\r\n";
+  MainWindow& w = StartOn("t.csv", bytes);
+  const table::testing::Rows read = table::testing::CellsOf(w.State().table);
+  const auto count = [&w](int32_t col, std::string_view text) {
+    int n = 0;
+    for (int32_t r = 1; r <= w.State().table.RowCount; ++r)
+      n += w.State().table.D.Cell(col, r) == text;
+    return n;
+  };
+  WithDialog(w, [&](table::FindDialog& d) {
+    d.FindBox()->setText(QStringLiteral("1"));
+    d.ReplaceBox()->setText(QStringLiteral("2"));
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    ASSERT_EQ(count(2, "2"), 300);
+    d.SetSlicing({.cellsPerCall = 1,
+                  .slice = std::chrono::milliseconds(0),
+                  .showProgressAfter = std::chrono::milliseconds(0),
+                  .cellsPerStore = 1});
+    d.FindBox()->setText(QStringLiteral("x"));
+    d.ReplaceBox()->setText(QStringLiteral("y"));
+    bool undoAsked = false;
+    QTimer meanwhile;
+    QObject::connect(&meanwhile, &QTimer::timeout, &w, [&] {
+      if (undoAsked || count(1, "y") == 0) return;
+      undoAsked = true;
+      w.Action(kCmdUndo)->trigger();
+    });
+    meanwhile.start(0);
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    meanwhile.stop();
+    EXPECT_TRUE(undoAsked);
+  });
+  EXPECT_EQ(count(1, "x"), 300);
+  EXPECT_EQ(count(2, "2"), 300);
+  w.Action(kCmdRedo)->trigger();
+  EXPECT_EQ(count(1, "y"), 300);
+  w.Action(kCmdUndo)->trigger();
+  w.Action(kCmdUndo)->trigger();
+  EXPECT_EQ(table::testing::CellsOf(w.State().table), read);
 }
 
 // While a search runs the window repaints but takes no keys or clicks: ESC stops the search,

@@ -842,7 +842,9 @@ TEST_F(PlankwrightWindowTest, AboutShowsTheKeysInAWindowSizedByTheFont) {
     auto* text = w.HelpWindow()->findChild<QPlainTextEdit*>(QStringLiteral("help502"));
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("  Plankwright  v1.4")));
-    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("  Ctrl-G ...  GoTo Row")));
+    for (const char* line :
+         {"  Ctrl-G ...  GoTo Row", "  Ctrl-Y, Ctrl-Shift-Z ...  Redo", "  Ctrl-Z ...  Undo"})
+      EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8(line))) << line;
     window_.reset();
   }
 }

@@ -277,6 +277,52 @@ TEST_F(ZellomFindTest, ReplaceAllStoppedOrImpossibleChangesNothing) {
   EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
+// A command that comes while Replace All stores its cells (here the toolbar's Undo) waits until
+// every cell is stored, and then takes back the whole Replace All as one step.
+TEST_F(ZellomFindTest, ACommandDuringReplaceAllWaitsAndUndoesItWhole) {
+  std::string bytes = "a,b\r\n";
+  for (int r = 0; r < 300; ++r) bytes += "x,1\r\n";
+  MainWindow& w = Open(bytes);
+  const table::testing::Rows read = table::testing::CellsOf(w.State().table);
+  QTest::keyClick(w.Grid(), Qt::Key_Delete);
+  ASSERT_EQ(w.State().table.D.Cell(1, 1), "");
+  const auto column = [&w](std::string_view text) {
+    int n = 0;
+    for (int32_t r = 1; r <= w.State().table.RowCount; ++r)
+      n += w.State().table.D.Cell(1, r) == text;
+    return n;
+  };
+  WithDialog(w, [&](table::FindDialog& d) {
+    d.SetSlicing({.cellsPerCall = 1,
+                  .slice = std::chrono::milliseconds(0),
+                  .showProgressAfter = std::chrono::milliseconds(0),
+                  .cellsPerStore = 1});
+    d.FindBox()->setText(QStringLiteral("x"));
+    d.ReplaceBox()->setText(QStringLiteral("y"));
+    bool undoAsked = false;
+    QTimer meanwhile;
+    QObject::connect(&meanwhile, &QTimer::timeout, &w, [&] {
+      if (undoAsked || column("y") == 0) return;
+      undoAsked = true;
+      w.Action(kCmdUndo)->trigger();
+      EXPECT_GT(column("y"), 0);
+    });
+    meanwhile.start(0);
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    meanwhile.stop();
+    EXPECT_TRUE(undoAsked);
+  });
+  // The undo came after the whole Replace All and took all of it back, not the DELETE before.
+  EXPECT_EQ(column("x"), 299);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "");
+  QTest::keyClick(w.Grid(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(column("y"), 299);
+  EXPECT_EQ(w.State().table.D.Cell(1, 1), "");
+  QTest::keyClick(w.Grid(), Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(w.Grid(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(table::testing::CellsOf(w.State().table), read);
+}
+
 TEST_F(ZellomFindTest, TheDialogWaitsWhileTheGridStaysUsable) {
   MainWindow& w = Open("a\r\nx\r\ny\r\nx\r\n");
   WithDialog(w, [&](table::FindDialog& d) {

@@ -80,6 +80,33 @@ TEST_F(ZellomUndoTest, AnUndoAfterAColumnInsertPutsTheAmountsBackInTheirColumn) 
 // Redo comes back with Ctrl+Y and Ctrl+Shift+Z, from the grid and from an editor; the buttons
 // follow their stacks; a new command drops what could be redone; a save keeps the steps, and
 // the table is unchanged exactly where the save left it.
+// After an undo or a redo the selection covers the cells it put back where they are shown now,
+// also when a sort moved their rows apart since.
+TEST_F(ZellomUndoTest, TheSelectionCoversTheRestoredCellsWhereTheyAreShown) {
+  MainWindow& w = StartOn("n,v\r\nc,3\r\na,1\r\nb,2\r\nd,4\r\n");
+  SelectDown(w, 0, 1, 2);
+  Key(Qt::Key_Delete);
+  SortBy(w, 0);
+  const std::vector<int32_t>& dx = w.State().table.DX;
+  ASSERT_EQ(std::vector<int32_t>(dx.begin() + 1, dx.begin() + 5),
+            (std::vector<int32_t>{2, 3, 1, 4}));
+  Click(w, 3, 0);
+  for (const int key : {Qt::Key_Z, Qt::Key_Y}) {
+    Key(key, Qt::ControlModifier);
+    EXPECT_EQ(w.State().selection.Blocks, (std::vector<BlockRect>{{}, {1, 0, 1, 0}, {1, 2, 1, 2}}));
+    EXPECT_EQ(w.State().table.CurrentRow, 0);
+    EXPECT_EQ(w.State().table.CurrentCol, 1);
+  }
+  // A block of neighbouring cells is one block again.
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  SelectDown(w, 1, 0, 3);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Delete);
+  Click(w, 0, 0);
+  Key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(w.State().selection.Blocks, (std::vector<BlockRect>{{}, {0, 1, 1, 3}}));
+}
+
 TEST_F(ZellomUndoTest, RedoKeysButtonsAndTheSavedState) {
   MainWindow& w = StartOn("a,b\r\n1,x\r\n2,y\r\n");
   QAction* undo = w.Action(kCmdUndo);

@@ -346,6 +346,7 @@ bool RunScan(const Table& t, const FindPattern& pattern, const FindScope& scope,
         chunkDone(thread, chunk);
       }
       if (watch.rowsDone != nullptr) watch.rowsDone->fetch_add(last - first + 1);
+      if (watch.work != nullptr) (void)watch.work->Advance(static_cast<uint64_t>(last - first + 1));
     }
   });
   return !watch.Stopped();

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/work_watch.h"
 #include "grid/rules/find.h"
 #include "grid/rules/find_pattern.h"
 
@@ -39,8 +40,13 @@ struct FindScope {
 struct ScanWatch {
   const std::atomic<bool>* stop = nullptr;
   std::atomic<int64_t>* rowsDone = nullptr;
+  // A long command's watch: it hears the rows done and can stop the scan too.
+  WorkWatch* work = nullptr;
 
-  bool Stopped() const { return stop != nullptr && stop->load(std::memory_order_relaxed); }
+  bool Stopped() const {
+    return (stop != nullptr && stop->load(std::memory_order_relaxed)) ||
+           (work != nullptr && work->Stopped());
+  }
 };
 
 // The number of cells of `scope` that match; nothing when the watch stopped it.

@@ -5,9 +5,10 @@
 namespace table {
 
 CommandResult UndoStepCommand(Table& t, SortState& sort, Variant variant, UndoHistory& history,
-                              bool redo) {
+                              bool redo, std::vector<std::pair<int32_t, int32_t>>* cells) {
   UndoOutcome outcome = redo ? history.Redo(t) : history.Undo(t);
   if (outcome.result == UndoOutcome::Result::NothingToDo) return CommandResult::Refused();
+  if (cells != nullptr) *cells = std::move(outcome.cells);
   for (const ShapeChange& change : outcome.shapeChanges)
     (void)AdjustSortForShapeChange(sort, change, variant);
   CommandResult result;

@@ -67,6 +67,8 @@ inline constexpr const char* kNotFoundToBeginning =
     "Match not found between current position and beginning of document!";
 // A long search shows "  Searching ... 42%  (ESC stops)" while it runs.
 inline constexpr const char* kSearching = "  Searching ... ";
+// A search's or a Replace All's work in the long-command progress: "  Searching ... 42%".
+inline constexpr const char* kSearchingWork = "  Searching";
 inline constexpr const char* kEscStops = "%  (ESC stops)";
 // A long command shows what it does and how far it got: "  Copying ... 42%  (ESC stops)".
 inline constexpr const char* kWorking = " ... ";

@@ -10,7 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <atomic>
+#include <algorithm>
+#include <exception>
 
 #include "core/table.h"
 #include "grid/rules/held_characters.h"
@@ -206,24 +207,60 @@ std::optional<FindPattern> FindDialog::CompiledPattern() {
   return pattern;
 }
 
+WorkRunner FindHost::LongWork(std::chrono::milliseconds showAfter) {
+  return [this, showAfter](const WatchedWork& work) {
+    WorkWatch watch;
+    // The table changes between two events of the window's, while the work waits.
+    watch.SetOwnerThread(ChangeOnWindowThread);
+    RunInBackground([&] { work(watch); }, [&] { watch.Stop(); }, [&] { return watch.Fraction(); },
+                    [this](int percent) {
+                      ShowSearchStatus(percent < 0 ? QString() : SearchProgressText(percent));
+                    },
+                    showAfter);
+    return !watch.Stopped();
+  };
+}
+
 bool FindDialog::RunWatched(const std::function<void(const ScanWatch&)>& work, int64_t rows) {
-  std::atomic<bool> stop{false};
-  std::atomic<int64_t> done{0};
-  const ScanWatch watch{&stop, &done};
   host_.SearchRunning(true);
-  RunInBackground(
-      [&] {
-        if (beforeWork_) beforeWork_(watch);
-        work(watch);
-      },
-      [&] { stop = true; },
-      [&] { return rows > 0 ? static_cast<double>(done.load()) / rows : 0.0; },
-      [&](int percent) {
-        host_.ShowSearchStatus(percent < 0 ? QString() : SearchProgressText(percent));
-      },
-      slicing_.showProgressAfter);
+  const bool done = RunWork(host_.LongWork(slicing_.showProgressAfter), [&](WorkWatch& watch) {
+    watch.SetTotal(static_cast<uint64_t>(std::max<int64_t>(rows, 0)));
+    const ScanWatch scan{.work = &watch};
+    if (beforeWork_) beforeWork_(scan);
+    work(scan);
+  });
   host_.SearchRunning(false);
-  return !stop;
+  return done;
+}
+
+ReplaceApplied FindDialog::StorePlan(ReplacePlan& plan, WorkWatch& watch) {
+  Table& t = host_.FindTable();
+  // The progress goes on from the rows searched to the cells stored.
+  watch.SetTotal(static_cast<uint64_t>(std::max<int64_t>(t.RowCount, 0) + plan.Cells()));
+  ReplaceStore store(t, plan);
+  ReplaceApplied applied;
+  std::exception_ptr failed;
+  bool stored = false;
+  while (!stored && !failed) {
+    const double before = store.Fraction();
+    // A change on the window's thread must not throw: what it threw is thrown again here.
+    watch.OnOwnerThread([&] {
+      try {
+        QElapsedTimer clock;
+        clock.start();
+        do {
+          stored = store.Store(slicing_.cellsPerStore);
+        } while (!stored && clock.elapsed() < slicing_.slice.count());
+        if (stored) applied = store.Finish();
+      } catch (...) {
+        failed = std::current_exception();
+      }
+    });
+    (void)watch.Advance(
+        static_cast<uint64_t>((store.Fraction() - before) * static_cast<double>(plan.Cells())));
+  }
+  if (failed) std::rethrow_exception(failed);
+  return applied;
 }
 
 bool FindDialog::FindSliced(FindRange& range, std::optional<int64_t>& found) {
@@ -319,10 +356,18 @@ CommandResult FindDialog::ReplaceAll() {
       CellMatcher::PreparedReplacement(*pattern, texts_.replaceWithThis).value_or("");
   const FindScope scope = Scope();
   ReplacePlan plan;
+  std::optional<ReplaceApplied> applied;
+  // Worked out and stored as one long work, so that nothing runs between the two: a command
+  // that comes meanwhile waits until the table holds every replacement. Once storing has
+  // begun, ESC no longer stops it: a half-done Replace All would be worse than either end.
   const bool done = RunWatched(
-      [&](const ScanWatch& watch) { plan = PlanReplaceAll(t, *pattern, prepared, scope, watch); },
+      [&](const ScanWatch& watch) {
+        plan = PlanReplaceAll(t, *pattern, prepared, scope, watch);
+        if (plan.stopped || watch.Stopped() || !plan.error.empty() || plan.outOfMemory) return;
+        applied = StorePlan(plan, *watch.work);
+      },
       t.RowCount);
-  if (!done || plan.stopped) {
+  if (!applied && (!done || plan.stopped)) {
     host_.ShowSearchStatus(Text(window_texts::kReplaceAllStopped));
     return {};
   }
@@ -332,35 +377,16 @@ CommandResult FindDialog::ReplaceAll() {
                        kIconExclamation | kTaskModal, Text(window_texts::kFindTextCaption));
     return {};
   }
-  if (plan.outOfMemory) return CommandResult::RefusedWith(window_texts::kReplaceNotStored);
-  // Stored in slices, the window painting between them. Once storing has begun, ESC no longer
-  // stops it: a half-done Replace All would be worse than either end.
-  ReplaceStore store(t, plan);
-  host_.SearchRunning(true);
-  bool stored = false;
-  const auto slice = [&] {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-      stored = store.Store(1 << 16);
-    } while (!stored && clock.elapsed() < slicing_.slice.count());
-    return WorkSlice{stored, store.Fraction()};
-  };
-  if (RunSliced(slice, [&](int percent) {
-        host_.ShowSearchStatus(percent < 0 ? QString() : SearchProgressText(percent));
-      }) == WorkOutcome::Stopped) {
-    while (!stored) stored = store.Store(1 << 16);
-  }
-  host_.SearchRunning(false);
-  const ReplaceApplied applied = store.Finish();
-  const std::string said = ChangedCountText(applied.changed);
+  if (plan.outOfMemory || !applied)
+    return CommandResult::RefusedWith(window_texts::kReplaceNotStored);
+  const std::string said = ChangedCountText(applied->changed);
   countLabel_->setText(QString::fromStdString(said));
   CommandResult result;
-  if (applied.changed > 0) {
+  if (applied->changed > 0) {
     result.changed = kChangedCells;
     host_.CellReplaced();
   }
-  if (applied.outOfMemory) {
+  if (applied->outOfMemory) {
     result.beep = true;
     result.status = window_texts::kReplaceNotStored;
   } else {

@@ -18,6 +18,7 @@
 #include "grid/rules/find.h"
 #include "grid/rules/find_pattern.h"
 #include "grid/rules/find_scan.h"
+#include "grid/rules/replace_all.h"
 #include "platform/ui_services.h"
 
 class QCheckBox;
@@ -53,6 +54,11 @@ class FindHost {
   // A search or a replace the user asked for, as one command of the window's: it runs `action`
   // and applies the result.
   virtual void RunAction(const std::function<CommandResult()>& action) { (void)action(); }
+  // The runner of an action's long work (a search on every thread, a count, a Replace All): on a
+  // worker while the window paints, ESC stopping it; the progress shows from `showAfter` on.
+  // A window runs it as its long commands run, so that the commands that come meanwhile wait
+  // for the action to end instead of changing the table under it.
+  virtual WorkRunner LongWork(std::chrono::milliseconds showAfter);
 };
 
 // The settings the dialog reads and keeps: the search and replacement texts (UTF-8, at most
@@ -95,6 +101,8 @@ class FindDialog : public QDialog {
     int64_t cellsPerCall = 1 << 20;
     std::chrono::milliseconds slice{30};
     std::chrono::milliseconds showProgressAfter{500};
+    // Cells Replace All stores at a time between two of the window's events.
+    int64_t cellsPerStore = 1 << 16;
   };
   void SetSlicing(const Slicing& slicing) { slicing_ = slicing; }
   // Runs on the worker thread before a search, count or Replace All on every thread starts: a
@@ -133,9 +141,12 @@ class FindDialog : public QDialog {
   FindScope Scope();
   // The pattern of the search text, or nothing after showing why it does not compile.
   std::optional<FindPattern> CompiledPattern();
-  // Runs `work` on a thread of its own with the dialog's progress in the status line; ESC sets
-  // the stop it is given. False when it was stopped.
+  // Runs `work` through the host's long work with the progress of `rows` rows; ESC stops the
+  // watch it is given, whose `work` is always set. False when it was stopped.
   bool RunWatched(const std::function<void(const ScanWatch&)>& work, int64_t rows);
+  // Stores a Replace All's plan from the work's thread, a slice at a time between two of the
+  // window's events; ESC no longer stops it.
+  ReplaceApplied StorePlan(ReplacePlan& plan, WorkWatch& watch);
   // A search that the display order alone can answer: a text, not as whole words, over the
   // whole table, shown in storage order. It runs in slices, nearest cells first.
   bool FindSliced(FindRange& range, std::optional<int64_t>& found);

@@ -1,5 +1,7 @@
 #include "grid/widgets/find_window.h"
 
+#include "grid/rules/window_texts.h"
+
 namespace table {
 
 void WindowFindHost::SearchRunning(bool running) {
@@ -13,6 +15,10 @@ void WindowFindHost::SearchRunning(bool running) {
 void WindowFindHost::RunAction(const std::function<CommandResult()>& action) {
   // A replace is one step, whatever it changed.
   commands_.Run({.undoName = "Replace"}, action);
+}
+
+WorkRunner WindowFindHost::LongWork(std::chrono::milliseconds) {
+  return commands_.LongWork(window_texts::kSearchingWork);
 }
 
 FindDialog* OpenFindDialog(const QWidget& window) {

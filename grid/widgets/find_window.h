@@ -23,6 +23,9 @@ class WindowFindHost : public FindHost {
   Table& FindTable() override { return table_; }
   void SearchRunning(bool running) override;
   void RunAction(const std::function<CommandResult()>& action) override;
+  // The window's long-command path: keys and commands wait for the work, and the progress shows
+  // in the status line after the window's own half second.
+  WorkRunner LongWork(std::chrono::milliseconds showAfter) override;
 
  private:
   Table& table_;

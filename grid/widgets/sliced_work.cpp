@@ -233,18 +233,20 @@ void RunInBackground(const std::function<void()>& work, const std::function<void
   RunWorker(hold, work, stop, fraction, progress, showAfter);
 }
 
+void ChangeOnWindowThread(const std::function<void()>& change) {
+  if (QThread::currentThread() == qApp->thread()) {
+    change();
+  } else {
+    QMetaObject::invokeMethod(qApp, change, Qt::BlockingQueuedConnection);
+  }
+}
+
 bool RunCommandWork(const WatchedWork& work, const std::function<void(int percent)>& progress,
                     const std::function<void()>& refused, std::vector<HeldKey>& keys,
                     std::chrono::milliseconds showAfter) {
   WorkWatch watch;
   // The work waits while its change runs between two events of the window's.
-  watch.SetOwnerThread([](const std::function<void()>& change) {
-    if (QThread::currentThread() == qApp->thread()) {
-      change();
-    } else {
-      QMetaObject::invokeMethod(qApp, change, Qt::BlockingQueuedConnection);
-    }
-  });
+  watch.SetOwnerThread(ChangeOnWindowThread);
   CommandInputHold hold(keys, refused);
   RunWorker(
       hold, [&] { work(watch); }, [&] { watch.Stop(); }, [&] { return watch.Fraction(); }, progress,

@@ -39,6 +39,10 @@ void RunInBackground(const std::function<void()>& work, const std::function<void
                      const std::function<void(int percent)>& progress,
                      std::chrono::milliseconds showAfter = std::chrono::milliseconds(500));
 
+// Runs `change` on this (the GUI) thread between two of the windows' events, the calling
+// thread waiting meanwhile; at once when called there. What a WorkWatch's OnOwnerThread uses.
+void ChangeOnWindowThread(const std::function<void()>& change);
+
 // A key the user pressed while a command's work ran, to be given again once it has ended.
 struct HeldKey {
   QEvent::Type type = QEvent::KeyPress;

@@ -118,6 +118,8 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctrl-R ...  Open Edit Record Dialog",
       "  Ctrl-S ...  Save As",
       "  Ctrl-W ...  Resize Columns to Fit Content",
+      "  Ctrl-Y, Ctrl-Shift-Z ...  Redo",
+      "  Ctrl-Z ...  Undo",
   };
   ShowLocalHelp(kLines, 380);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-// Undo and Redo on Zellom's state: the step of the history (core/undo_history.h) with the
-// selection and the current cell kept inside what the table is afterwards.
+// Undo and Redo on Zellom's state: the step of the history (core/undo_history.h), after which
+// the selection covers the cells it put back, where they are shown now (the first of them
+// current), and stays inside what the table is afterwards.
 
 #include "grid/rules/command_result.h"
 #include "zellom/commands/zellom_state.h"
