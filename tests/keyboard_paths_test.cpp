@@ -175,7 +175,8 @@ QWidget* PopupOpenedBy(const std::function<void()>& press) {
   });
   closer.start();
   press();
-  for (int i = 0; i < 100 && !opened; ++i) QTest::qWait(5);
+  // Generous: a loaded machine may take a while to show a menu.
+  for (int i = 0; i < 400 && !opened; ++i) QTest::qWait(5);
   return opened;
 }
 
@@ -244,7 +245,7 @@ TEST_F(ZellomKeysTest, MenuButtonsOpenFromTheKeyboard) {
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
   QTest::keyClick(w.Grid(), Qt::Key_F10);
-  for (int i = 0; i < 100 && !next; ++i) QTest::qWait(5);
+  for (int i = 0; i < 400 && !next; ++i) QTest::qWait(5);
   EXPECT_EQ(next, help->menu());
 }
 
@@ -259,9 +260,15 @@ TEST_F(ZellomKeysTest, FoldedMenuButtonsOpenTheirMenusBelowTheToolbar) {
   const QRect bar(w.Toolbar()->mapToGlobal(QPoint(0, 0)), w.Toolbar()->size());
   for (Qt::Key key : {Qt::Key_Alt, Qt::Key_F10}) {
     SCOPED_TRACE(key);
+    // The window takes the activation back from the menu closed before it asynchronously; a key
+    // sent before that is lost.
+    QTRY_VERIFY(QApplication::activePopupWidget() == nullptr);
+    QTest::qWait(50);
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     w.Grid()->setFocus();
+    // A window shortcut needs the window active and its focus inside it when the key comes.
+    QTRY_VERIFY(QApplication::activeWindow() == &w && w.Grid()->hasFocus());
     QRect shown;
     QWidget* opened = PopupOpenedBy([&] {
       QTimer::singleShot(1, [&shown] {
