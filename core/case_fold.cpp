@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "utf8_sequence.h"
+
 namespace table {
 namespace {
 
@@ -25,8 +27,6 @@ std::array<unsigned char, 256> MakeWindows1252Upper() {
 }
 
 const std::array<unsigned char, 256> kWindows1252Upper = MakeWindows1252Upper();
-
-size_t Utf8Length(uint32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
 // Unicode's simple case folding (ICU), kept only where the folded character takes as many
 // bytes as the character itself: folding then keeps every text's length, so that finding
@@ -48,30 +48,6 @@ const std::vector<uint16_t>& BasicPlaneFolds() {
     return table;
   }();
   return folds;
-}
-
-// The code point of the valid sequence of `length` bytes at `p`, or nothing.
-bool DecodeSequence(const unsigned char* p, size_t available, size_t& length, uint32_t& cp) {
-  const unsigned char b = p[0];
-  if (b >= 0xC2 && b < 0xE0) {
-    length = 2;
-    cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b < 0xF0) {
-    length = 3;
-    cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b < 0xF5) {
-    length = 4;
-    cp = b & 0x07u;
-  } else {
-    return false;
-  }
-  if (available < length) return false;
-  for (size_t i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (p[i] & 0x3Fu);
-  }
-  // Overlong forms, surrogates and code points past U+10FFFF are kept as bytes.
-  return Utf8Length(cp) == length && !(cp >= 0xD800 && cp < 0xE000) && cp <= 0x10FFFF;
 }
 
 void EncodeSequence(uint32_t cp, size_t length, char* out) {
@@ -110,7 +86,7 @@ size_t FoldCasePrefix(std::string_view text, AnsiCodePage page, char* out, size_
     }
     size_t length = 0;
     uint32_t cp = 0;
-    if (!DecodeSequence(bytes + i, text.size() - i, length, cp)) {
+    if (!DecodeUtf8Sequence(bytes + i, text.size() - i, length, cp)) {
       out[n++] = text[i++];
       continue;
     }

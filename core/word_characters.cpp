@@ -2,36 +2,21 @@
 
 #include <unicode/uchar.h>
 
+#include "utf8_sequence.h"
+
 namespace table {
 namespace {
 
-// The code point of the UTF-8 sequence at text[at], or nothing for a broken one.
-bool DecodeAt(std::string_view text, size_t at, uint32_t& cp) {
-  const auto b = static_cast<unsigned char>(text[at]);
-  size_t length = 0;
-  if (b < 0x80) {
-    cp = b;
+// The code point of the character at text[at] and its length in bytes; false for bytes that
+// are no valid UTF-8 character.
+bool DecodeAt(std::string_view text, size_t at, uint32_t& cp, size_t& length) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data()) + at;
+  if (bytes[0] < 0x80) {
+    cp = bytes[0];
+    length = 1;
     return true;
   }
-  if (b >= 0xC2 && b < 0xE0) {
-    length = 2;
-    cp = b & 0x1Fu;
-  } else if (b >= 0xE0 && b < 0xF0) {
-    length = 3;
-    cp = b & 0x0Fu;
-  } else if (b >= 0xF0 && b < 0xF5) {
-    length = 4;
-    cp = b & 0x07u;
-  } else {
-    return false;
-  }
-  if (text.size() - at < length) return false;
-  for (size_t i = 1; i < length; ++i) {
-    const auto c = static_cast<unsigned char>(text[at + i]);
-    if ((c & 0xC0) != 0x80) return false;
-    cp = (cp << 6) | (c & 0x3Fu);
-  }
-  return true;
+  return DecodeUtf8Sequence(bytes, text.size() - at, length, cp);
 }
 
 }  // namespace
@@ -49,7 +34,8 @@ bool WordCharacterAt(std::string_view text, size_t at, AnsiCodePage page) {
   if (page == AnsiCodePage::Windows1252)
     return IsWordCharacter(Windows1252CodePoint(static_cast<unsigned char>(text[at])));
   uint32_t cp = 0;
-  return DecodeAt(text, at, cp) && IsWordCharacter(cp);
+  size_t length = 0;
+  return DecodeAt(text, at, cp, length) && IsWordCharacter(cp);
 }
 
 bool WordCharacterBefore(std::string_view text, size_t at, AnsiCodePage page) {
@@ -61,10 +47,7 @@ bool WordCharacterBefore(std::string_view text, size_t at, AnsiCodePage page) {
     --start;
   uint32_t cp = 0;
   size_t length = 0;
-  if (!DecodeAt(text, start, cp)) return false;
-  const auto lead = static_cast<unsigned char>(text[start]);
-  length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-  return start + length == at && IsWordCharacter(cp);
+  return DecodeAt(text, start, cp, length) && start + length == at && IsWordCharacter(cp);
 }
 
 }  // namespace table

@@ -18,20 +18,6 @@ using table::testing::Rows;
 
 class ZellomClipboardTest : public ZellomWindowTest {
  protected:
-  MainWindow& StartOn(const std::string& bytes) {
-    MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
-    w.resize(800, 600);
-    QApplication::processEvents();
-    w.Grid()->setFocus();
-    return w;
-  }
-  void Click(MainWindow& w, int row, int col) {
-    QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      w.Grid()->CellRect(row, col).center());
-  }
-  void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
-  }
   // Clicks the top-left cell and stretches the block with Shift+arrows.
   void SelectBlock(MainWindow& w, int row, int col, int rows, int cols) {
     Click(w, row, col);

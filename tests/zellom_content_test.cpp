@@ -13,13 +13,6 @@ namespace {
 
 class ZellomContentTest : public ZellomWindowTest {
  protected:
-  MainWindow& StartOn(const std::string& bytes) {
-    MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
-    w.resize(800, 600);
-    QApplication::processEvents();
-    w.Grid()->setFocus();
-    return w;
-  }
   std::string Cell(MainWindow& w, int row, int col) {
     return std::string(table::DisplayCell(w.State().table, row, col));
   }

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "core/ini_file.h"
 #include "grid/widgets/record_dialog.h"
@@ -24,6 +25,23 @@ namespace zellom {
 class ZellomWindowTest : public table::testing::WindowFixture<MainWindow> {
  protected:
   ZellomWindowTest() : WindowFixture("zellom.ini") {}
+
+  // The window on t.csv holding `bytes`, at 800 x 600, with the grid focused.
+  MainWindow& StartOn(const std::string& bytes) {
+    MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
+    w.resize(800, 600);
+    QApplication::processEvents();
+    w.Grid()->setFocus();
+    return w;
+  }
+  static void Click(MainWindow& w, int row, int col) {
+    QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      w.Grid()->CellRect(row, col).center());
+  }
+  // A key to whatever has the focus.
+  static void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
+  }
 
   // The item of `menu` or of one of its submenus that runs `command`.
   static QAction* MenuAction(QMenu* menu, int command) {

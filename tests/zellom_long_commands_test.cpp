@@ -60,13 +60,6 @@ class WhileItWorks {
 
 class ZellomLongCommandsTest : public ZellomWindowTest {
  protected:
-  MainWindow& StartOn(const std::string& bytes) {
-    MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
-    w.resize(800, 600);
-    QApplication::processEvents();
-    w.Grid()->setFocus();
-    return w;
-  }
   // The top-left 2 x 2 block.
   static void SelectCorner(MainWindow& w) {
     w.State().selection.Blocks = {{}, {0, 0, 1, 1}};

@@ -14,20 +14,6 @@ using table::testing::Rows;
 
 class ZellomUndoTest : public ZellomWindowTest {
  protected:
-  MainWindow& StartOn(const std::string& bytes) {
-    MainWindow& w = Start("FileName=" + File("t.csv", bytes) + "\n");
-    w.resize(800, 600);
-    QApplication::processEvents();
-    w.Grid()->setFocus();
-    return w;
-  }
-  void Click(MainWindow& w, int row, int col) {
-    QTest::mouseClick(w.Grid()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      w.Grid()->CellRect(row, col).center());
-  }
-  void Key(int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), m);
-  }
   void SelectDown(MainWindow& w, int row, int col, int rows) {
     Click(w, row, col);
     for (int i = 1; i < rows; ++i) Key(Qt::Key_Down, Qt::ShiftModifier);
