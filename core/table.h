@@ -74,8 +74,13 @@ enum class PlaceholderRow : uint8_t {
 struct Table {
   // The cells, indexed (column, row) from 1, in storage order.
   CellStore D;
-  // Row order: display row r (from 1) shows storage row DX[r]. Element 0 is never used.
+  // Row order: display row r (from 1) shows storage row DX[r]. Element 0 is never used. DX
+  // holds every stored row once; the last HiddenRows of them are the rows a row filter hides
+  // (core/shown_rows.h), so the rows shown are DX[1 ... ShownRowCount].
   std::vector<int32_t> DX;
+  // Rows stored but not shown; 0 without a row filter. Fewer than RowCount: a filter shows at
+  // least one row.
+  int32_t HiddenRows = 0;
   // Column titles 1 ... ColCount. Element 0 is never used.
   std::vector<std::string> HeaderTitles;
   int32_t RowCount = 0;
@@ -181,8 +186,11 @@ inline void MarkClean(Table& t) { t.Dirty = 0; }
 // "File Empty" no title line either, so the file stays as it was read.
 bool ShowsOnlyPlaceholder(const Table& t);
 
-// DX[i] = i for every row.
+// DX[i] = i for every row, every row shown.
 void ResetRowOrder(Table& t);
+
+// The rows shown, display rows 1 ... ShownRowCount: every row but those a row filter hides.
+inline int32_t ShownRowCount(const Table& t) { return t.RowCount - t.HiddenRows; }
 
 // The cell at 0-based display coordinates, through the row order.
 inline std::string_view DisplayCell(const Table& t, int32_t displayRow, int32_t displayCol) {

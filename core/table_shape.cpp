@@ -52,6 +52,8 @@ ShapeResult InsertRows(Table& t, int32_t displayRow, int32_t count) {
   for (size_t i = 1; i < gapStart; ++i) {
     if (t.DX[i] >= at) t.DX[i] += count;
   }
+  // Rows put among the rows shown, or right after the last of them, are shown.
+  if (displayRow > ShownRowCount(t) + 1) t.HiddenRows += count;
   t.RowCount += count;
   t.Dirty = 1;
   return ShapeResult::Done;
@@ -84,7 +86,13 @@ ShapeResult DeleteRows(Table& t, int32_t displayRow, int32_t count) {
     t.DX[to++] = renumber(t.DX[i]);
   }
   t.DX.resize(to);
+  const int32_t shown = ShownRowCount(t);
+  const int32_t hiddenGone = std::clamp(displayRow + count - 1 - shown, 0, count);
+  t.HiddenRows -= hiddenGone;
   t.RowCount -= count;
+  // With every row shown gone, the rows left are shown: a display of no row has no cell to
+  // stand on. They are the hidden ones, in storage order.
+  if (t.HiddenRows == t.RowCount) t.HiddenRows = 0;
   t.Dirty = 1;
   return ShapeResult::Done;
 }
@@ -213,6 +221,9 @@ bool TableIsConsistent(const Table& t, std::string* why) {
     return fail("HeaderTitles has " + std::to_string(t.HeaderTitles.size()) + " entries for " +
                 std::to_string(t.ColCount) + " columns");
   }
+  if (t.HiddenRows < 0 || (t.HiddenRows > 0 && t.HiddenRows >= t.RowCount))
+    return fail("HiddenRows is " + std::to_string(t.HiddenRows) + " of " +
+                std::to_string(t.RowCount) + " rows");
   std::vector<bool> seen(static_cast<size_t>(t.RowCount) + 1);
   for (size_t i = 1; i < t.DX.size(); ++i) {
     const int32_t s = t.DX[i];

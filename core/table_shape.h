@@ -45,12 +45,15 @@ struct ShapeChange {
 };
 
 // `count` empty rows that become display rows `displayRow` ... `displayRow` + count - 1
-// (`displayRow` in 1 ... RowCount + 1); the rows shown from there on move down. Sets Dirty.
+// (`displayRow` in 1 ... RowCount + 1); the rows shown from there on move down. Under a row
+// filter they are shown when they go among the rows shown or right after them, and hidden when
+// they go among the hidden rows (an undo's, which puts rows back where they were stored).
+// Sets Dirty.
 [[nodiscard]] ShapeResult InsertRows(Table& t, int32_t displayRow, int32_t count);
 
 // Removes the rows shown at display rows `displayRow` ... `displayRow` + count - 1 from
-// storage and from DX; the other rows keep their display order. At least one row stays.
-// Sets Dirty.
+// storage and from DX; the other rows keep their display order. At least one row stays; when
+// the rows deleted were all the rows a filter showed, the rows left are all shown. Sets Dirty.
 [[nodiscard]] ShapeResult DeleteRows(Table& t, int32_t displayRow, int32_t count);
 
 // `count` empty columns titled `title` that become columns `col` ... `col` + count - 1
@@ -85,7 +88,8 @@ int32_t ColumnAfterShapeChange(const ShapeChange& change, int32_t col);
 int32_t RowAfterShapeChange(const ShapeChange& change, int32_t row);
 
 // Whether the shape facts agree: D is ColCount x RowCount with sound bookkeeping, DX
-// has RowCount + 1 entries with 1 ... RowCount a permutation of 1 ... RowCount,
+// has RowCount + 1 entries with 1 ... RowCount a permutation of 1 ... RowCount, fewer than
+// RowCount rows hidden (none of an empty table),
 // HeaderTitles has ColCount + 1 entries, Dirty is 0 or 1. When not, says what is wrong in
 // `why` (if given). Costs one pass over DX and the row index, and RowCount bytes.
 bool TableIsConsistent(const Table& t, std::string* why);

@@ -16,6 +16,16 @@ std::vector<int32_t> DisplayPlaces(const Table& t) {
   return places;
 }
 
+// How many of the storage rows `rows` are shown.
+int32_t CountShownOf(const Table& t, const std::vector<int32_t>& rows) {
+  if (t.HiddenRows == 0) return static_cast<int32_t>(rows.size());
+  const std::vector<int32_t> places = DisplayPlaces(t);
+  const int32_t shown = ShownRowCount(t);
+  int32_t count = 0;
+  for (const int32_t row : rows) count += places[static_cast<size_t>(row)] <= shown;
+  return count;
+}
+
 void Made(UndoContext& context, const ShapeChange& change, ShapeResult result) {
   if (result == ShapeResult::OutOfMemory) throw std::bad_alloc();
   if (result == ShapeResult::Done) context.out.shapeChanges.push_back(change);
@@ -36,6 +46,13 @@ void DeleteStoredRows(Table& t, const std::vector<int32_t>& rows, UndoContext& c
   if (last - first + 1 != count) {
     std::vector<bool> gathered(static_cast<size_t>(t.RowCount) + 1);
     for (const int32_t row : rows) gathered[static_cast<size_t>(row)] = true;
+    // Hidden rows gathered among the rows shown are shown until they are deleted, a moment
+    // later; the rows they pass stay on their side of the end of the rows shown.
+    const int32_t shown = ShownRowCount(t);
+    int32_t hiddenGathered = 0;
+    if (first <= shown) {
+      for (const int32_t row : rows) hiddenGathered += places[static_cast<size_t>(row)] > shown;
+    }
     std::vector<int32_t> order;
     order.reserve(t.DX.size());
     order.push_back(0);
@@ -50,6 +67,7 @@ void DeleteStoredRows(Table& t, const std::vector<int32_t>& rows, UndoContext& c
       if (!gathered[static_cast<size_t>(s)]) order.push_back(s);
     }
     t.DX = std::move(order);
+    t.HiddenRows -= hiddenGathered;
   }
   const ShapeChange change{ShapeChange::Kind::DeleteRows, first, count};
   Made(context, change, ApplyShapeChange(t, change));
@@ -319,7 +337,10 @@ void DeleteRowsAction::Undo(Table& t, UndoContext& context) {
     if (context.records) t.D.RestoreRecord(gone_[i], records_[i]);
   }
   NoteStoredCellsChanged(t, 1, cols_, BlockRows(gone_));
-  // The rows are shown where they were, in the order they were.
+  // The rows are shown where they were, in the order they were: among the rows shown when
+  // that place is among them or right after them, hidden otherwise.
+  const int32_t shownBefore = ShownRowCount(t) - CountShownOf(t, gone_);
+  const int32_t hiddenBefore = t.RowCount - static_cast<int32_t>(gone_.size()) - shownBefore;
   std::vector<bool> back(static_cast<size_t>(t.RowCount) + 1);
   for (const int32_t row : gone_) back[static_cast<size_t>(row)] = true;
   std::vector<int32_t> order;
@@ -331,6 +352,7 @@ void DeleteRowsAction::Undo(Table& t, UndoContext& context) {
   const size_t at = std::min(static_cast<size_t>(first_), order.size());
   order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), shown_.begin(), shown_.end());
   if (order != t.DX) t.DX = std::move(order);
+  t.HiddenRows = hiddenBefore + (first_ > shownBefore + 1 ? static_cast<int32_t>(gone_.size()) : 0);
 }
 
 void DeleteRowsAction::Redo(Table& t, UndoContext& context) { DeleteStoredRows(t, gone_, context); }

@@ -233,7 +233,7 @@ bool FindNeedle::Matches(std::string_view cell) const {
 
 FindRange CellFindRange(const Table& t, FindDirection direction) {
   const int64_t cols = t.ColCount;
-  const int64_t cells = cols * t.RowCount;
+  const int64_t cells = cols * ShownRowCount(t);
   if (cells <= 0) return {0, 0, direction};
   const int64_t current = std::clamp<int64_t>(cols * t.CurrentRow + t.CurrentCol, 0, cells - 1);
   return direction == FindDirection::Forward ? FindRange{current + 1, cells, direction}
@@ -242,9 +242,9 @@ FindRange CellFindRange(const Table& t, FindDirection direction) {
 
 FindRange RowFindRange(const Table& t, int32_t selectedRow, FindDirection direction) {
   const int64_t cols = t.ColCount;
-  const int64_t cells = cols * t.RowCount;
+  const int64_t cells = cols * ShownRowCount(t);
   if (cells <= 0) return {0, 0, direction};
-  const int64_t row = std::clamp<int64_t>(selectedRow, -1, t.RowCount - 1);
+  const int64_t row = std::clamp<int64_t>(selectedRow, -1, ShownRowCount(t) - 1);
   return direction == FindDirection::Forward
              ? FindRange{cols * (row + 1), cells, direction}
              : FindRange{0, std::max<int64_t>(0, cols * row), direction};
@@ -433,11 +433,11 @@ std::string ReplaceAll(std::string_view cell, std::string_view find, std::string
 }
 
 ReplaceOutcome ReplaceInCurrentCell(Table& t, std::string_view find, std::string_view with) {
-  if (t.RowCount <= 0 || t.ColCount <= 0) return ReplaceOutcome::Unchanged;
+  if (ShownRowCount(t) <= 0 || t.ColCount <= 0) return ReplaceOutcome::Unchanged;
   t.Dirty = 1;
   const std::string findBytes = FromUtf8(find, t.CodePage);
   if (findBytes.empty() || ToUtf8(findBytes, t.CodePage) != find) return ReplaceOutcome::Unchanged;
-  const int32_t row = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
+  const int32_t row = std::clamp(t.CurrentRow, 0, ShownRowCount(t) - 1);
   const int32_t col = std::clamp(t.CurrentCol, 0, t.ColCount - 1);
   const std::string_view cell = DisplayCell(t, row, col);
   if (cell.find(findBytes) == std::string_view::npos) return ReplaceOutcome::Unchanged;

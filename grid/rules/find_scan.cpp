@@ -233,6 +233,8 @@ struct ScanPlan {
   // Display row (from 0) of each storage row (index from 1); empty when rows are shown where
   // they are stored.
   std::vector<int32_t> displayOf;
+  // Display rows from this one on are hidden by a row filter and not visited.
+  int32_t shownRows = std::numeric_limits<int32_t>::max();
 
   int32_t DisplayRow(int32_t storageRow) const {
     return displayOf.empty() ? storageRow - 1 : displayOf[static_cast<size_t>(storageRow)];
@@ -296,6 +298,7 @@ void LimitToScope(const FindScope& scope, ScanPlan& plan) {
 ScanPlan PlanFor(const Table& t, const FindScope& scope) {
   ScanPlan plan;
   plan.lastRow = t.RowCount;
+  if (!scope.hiddenRowsToo) plan.shownRows = ShownRowCount(t);
   if (ShownInStorageOrder(t)) {
     LimitToScope(scope, plan);
     return plan;
@@ -326,6 +329,7 @@ bool RunScan(const Table& t, const FindPattern& pattern, const FindScope& scope,
           static_cast<int32_t>(std::min<int64_t>(plan.lastRow, int64_t{first} + kChunkRows - 1));
       if (!skip(chunk)) {
         for (int32_t row = first; row <= last; ++row) {
+          if (plan.DisplayRow(row) >= plan.shownRows) continue;
           const auto handles = t.D.StoredRow(row);
           const auto stored = static_cast<int32_t>(handles.size());
           // Empty cells (those past a short row's end too) matter only to a pattern that
@@ -355,6 +359,7 @@ bool RunScan(const Table& t, const FindPattern& pattern, const FindScope& scope,
 }  // namespace
 
 bool ShownInStorageOrder(const Table& t) {
+  if (t.HiddenRows > 0) return false;
   for (int32_t r = 1; r <= t.RowCount; ++r) {
     if (t.DX[static_cast<size_t>(r)] != r) return false;
   }

@@ -30,9 +30,12 @@ struct FindBlock {
 
 // The cells a search looks at: every cell, or (`inSelection`) those in any of `blocks`; a cell
 // in two blocks counts once.
+// The rows a row filter hides are no part of it, unless `hiddenRowsToo` (the filter's own scan,
+// whose blocks then number the hidden rows by their places in DX too).
 struct FindScope {
   bool inSelection = false;
   std::vector<FindBlock> blocks;
+  bool hiddenRowsToo = false;
 };
 
 // How the window watches a long scan: the scan stops soon after `stop` is set (ESC), and adds
@@ -68,7 +71,7 @@ bool ForEachMatch(const Table& t, const FindPattern& pattern, const FindScope& s
                   const ScanWatch& watch, const MatchVisitor& visit);
 int ScanThreads(const Table& t);
 
-// Whether every row is shown where it is stored (no sort, or the kept order).
+// Whether every row is shown where it is stored (no sort, or the kept order, and no row hidden).
 bool ShownInStorageOrder(const Table& t);
 
 }  // namespace table

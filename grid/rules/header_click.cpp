@@ -17,7 +17,7 @@ HeaderClickResult TimedHeaderClick(Table& t, SortState& s, int32_t column, bool 
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
   // The status text is one more allocation, after the sort.
   if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
-  result.status = HeaderClickStatus(SortDescription(t, s.Spec), t.RowCount, seconds.count());
+  result.status = HeaderClickStatus(SortDescription(t, s.Spec), ShownRowCount(t), seconds.count());
   return result;
 }
 

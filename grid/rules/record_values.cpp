@@ -12,7 +12,7 @@ const std::string& RecordValues::Value(int32_t field) const {
 }
 
 std::optional<RecordValues> OpenRecordValues(const Table& t, int32_t displayRow) {
-  if (t.ColCount <= 0 || displayRow < 0 || displayRow >= t.RowCount ||
+  if (t.ColCount <= 0 || displayRow < 0 || displayRow >= ShownRowCount(t) ||
       static_cast<size_t>(displayRow) + 1 >= t.DX.size()) {
     return std::nullopt;
   }

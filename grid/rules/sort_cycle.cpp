@@ -1,7 +1,9 @@
 #include "grid/rules/sort_cycle.h"
 
 #include <algorithm>
+#include <new>
 
+#include "core/shown_rows.h"
 #include "core/table.h"
 #include "grid/rules/sort_text.h"
 
@@ -54,7 +56,7 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
     if (found->direction == SortDirection::None) s.Spec.erase(found);
   }
   if (s.Spec.empty()) {
-    ResetRowOrder(t);
+    ShowInStorageOrder(t);
     NoteSortInForce(t, {});
     return {};
   }
@@ -64,22 +66,31 @@ SortReport OnColumnHeaderClick(Table& t, SortState& s, int32_t column, bool shif
 void UnSort(Table& t, SortState& s, SortHeader& header) {
   s.Spec.clear();
   header.ClearHeaderSortImages();
-  ResetRowOrder(t);
+  ShowInStorageOrder(t);
   NoteSortInForce(t, {});
 }
 
 KeptOrder SortOriginalData(Table& t, SortState& s, SortHeader& header, const WorkRunner& run) {
   // Rows move as handles; no text is copied.
+  // Under a row filter the rows shown take the places the rows shown are stored at; the hidden
+  // rows stay where they are.
+  std::vector<int32_t> filtered;
+  try {
+    if (t.HiddenRows > 0) filtered = StorageOrderAsShown(t);
+  } catch (const std::bad_alloc&) {
+    return KeptOrder::OutOfMemory;
+  }
+  const std::vector<int32_t>& order = t.HiddenRows > 0 ? filtered : t.DX;
   std::optional<CellStore::RowsInOrder> rows;
   const bool ended = RunWork(run, [&](WorkWatch& watch) {
     watch.SetTotal(static_cast<uint64_t>(std::max(t.RowCount, 0)));
     rows = t.D.RowsInOrderOf(
-        t.DX, [&watch](int32_t done) { return watch.Advance(static_cast<uint64_t>(done)); });
+        order, [&watch](int32_t done) { return watch.Advance(static_cast<uint64_t>(done)); });
   });
   if (!ended) return KeptOrder::Stopped;
   if (!rows) return KeptOrder::OutOfMemory;
-  CellStore::RowsInOrder replaced = t.D.TakeRowsInOrder(std::move(*rows), t.DX);
-  if (t.Changes != nullptr) t.Changes->RowsReordered(t.DX);
+  CellStore::RowsInOrder replaced = t.D.TakeRowsInOrder(std::move(*rows), order);
+  if (t.Changes != nullptr) t.Changes->RowsReordered(order);
   UnSort(t, s, header);
   t.Dirty = 1;
   // Giving back the old handles' pages takes a while on a big table: off the window's thread
@@ -96,7 +107,7 @@ SortReport ReSort(Table& t, SortState& s, Variant variant, SortHeader& header) {
   header.ClearHeaderSortImages();
   for (const SortSpecEntry& e : s.Spec) header.SetHeaderSortImage(e.column, e.direction);
   if (s.Spec.empty()) {
-    ResetRowOrder(t);
+    ShowInStorageOrder(t);
     NoteSortInForce(t, {});
     return {};
   }

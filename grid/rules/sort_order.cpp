@@ -17,6 +17,7 @@
 #include "core/decimal_comma.h"
 #include "core/numbers.h"
 #include "core/parallel.h"
+#include "core/shown_rows.h"
 #include "core/table.h"
 #include "grid/rules/date_fields.h"
 #include "grid/rules/sort_text.h"
@@ -391,13 +392,8 @@ void RunSortWork(const SortRunner& run, const Table& t, const SortWork& work) {
 }
 
 // Runs on the window thread once the reading half has ended; the old DX goes with the swap.
-void PutRowOrder(Table& t, std::vector<int32_t>& order) {
-  if (order.size() == static_cast<size_t>(t.RowCount) + 1) {
-    t.DX.swap(order);
-  } else {
-    ResetRowOrder(t);
-  }
-}
+// Under a row filter only the rows shown take the order.
+void PutRowOrder(Table& t, std::vector<int32_t>& order) { ShowInOrder(t, order); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@ namespace {
 std::string Count(int64_t n) { return FormatWithMask(static_cast<double>(n), "#,###,##0"); }
 
 std::string WithDelimiterStatus(std::string text, const Table& t) {
+  if (const std::string shown = ShownRowsStatus(t); !shown.empty()) text += "    " + shown;
   if (const std::string delimiter = DelimiterStatus(t); !delimiter.empty())
     text += "    " + delimiter;
   return text;
@@ -26,11 +27,17 @@ std::string ColumnTitleStatus(const Table& t) {
   const size_t c = static_cast<size_t>(t.CurrentCol) + 1;
   const std::string title = c < t.HeaderTitles.size() ? t.HeaderTitles[c] : std::string();
   return WithDelimiterStatus(
-      "  " + title + "    " + Count(t.CurrentRow + 1) + " : " + Count(t.RowCount), t);
+      "  " + title + "    " + Count(t.CurrentRow + 1) + " : " + Count(ShownRowCount(t)), t);
 }
 
 std::string RowPositionStatus(const Table& t) {
-  return WithDelimiterStatus("  Row: " + Count(t.CurrentRow + 1) + " of " + Count(t.RowCount), t);
+  return WithDelimiterStatus("  Row: " + Count(t.CurrentRow + 1) + " of " + Count(ShownRowCount(t)),
+                             t);
+}
+
+std::string ShownRowsStatus(const Table& t) {
+  if (t.HiddenRows == 0) return {};
+  return Count(ShownRowCount(t)) + " of " + Count(t.RowCount) + window_texts::kRowsShown;
 }
 
 std::string DelimiterStatus(const Table& t) {

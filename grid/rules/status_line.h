@@ -11,12 +11,14 @@ struct Table;
 
 // Zellom, first status field: "  " + column + " : " + row of the current cell.
 std::string CellPositionStatus(const Table& t);
-// Zellom, second status field: "  " + title + "    " + row + " : " + row count, and the
-// DelimiterStatus after four blanks when there is one.
+// Zellom, second status field: "  " + title + "    " + row + " : " + rows shown, then the
+// ShownRowsStatus and the DelimiterStatus, each after four blanks, when there are.
 std::string ColumnTitleStatus(const Table& t);
-// Plankwright, first status field: "  Row: " + row + " of " + row count, and the
-// DelimiterStatus after four blanks when there is one.
+// Plankwright, first status field: "  Row: " + row + " of " + rows shown, then the
+// ShownRowsStatus and the DelimiterStatus, each after four blanks, when there are.
 std::string RowPositionStatus(const Table& t);
+// "1,204 of 10,000,000 rows" while a row filter hides rows; empty otherwise.
+std::string ShownRowsStatus(const Table& t);
 // "; separated" (DelimiterName, then " separated") for a table read with another delimiter
 // than its file name's ending asks for, or from a file whose ending asks for none; empty
 // otherwise, and for a table without a file name.

@@ -76,6 +76,17 @@ inline constexpr const char* kWorking = " ... ";
 inline constexpr const char* kSortingOriginalData = "  Sorting Original Data";
 // A long command that ESC stopped changed nothing.
 inline constexpr const char* kCommandStopped = "  Stopped: nothing was changed";
+// The row filter: its box, its column choice, and what it reports. The status line says
+// "  1,204 of 10,000,000 rows" while it hides rows.
+inline constexpr const char* kRowsShown = " rows";
+inline constexpr const char* kFilterRowsTip = "Show only the rows that match";
+inline constexpr const char* kFilterPlaceholder = "Filter rows";
+inline constexpr const char* kFilterAnyColumn = "All columns";
+inline constexpr const char* kFilteringWork = "  Filtering";
+inline constexpr const char* kNoRowMatches = "  No row matches the filter: every row stays shown";
+inline constexpr const char* kEveryRowShown = "  Every row is shown";
+// A delete took every row the filter showed: the rows left are shown, and the filter is off.
+inline constexpr const char* kFilterEmptied = "  No row of the filter is left: every row is shown";
 // The status line's progress bar while a file loads; %p is the percentage.
 inline constexpr const char* kLoadingFormat = "  Loading ... %p%  (ESC stops)";
 inline constexpr const char* kSavingFormat = "  Saving ... %p%";

@@ -431,10 +431,10 @@ bool FindDialog::ReplaceInCell() {
   Table& t = host_.FindTable();
   const std::optional<FindPattern> pattern = CompiledPattern();
   if (!pattern) return false;
-  if (t.RowCount <= 0 || t.ColCount <= 0) return true;
+  if (ShownRowCount(t) <= 0 || t.ColCount <= 0) return true;
   const std::string prepared =
       CellMatcher::PreparedReplacement(*pattern, texts_.replaceWithThis).value_or("");
-  const int32_t row = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
+  const int32_t row = std::clamp(t.CurrentRow, 0, ShownRowCount(t) - 1);
   const int32_t col = std::clamp(t.CurrentCol, 0, t.ColCount - 1);
   const int32_t storageRow = t.DX[static_cast<size_t>(row) + 1];
   CellMatcher matcher(*pattern);

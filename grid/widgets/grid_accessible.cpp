@@ -91,7 +91,7 @@ class CellAccessible : public QAccessibleInterface, public QAccessibleTableCellI
 
   bool isValid() const override {
     const Table* t = TableOf(grid_);
-    return t != nullptr && row_ < t->RowCount && col_ < t->ColCount;
+    return t != nullptr && row_ < ShownRowCount(*t) && col_ < t->ColCount;
   }
   QObject* object() const override { return nullptr; }
   QWindow* window() const override { return grid_ ? grid_->window()->windowHandle() : nullptr; }
@@ -254,7 +254,7 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   }
   int rowCount() const override {
     const Table* t = Grid()->BoundTable();
-    return t != nullptr ? std::max(0, t->RowCount) : 0;
+    return t != nullptr ? std::max(0, ShownRowCount(*t)) : 0;
   }
   QList<int> selectedColumns() const override {
     const std::vector<int32_t> columns = Cover().WholeColumns(rowCount());
@@ -337,7 +337,7 @@ class GridAccessible : public QAccessibleWidget, public QAccessibleTableInterfac
   // Zellom's current cell; Plankwright's current row, at its first column.
   std::optional<std::pair<int32_t, int32_t>> CurrentCell() const {
     const Table* t = Grid()->BoundTable();
-    if (t == nullptr || t->CurrentRow < 0 || t->CurrentRow >= t->RowCount || t->ColCount <= 0)
+    if (t == nullptr || t->CurrentRow < 0 || t->CurrentRow >= ShownRowCount(*t) || t->ColCount <= 0)
       return std::nullopt;
     const bool zellom = Grid()->GridVariant() == Variant::Zellom;
     return std::pair{t->CurrentRow, zellom ? std::clamp(t->CurrentCol, 0, t->ColCount - 1) : 0};

@@ -198,7 +198,7 @@ void GridView::ReleaseTable() {
 }
 
 QString GridView::DisplayText(int32_t row, int32_t col) const {
-  if (table_ == nullptr || row < 0 || row >= table_->RowCount || col < 0 ||
+  if (table_ == nullptr || row < 0 || row >= ShownRowCount(*table_) || col < 0 ||
       col >= table_->ColCount || static_cast<size_t>(row) + 1 >= table_->DX.size()) {
     return {};
   }
@@ -334,7 +334,7 @@ int GridView::LogicalX(int x, int span) const { return isRightToLeft() ? span - 
 std::pair<int32_t, int32_t> GridView::CellAt(const QPoint& point) const {
   if (table_ == nullptr || point.y() < 0) return {-1, -1};
   const int64_t row = TopRow() + point.y() / rowHeight_;
-  if (row >= table_->RowCount) return {-1, -1};
+  if (row >= ShownRowCount(*table_)) return {-1, -1};
   const int at = LogicalX(point.x(), viewport()->width());
   int x = -horizontalScrollBar()->value();
   for (int c = 0; c < static_cast<int>(widths_.size()); ++c) {
@@ -377,14 +377,14 @@ void GridView::RedrawAll() {
 
 std::vector<CellBlock> GridView::SelectedBlocks() const {
   std::vector<CellBlock> blocks;
-  if (table_ == nullptr || table_->RowCount <= 0 || table_->ColCount <= 0) return blocks;
+  if (table_ == nullptr || ShownRowCount(*table_) <= 0 || table_->ColCount <= 0) return blocks;
   if (variant_ != Variant::Zellom) {
-    if (table_->CurrentRow >= 0 && table_->CurrentRow < table_->RowCount)
+    if (table_->CurrentRow >= 0 && table_->CurrentRow < ShownRowCount(*table_))
       blocks.push_back({table_->CurrentRow, 0, table_->CurrentRow, table_->ColCount - 1});
     return blocks;
   }
   if (!selection_) return blocks;
-  for (const QRect& r : selection_(0, 0, table_->RowCount - 1, table_->ColCount - 1))
+  for (const QRect& r : selection_(0, 0, ShownRowCount(*table_) - 1, table_->ColCount - 1))
     blocks.push_back({r.top(), r.left(), r.bottom(), r.right()});
   return blocks;
 }
@@ -404,7 +404,8 @@ void GridView::paintEvent(QPaintEvent*) {
   if (table_ == nullptr) return;
   const Table& t = *table_;
   const int32_t top = TopRow();
-  const int32_t last = std::min<int64_t>(t.RowCount - 1, static_cast<int64_t>(top) + VisibleRows());
+  const int32_t last =
+      std::min<int64_t>(ShownRowCount(t) - 1, static_cast<int64_t>(top) + VisibleRows());
   const int scroll = horizontalScrollBar()->value();
   const QColor selected = SelectedColor();
   const QColor selectedText = ReadableTextOn(selected, colors.text);
@@ -489,7 +490,7 @@ void GridView::UpdateMetrics() {
 }
 
 void GridView::UpdateScrollBars() {
-  const int32_t rows = table_ != nullptr ? table_->RowCount : 0;
+  const int32_t rows = table_ != nullptr ? ShownRowCount(*table_) : 0;
   const int visible = VisibleRows();
   verticalScrollBar()->setRange(0, std::max(0, rows - visible));
   verticalScrollBar()->setPageStep(visible);
@@ -558,7 +559,7 @@ void GridView::RequestContextMenuFromKeyboard(bool onHeader) {
   const bool zellom = variant_ == Variant::Zellom;
   const int32_t row = table_->CurrentRow >= 0 ? table_->CurrentRow : TopRow();
   const int32_t col = zellom ? table_->CurrentCol : 0;
-  if (row < table_->RowCount) EnsureCellVisible(row, col);
+  if (row < ShownRowCount(*table_)) EnsureCellVisible(row, col);
   if (onHeader && zellom) {
     const QRect title = CellRect(0, col);
     const int x = isRightToLeft() ? title.right() - 4 : title.left() + 4;
