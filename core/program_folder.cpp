@@ -108,7 +108,9 @@ std::string SettingsFilePath(std::string_view program) {
 
 std::string FindWordList(const std::string& programFolder, const std::string& dataFolder) {
   const std::string relative = "files/wordlist.txt";
-  for (const std::string& folder : {std::string("./"), programFolder, dataFolder}) {
+  // Never the current folder: whatever folder the program was started in would choose the words
+  // of a new table.
+  for (const std::string& folder : {programFolder, dataFolder}) {
     if (folder.empty()) continue;
     const std::string path = WithSlash(folder) + relative;
     if (IsExistingFile(path)) return path;

@@ -60,8 +60,8 @@ std::string UserDataFolder(std::string_view program);
 // moved there) and the new files in UserDataFolder.
 ProgramPaths DefaultProgramPaths(std::string_view program, const std::string& compiledInData);
 
-// The sample word list "files/wordlist.txt": in the current folder, then in
-// `programFolder`, then in `dataFolder`. Empty when none exists.
+// The sample word list "files/wordlist.txt": in `programFolder`, then in `dataFolder`, never
+// in the current folder. Empty when none exists.
 std::string FindWordList(const std::string& programFolder, const std::string& dataFolder);
 
 // Creates `folder` and its parents when missing. False when it cannot.

@@ -85,20 +85,20 @@ TEST(SplitWordList, EveryLineIsAnEntry) {
   }
 }
 
-TEST(FindWordList, LooksInTheCurrentFolderFirst) {
+TEST(FindWordList, LooksBesideTheProgramThenInTheDataFolderButNeverInTheCurrentFolder) {
   TempFolder cwd, program, data;
   EnsureFolder(program.File("files"));
   EnsureFolder(data.File("files"));
-  WriteBytes(data.File("files/wordlist.txt"), "d\n");
+  EnsureFolder(cwd.File("files"));
+  WriteBytes(cwd.File("files/wordlist.txt"), "c\n");
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
   ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+  EXPECT_EQ(FindWordList(program.path(), data.path()), "");
+  WriteBytes(data.File("files/wordlist.txt"), "d\n");
   EXPECT_EQ(FindWordList(program.path(), data.path()), data.File("files/wordlist.txt"));
   WriteBytes(program.File("files/wordlist.txt"), "p\n");
   EXPECT_EQ(FindWordList(program.path(), data.path()), program.File("files/wordlist.txt"));
-  EnsureFolder(cwd.File("files"));
-  WriteBytes(cwd.File("files/wordlist.txt"), "c\n");
-  EXPECT_EQ(FindWordList(program.path(), data.path()), "./files/wordlist.txt");
   ASSERT_EQ(chdir(previous), 0);
   EXPECT_EQ(FindWordList("", ""), "");
 }
