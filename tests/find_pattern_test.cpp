@@ -153,5 +153,52 @@ TEST(FindPattern, ReplacementsTheCodePageCannotHoldAndMissingGroupsAreRefused) {
   EXPECT_FALSE(error.empty());
 }
 
+// A pattern that back-tracks past PCRE2's limits on a cell gives up there: the pattern says so,
+// with PCRE2's reason, instead of the cell reading as no match.
+TEST(FindPattern, APatternThatGivesUpOnACellSaysSo) {
+  const std::string cell = std::string(40, 'a') + "!c";
+  struct Case {
+    const char* text;
+    FindOptions options;
+  };
+  const Case cases[] = {
+      {"(a+)+c$", {.regex = true}},
+      {"(A|AA)+[bc]", {.regex = true}},  // folded
+      {"(a|aa)+c", {.regex = true, .wholeWords = true}},
+  };
+  for (const Case& c : cases) {
+    for (const AnsiCodePage page : {kUtf8, k1252}) {
+      SCOPED_TRACE(std::string(c.text) + " " + CodePageName(page));
+      const FindPattern pattern(c.text, page, c.options);
+      ASSERT_TRUE(pattern.CanMatch());
+      CellMatcher matcher(pattern);
+      EXPECT_TRUE(matcher.Matches("aac"));
+      EXPECT_FALSE(pattern.GaveUp());
+      EXPECT_FALSE(matcher.Matches(cell));
+      EXPECT_TRUE(pattern.GaveUp());
+      EXPECT_EQ(GaveUpText(pattern),
+                "The regular expression is too complex to search these cells (match limit "
+                "exceeded)");
+      // A copy, as the dialog keeps one, tells the same.
+      const FindPattern copy = pattern;  // NOLINT(performance-unnecessary-copy-initialization)
+      EXPECT_TRUE(copy.GaveUp());
+      // Given up, it matches nothing more, so that a search over many such cells ends soon.
+      EXPECT_FALSE(matcher.Matches("aac"));
+      // Replacing gives up on the cell too.
+      const FindPattern replacing(c.text, page, c.options);
+      CellMatcher replacer(replacing);
+      std::string out;
+      std::string error;
+      EXPECT_EQ(replacer.Replace(cell, "x", out, error), CellMatcher::Replaced::Failed);
+      EXPECT_TRUE(replacing.GaveUp());
+    }
+  }
+  // Texts and patterns that do not back-track never give up.
+  const FindPattern text("(a+)+$", kUtf8, {});
+  CellMatcher matcher(text);
+  EXPECT_FALSE(matcher.Matches(cell));
+  EXPECT_FALSE(text.GaveUp());
+}
+
 }  // namespace
 }  // namespace table
