@@ -74,6 +74,10 @@ int Find(const Args& given) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (time) std::fprintf(stderr, "search_seconds %.6f\n", seconds);
+  if (pattern.GaveUp()) {
+    std::fprintf(stderr, "tabletool: %s\n", table::GaveUpText(pattern).c_str());
+    return 2;
+  }
   if (count) {
     std::printf("%lld\n", static_cast<long long>(found.value_or(0)));
     return 0;

@@ -153,5 +153,60 @@ TEST(FindPattern, ReplacementsTheCodePageCannotHoldAndMissingGroupsAreRefused) {
   EXPECT_FALSE(error.empty());
 }
 
+// A pattern that back-tracks past PCRE2's limits on a cell gives up there: the pattern says so,
+// with PCRE2's reason, instead of the cell reading as no match.
+TEST(FindPattern, APatternThatGivesUpOnACellSaysSo) {
+  const std::string nested = std::string(40, 'a') + "!c";
+  // It would match, but repeating a group two million times overflows the matching's stack.
+  const std::string deep = std::string(2'000'000, 'a') + "c";
+  struct Case {
+    const char* text;
+    FindOptions options;
+    const std::string& cell;
+    const char* reason;  // nullptr: the limit depends on whether the pattern runs compiled
+  };
+  const Case cases[] = {
+      {"(a+)+c$", {.regex = true}, nested, "match limit exceeded"},
+      {"(A|AA)+[bc]", {.regex = true}, nested, "match limit exceeded"},  // folded
+      {"(a|aa)+c", {.regex = true, .wholeWords = true}, nested, "match limit exceeded"},
+      {"(a|b)*c", {.regex = true}, deep, nullptr},
+  };
+  for (const Case& c : cases) {
+    for (const AnsiCodePage page : {kUtf8, k1252}) {
+      SCOPED_TRACE(std::string(c.text) + " " + CodePageName(page));
+      const FindPattern pattern(c.text, page, c.options);
+      ASSERT_TRUE(pattern.CanMatch());
+      CellMatcher matcher(pattern);
+      EXPECT_TRUE(matcher.Matches("aac"));
+      EXPECT_FALSE(pattern.GaveUp());
+      EXPECT_FALSE(matcher.Matches(c.cell));
+      EXPECT_TRUE(pattern.GaveUp());
+      const std::string said = GaveUpText(pattern);
+      EXPECT_TRUE(said.starts_with("The regular expression is too complex to search these cells ("))
+          << said;
+      if (c.reason != nullptr) {
+        EXPECT_EQ(pattern.Regex()->GaveUpReason(), c.reason);
+      }
+      // A copy, as the dialog keeps one, tells the same.
+      const FindPattern copy = pattern;  // NOLINT(performance-unnecessary-copy-initialization)
+      EXPECT_TRUE(copy.GaveUp());
+      // Given up, it matches nothing more, so that a search over many such cells ends soon.
+      EXPECT_FALSE(matcher.Matches("aac"));
+      // Replacing gives up on the cell too.
+      const FindPattern replacing(c.text, page, c.options);
+      CellMatcher replacer(replacing);
+      std::string out;
+      std::string error;
+      EXPECT_EQ(replacer.Replace(c.cell, "x", out, error), CellMatcher::Replaced::Failed);
+      EXPECT_TRUE(replacing.GaveUp());
+    }
+  }
+  // Texts and patterns that do not back-track never give up.
+  const FindPattern text("(a+)+$", kUtf8, {});
+  CellMatcher matcher(text);
+  EXPECT_FALSE(matcher.Matches(nested));
+  EXPECT_FALSE(text.GaveUp());
+}
+
 }  // namespace
 }  // namespace table

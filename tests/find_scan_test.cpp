@@ -114,6 +114,21 @@ TEST(FindInStorageOrder, AgreesWithTestingEveryCellInDisplayOrder) {
   }
 }
 
+// A cell on which the pattern gives up makes the count and the search say so: their answers
+// would leave that cell out.
+TEST(FindInStorageOrder, APatternThatGivesUpOnACellSaysSo) {
+  for (const std::string e : {"\xC3\xA9", "\xE9"}) {
+    Table t = testing::LoadBytes("a" + e + "\r\naac\r\n" + std::string(40, 'a') + "!c\r\naac\r\n");
+    SCOPED_TRACE(CodePageName(t.CodePage));
+    const FindPattern counted("(a|aa)+c", t.CodePage, {.regex = true});
+    (void)CountMatches(t, counted, {});
+    EXPECT_TRUE(counted.GaveUp());
+    const FindPattern found("(a|aa)+c", t.CodePage, {.regex = true});
+    (void)FindInStorageOrder(t, found, {1, 3, FindDirection::Forward}, {});
+    EXPECT_TRUE(found.GaveUp());
+  }
+}
+
 TEST(FindInStorageOrder, AStopEndsTheScanWithoutAResult) {
   Table t = testing::LoadBytes("a\r\nx\r\ny\r\nx\r\n");
   const FindPattern pattern("x", t.CodePage, {});

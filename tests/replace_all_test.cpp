@@ -138,6 +138,12 @@ TEST(ReplaceAll, AStoppedOrFailedPlanChangesNothing) {
   const ReplacePlan failed = PlanReplaceAll(t, pattern, "$2", {});
   EXPECT_FALSE(failed.error.empty());
   EXPECT_EQ(failed.Cells(), 0);
+  // A pattern that gives up on one cell plans nothing that could be stored.
+  Table long_ = testing::LoadBytes("a\r\nac\r\n" + std::string(40, 'a') + "!c\r\nac\r\n");
+  const FindPattern complex("(a|aa)+c", long_.CodePage, {.regex = true});
+  const ReplacePlan gaveUp = PlanReplaceAll(long_, complex, "y", {});
+  EXPECT_TRUE(gaveUp.gaveUp);
+  EXPECT_EQ(gaveUp.Cells(), 0);
   EXPECT_EQ(t.D.Cell(1, 1), "x1");
   EXPECT_EQ(t.Dirty, 0);
 }

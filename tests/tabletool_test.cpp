@@ -149,6 +149,14 @@ TEST(Tabletool, FindPrintsTheFirstCellInRowMajorOrder) {
   const ToolRun broken = Tool("find " + file + " 'a(' --regex --count");
   EXPECT_EQ(broken.status, 2);
   EXPECT_EQ(broken.out, "");
+  // A pattern that gives up on a cell is an error, not "no match" or a count that leaves it out.
+  WriteBytes(file, "a\r\n" + std::string(40, 'a') + "!c\r\naac\r\n");
+  for (const char* args : {" '(a|aa)+c' --regex --count", " '(a|aa)+c' --regex"}) {
+    SCOPED_TRACE(args);
+    const ToolRun gaveUp = Tool("find " + file + args);
+    EXPECT_EQ(gaveUp.status, 2);
+    EXPECT_EQ(gaveUp.out, "");
+  }
 }
 
 TEST(Tabletool, GenerateIsReproducibleAndLoadsAsTenColumns) {

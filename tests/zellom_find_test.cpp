@@ -277,6 +277,32 @@ TEST_F(ZellomFindTest, ReplaceAllStoppedOrImpossibleChangesNothing) {
   EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
+// A pattern that gives up on a cell at PCRE2's limits: Find Next, Count and Replace All say so,
+// and Replace All changes no cell, not even those it could have replaced.
+TEST_F(ZellomFindTest, APatternTooComplexForACellSaysSoAndReplacesNothing) {
+  const std::string complex = std::string(40, 'a') + "!c";
+  MainWindow& w = Open("a\r\nac\r\n" + complex + "\r\nac\r\n");
+  const QString gaveUp =
+      QString::fromUtf8(table::window_texts::kPatternTooComplex) + " (match limit exceeded)";
+  WithDialog(w, [&](table::FindDialog& d) {
+    Toggle(d.RegexBox());
+    QTest::keyClicks(d.FindBox(), "(a|aa)+c");
+    QTest::keyClicks(d.ReplaceBox(), "y");
+    QTest::mouseClick(d.NextButton(), Qt::LeftButton);
+    EXPECT_EQ(NewMessages(), std::vector<QString>{gaveUp});
+    QTest::mouseClick(d.CountButton(), Qt::LeftButton);
+    EXPECT_EQ(NewMessages(), std::vector<QString>{gaveUp});
+    EXPECT_EQ(d.CountLabel()->text(), gaveUp);
+    QTest::mouseClick(d.ReplaceAllButton(), Qt::LeftButton);
+    const QString nothing = gaveUp + QString::fromUtf8(table::window_texts::kNothingReplaced);
+    EXPECT_EQ(NewMessages(), std::vector<QString>{nothing});
+    EXPECT_EQ(d.CountLabel()->text(), nothing);
+  });
+  EXPECT_EQ(table::testing::CellsOf(w.State().table),
+            (table::testing::Rows{{"ac"}, {complex}, {"ac"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
+}
+
 // A command that comes while Replace All stores its cells (here the toolbar's Undo) waits until
 // every cell is stored, and then takes back the whole Replace All as one step.
 TEST_F(ZellomFindTest, ACommandDuringReplaceAllWaitsAndUndoesItWhole) {

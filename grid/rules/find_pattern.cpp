@@ -4,6 +4,7 @@
 
 #include "core/word_characters.h"
 #include "grid/rules/held_characters.h"
+#include "grid/rules/window_texts.h"
 
 namespace table {
 namespace {
@@ -33,6 +34,11 @@ const std::optional<PatternError>& FindPattern::Error() const {
 std::string PatternErrorText(const PatternError& error) {
   return "Error in the regular expression at character " + std::to_string(error.position) + ": " +
          error.message;
+}
+
+std::string GaveUpText(const FindPattern& pattern) {
+  return std::string(window_texts::kPatternTooComplex) + " (" +
+         (pattern.Regex() ? pattern.Regex()->GaveUpReason() : std::string()) + ")";
 }
 
 CellMatcher::CellMatcher(const FindPattern& pattern) : pattern_(pattern) {

@@ -37,6 +37,9 @@ class FindPattern {
   const FindNeedle& Needle() const { return needle_; }
   // The pattern, for a search with one; nothing otherwise.
   const std::optional<FindRegex>& Regex() const { return regex_; }
+  // Whether a regular expression gave up on a cell (FindRegex::GaveUp): from then on it matches
+  // nothing, and a search, count or Replace All made with it has no answer. A text never does.
+  bool GaveUp() const { return regex_ && regex_->GaveUp(); }
 
  private:
   AnsiCodePage page_;
@@ -47,6 +50,9 @@ class FindPattern {
 
 // "Error in the regular expression at character 5: missing closing parenthesis"
 std::string PatternErrorText(const PatternError& error);
+// "The regular expression is too complex to search these cells (match limit exceeded)", for a
+// pattern that gave up.
+std::string GaveUpText(const FindPattern& pattern);
 
 // One thread's tests of cells against a pattern, and its replacements.
 class CellMatcher {

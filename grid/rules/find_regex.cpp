@@ -53,6 +53,12 @@ bool LooksOnlyAtItsMatch(std::string_view pattern) {
   return true;
 }
 
+// The failures of a match at PCRE2's limits, rather than of a replacement text.
+bool IsLimit(int rc) {
+  return rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_DEPTHLIMIT ||
+         rc == PCRE2_ERROR_HEAPLIMIT || rc == PCRE2_ERROR_JIT_STACKLIMIT;
+}
+
 pcre2_code* Compile(std::string_view pattern, uint32_t options, int& error, size_t& offset,
                     pcre2_compile_context* context = nullptr) {
   return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
@@ -92,6 +98,7 @@ FindRegex::FindRegex(std::string_view pattern, bool caseSensitive, bool wholeWor
   }
   pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // without JIT the interpreter matches
   code_.reset(code, pcre2_code_free);
+  gaveUp_ = std::make_shared<std::atomic<int>>(0);
   contextFree_ = !wholeWords && LooksOnlyAtItsMatch(pattern);
   uint32_t minLength = 0;
   if (pcre2_pattern_info(code, PCRE2_INFO_MINLENGTH, &minLength) == 0) minLength_ = minLength;
@@ -105,6 +112,10 @@ FindRegex::FindRegex(std::string_view pattern, bool caseSensitive, bool wholeWor
              pcre2_pattern_info(code, PCRE2_INFO_FIRSTCODEUNIT, &unit) == 0 && unit < 0x80) {
     requiredByte_ = static_cast<int>(unit);
   }
+}
+
+std::string FindRegex::GaveUpReason() const {
+  return GaveUp() ? ErrorMessage(gaveUp_->load()) : std::string();
 }
 
 FindRegex::Matcher::Matcher(const FindRegex& regex) : regex_(regex) {
@@ -121,16 +132,25 @@ FindRegex::Matcher::~Matcher() {
   pcre2_jit_stack_free(stack_);
 }
 
+bool FindRegex::Matcher::Matched(int rc) {
+  if (rc >= 0) return true;
+  if (rc != PCRE2_ERROR_NOMATCH) {
+    int none = 0;
+    (void)regex_.gaveUp_->compare_exchange_strong(none, rc);
+  }
+  return false;
+}
+
 bool FindRegex::Matcher::Matches(std::string_view utf8) {
-  if (data_ == nullptr) return false;
-  return pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), 0,
-                     0, data_, context_) >= 0;
+  if (data_ == nullptr || regex_.GaveUp()) return false;
+  return Matched(pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()),
+                             utf8.size(), 0, 0, data_, context_));
 }
 
 std::optional<size_t> FindRegex::Matcher::Find(std::string_view utf8, size_t from) {
-  if (data_ == nullptr) return std::nullopt;
-  if (pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()), utf8.size(), from,
-                  0, data_, context_) < 0)
+  if (data_ == nullptr || regex_.GaveUp()) return std::nullopt;
+  if (!Matched(pcre2_match(regex_.code_.get(), reinterpret_cast<PCRE2_SPTR>(utf8.data()),
+                           utf8.size(), from, 0, data_, context_)))
     return std::nullopt;
   return pcre2_get_ovector_pointer(data_)[0];
 }
@@ -138,6 +158,10 @@ std::optional<size_t> FindRegex::Matcher::Find(std::string_view utf8, size_t fro
 int FindRegex::Matcher::Substitute(std::string_view utf8, std::string_view replacement,
                                    std::string& out, std::string& error) {
   if (data_ == nullptr) return 0;
+  if (regex_.GaveUp()) {
+    error = regex_.GaveUpReason();
+    return -1;
+  }
   const auto subject = reinterpret_cast<PCRE2_SPTR>(utf8.data());
   const auto with = reinterpret_cast<PCRE2_SPTR>(replacement.data());
   // A group that took no part in the match stands for nothing, as in most replace dialogs.
@@ -154,6 +178,9 @@ int FindRegex::Matcher::Substitute(std::string_view utf8, std::string_view repla
       return n;
     }
     if (n != PCRE2_ERROR_NOMEMORY) {
+      // The matching's own failures give the pattern up; the replacement's (a group the
+      // pattern lacks) are the replacement's.
+      if (IsLimit(n)) (void)Matched(n);
       error = ErrorMessage(n);
       return -1;
     }

@@ -5,7 +5,13 @@
 // and case folding read letters of every script. Invalid UTF-8 in a cell matches as no
 // character. Copies share the compiled pattern, which threads may read at once; each thread
 // matches through a Matcher of its own.
+//
+// A pattern that back-tracks without end (nested repeats on a long cell) meets one of PCRE2's
+// limits: the match count, the depth, the heap or the JIT stack. Such a match is no answer, so
+// the pattern gives up: it remembers why, and from then on matches nothing (each further test
+// returns at once), so that the search it was in ends soon and its caller can say so.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -47,6 +53,10 @@ class FindRegex {
   bool ContextFree() const { return contextFree_; }
   // The fewest characters a match takes.
   size_t MinLength() const { return minLength_; }
+  // Whether a match of this pattern or of a copy of it gave up at one of PCRE2's limits, on any
+  // thread; PCRE2's reason ("match limit exceeded") once it did.
+  bool GaveUp() const { return gaveUp_ && gaveUp_->load(std::memory_order_relaxed) != 0; }
+  std::string GaveUpReason() const;
 
   // One thread's matching state.
   class Matcher {
@@ -66,6 +76,10 @@ class FindRegex {
                    std::string& error);
 
    private:
+    // Whether PCRE2's result `rc` of a match is one; a failure other than "no match" gives the
+    // pattern up.
+    bool Matched(int rc);
+
     const FindRegex& regex_;
     pcre2_real_match_data_8* data_ = nullptr;
     // A JIT stack larger than the default, so that patterns that back-track deeply still run
@@ -76,6 +90,8 @@ class FindRegex {
 
  private:
   std::shared_ptr<pcre2_real_code_8> code_;
+  // PCRE2's error code of the first match that gave up, 0 while none has; shared by copies.
+  std::shared_ptr<std::atomic<int>> gaveUp_;
   std::optional<PatternError> error_;
   int requiredByte_ = -1;
   size_t minLength_ = 0;

@@ -133,6 +133,12 @@ ReplacePlan PlanReplaceAll(const Table& t, const FindPattern& pattern, std::stri
       });
   plan.stopped = !done;
   plan.outOfMemory = outOfMemory;
+  if (pattern.GaveUp()) {
+    // The cells it gave up on would keep their matches: none is replaced.
+    plan.gaveUp = true;
+    plan.error.clear();
+    for (ReplacePlan::Part& part : plan.parts) part = ReplacePlan::Part();
+  }
   return plan;
 }
 

@@ -34,6 +34,8 @@ struct ReplacePlan {
   std::vector<Part> parts;  // one per thread
   bool stopped = false;
   bool outOfMemory = false;
+  // The pattern gave up on a cell (FindPattern::GaveUp): the plan holds no cell.
+  bool gaveUp = false;
   // Why the replacement could not be made (a group the pattern lacks); empty when it could.
   std::string error;
 
@@ -52,8 +54,8 @@ struct ReplaceApplied {
 
 class ChangeNotes;
 
-// Stores a plan that was neither stopped nor failed a slice at a time, so that the window can
-// paint between slices; the journal hears of the cells once all are stored.
+// Stores a plan that was neither stopped nor failed nor given up a slice at a time, so that the
+// window can paint between slices; the journal hears of the cells once all are stored.
 class ReplaceStore {
  public:
   ReplaceStore(Table& t, ReplacePlan& plan);

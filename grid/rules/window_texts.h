@@ -61,6 +61,11 @@ inline constexpr const char* kReplaceAllStopped = "  Replace All stopped: nothin
 // "The replacement cannot be made: <PCRE2's reason>", in a box with caption kFindTextCaption.
 inline constexpr const char* kReplacementFailed = "The replacement cannot be made: ";
 inline constexpr const char* kFindTextCaption = "Find Text";
+// A regular expression that back-tracked past the matching's limits on a cell, in the same box:
+// "<kPatternTooComplex> (match limit exceeded)", and after a Replace All kNothingReplaced.
+inline constexpr const char* kPatternTooComplex =
+    "The regular expression is too complex to search these cells";
+inline constexpr const char* kNothingReplaced = ". Nothing was replaced.";
 inline constexpr const char* kNotFoundToEnd =
     "Match not found between current position and end of document!";
 inline constexpr const char* kNotFoundToBeginning =

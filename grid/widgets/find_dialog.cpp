@@ -198,13 +198,17 @@ FindScope FindDialog::Scope() {
 std::optional<FindPattern> FindDialog::CompiledPattern() {
   FindPattern pattern(texts_.findThis, host_.FindTable().CodePage, Options());
   if (const auto& error = pattern.Error()) {
-    const QString text = QString::fromStdString(PatternErrorText(*error));
-    countLabel_->setText(text);
-    CenteredMessageBox(ui_, mainWindow_, text, kIconExclamation | kTaskModal,
-                       Text(window_texts::kFindTextCaption));
+    ShowPatternProblem(PatternErrorText(*error));
     return std::nullopt;
   }
   return pattern;
+}
+
+void FindDialog::ShowPatternProblem(const std::string& text) {
+  const QString shown = QString::fromStdString(text);
+  countLabel_->setText(shown);
+  CenteredMessageBox(ui_, mainWindow_, shown, kIconExclamation | kTaskModal,
+                     Text(window_texts::kFindTextCaption));
 }
 
 WorkRunner FindHost::LongWork(std::chrono::milliseconds showAfter) {
@@ -313,6 +317,10 @@ void FindDialog::FindText(FindDirection direction) {
     host_.ShowSearchStatus(Text(window_texts::kSearchStopped));
     return;
   }
+  if (pattern->GaveUp()) {
+    ShowPatternProblem(GaveUpText(*pattern));
+    return;
+  }
   if (found) {
     const auto row = static_cast<int32_t>(*found / t.ColCount);
     const auto col = rows ? 0 : static_cast<int32_t>(*found % t.ColCount);
@@ -340,6 +348,10 @@ void FindDialog::CountMatches() {
     host_.ShowSearchStatus(Text(window_texts::kCountStopped));
     return;
   }
+  if (pattern->GaveUp()) {
+    ShowPatternProblem(GaveUpText(*pattern));
+    return;
+  }
   countLabel_->setText(QString::fromStdString(MatchCountText(*count)));
 }
 
@@ -363,12 +375,18 @@ CommandResult FindDialog::ReplaceAll() {
   const bool done = RunWatched(
       [&](const ScanWatch& watch) {
         plan = PlanReplaceAll(t, *pattern, prepared, scope, watch);
-        if (plan.stopped || watch.Stopped() || !plan.error.empty() || plan.outOfMemory) return;
+        if (plan.stopped || watch.Stopped() || plan.gaveUp || !plan.error.empty() ||
+            plan.outOfMemory)
+          return;
         applied = StorePlan(plan, *watch.work);
       },
       t.RowCount);
   if (!applied && (!done || plan.stopped)) {
     host_.ShowSearchStatus(Text(window_texts::kReplaceAllStopped));
+    return {};
+  }
+  if (plan.gaveUp) {
+    ShowPatternProblem(GaveUpText(*pattern) + window_texts::kNothingReplaced);
     return {};
   }
   if (!plan.error.empty()) {
@@ -444,6 +462,10 @@ bool FindDialog::ReplaceInCell() {
     case CellMatcher::Replaced::None:
       return true;
     case CellMatcher::Replaced::Failed:
+      if (pattern->GaveUp()) {
+        ShowPatternProblem(GaveUpText(*pattern));
+        return false;
+      }
       CenteredMessageBox(ui_, mainWindow_,
                          Text(window_texts::kReplacementFailed) + QString::fromStdString(error),
                          kIconExclamation | kTaskModal, Text(window_texts::kFindTextCaption));

@@ -141,6 +141,9 @@ class FindDialog : public QDialog {
   FindScope Scope();
   // The pattern of the search text, or nothing after showing why it does not compile.
   std::optional<FindPattern> CompiledPattern();
+  // Why a pattern gave no answer (it does not compile, or gave up on a cell): in the count's
+  // place and in a box.
+  void ShowPatternProblem(const std::string& text);
   // Runs `work` through the host's long work with the progress of `rows` rows; ESC stops the
   // watch it is given, whose `work` is always set. False when it was stopped.
   bool RunWatched(const std::function<void(const ScanWatch&)>& work, int64_t rows);
