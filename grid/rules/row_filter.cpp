@@ -67,6 +67,8 @@ CommandResult FilterRowsCommand(Table& t, SortState& s, Variant variant, const R
   });
   if (outOfMemory) return OutOfMemoryResult();
   if (!ended || !rows) return CommandResult::RefusedWith(window_texts::kCommandStopped);
+  // A pattern that gave up on a cell would leave that row out without a word.
+  if (pattern.GaveUp()) return CommandResult::RefusedWith("  " + GaveUpText(pattern));
   if (std::find(rows->begin() + 1, rows->end(), uint8_t{1}) == rows->end())
     return CommandResult::RefusedWith(window_texts::kNoRowMatches);
   if (!ShowOnlyRows(t, *rows)) return OutOfMemoryResult();
