@@ -36,8 +36,8 @@ std::optional<std::vector<uint8_t>> MatchingRows(const Table& t, const FindPatte
 // Shows the rows `filter` asks for (every row for the empty text), the rows found through
 // `run` (off the window's thread; the table changes once that has ended), and sorts them by
 // `s` when a sort is in force. The current cell goes to the first row shown. A pattern that
-// does not compile (the status line names where) or gives up on a cell, a filter no row passes, ESC and memory running
-// out leave the rows shown as they were, and say why.
+// does not compile (the status line names where) or gives up on a cell, a filter no row
+// passes, ESC and memory running out leave the rows shown as they were, and say why.
 CommandResult FilterRowsCommand(Table& t, SortState& s, Variant variant, const RowFilter& filter,
                                 const WorkRunner& run = nullptr);
 
