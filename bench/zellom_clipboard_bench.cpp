@@ -117,6 +117,11 @@ int main(int argc, char** argv) {
   timeKey("delete_all_again", Qt::Key_Delete, Qt::NoModifier);
   timeKey("undo_all_again", Qt::Key_Z, Qt::ControlModifier);
 
+  // Deleting every cell of a big table may be more than its undo keeps: the file's cells again.
+  t.Dirty = 0;
+  window.Dispatch(zellom::kCmdReload);
+  std::printf("reloaded_rows %d\n", t.RowCount);
+
   // A block of blockRows rows of every column from the top.
   QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
   window.State().selection.Blocks.back() = {0, 0, t.ColCount - 1, blockRows - 1};
