@@ -138,8 +138,7 @@ void EmptyCopiedBlocks(ZellomState& state) {
 }
 
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {
-  const std::string owned(text);
-  return PasteBlockTextThrough(nullptr, state, [&owned] { return owned; });
+  return PasteBlockTextThrough(nullptr, state, [text] { return std::string(text); });
 }
 
 BlockOutcome PasteBlockTextThrough(const table::WorkRunner& run, ZellomState& state,
