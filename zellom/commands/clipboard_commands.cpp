@@ -145,12 +145,17 @@ BlockOutcome PasteBlockTextThrough(const table::WorkRunner& run, ZellomState& st
                                    const PasteTextSource& source) {
   const BlockRect corner = LastBlock(state);
   const std::string sep = BlockSeparator(state);
-  std::optional<std::string> text;
+  bool taken = false;  // the source gave a text
+  bool empty = false;
   PasteWritten written;
   const bool ended = table::RunWork(run, [&](table::WorkWatch& watch) {
     try {
-      text = source();
-      if (!text || text->empty() || !watch.GoOn()) return;
+      // Made, read and freed on the work's thread.
+      const std::optional<std::string> text = source();
+      if (!text) return;
+      taken = true;
+      empty = text->empty();
+      if (empty || !watch.GoOn()) return;
       WritePasteSlices(state.table, corner, *text, sep, run ? &watch : nullptr, written);
     } catch (const std::bad_alloc&) {
       // No room for the text, or for a slice's cells: the slices stored so far stay.
@@ -159,15 +164,15 @@ BlockOutcome PasteBlockTextThrough(const table::WorkRunner& run, ZellomState& st
   });
   if (!ended || written.stopped) return BlockOutcome::Stopped;
   if (!written.extent.stored) {
-    if (!text) return BlockOutcome::OutOfMemory;  // no room for the text: nothing changed
+    if (!taken) return BlockOutcome::OutOfMemory;  // no room for the text: nothing changed
     state.table.Dirty = 1;
     CoverWritten(state, corner, written.extent.rows, written.extent.cols);
     return BlockOutcome::OutOfMemory;
   }
-  if (!text) return BlockOutcome::NotTaken;
+  if (!taken) return BlockOutcome::NotTaken;
   // Marked also when there is nothing to paste.
   state.table.Dirty = 1;
-  if (text->empty()) return BlockOutcome::NothingToDo;
+  if (empty) return BlockOutcome::NothingToDo;
   CoverWritten(state, corner, written.extent.rows, written.extent.cols);
   return BlockOutcome::Done;
 }
