@@ -1,6 +1,7 @@
 // The block commands of the Zellom window on a large table, through its keys: Ctrl+A then
 // DELETE with its undo record, Undo of that, Copy of a block of a million cells, Paste of
-// that text, Cut and Undo of the same block, and the memory the undo record adds.
+// that text, Cut and Undo of the same block, the memory the undo record adds, and a paste of
+// three cells.
 //   zellom_clipboard_bench [--no-journal] FILE [BLOCK_ROWS]
 // BLOCK_ROWS (default 100,000) rows of every column make the copied block. --no-journal
 // runs without the recovery journal, for its cost; with it, the journal's size and the time
@@ -116,6 +117,11 @@ int main(int argc, char** argv) {
   timeKey("delete_all_again", Qt::Key_Delete, Qt::NoModifier);
   timeKey("undo_all_again", Qt::Key_Z, Qt::ControlModifier);
 
+  // Deleting every cell of a big table may be more than its undo keeps: the file's cells again.
+  t.Dirty = 0;
+  window.Dispatch(zellom::kCmdReload);
+  std::printf("reloaded_rows %d\n", t.RowCount);
+
   // A block of blockRows rows of every column from the top.
   QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
   window.State().selection.Blocks.back() = {0, 0, t.ColCount - 1, blockRows - 1};
@@ -134,6 +140,18 @@ int main(int argc, char** argv) {
   timeKey("cut_block", Qt::Key_X, Qt::ControlModifier);
   timeKey("undo_block", Qt::Key_Z, Qt::ControlModifier);
   reportJournal("undo_block");
+
+  // A paste of a few cells, as most are: the mean of many, each key handled and painted.
+  constexpr int kSmallPastes = 200;
+  ui.clipboard = QStringLiteral("a|b|c|\r\n");
+  window.State().selection.Blocks.back() = {0, 5, 0, 5};
+  clock.restart();
+  for (int i = 0; i < kSmallPastes; ++i) {
+    QTest::keyClick(grid, Qt::Key_V, Qt::ControlModifier);
+    grid->viewport()->repaint();
+  }
+  std::printf("paste_three_cells_ms %.3f   (the mean of %d)\n",
+              clock.nsecsElapsed() / 1e6 / kSmallPastes, kSmallPastes);
 
   // A text far wider and longer than the table's room: clipped while it is read.
   std::string huge;

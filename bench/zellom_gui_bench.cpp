@@ -13,7 +13,9 @@
 //                                                   sorted by the second column first, as a
 //                                                   pattern, then Count and Replace All
 //   zellom_gui_bench --row-column FILE              the row and column commands only
-//   zellom_gui_bench --long-commands FILE           the block commands on Ctrl+A, watched
+//   zellom_gui_bench --long-commands [--paste-all] FILE
+//                                                   the block commands on Ctrl+A, watched; also
+//                                                   a paste of every row
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 //   zellom_gui_bench --plain-reload FILE            no reload after deleting every cell
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
@@ -21,10 +23,10 @@
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
 // the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
-// Cut, Undo, Paste, the number formats, two fills and Sort Original Data from the event loop, as a
-// click would, and reports for each the longest the window went without its events (frozen_ms),
-// the peak memory it added and the progress the status line showed. Run it headless with
-// QT_QPA_PLATFORM=offscreen.
+// Cut, Undo, Paste of a million rows (--paste-all: and of every row), the number formats, the
+// three fills and Sort Original Data from the event loop, as a click would, and reports for each
+// the longest the window went without its events (frozen_ms), the peak memory it added and the
+// progress the status line showed. Run it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -198,7 +200,7 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
               progress.trimmed().toUtf8().constData());
 }
 
-void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui) {
+void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui, bool pasteAll) {
   table::Table& t = window.State().table;
   table::GridView* grid = window.Grid();
   grid->setFocus();
@@ -216,13 +218,24 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
   WatchCommand(window, "ctrl_a_cut", zellom::kCmdCut);
   ui.clipboard.clear();
   WatchCommand(window, "undo_cut", zellom::kCmdUndo);
-  // A million rows of every column pasted over the top of the table.
+  // The cut of a big table may have been more than its undo could keep: the file's cells again.
+  fresh();
+  // A million rows of every column pasted one row lower, so that every cell changes.
   const int32_t pasteRows = std::min(t.RowCount, 1'000'000);
   window.State().selection.Blocks = {{}, {0, 0, t.ColCount - 1, pasteRows - 1}};
   window.Dispatch(zellom::kCmdCopy);
-  window.State().selection.Blocks = {{}, {0, 0, 0, 0}};
+  window.State().selection.Blocks = {{}, {0, 1, 0, 1}};
   WatchCommand(window, "paste_1m_rows", zellom::kCmdPaste);
   ui.clipboard.clear();
+  if (pasteAll) {
+    // Every row, one row lower.
+    fresh();
+    all();
+    window.Dispatch(zellom::kCmdCopy);
+    window.State().selection.Blocks = {{}, {0, 1, 0, 1}};
+    WatchCommand(window, "paste_all_rows", zellom::kCmdPaste);
+    ui.clipboard.clear();
+  }
   fresh();
   all();
   WatchCommand(window, "ctrl_a_format_number", zellom::kCmdFormatNumber);
@@ -235,6 +248,9 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
   fresh();
   all();
   WatchCommand(window, "ctrl_a_fill_column_right", zellom::kCmdFillColumnRight);
+  fresh();
+  all();
+  WatchCommand(window, "ctrl_a_fill_corner_all", zellom::kCmdFillCornerAll);
   fresh();
   emit grid->ColumnClicked(1, Qt::NoModifier);
   WatchCommand(window, "sort_original_data", zellom::kCmdSortOriginalData);
@@ -274,6 +290,7 @@ int main(int argc, char** argv) {
   std::optional<QString> replaceAllWith;
   bool rowColumn = false;
   bool longCommands = false;
+  bool pasteAll = false;
   bool reloadAfterDeleteAll = true;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
@@ -308,6 +325,8 @@ int main(int argc, char** argv) {
       rowColumn = true;
     } else if (arg == "--long-commands") {
       longCommands = true;
+    } else if (arg == "--paste-all") {
+      pasteAll = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -357,7 +376,7 @@ int main(int argc, char** argv) {
       "memory_after_load_mb %.0f   (budget %.0f MB: file + 8 B a cell + 4 B a row + 64 MB)\n",
       StatusMegabytes("VmRSS"), bench::LoadBudgetMegabytes(fileBytes, t));
   if (longCommands) {
-    LongCommandsBench(window, ui);
+    LongCommandsBench(window, ui, pasteAll);
     return 0;
   }
   if (rowColumn) {

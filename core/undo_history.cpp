@@ -208,6 +208,18 @@ UndoHistory::StepEnd UndoHistory::EndStep(Table& t, std::string_view name) {
   return end;
 }
 
+void UndoHistory::DropStep(Table& t) {
+  if (open_ && open_->id != 0) {
+    (void)EndStep(t, open_->baseName);
+    return;
+  }
+  StopWatching();
+  pendingShape_.reset();
+  openForMore_ = false;
+  open_.reset();
+  MarkSavedState(t);
+}
+
 void UndoHistory::MarkSavedState(const Table& t) {
   if (t.Dirty == 0) {
     savedId_ = CurrentId();

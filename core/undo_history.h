@@ -113,6 +113,10 @@ class UndoHistory final : private CellWatch {
   // bigger than the budget is not kept, and takes every step before it along). A table left
   // clean (saved, or just loaded) is the state the history counts as saved.
   StepEnd EndStep(Table& t, std::string_view name);
+  // The command ended having put back all it changed (ESC stopped it part way): its step is
+  // forgotten, and the steps to undo and redo stay as they were. A step that went on from the
+  // one before ends as EndStep ends it.
+  void DropStep(Table& t);
 
   // Undoes the newest step, or redoes the step undone last; marks the table changed or, when
   // it arrives back at the saved state, unchanged. NothingToDo when the stack is empty; a

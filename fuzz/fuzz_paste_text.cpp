@@ -1,6 +1,8 @@
 // Any clipboard text pastes inside the table without touching a cell outside the block it
-// reports, and the block text of any cells pastes back to the same cells.
+// reports, read a row at a time it gives the cells it gives read at once, and the block text of
+// any cells pastes back to the same cells.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,6 +45,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!written && table::DisplayCell(t, r, c) != ".") __builtin_trap();
     }
   }
+
+  // Row by row, the same cells as all at once.
+  zellom::PasteReader atOnce(text, sep, 3, 2);
+  zellom::PasteRows all;
+  (void)atOnce.Read(all, int64_t{1} << 20);
+  zellom::PasteReader byRows(text, sep, 3, 2);
+  zellom::PasteRows row;
+  size_t cell = 0;
+  while (byRows.Read(row, 1)) {
+    if (row.count != 1 || row.first != static_cast<int32_t>(cell) / std::max(1, byRows.Cols()))
+      __builtin_trap();
+    for (const std::string_view read : row.cells) {
+      if (cell >= all.cells.size() || all.cells[cell++] != read) __builtin_trap();
+    }
+  }
+  if (cell != all.cells.size() || byRows.Cols() != atOnce.Cols() ||
+      byRows.BytesRead() != atOnce.BytesRead())
+    __builtin_trap();
 
   // The text's pieces between NUL bytes as the cells of a 2 x 3 block.
   table::Table from = Filled(2, 3);

@@ -210,6 +210,20 @@ TEST_F(ZellomClipboardTest, ADeleteThatCannotBeRecordedIsRefused) {
   EXPECT_FALSE(UndoEnabled(w));
 }
 
+// A paste that finds no room for its cells' texts says so; its cells are stored between the
+// window's events while its work waits, and what it could not store keeps its text.
+TEST_F(ZellomClipboardTest, APasteWithoutRoomForItsTextsSaysSo) {
+  MainWindow& w = StartOn(kTable);
+  ui_.clipboard = QStringLiteral("p|q|\r\nr|s|\r\n");
+  Click(w, 0, 0);
+  table::ByteBuffer::FailAllocationForTesting(0);
+  const table::testing::OnScopeExit reset([] { table::ByteBuffer::FailAllocationForTesting(-1); });
+  Key(Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(ui_.beeps, 1);
+  EXPECT_EQ(w.StatusText(3), QString::fromUtf8(window_texts::kPasteNotStored));
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+}
+
 // A Windows-1252 table cannot hold every character: a paste of one it has no byte for is
 // refused as the editors refuse it, instead of storing another character.
 TEST_F(ZellomClipboardTest, APasteTheCodePageCannotHoldIsRefused) {

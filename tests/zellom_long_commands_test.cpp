@@ -18,16 +18,18 @@ namespace {
 
 using table::testing::Rows;
 
-// Holds the next long command's work at its first step until the status line shows its
-// progress, then runs `act` on the window's thread while the work waits, and lets the work go on
-// once `goOn` (asked on the worker) holds.
+// Holds the next long command's work at its first step (or the first at which `from` holds)
+// until the status line shows its progress, then runs `act` on the window's thread while the
+// work waits, and lets the work go on once `goOn` (asked on the worker) holds.
 class WhileItWorks {
  public:
   WhileItWorks(MainWindow& w, std::function<void()> act,
-               std::function<bool(const table::WorkWatch&)> goOn = nullptr)
+               std::function<bool(const table::WorkWatch&)> goOn = nullptr,
+               std::function<bool(const table::WorkWatch&)> from = nullptr)
       : state_(std::make_shared<State>()) {
     std::shared_ptr<State> state = state_;
-    table::SetWorkStepHookForTesting([state, &w, act, goOn](const table::WorkWatch& watch) {
+    table::SetWorkStepHookForTesting([state, &w, act, goOn, from](const table::WorkWatch& watch) {
+      if (from && !from(watch)) return;
       if (state->held.exchange(true)) return;
       const auto onWindow = [&w](const std::function<void()>& f) {
         QMetaObject::invokeMethod(&w, f, Qt::BlockingQueuedConnection);
@@ -147,7 +149,7 @@ TEST_F(ZellomLongCommandsTest, EscStopsAFormatWithTheCellsAndTheirRecordsAsTheyW
 
 // The fills write on the window's thread a slice at a time while their work waits between.
 TEST_F(ZellomLongCommandsTest, EscStopsAFillWithTheCellsAsTheyWere) {
-  for (const int command : {kCmdFillRowDown, kCmdFillColumnRight}) {
+  for (const int command : {kCmdFillRowDown, kCmdFillColumnRight, kCmdFillCornerAll}) {
     SCOPED_TRACE(command);
     MainWindow& w = StartOn(kTable);
     SelectCorner(w);
@@ -203,6 +205,142 @@ TEST_F(ZellomLongCommandsTest, EscStopsSortOriginalDataWithTheSortedOrderAsItWas
   EXPECT_EQ(Cells(w), (Rows{{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}}));
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "1");
   EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+}
+
+// A paste of this many rows takes several slices.
+constexpr int kLongRows = 100'000;
+
+// "a,b" over rows "r<i>,s<i>".
+std::string NumberedTable(int rows) {
+  std::string out = "a,b\r\n";
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    out.append("r").append(n).append(",s").append(n).append("\r\n");
+  }
+  return out;
+}
+
+// What a long paste writes in row i: "p<i>", then a text that every thousandth row holds a
+// quote and a line break.
+std::vector<std::string> PastedRow(int i) {
+  const std::string n = std::to_string(i);
+  return {"p" + n, i % 1000 == 0 ? "q\"" + n + "\nx" : "t" + n};
+}
+
+// The rows of PastedRow as block text ("|"), or as lines of a file (",").
+std::string PastedLines(int rows, char sep) {
+  std::string out;
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string second = i % 1000 == 0 ? "\"q\"\"" + n + "\nx\"" : "t" + n;
+    out += "p" + n + sep + second + (sep == '|' ? "|\r\n" : "\r\n");
+  }
+  return out;
+}
+
+// ESC half way through a paste: every cell, every row's record, Dirty, the selection, the
+// journal and the undo history are as they were before it.
+TEST_F(ZellomLongCommandsTest, EscHalfWayThroughAPastePutsEverythingBack) {
+  MainWindow& w = StartOn(NumberedTable(kLongRows));
+  table::Table& t = w.State().table;
+  Selection& selection = w.State().selection;
+  // A step to undo and one to redo.
+  selection.Blocks = {{}, {0, 0, 0, 0}};
+  w.Dispatch(kCmdDelete);
+  selection.Blocks = {{}, {1, 0, 1, 0}};
+  w.Dispatch(kCmdDelete);
+  w.Dispatch(kCmdUndo);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  ASSERT_EQ(JournalFiles().size(), 1u);
+  const std::string journal = table::testing::ReadBytes(JournalFiles()[0]);
+  const Rows cells = Cells(w);
+  std::vector<uint64_t> records;
+  for (int32_t row = 1; row <= t.RowCount; ++row) records.push_back(t.D.RowRecord(row));
+  const size_t undoSteps = w.State().undo.UndoCount();
+
+  ui_.clipboard = QString::fromStdString(PastedLines(kLongRows, '|'));
+  selection.Blocks = {{}, {0, 1, 0, 1}};
+  {
+    WhileItWorks meanwhile(
+        w,
+        [&] {
+          // Half way: the first rows are written, the last not yet.
+          EXPECT_EQ(t.D.Cell(1, 2), "p0");
+          EXPECT_EQ(t.D.Cell(2, kLongRows), "s" + std::to_string(kLongRows - 1));
+          Key(w.Grid(), Qt::Key_Escape);
+        },
+        [](const table::WorkWatch& watch) { return watch.Stopped(); },
+        [](const table::WorkWatch& watch) { return watch.Fraction() > 0.4; });
+    w.Dispatch(kCmdPaste);
+    EXPECT_EQ(meanwhile.Progress().find(window_texts::kPasting), 0u) << meanwhile.Progress();
+  }
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+  EXPECT_EQ(Cells(w), cells);
+  std::vector<uint64_t> recordsAfter;
+  for (int32_t row = 1; row <= t.RowCount; ++row) recordsAfter.push_back(t.D.RowRecord(row));
+  EXPECT_EQ(recordsAfter, records);
+  EXPECT_EQ(t.Dirty, 1);
+  EXPECT_EQ(NormalizeBlock(selection.Blocks.back()), (BlockRect{0, 1, 0, 1}));
+  ASSERT_TRUE(w.Journal()->FlushNow());
+  EXPECT_EQ(table::testing::ReadBytes(JournalFiles()[0]), journal);
+  EXPECT_EQ(w.State().undo.UndoCount(), undoSteps);
+  // The step undone before is still there to redo, and the one before it to undo.
+  w.Dispatch(kCmdRedo);
+  EXPECT_EQ(t.D.Cell(2, 1), "");
+  w.Dispatch(kCmdUndo);
+  w.Dispatch(kCmdUndo);
+  EXPECT_EQ(t.D.Cell(1, 1), "r0");
+  EXPECT_EQ(t.Dirty, 0);
+}
+
+// A paste long enough for several slices ends as a paste always has: the cells, the block it
+// leaves selected, the file saved from it, and one undo step named for it.
+TEST_F(ZellomLongCommandsTest, ALongPasteEndsWithTheCellsAndTheFileOfAPaste) {
+  MainWindow& w = StartOn(NumberedTable(kLongRows));
+  const Rows before = Cells(w);
+  // One row more than fits below the first.
+  ui_.clipboard = QString::fromStdString(PastedLines(kLongRows, '|'));
+  w.State().selection.Blocks = {{}, {0, 1, 0, 1}};
+  {
+    WhileItWorks meanwhile(w, [] {});
+    w.Dispatch(kCmdPaste);
+    EXPECT_EQ(meanwhile.Progress().find(window_texts::kPasting), 0u) << meanwhile.Progress();
+  }
+  Rows expected{{"r0", "s0"}};
+  for (int i = 0; i + 1 < kLongRows; ++i) expected.push_back(PastedRow(i));
+  EXPECT_EQ(Cells(w), expected);
+  EXPECT_EQ(NormalizeBlock(w.State().selection.Blocks.back()), (BlockRect{0, 1, 1, kLongRows - 1}));
+  EXPECT_EQ(w.State().table.Dirty, 1);
+
+  const std::string copy = folder_.File("copy.csv");
+  ui_.fileAnswers.push_back(QString::fromStdString(copy));
+  w.Dispatch(kCmdSaveAs);
+  EXPECT_EQ(table::testing::ReadBytes(copy), "a,b\r\nr0,s0\r\n" + PastedLines(kLongRows - 1, ','));
+
+  w.Dispatch(kCmdUndo);
+  EXPECT_EQ(w.StatusText(3).toStdString(),
+            "Undone: Paste (" + std::to_string(kLongRows - 1) + " x 2 cells)");
+  EXPECT_EQ(Cells(w), before);
+}
+
+// A command that comes while a paste works waits for it, then runs on what the paste wrote, as
+// a step of its own.
+TEST_F(ZellomLongCommandsTest, ACommandDuringAPasteWaitsAndRunsAfterIt) {
+  MainWindow& w = StartOn(kTable);
+  SelectCorner(w);
+  ui_.clipboard = QStringLiteral("p|q|\r\nr|s|\r\n");
+  WhileItWorks meanwhile(w, [&] {
+    w.Action(kCmdDelete)->trigger();
+    EXPECT_EQ(w.State().table.D.Cell(2, 1), "2");
+  });
+  w.Dispatch(kCmdPaste);
+  EXPECT_EQ(meanwhile.Progress().find(window_texts::kPasting), 0u) << meanwhile.Progress();
+  EXPECT_EQ(Cells(w), (Rows{{"", "", "3"}, {"", "", "6"}, {"7", "8", "9"}}));
+  w.Dispatch(kCmdUndo);
+  EXPECT_EQ(Cells(w), (Rows{{"p", "q", "3"}, {"r", "s", "6"}, {"7", "8", "9"}}));
+  w.Dispatch(kCmdUndo);
+  EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+  EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
 }  // namespace

@@ -51,6 +51,9 @@ struct CommandResult {
   // A sort's report: its boxes for memory that ran out and for invalid dates.
   SortReport sort;
   uint32_t changed = kChangedNothing;
+  // ESC stopped the command and it put back all it had changed: the runner forgets its undo
+  // step, so that what there was to undo and redo stays as it was.
+  bool stopped = false;
 
   // A command that was refused: a beep, nothing else.
   static CommandResult Refused() {

@@ -151,7 +151,9 @@ void RunNow(CommandHost& host, const CommandRun& run, const Command& command) {
       result = OutOfMemoryResult();
     }
     // Whatever the command changed, also part way, is one step.
-    if (history != nullptr) {
+    if (history != nullptr && result.stopped) {
+      history->DropStep(host.CommandTable());
+    } else if (history != nullptr) {
       UndoHistory::StepEnd end = history->EndStep(host.CommandTable(), run.undoName);
       if (end.takenBack) {
         // Nothing changes that could not be undone.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "zellom/rules/block_text.h"
+#include "zellom/rules/slices_before.h"
 
 namespace zellom {
 namespace {
@@ -20,6 +21,65 @@ void CoverWritten(ZellomState& state, const BlockRect& corner, int32_t rows, int
                                    corner.FromRow + rows - 1};
   table::NoteBlockChanged(state.table, corner.FromRow, corner.FromRow + rows - 1, corner.FromCol,
                           corner.FromCol + cols - 1);
+}
+
+// Where a paste got to.
+struct PasteWritten {
+  PasteExtent extent;
+  bool stopped = false;  // ESC stopped it: what it stored is put back
+};
+
+// Reads `text` a slice of rows at a time into `written`, storing each slice with its corner at
+// `corner`'s top-left cell. With a watch, this runs off the window's thread: each slice is
+// stored on the window's (OnOwnerThread), and the slices stored so far are put back when the
+// watch is stopped. Throws std::bad_alloc when there is no room for a slice's cells before they
+// are stored; `written` then holds what was.
+void WritePasteSlices(table::Table& t, const BlockRect& corner, std::string_view text,
+                      std::string_view sep, table::WorkWatch* watch, PasteWritten& written) {
+  const int32_t top = corner.FromRow;
+  const int32_t left = corner.FromCol;
+  if (top < 0 || left < 0 || top >= t.RowCount || left >= t.ColCount) return;
+  PasteReader reader(text, sep, t.RowCount - top, t.ColCount - left);
+  if (watch != nullptr) watch->SetTotal(text.size());
+  PasteRows rows;
+  SlicesBefore before;
+  size_t bytesTold = 0;
+  while (reader.Read(rows, kPasteSliceCells)) {
+    const int32_t first = top + rows.first;
+    const int32_t last = first + rows.count - 1;
+    bool stored = true;
+    const auto store = [&] {
+      try {
+        if (watch != nullptr)
+          before.Keep(t, {left, first, left + reader.Cols() - 1, last}, first, last);
+      } catch (const std::bad_alloc&) {
+        stored = false;  // no room to keep what a stop would put back
+        return;
+      }
+      try {
+        stored = StorePasteRows(t, top, left, reader.Cols(), rows);
+      } catch (const std::bad_alloc&) {
+        stored = false;  // a short row could not widen, or the undo step could not keep a cell
+      }
+    };
+    if (watch == nullptr) {
+      store();
+    } else {
+      watch->OnOwnerThread(store);
+    }
+    written.extent.cols = reader.Cols();
+    written.extent.rows = rows.first + rows.count;
+    if (!stored) {
+      written.extent.stored = false;
+      return;
+    }
+    if (watch != nullptr && !watch->Advance(reader.BytesRead() - bytesTold)) {
+      watch->OnOwnerThread([&] { before.PutBack(t); });
+      written = {{}, true};
+      return;
+    }
+    bytesTold = reader.BytesRead();
+  }
 }
 
 void EmptyBlock(table::Table& t, const BlockRect& b) {
@@ -78,13 +138,43 @@ void EmptyCopiedBlocks(ZellomState& state) {
 }
 
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {
-  state.table.Dirty = 1;
-  if (text.empty()) return BlockOutcome::NothingToDo;
+  return PasteBlockTextThrough(nullptr, state, [text] { return std::string(text); });
+}
+
+BlockOutcome PasteBlockTextThrough(const table::WorkRunner& run, ZellomState& state,
+                                   const PasteTextSource& source) {
   const BlockRect corner = LastBlock(state);
-  const PasteExtent written =
-      PasteText(state.table, corner.FromRow, corner.FromCol, text, BlockSeparator(state));
-  CoverWritten(state, corner, written.rows, written.cols);
-  return written.stored ? BlockOutcome::Done : BlockOutcome::OutOfMemory;
+  const std::string sep = BlockSeparator(state);
+  bool taken = false;  // the source gave a text
+  bool empty = false;
+  PasteWritten written;
+  const bool ended = table::RunWork(run, [&](table::WorkWatch& watch) {
+    try {
+      // Made, read and freed on the work's thread.
+      const std::optional<std::string> text = source();
+      if (!text) return;
+      taken = true;
+      empty = text->empty();
+      if (empty || !watch.GoOn()) return;
+      WritePasteSlices(state.table, corner, *text, sep, run ? &watch : nullptr, written);
+    } catch (const std::bad_alloc&) {
+      // No room for the text, or for a slice's cells: the slices stored so far stay.
+      written.extent.stored = false;
+    }
+  });
+  if (!ended || written.stopped) return BlockOutcome::Stopped;
+  if (!written.extent.stored) {
+    if (!taken) return BlockOutcome::OutOfMemory;  // no room for the text: nothing changed
+    state.table.Dirty = 1;
+    CoverWritten(state, corner, written.extent.rows, written.extent.cols);
+    return BlockOutcome::OutOfMemory;
+  }
+  if (!taken) return BlockOutcome::NotTaken;
+  // Marked also when there is nothing to paste.
+  state.table.Dirty = 1;
+  if (empty) return BlockOutcome::NothingToDo;
+  CoverWritten(state, corner, written.extent.rows, written.extent.cols);
+  return BlockOutcome::Done;
 }
 
 }  // namespace zellom

@@ -4,6 +4,7 @@
 // The clipboard itself is the window's: these take and give its texts.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ enum class BlockOutcome {
   Done,
   NothingToDo,  // an empty paste text: the window beeps
   OutOfMemory,  // the window beeps and says so
+  Stopped,      // ESC stopped a paste: the table is as it was
+  NotTaken,     // the paste's text was refused: nothing changed
 };
 
 // The separator the block text uses with these settings and this table.
@@ -60,5 +63,18 @@ void EmptyCopiedBlocks(ZellomState& state);
 // a text that gives no column leaves the block as it was. The table is marked changed first,
 // also when there is nothing to paste.
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text);
+
+// Where a paste's text comes from: called on the thread the paste reads on, it gives the text in
+// the table's code page, or nothing for a text that is refused.
+using PasteTextSource = std::function<std::optional<std::string>()>;
+
+// PasteBlockText through `run`: the text is made and read off the window's thread, and the
+// cells are stored on the window's a slice of rows at a time (the watch's OnOwnerThread), so that
+// the window paints between; Dirty is set, the block covers the cells written and the journal is
+// told once all are stored. Stopped: every cell stored so far is put back, its row's record too,
+// and Dirty and the selection are left as they were. A text `source` refuses changes nothing
+// (NotTaken). An empty `run` pastes here.
+BlockOutcome PasteBlockTextThrough(const table::WorkRunner& run, ZellomState& state,
+                                   const PasteTextSource& source);
 
 }  // namespace zellom

@@ -32,6 +32,7 @@ inline constexpr const char* kCopying = "  Copying";
 inline constexpr const char* kCutting = "  Cutting";
 inline constexpr const char* kFormatting = "  Formatting";
 inline constexpr const char* kFilling = "  Filling";
+inline constexpr const char* kPasting = "  Pasting";
 // ESC stopped a print job: a file was left as it was; a printer got the pages printed so far.
 inline constexpr const char* kPrintStopped = "  Printing stopped: no file was written";
 inline constexpr const char* kPrintStoppedPartlySent =

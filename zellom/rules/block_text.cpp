@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <new>
 
 #include "core/parallel.h"
@@ -77,8 +78,10 @@ class FieldScanner {
  public:
   enum class End { Separator, Line, Text };
 
-  FieldScanner(std::string_view text, std::string_view sep, bool quoting)
-      : text_(text), sep_(sep), quoting_(quoting) {}
+  FieldScanner(std::string_view text, std::string_view sep, bool quoting, size_t from)
+      : text_(text), sep_(sep), quoting_(quoting), pos_(from) {}
+
+  size_t Pos() const { return pos_; }
 
   bool AtEnd() const { return pos_ >= text_.size(); }
   bool AtLineEnd() const {
@@ -87,11 +90,15 @@ class FieldScanner {
             (text_[pos_] == '\r' && pos_ + 1 < text_.size() && text_[pos_ + 1] == '\n'));
   }
 
-  // Reads one field, into `out` when given (replacing what it held), and says what ended it;
-  // the separator or line end is passed.
-  End Field(std::string* out) {
-    if (out != nullptr) out->clear();
-    if (quoting_ && pos_ < text_.size() && text_[pos_] == '"') ReadQuoted(out);
+  // Reads one field and says what ended it; the separator or line end is passed. With `out`,
+  // the field's text: a view of the pasted text where it holds it as it is, else of a text
+  // added to `built` (a quoted field's, its quotes taken off).
+  End Field(std::string_view* out, std::deque<std::string>* built) {
+    std::string* unquoted = nullptr;
+    if (quoting_ && pos_ < text_.size() && text_[pos_] == '"') {
+      if (out != nullptr) unquoted = &built->emplace_back();
+      ReadQuoted(unquoted);
+    }
     // An unquoted field, or what follows a quoted one before its end.
     const size_t start = pos_;
     const size_t end = FindFieldEnd(pos_);
@@ -100,7 +107,13 @@ class FieldScanner {
       // The CR of a CR LF line end is not text.
       if (stop < text_.size() && text_[stop] == '\n' && stop > start && text_[stop - 1] == '\r')
         --stop;
-      out->append(text_.substr(start, stop - start));
+      const std::string_view rest = text_.substr(start, stop - start);
+      if (unquoted != nullptr) {
+        unquoted->append(rest);
+        *out = *unquoted;
+      } else {
+        *out = rest;
+      }
     }
     pos_ = end;
     if (pos_ >= text_.size()) return End::Text;
@@ -115,7 +128,7 @@ class FieldScanner {
   // Passes the rest of the current row and its line end.
   void SkipRow() {
     End end = End::Separator;
-    while (end == End::Separator) end = Field(nullptr);
+    while (end == End::Separator) end = Field(nullptr, nullptr);
   }
 
  private:
@@ -156,37 +169,8 @@ class FieldScanner {
   std::string_view text_;
   std::string_view sep_;
   bool quoting_;
-  size_t pos_ = 0;
+  size_t pos_;
 };
-
-// Stores `text` at display cell (row, col); false when memory runs out.
-bool Store(table::Table& t, int32_t row, int32_t col, std::string_view text) {
-  return t.D.SetCell(col + 1, t.DX[static_cast<size_t>(row) + 1], text);
-}
-
-PasteExtent PasteColumn(table::Table& t, int32_t top, int32_t left, std::string_view text) {
-  if (text.ends_with("\r\n")) {
-    text.remove_suffix(2);
-  } else if (text.ends_with('\n')) {
-    text.remove_suffix(1);
-  }
-  PasteExtent extent;
-  extent.cols = 1;
-  size_t start = 0;
-  while (top + extent.rows < t.RowCount) {
-    const size_t lf = text.find('\n', start);
-    std::string_view line = text.substr(start, lf == std::string_view::npos ? lf : lf - start);
-    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
-    if (!Store(t, top + extent.rows, left, line)) {
-      extent.stored = false;
-      return extent;
-    }
-    ++extent.rows;
-    if (lf == std::string_view::npos) break;
-    start = lf + 1;
-  }
-  return extent;
-}
 
 }  // namespace
 
@@ -308,54 +292,127 @@ PasteFormat PasteFormatOf(std::string_view text, std::string_view sep) {
   return PasteFormat::Column;
 }
 
+PasteReader::PasteReader(std::string_view text, std::string_view sep, int32_t roomRows,
+                         int32_t roomCols)
+    : format_(PasteFormatOf(text, sep)),
+      text_(text),
+      fieldSep_(format_ == PasteFormat::Spreadsheet ? std::string_view("\t") : sep),
+      quoting_(format_ == PasteFormat::Spreadsheet || Quotable(sep)),
+      roomRows_(roomRows),
+      roomCols_(roomCols) {
+  if (format_ != PasteFormat::Column) return;
+  if (text_.ends_with("\r\n")) {
+    text_.remove_suffix(2);
+  } else if (text_.ends_with('\n')) {
+    text_.remove_suffix(1);
+  }
+  cols_ = 1;
+}
+
+bool PasteReader::Read(PasteRows& rows, int64_t cells) {
+  rows.first = rowsRead_;
+  rows.count = 0;
+  rows.cells.clear();
+  rows.built.clear();
+  if (done_ || roomRows_ <= 0 || roomCols_ <= 0) return false;
+  if (format_ == PasteFormat::Column) {
+    ReadLines(rows, cells);
+  } else {
+    ReadFields(rows, cells);
+  }
+  rowsRead_ += rows.count;
+  if (rowsRead_ >= roomRows_) done_ = true;
+  return rows.count > 0;
+}
+
+void PasteReader::ReadLines(PasteRows& rows, int64_t cells) {
+  const int32_t most = static_cast<int32_t>(std::clamp<int64_t>(cells, 1, roomRows_ - rowsRead_));
+  while (rows.count < most) {
+    const size_t lf = text_.find('\n', pos_);
+    std::string_view line = text_.substr(pos_, lf == std::string_view::npos ? lf : lf - pos_);
+    if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+    rows.cells.push_back(line);
+    ++rows.count;
+    if (lf == std::string_view::npos) {
+      pos_ = text_.size();
+      done_ = true;
+      return;
+    }
+    pos_ = lf + 1;
+  }
+}
+
+void PasteReader::ReadFields(PasteRows& rows, int64_t cells) {
+  const bool spreadsheet = format_ == PasteFormat::Spreadsheet;
+  FieldScanner scan(text_, fieldSep_, quoting_, pos_);
+  std::string_view field;
+  FieldScanner::End end = FieldScanner::End::Separator;
+  if (rowsRead_ == 0) {
+    // The first row gives the column count: its separator-ended fields (all its fields in a
+    // spreadsheet's text), as far as they fit.
+    if (scan.AtEnd() || (!spreadsheet && scan.AtLineEnd())) {
+      done_ = true;
+      return;
+    }
+    while (cols_ < roomCols_ && end == FieldScanner::End::Separator) {
+      end = scan.Field(&field, &rows.built);
+      if (end != FieldScanner::End::Separator && !spreadsheet) break;
+      rows.cells.push_back(field);
+      ++cols_;
+    }
+    if (end == FieldScanner::End::Separator) scan.SkipRow();
+    pos_ = scan.Pos();
+    if (cols_ == 0) {
+      done_ = true;
+      return;
+    }
+    rows.count = 1;
+  }
+  const int64_t mostRows = std::max<int64_t>(1, cells / cols_);
+  while (rows.count < mostRows && rowsRead_ + rows.count < roomRows_) {
+    // An empty line parts the blocks of block text; only the first is pasted.
+    if (scan.AtEnd() || (!spreadsheet && scan.AtLineEnd())) {
+      done_ = true;
+      break;
+    }
+    end = FieldScanner::End::Separator;
+    int32_t col = 0;
+    for (; col < cols_ && end == FieldScanner::End::Separator; ++col) {
+      end = scan.Field(&field, &rows.built);
+      rows.cells.push_back(field);
+    }
+    for (; col < cols_; ++col) rows.cells.emplace_back();
+    if (end == FieldScanner::End::Separator) scan.SkipRow();
+    ++rows.count;
+  }
+  pos_ = scan.Pos();
+}
+
+bool StorePasteRows(table::Table& t, int32_t top, int32_t left, int32_t cols,
+                    const PasteRows& rows) {
+  size_t next = 0;
+  for (int32_t r = 0; r < rows.count; ++r) {
+    const int32_t storageRow = t.DX[static_cast<size_t>(top + rows.first + r) + 1];
+    for (int32_t c = 0; c < cols; ++c) {
+      if (!t.D.SetCell(left + c + 1, storageRow, rows.cells[next++])) return false;
+    }
+  }
+  return true;
+}
+
 PasteExtent PasteText(table::Table& t, int32_t top, int32_t left, std::string_view text,
                       std::string_view sep) {
   if (top < 0 || left < 0 || top >= t.RowCount || left >= t.ColCount) return {};
-  const PasteFormat format = PasteFormatOf(text, sep);
-  if (format == PasteFormat::Column) return PasteColumn(t, top, left, text);
-  const bool spreadsheet = format == PasteFormat::Spreadsheet;
-  const std::string_view fieldSep = spreadsheet ? std::string_view("\t") : sep;
-  FieldScanner scan(text, fieldSep, spreadsheet || Quotable(sep));
-  const int32_t roomCols = t.ColCount - left;
-  const int32_t roomRows = t.RowCount - top;
+  PasteReader reader(text, sep, t.RowCount - top, t.ColCount - left);
+  PasteRows rows;
   PasteExtent extent;
-  std::string field;
-
-  // The first row gives the column count: its separator-ended fields (all its fields in a
-  // spreadsheet's text), as far as they fit.
-  if (scan.AtEnd() || (!spreadsheet && scan.AtLineEnd())) return {};
-  FieldScanner::End end = FieldScanner::End::Separator;
-  while (extent.cols < roomCols && end == FieldScanner::End::Separator) {
-    end = scan.Field(&field);
-    if (end != FieldScanner::End::Separator && !spreadsheet) break;
-    if (!Store(t, top, left + extent.cols, field)) return {1, extent.cols, false};
-    ++extent.cols;
-  }
-  if (end == FieldScanner::End::Separator) scan.SkipRow();
-  if (extent.cols == 0) return {};
-  extent.rows = 1;
-
-  while (extent.rows < roomRows && !scan.AtEnd()) {
-    // An empty line parts the blocks of block text; only the first is pasted.
-    if (!spreadsheet && scan.AtLineEnd()) break;
-    const int32_t row = top + extent.rows;
-    end = FieldScanner::End::Separator;
-    int32_t col = 0;
-    for (; col < extent.cols && end == FieldScanner::End::Separator; ++col) {
-      end = scan.Field(&field);
-      if (!Store(t, row, left + col, field)) {
-        extent.stored = false;
-        return extent;
-      }
+  while (reader.Read(rows, kPasteSliceCells)) {
+    extent.cols = reader.Cols();
+    extent.rows = rows.first + rows.count;
+    if (!StorePasteRows(t, top, left, reader.Cols(), rows)) {
+      extent.stored = false;
+      break;
     }
-    for (; col < extent.cols; ++col) {
-      if (!Store(t, row, left + col, {})) {
-        extent.stored = false;
-        return extent;
-      }
-    }
-    if (end == FieldScanner::End::Separator) scan.SkipRow();
-    ++extent.rows;
   }
   return extent;
 }

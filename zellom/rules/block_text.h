@@ -8,6 +8,7 @@
 // it is.
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,8 +69,17 @@ struct PasteExtent {
   bool stored = true;  // false when memory ran out part way; the cells written so far stay
 };
 
-// Writes `text` (in the table's code page) with its first field at display cell (top, left),
-// clipped to the table; the table never grows.
+// Some rows of the cells a pasted text gives, read by PasteReader.
+struct PasteRows {
+  int32_t first = 0;  // the first row's place below the corner
+  int32_t count = 0;
+  std::vector<std::string_view> cells;  // count rows of the reader's Cols() cells, row by row
+  std::deque<std::string> built;        // the texts of the cells the pasted text holds quoted
+};
+
+// Reads a pasted text (in the table's code page) into the cells it gives, as far as they fit
+// into `roomRows` rows and `roomCols` columns from the corner, a few rows at a time; it needs no
+// table, so that it may read on another thread than the one that stores.
 //
 // Block text: the column count comes from the first row's separators (a row's text after its
 // last separator is no field of it); later rows give that many fields, empty ones where they
@@ -79,8 +89,47 @@ struct PasteExtent {
 // end after the last row adds no row. Column text: each line, as it is, is one cell down the
 // corner's column, and the line end after the last line adds no row.
 //
-// Only what fits is parsed into cells: the rest of a long row, and the rows below the table,
-// are passed over without building their texts.
+// Only what fits is parsed into cells: the rest of a long row, and the rows below the room, are
+// passed over without building their texts. The cells' views point into the text and into the
+// PasteRows they were read into.
+class PasteReader {
+ public:
+  PasteReader(std::string_view text, std::string_view sep, int32_t roomRows, int32_t roomCols);
+  // Replaces `rows` with the next rows, as many as make about `cells` cells, at least one.
+  // False when no row is left.
+  bool Read(PasteRows& rows, int64_t cells);
+  // Known once the first row is read; 0 when the text gives no column.
+  int32_t Cols() const { return cols_; }
+  // How far into the text the rows read so far reach.
+  size_t BytesRead() const { return pos_; }
+
+ private:
+  void ReadLines(PasteRows& rows, int64_t cells);
+  void ReadFields(PasteRows& rows, int64_t cells);
+
+  PasteFormat format_;
+  std::string_view text_;
+  std::string_view fieldSep_;
+  bool quoting_;
+  int32_t roomRows_;
+  int32_t roomCols_;
+  int32_t cols_ = 0;
+  int32_t rowsRead_ = 0;
+  size_t pos_ = 0;
+  bool done_ = false;
+};
+
+// About how many cells a paste reads and stores at a time.
+inline constexpr int64_t kPasteSliceCells = int64_t{1} << 16;
+
+// Stores `rows` (of `cols` cells each) with the corner at display cell (top, left); false when
+// memory runs out part way, the cells stored so far staying.
+bool StorePasteRows(table::Table& t, int32_t top, int32_t left, int32_t cols,
+                    const PasteRows& rows);
+
+// Writes `text` (in the table's code page) with its first field at display cell (top, left),
+// clipped to the table, as PasteReader reads it; the table never grows. Where memory ran out,
+// the rows reported are those of the cells read when it did.
 PasteExtent PasteText(table::Table& t, int32_t top, int32_t left, std::string_view text,
                       std::string_view sep);
 

@@ -12,6 +12,7 @@
 #include "core/numbers.h"
 #include "core/parallel.h"
 #include "core/table.h"
+#include "zellom/rules/slices_before.h"
 
 namespace zellom {
 namespace {
@@ -376,46 +377,6 @@ void ReserveForTheRest(table::Table& t, size_t arenaBefore, int32_t rows, const 
   } catch (const std::bad_alloc&) {
   }
 }
-
-// The cells of the slices stored so far as they were before, to be put back when the work is
-// stopped part way: each slice's handles in row and column order and its rows' record entries.
-class SlicesBefore {
- public:
-  void Keep(const table::Table& t, const BlockRect& b, int32_t top, int32_t bottom) {
-    Slice slice{b, top, bottom, {}, {}};
-    slice.handles.reserve(static_cast<size_t>(bottom - top + 1) *
-                          static_cast<size_t>(b.ToCol - b.FromCol + 1));
-    for (int32_t r = top; r <= bottom; ++r) {
-      const int32_t row = StorageRow(t, r);
-      slice.records.push_back(t.D.KeptRecord(row));
-      for (int32_t c = b.FromCol; c <= b.ToCol; ++c)
-        slice.handles.push_back(t.D.Handle(c + 1, row));
-    }
-    slices_.push_back(std::move(slice));
-  }
-  // The newest first: a cell of two overlapping blocks ends with its oldest handle.
-  void PutBack(table::Table& t) const {
-    for (auto slice = slices_.rbegin(); slice != slices_.rend(); ++slice) {
-      size_t next = 0;
-      for (int32_t r = slice->top; r <= slice->bottom; ++r) {
-        const int32_t row = StorageRow(t, r);
-        for (int32_t c = slice->b.FromCol; c <= slice->b.ToCol; ++c)
-          t.D.SetHandle(c + 1, row, slice->handles[next++]);
-        t.D.RestoreRecord(row, slice->records[static_cast<size_t>(r - slice->top)]);
-      }
-    }
-  }
-
- private:
-  struct Slice {
-    BlockRect b;
-    int32_t top;
-    int32_t bottom;
-    std::vector<table::CellHandle> handles;
-    std::vector<table::CellStore::RecordSpan> records;
-  };
-  std::vector<Slice> slices_;
-};
 
 enum class SlicesEnd { Stored, NotStored, Stopped };
 

@@ -94,6 +94,7 @@ std::optional<ClipboardTexts> ClipboardTextsOf(const ZellomState& state, table::
 CommandResult Stopped() {
   CommandResult stopped;
   stopped.status = table::window_texts::kCommandStopped;
+  stopped.stopped = true;
   return stopped;
 }
 
@@ -104,6 +105,9 @@ CommandResult BlockResult(BlockOutcome outcome) {
       return CommandResult::Refused();
     case BlockOutcome::OutOfMemory:
       return CommandResult::RefusedWith(window_texts::kPasteNotStored);
+    case BlockOutcome::Stopped:
+      return Stopped();
+    case BlockOutcome::NotTaken:
     case BlockOutcome::Done:
       break;
   }
@@ -143,17 +147,27 @@ CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
 }
 
 CommandResult PasteCommand(const CommandContext& c) {
-  table::Table& t = c.state.table;
-  const std::string utf8 = c.ui.ClipboardText().toStdString();
-  // A character the table's code page has no byte for is refused as the editors refuse it,
-  // rather than stored as something else.
-  // Nothing is pasted, so nothing is marked changed either.
-  if (const auto notHeld = table::FirstCharacterNotHeld(utf8, t.CodePage)) {
-    return CommandResult::RefusedWith(
-        table::CharacterNotHeldText(*notHeld, t.CodePage, table::window_texts::kNotPasted));
-  }
-  CommandResult pasted = BlockResult(PasteBlockText(c.state, table::FromUtf8(utf8, t.CodePage)));
-  pasted.changed |= table::kMarkedChanged;
+  const table::AnsiCodePage page = c.state.table.CodePage;
+  const QString clipboard = c.ui.ClipboardText();
+  // The text is made in the table's code page off the window's thread, with the paste's reading.
+  std::optional<CommandResult> refused;
+  const auto text = [&]() -> std::optional<std::string> {
+    std::string utf8 = clipboard.toStdString();
+    // A character the table's code page has no byte for is refused as the editors refuse it,
+    // rather than stored as something else. Nothing is pasted, so nothing is marked changed
+    // either.
+    if (const auto notHeld = table::FirstCharacterNotHeld(utf8, page)) {
+      refused = CommandResult::RefusedWith(
+          table::CharacterNotHeldText(*notHeld, page, table::window_texts::kNotPasted));
+      return std::nullopt;
+    }
+    if (page == table::AnsiCodePage::Utf8) return utf8;
+    return table::FromUtf8(utf8, page);
+  };
+  const BlockOutcome outcome = PasteBlockTextThrough(c.work, c.state, text);
+  if (refused) return *refused;
+  CommandResult pasted = BlockResult(outcome);
+  if (outcome != BlockOutcome::Stopped) pasted.changed |= table::kMarkedChanged;
   return pasted;
 }
 

@@ -57,6 +57,7 @@ R CellsResult(FormatOutcome outcome) {
     case FormatOutcome::Stopped: {
       R stopped;
       stopped.status = table::window_texts::kCommandStopped;
+      stopped.stopped = true;
       return stopped;
     }
   }
@@ -147,7 +148,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .tooltip = "Paste: Paste Content at Current Cell"},
        .onState = PasteCommand,
        .refresh = kBlock,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kPasting},
       {.command = kCmdDelete,
        .look = {.at = {kOnToolbar, "Delete"},
                 .shownKeys = "Del",
@@ -361,7 +363,8 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .look = {.at = {kInCellMenu, "&Paste"}, .shownKeys = "Ctrl+V;Shift+Ins"},
        .onState = PasteCommand,
        .refresh = kBlock,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kPasting},
       // The cell content commands.
       {.command = kCmdInsertDate,
        .look = {.at = {kInCellMenu, "Insert &Date", "F&ormat ...", true}},
@@ -387,9 +390,11 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .longWork = window_texts::kFormatting},
       {.command = kCmdFillCornerAll,
        .look = {.at = {kInCellMenu, "Corner &All", "F&ill ..."}},
-       .onState = [](C c) { return StoredOrSaid(FillCornerAll(c.state.table, c.state.selection)); },
+       // Every cell of the block takes the current cell's text, read before anything is written.
+       .onState = FillBlock<FillKind::CornerAll>,
        .refresh = kBlock,
-       .busy = true},
+       .busy = true,
+       .longWork = window_texts::kFilling},
       {.command = kCmdFillColumnRight,
        .look = {.at = {kInCellMenu, "&Column Right", "F&ill ..."}},
        .onState = FillBlock<FillKind::ColumnRight>,

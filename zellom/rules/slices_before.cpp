@@ -1,0 +1,39 @@
+#include "zellom/rules/slices_before.h"
+
+#include "core/table.h"
+
+namespace zellom {
+namespace {
+
+int32_t StorageRow(const table::Table& t, int32_t displayRow) {
+  return t.DX[static_cast<size_t>(displayRow) + 1];
+}
+
+}  // namespace
+
+void SlicesBefore::Keep(const table::Table& t, const BlockRect& b, int32_t top, int32_t bottom) {
+  Slice slice{b, top, bottom, {}, {}};
+  slice.handles.reserve(static_cast<size_t>(bottom - top + 1) *
+                        static_cast<size_t>(b.ToCol - b.FromCol + 1));
+  slice.records.reserve(static_cast<size_t>(bottom - top + 1));
+  for (int32_t r = top; r <= bottom; ++r) {
+    const int32_t row = StorageRow(t, r);
+    slice.records.push_back(t.D.KeptRecord(row));
+    for (int32_t c = b.FromCol; c <= b.ToCol; ++c) slice.handles.push_back(t.D.Handle(c + 1, row));
+  }
+  slices_.push_back(std::move(slice));
+}
+
+void SlicesBefore::PutBack(table::Table& t) const {
+  for (auto slice = slices_.rbegin(); slice != slices_.rend(); ++slice) {
+    size_t next = 0;
+    for (int32_t r = slice->top; r <= slice->bottom; ++r) {
+      const int32_t row = StorageRow(t, r);
+      for (int32_t c = slice->b.FromCol; c <= slice->b.ToCol; ++c)
+        t.D.SetHandle(c + 1, row, slice->handles[next++]);
+      t.D.RestoreRecord(row, slice->records[static_cast<size_t>(r - slice->top)]);
+    }
+  }
+}
+
+}  // namespace zellom
