@@ -17,6 +17,7 @@ namespace {
 
 using table::testing::ReadBytes;
 using table::testing::Rows;
+using table::testing::WriteBytes;
 
 class ZellomFilterTest : public ZellomWindowTest {
  protected:
@@ -212,13 +213,22 @@ TEST_F(ZellomFilterTest, DeletedRowsComeBackUnderTheFilterAndDeletingEveryRowSho
 }
 
 TEST_F(ZellomFilterTest, ALoadAndAReloadShowEveryRowWithTheBoxEmpty) {
-  MainWindow& w = StartOnFruit();
+  const std::string file = File("t.csv", kFruit);
+  MainWindow& w = Start("FileName=" + file + "\nMonitorFile=1\n");
+  // The reload of a file another program changed.
   Filter(w, "ap");
   ASSERT_EQ(table::ShownRowCount(w.State().table), 2);
-  w.Dispatch(kCmdReload);
-  EXPECT_EQ(table::ShownRowCount(w.State().table), 5);
+  WriteBytes(file, std::string(kFruit) + "grape,fruit\r\n");
+  ui_.messageAnswers.push_back(table::MessageAnswer::Yes);
+  w.CheckFileChange();
+  EXPECT_EQ(table::ShownRowCount(w.State().table), 6);
   EXPECT_TRUE(w.FilterBar()->Box()->text().isEmpty());
-  EXPECT_EQ(w.Grid()->verticalScrollBar()->maximum(), std::max(0, 5 - w.Grid()->VisibleRows()));
+
+  Filter(w, "ap");
+  ASSERT_EQ(table::ShownRowCount(w.State().table), 3);
+  w.Dispatch(kCmdReload);
+  EXPECT_EQ(table::ShownRowCount(w.State().table), 6);
+  EXPECT_TRUE(w.FilterBar()->Box()->text().isEmpty());
 
   Filter(w, "ap");
   ui_.fileAnswers = {QString::fromStdString(File("other.csv", "x\r\nap\r\nb\r\n"))};
@@ -227,6 +237,25 @@ TEST_F(ZellomFilterTest, ALoadAndAReloadShowEveryRowWithTheBoxEmpty) {
   EXPECT_EQ(w.State().table.HiddenRows, 0);
   EXPECT_TRUE(w.FilterBar()->Box()->text().isEmpty());
   EXPECT_EQ(w.FilterBar()->ColumnChoice()->itemText(1), QStringLiteral("x"));
+}
+
+TEST_F(ZellomFilterTest, TheScrollBarsFollowTheRowsShown) {
+  std::string bytes = "n\r\n";
+  for (int i = 1; i <= 200; ++i) bytes += "r" + std::to_string(i) + "\r\n";
+  MainWindow& w = StartOn(bytes);
+  const QScrollBar* bar = w.Grid()->verticalScrollBar();
+  Filter(w, "r1");  // r1, r10 ... r19, r100 ... r199
+  const int visible = w.Grid()->VisibleRows();
+  ASSERT_EQ(table::ShownRowCount(w.State().table), 111);
+  EXPECT_EQ(bar->maximum(), 111 - visible);
+  w.Grid()->setFocus();
+  Key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(w.State().table.CurrentRow, 110);
+  EXPECT_EQ(w.Grid()->DisplayText(110, 0), QStringLiteral("r199"));
+  EXPECT_EQ(bar->value(), bar->maximum());
+  w.FilterBar()->Box()->setFocus();
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(bar->maximum(), 200 - visible);
 }
 
 }  // namespace
