@@ -2,10 +2,12 @@
 // status line counts them, the commands act on them alone, and a save, a sort, an undo and a
 // load treat the rows the filter hides as they should.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QToolButton>
 
 #include "core/table.h"
 #include "grid/rules/window_texts.h"
@@ -90,6 +92,14 @@ TEST_F(ZellomFilterTest, TheBoxShowsTheRowsThatMatchAndClearingShowsEveryRow) {
   Key(Qt::Key_Escape);
   EXPECT_EQ(QApplication::focusWidget(), w.Grid());
 
+  // The box's clear button shows every row at once.
+  Filter(w, "beet");
+  ASSERT_EQ(Shown(w), (Names{"beet"}));
+  auto* clear = w.FilterBar()->Box()->findChild<QToolButton*>();
+  ASSERT_NE(clear, nullptr);
+  QTest::mouseClick(clear, Qt::LeftButton);
+  EXPECT_EQ(table::ShownRowCount(w.State().table), 5);
+
   // No row matches: every row stays shown, with a beep.
   const int beeps = ui_.beeps;
   Filter(w, "zzz");
@@ -124,7 +134,7 @@ TEST_F(ZellomFilterTest, AColumnAndTheSwitchesNarrowTheFilter) {
   // A pattern that does not compile names where, and the rows stay.
   w.FilterBar()->WholeWordsBox()->setChecked(false);
   w.FilterBar()->RegexBox()->setChecked(true);
-  w.FilterBar()->Box()->clear();
+  w.FilterBar()->Box()->selectAll();  // typed over
   QTest::keyClicks(w.FilterBar()->Box(), QStringLiteral("^(fr"));
   Key(Qt::Key_Return);
   EXPECT_EQ(w.StatusText(3).toStdString(),

@@ -215,7 +215,7 @@ TEST_F(ZellomLongCommandsTest, EscStopsAFilterWithTheRowsShownAsTheyWere) {
   QTest::keyClicks(box, QStringLiteral("5"));
   Key(box, Qt::Key_Return);
   ASSERT_EQ(table::ShownRowCount(w.State().table), 1);
-  box->clear();
+  box->selectAll();  // typed over
   QTest::keyClicks(box, QStringLiteral("7"));
   {
     WhileItWorks meanwhile(

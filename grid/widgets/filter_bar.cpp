@@ -64,8 +64,9 @@ FilterBar::FilterBar(QWidget* parent) : QWidget(parent) {
   pause_->setSingleShot(true);
   pause_->setInterval(400);
   connect(pause_, &QTimer::timeout, this, [this] { Ask(false); });
-  // Typing waits for its pause; the clear button asks at once.
-  connect(box_, &QLineEdit::textEdited, this, [this](const QString& text) {
+  // Typing waits for its pause; the clear button asks at once. (The clear button changes the
+  // text without an edit signal.)
+  connect(box_, &QLineEdit::textChanged, this, [this](const QString& text) {
     if (text.isEmpty()) {
       Ask(false);
     } else {
@@ -102,9 +103,9 @@ RowFilter FilterBar::Filter() const {
 }
 
 void FilterBar::Clear() {
-  pause_->stop();
+  asked_.text.clear();
   box_->clear();
-  asked_ = Filter();
+  pause_->stop();
 }
 
 void FilterBar::FocusBox() {
