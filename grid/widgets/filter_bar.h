@@ -54,7 +54,7 @@ class FilterBar : public QWidget {
  signals:
   // The user asked for `filter`; an empty text asks for every row.
   void FilterAsked(const table::RowFilter& filter);
-  // ESC in an empty box while every row is shown: the keyboard goes back to the table.
+  // ESC in a box that is empty and asks for nothing: the keyboard goes back to the table.
   void LeaveAsked();
 
  protected:

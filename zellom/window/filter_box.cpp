@@ -13,15 +13,7 @@ void MainWindow::BuildFilterBar() {
     state_.filter = f;
     Dispatch(kCmdFilterRows);
   });
-  // ESC in an empty box: back to the table, every row shown (an undo may have hidden rows
-  // again since the box was emptied).
-  connect(filterBar_, &table::FilterBar::LeaveAsked, this, [this] {
-    if (state_.table.HiddenRows > 0) {
-      state_.filter = {};
-      Dispatch(kCmdFilterRows);
-    }
-    grid_->setFocus();
-  });
+  connect(filterBar_, &table::FilterBar::LeaveAsked, this, [this] { grid_->setFocus(); });
 }
 
 void MainWindow::ShowFilterBar() {
