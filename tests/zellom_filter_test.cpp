@@ -241,12 +241,14 @@ TEST_F(ZellomFilterTest, ALoadAndAReloadShowEveryRowWithTheBoxEmpty) {
   EXPECT_TRUE(w.FilterBar()->Box()->text().isEmpty());
 
   Filter(w, "ap");
-  ui_.fileAnswers = {QString::fromStdString(File("other.csv", "x\r\nap\r\nb\r\n"))};
+  // A title in the table's code page shows as its characters.
+  ui_.fileAnswers = {QString::fromStdString(File("other.csv", "caf\xe9\r\nap\r\nb\r\n"))};
   w.Dispatch(kCmdOpen);
   EXPECT_EQ(table::ShownRowCount(w.State().table), 2);
   EXPECT_EQ(w.State().table.HiddenRows, 0);
   EXPECT_TRUE(w.FilterBar()->Box()->text().isEmpty());
-  EXPECT_EQ(w.FilterBar()->ColumnChoice()->itemText(1), QStringLiteral("x"));
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
+  EXPECT_EQ(w.FilterBar()->ColumnChoice()->itemText(1), QString::fromUtf8("caf\xc3\xa9"));
 }
 
 TEST_F(ZellomFilterTest, TheScrollBarsFollowTheRowsShown) {
