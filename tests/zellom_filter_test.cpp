@@ -116,6 +116,19 @@ TEST_F(ZellomFilterTest, AColumnAndTheSwitchesNarrowTheFilter) {
   ASSERT_EQ(column->count(), 3);
   EXPECT_EQ(column->itemText(0).toStdString(), table::window_texts::kFilterAnyColumn);
   EXPECT_EQ(column->itemText(1), QStringLiteral("name"));
+  EXPECT_EQ(column->itemText(2), QStringLiteral("kind"));
+  // The choice follows a new title and an inserted column.
+  w.State().selection.HeaderColumn = 0;
+  ui_.inputAnswers = {QStringLiteral("fruit name")};
+  w.Dispatch(kCmdSetHeaderText);
+  w.Dispatch(kCmdInsertHeaderColumn);
+  ASSERT_EQ(column->count(), 4);
+  EXPECT_EQ(column->itemText(1), QStringLiteral("New"));
+  EXPECT_EQ(column->itemText(2), QStringLiteral("fruit name"));
+  w.State().selection.HeaderColumn = 0;
+  w.Dispatch(kCmdDeleteHeaderColumn);
+  ASSERT_EQ(column->count(), 3);
+  EXPECT_EQ(Shown(w), (Names{"carrot", "beet"}));
   // Choosing a column filters again at once.
   column->setCurrentIndex(1);
   emit column->activated(1);
@@ -134,14 +147,16 @@ TEST_F(ZellomFilterTest, AColumnAndTheSwitchesNarrowTheFilter) {
   // A pattern that does not compile names where, and the rows stay.
   w.FilterBar()->WholeWordsBox()->setChecked(false);
   w.FilterBar()->RegexBox()->setChecked(true);
-  w.FilterBar()->Box()->selectAll();  // typed over
-  QTest::keyClicks(w.FilterBar()->Box(), QStringLiteral("^(fr"));
+  QLineEdit* box = w.FilterBar()->Box();
+  box->setFocus();
+  box->selectAll();  // typed over
+  QTest::keyClicks(box, QStringLiteral("^(fr"));
   Key(Qt::Key_Return);
   EXPECT_EQ(w.StatusText(3).toStdString(),
             "  Error in the regular expression at character 5: missing closing "
             "parenthesis");
   EXPECT_EQ(Shown(w), (Names{"carrot", "beet"}));
-  QTest::keyClicks(w.FilterBar()->Box(), QStringLiteral("|ro)u"));
+  QTest::keyClicks(box, QStringLiteral("|ro)u"));
   Key(Qt::Key_Return);
   EXPECT_EQ(Shown(w), (Names{"apple", "apricot", "pear"}));
 }

@@ -38,6 +38,7 @@ FilterBar::FilterBar(QWidget* parent) : QWidget(parent) {
   box_->setObjectName(QStringLiteral("filterBox"));
   box_->setPlaceholderText(Text(window_texts::kFilterPlaceholder));
   box_->setToolTip(Text(window_texts::kFilterRowsTip));
+  box_->setAccessibleName(Text(window_texts::kFilterPlaceholder));
   box_->setClearButtonEnabled(true);
   box_->setMaxLength(259);
   box_->installEventFilter(this);

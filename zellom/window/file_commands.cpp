@@ -26,7 +26,7 @@ void MainWindow::ReleaseTable() {
 void MainWindow::TableReplaced() {
   // Another table, or the same one read again, shows every row.
   filterBar_->Clear();
-  filterBar_->ShowColumns(state_.table);
+  if (!filterBar_->isHidden()) filterBar_->ShowColumns(state_.table);
   EditorWindow::TableReplaced();
   FitGridColumns();
 }
