@@ -343,5 +343,37 @@ TEST_F(ZellomLongCommandsTest, ACommandDuringAPasteWaitsAndRunsAfterIt) {
   EXPECT_EQ(w.State().table.Dirty, 0);
 }
 
+// A filter reads the table on a worker: ESC stops it with the rows shown as they were, and a
+// filter asked for meanwhile waits and is dropped with it.
+TEST_F(ZellomLongCommandsTest, EscStopsAFilterWithTheRowsShownAsTheyWere) {
+  MainWindow& w = StartOn(kTable);
+  w.Dispatch(kCmdFilter);
+  QLineEdit* box = w.FilterBar()->Box();
+  QTest::keyClicks(box, QStringLiteral("5"));
+  Key(box, Qt::Key_Return);
+  ASSERT_EQ(table::ShownRowCount(w.State().table), 1);
+  box->selectAll();  // typed over
+  QTest::keyClicks(box, QStringLiteral("7"));
+  {
+    WhileItWorks meanwhile(
+        w,
+        [&] {
+          Key(box, Qt::Key_Return);
+          Key(w.Grid(), Qt::Key_Escape);
+        },
+        [](const table::WorkWatch& watch) { return watch.Stopped(); });
+    Key(box, Qt::Key_Return);
+    EXPECT_EQ(meanwhile.Progress().find(table::window_texts::kFilteringWork), 0u)
+        << meanwhile.Progress();
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(table::ShownRowCount(w.State().table), 1);
+  EXPECT_EQ(w.Grid()->DisplayText(0, 0), QStringLiteral("4"));
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+  // Unstopped, the same filter shows its row.
+  Key(box, Qt::Key_Return);
+  EXPECT_EQ(w.Grid()->DisplayText(0, 0), QStringLiteral("7"));
+}
+
 }  // namespace
 }  // namespace zellom

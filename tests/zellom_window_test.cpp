@@ -433,6 +433,20 @@ TEST_F(ZellomWindowTest, MonitoringOffReportsNothing) {
   EXPECT_TRUE(w.Action(kCmdMonitorFile)->isChecked());
 }
 
+// The small captions keep every button of the toolbar on a window 1000 pixels wide.
+TEST_F(ZellomWindowTest, EveryToolbarButtonShowsOnAThousandPixelWindow) {
+  MainWindow& w = Start();
+  w.resize(1000, 600);
+  QApplication::processEvents();
+  for (QAction* a : w.Toolbar()->actions()) {
+    SCOPED_TRACE(a->text().toStdString());
+    const QWidget* button = w.Toolbar()->widgetForAction(a);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_LE(button->geometry().right(), w.Toolbar()->width());
+  }
+}
+
 // A command the window does not have yet is listed but runs nothing: it cannot be clicked, and
 // its keys beep; every other command runs without a beep.
 TEST_F(ZellomWindowTest, CommandsStillToComeAreDisabledAndBeepOnTheirKeys) {

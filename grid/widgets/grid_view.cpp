@@ -190,6 +190,12 @@ void GridView::ApplyShapeChange(const ShapeChange& change, int insertedWidth) {
   RedrawAll();
 }
 
+void GridView::RowsShownChanged() {
+  UpdateScrollBars();
+  TellGridReset(*this);
+  RedrawAll();
+}
+
 void GridView::ReleaseTable() {
   table_ = nullptr;
   UpdateScrollBars();

@@ -94,6 +94,9 @@ class GridView : public QAbstractScrollArea, public SortHeader {
   void RedrawAll();
   // Repaints one display row.
   void RedrawRow(int32_t row);
+  // The rows shown changed in number (a row filter): the scroll bars and assistive technology
+  // follow, and everything is repainted.
+  void RowsShownChanged();
 
  signals:
   // A left press on the header, before it resizes or sorts anything.

@@ -38,8 +38,8 @@ void WritePasteSlices(table::Table& t, const BlockRect& corner, std::string_view
                       std::string_view sep, table::WorkWatch* watch, PasteWritten& written) {
   const int32_t top = corner.FromRow;
   const int32_t left = corner.FromCol;
-  if (top < 0 || left < 0 || top >= t.RowCount || left >= t.ColCount) return;
-  PasteReader reader(text, sep, t.RowCount - top, t.ColCount - left);
+  if (top < 0 || left < 0 || top >= ShownRowCount(t) || left >= t.ColCount) return;
+  PasteReader reader(text, sep, ShownRowCount(t) - top, t.ColCount - left);
   if (watch != nullptr) watch->SetTotal(text.size());
   PasteRows rows;
   SlicesBefore before;

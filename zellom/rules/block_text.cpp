@@ -177,7 +177,7 @@ class FieldScanner {
 std::optional<BlockRect> ClipBlock(const BlockRect& block, const table::Table& t) {
   const BlockRect clipped{std::max(block.FromCol, 0), std::max(block.FromRow, 0),
                           std::min(block.ToCol, t.ColCount - 1),
-                          std::min(block.ToRow, t.RowCount - 1)};
+                          std::min(block.ToRow, ShownRowCount(t) - 1)};
   if (clipped.FromCol > clipped.ToCol || clipped.FromRow > clipped.ToRow) return std::nullopt;
   return clipped;
 }
@@ -402,8 +402,8 @@ bool StorePasteRows(table::Table& t, int32_t top, int32_t left, int32_t cols,
 
 PasteExtent PasteText(table::Table& t, int32_t top, int32_t left, std::string_view text,
                       std::string_view sep) {
-  if (top < 0 || left < 0 || top >= t.RowCount || left >= t.ColCount) return {};
-  PasteReader reader(text, sep, t.RowCount - top, t.ColCount - left);
+  if (top < 0 || left < 0 || top >= ShownRowCount(t) || left >= t.ColCount) return {};
+  PasteReader reader(text, sep, ShownRowCount(t) - top, t.ColCount - left);
   PasteRows rows;
   PasteExtent extent;
   while (reader.Read(rows, kPasteSliceCells)) {

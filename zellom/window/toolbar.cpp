@@ -20,7 +20,8 @@ void MainWindow::CreateToolbar() {
   toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
   toolbar_->setMovable(false);
   // Small captions keep all the buttons on a 1000-pixel window.
-  toolbar_->setStyleSheet(QStringLiteral("QToolButton { padding: 0px; font-size: 8pt; }"));
+  toolbar_->setStyleSheet(
+      QStringLiteral("QToolBar { spacing: 0px; } QToolButton { padding: 0px; font-size: 8pt; }"));
 
   const auto run = [this](int command) { Dispatch(command); };
   settingsMenu_ = new QMenu(this);
