@@ -1,6 +1,7 @@
 #include "plankwright/window/command_table.h"
 
 #include "grid/rules/header_click.h"
+#include "grid/rules/row_filter.h"
 #include "grid/rules/window_texts.h"
 #include "grid/widgets/text_box_actions.h"
 #include "plankwright/rules/commands.h"
@@ -21,10 +22,11 @@ R MayHaveReplacedTheTable() {
   return r;
 }
 
-// Undo or Redo, with the current row kept inside the table.
+// Undo or Redo, with the current row kept among the rows shown.
 R UndoInPlankwright(PlankwrightState& s, bool redo) {
   R r = table::UndoStepCommand(s.table, s.sort, kVariant, s.undo, redo);
-  if (s.table.CurrentRow >= s.table.RowCount) s.table.CurrentRow = s.table.RowCount - 1;
+  const int32_t shown = table::ShownRowCount(s.table);
+  if (s.table.CurrentRow >= shown) s.table.CurrentRow = shown - 1;
   return r;
 }
 
@@ -42,7 +44,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   constexpr uint32_t kOrder = kRefreshStatus | kRefreshGrid;
   // An undo may change cells, rows, columns and titles anywhere.
-  constexpr uint32_t kUndone = kOrder | kRefreshGridFocus;
+  constexpr uint32_t kUndone = kOrder | kRefreshGridFocus | kRefreshHeader;
   static const CommandEntry kCommands[] = {
       // The File menu.
       {.command = kCmdNew,
@@ -144,8 +146,21 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onWindow = Act<&W::ShowFindDialog>,
        .refresh = kRefreshMenus,
        .holdsFileCheck = false},
+      // The filter box over the grid; what it asks for runs as a command of its own, on every
+      // thread, with its progress and ESC.
+      {.command = kCmdShowFilter,
+       .look = {.at = {kInActionsMenu, "Fi&lter Rows"}, .keys = "Ctrl+Shift+F"},
+       .onWindow = Act<&W::ShowFilterBar>},
+      {.command = kCmdFilterRows,
+       .onState =
+           [](C c) {
+             return table::FilterRowsCommand(c.state.table, c.state.sort, kVariant, c.state.filter,
+                                             c.work);
+           },
+       .refresh = kOrder | kRefreshRowsShown | kRefreshCurrentRow,
+       .longWork = table::window_texts::kFilteringWork},
       {.command = kCmdFont,
-       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+F"},
+       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+N"},
        .onWindow = Act<&W::ChooseFont>},
       {.command = kCmdSetColumnWidths,
        .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},
