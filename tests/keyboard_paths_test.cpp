@@ -71,7 +71,8 @@ std::set<QString> KeysKeptForOthers() {
 struct ZellomProgram {
   using Window = zellom::MainWindow;
   static constexpr const char* kSettingsName = "zellom.ini";
-  static bool ReachedOtherwise(int) { return false; }
+  // The filter command, which the filter box runs as the user types.
+  static bool ReachedOtherwise(int command) { return command == zellom::kCmdFilterRows; }
   static std::vector<QMenu*> Menus(Window& w) {
     std::vector<QMenu*> menus;
     for (const char* name : {"settingsButton", "helpButton"})

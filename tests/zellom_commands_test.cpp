@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/shown_rows.h"
 #include "test_support.h"
 #include "zellom/commands/commands.h"
+#include "zellom/commands/filter_commands.h"
+#include "zellom/commands/row_column_commands.h"
 #include "zellom/commands/settings_commands.h"
 #include "zellom/commands/sort_commands.h"
+#include "zellom/rules/block_text.h"
+#include "zellom/rules/cell_content.h"
+#include "zellom/rules/print_layout.h"
 
 namespace zellom {
 namespace {
@@ -107,6 +113,43 @@ TEST(SortCommands, HeaderClickThenUnSortOrKeepTheOrder) {
     EXPECT_TRUE(state.sort.Spec.empty());
     EXPECT_TRUE(header.images.empty());
   }
+}
+
+// Under a filter every command reaches the rows shown alone: rows 2 and 4 of five here.
+TEST(FilterCommands, TheRowsShownAreTheRowsTheCommandsReach) {
+  ZellomState state;
+  state.table = table::testing::LoadBytes("a,b\r\nx1,p\r\ny2,q\r\nx3,r\r\ny4,s\r\nx5,t\r\n");
+  table::Table& t = state.table;
+  state.selection.Blocks = {{}, {0, 1, 1, 3}};
+  state.filter.text = "zz";
+  EXPECT_TRUE(FilterRows(state).beep);
+  EXPECT_EQ(state.selection.Blocks.back(), (BlockRect{0, 1, 1, 3}));
+  state.filter.text = "y";
+  t.CurrentCol = 1;
+  const table::CommandResult shown = FilterRows(state);
+  EXPECT_EQ(shown.status, "  2 of 5 rows");
+  EXPECT_EQ(state.selection.Blocks, (std::vector<BlockRect>{{}, {1, 0, 1, 0}}));
+
+  ASSERT_TRUE(GoToCell(state, "1,9"));
+  EXPECT_EQ(t.CurrentRow, 1);
+  SelectBlockColumns(state);
+  EXPECT_EQ(state.selection.Blocks.back(), (BlockRect{0, 0, 0, 1}));
+  EXPECT_EQ(ClipBlock({0, 0, 1, 4}, t), (BlockRect{0, 0, 1, 1}));
+  const PrintLayout printed = LayOutSelectedCells(t, state.selection, {});
+  int32_t printedRows = 0;
+  for (const PrintRun& run : printed.runs) printedRows += run.rowCount;
+  EXPECT_EQ(printedRows, 2);
+
+  // A fill down and a paste of three rows stop at the last row shown.
+  state.selection.Blocks = {{}, {0, 0, 0, 4}};
+  EXPECT_EQ(FillCellsThrough(nullptr, t, state.selection, FillKind::RowDown), FormatOutcome::Done);
+  EXPECT_EQ(t.D.Cell(1, 4), "y2");
+  const PasteExtent pasted = PasteText(t, 0, 1, "1\t2\r\n3\t4\r\n5\t6\r\n", "|");
+  EXPECT_EQ(pasted.rows, 2);
+  EXPECT_EQ(pasted.cols, 1);
+  EXPECT_EQ(
+      table::testing::CellsOf(t),
+      (table::testing::Rows{{"y2", "1"}, {"y2", "3"}, {"x1", "p"}, {"x3", "r"}, {"x5", "t"}}));
 }
 
 }  // namespace

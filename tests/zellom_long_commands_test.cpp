@@ -2,6 +2,7 @@
 // the window goes on, the progress shows in the status line, what the user does meanwhile waits
 // or is refused, and ESC stops a command with the table as it was.
 
+#include <QLineEdit>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -203,6 +204,38 @@ TEST_F(ZellomLongCommandsTest, EscStopsSortOriginalDataWithTheSortedOrderAsItWas
   EXPECT_EQ(Cells(w), (Rows{{"7", "8", "9"}, {"4", "5", "6"}, {"1", "2", "3"}}));
   EXPECT_EQ(w.State().table.D.Cell(1, 1), "1");
   EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+}
+
+// A filter reads the table on a worker: ESC stops it with the rows shown as they were, and a
+// filter asked for meanwhile waits and is dropped with it.
+TEST_F(ZellomLongCommandsTest, EscStopsAFilterWithTheRowsShownAsTheyWere) {
+  MainWindow& w = StartOn(kTable);
+  w.Dispatch(kCmdFilter);
+  QLineEdit* box = w.FilterBar()->Box();
+  QTest::keyClicks(box, QStringLiteral("5"));
+  Key(box, Qt::Key_Return);
+  ASSERT_EQ(table::ShownRowCount(w.State().table), 1);
+  box->clear();
+  QTest::keyClicks(box, QStringLiteral("7"));
+  {
+    WhileItWorks meanwhile(
+        w,
+        [&] {
+          Key(box, Qt::Key_Return);
+          Key(w.Grid(), Qt::Key_Escape);
+        },
+        [](const table::WorkWatch& watch) { return watch.Stopped(); });
+    Key(box, Qt::Key_Return);
+    EXPECT_EQ(meanwhile.Progress().find(table::window_texts::kFilteringWork), 0u)
+        << meanwhile.Progress();
+  }
+  QApplication::processEvents();
+  EXPECT_EQ(table::ShownRowCount(w.State().table), 1);
+  EXPECT_EQ(w.Grid()->DisplayText(0, 0), QStringLiteral("4"));
+  EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+  // Unstopped, the same filter shows its row.
+  Key(box, Qt::Key_Return);
+  EXPECT_EQ(w.Grid()->DisplayText(0, 0), QStringLiteral("7"));
 }
 
 }  // namespace

@@ -230,6 +230,28 @@ TEST_F(ZellomRecoveryTest, TheSortInForceComesBackWithTheChanges) {
   EXPECT_EQ(t.Dirty, 1);
 }
 
+// A filter is a view: the changes made under it come back with every row shown, in storage
+// order.
+TEST_F(ZellomRecoveryTest, ChangesMadeUnderAFilterComeBackWithEveryRowShown) {
+  MainWindow& w = StartOn("a,b\r\n1,x\r\n2,y\r\n3,x\r\n4,y\r\n");
+  w.Dispatch(kCmdFilter);
+  QTest::keyClicks(w.FilterBar()->Box(), QStringLiteral("x"));
+  Key(Qt::Key_Return);
+  ASSERT_EQ(table::ShownRowCount(w.State().table), 2);
+  TypeInto(w, 1, 0, "edited");
+  Click(w, 0, 0);
+  w.Dispatch(kCmdInsertRows);
+  ASSERT_EQ(table::ShownRowCount(w.State().table), 3);
+  ASSERT_TRUE(w.Journal()->FlushNow());
+
+  ui_.messageAnswers.push_back(MessageAnswer::Yes);
+  MainWindow& again = StartAgain();
+  const table::Table& t = again.State().table;
+  EXPECT_EQ(t.HiddenRows, 0);
+  EXPECT_EQ(CellsOf(t), (Rows{{"", ""}, {"1", "x"}, {"2", "y"}, {"edited", "x"}, {"4", "y"}}));
+  EXPECT_TRUE(again.FilterBar()->Box()->text().isEmpty());
+}
+
 TEST_F(ZellomRecoveryTest, NoLoadsTheFileAsItIsAndForgetsTheChanges) {
   MainWindow& w = StartOn(kTable);
   TypeInto(w, 0, 0, "typed");

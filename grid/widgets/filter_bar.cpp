@@ -76,6 +76,9 @@ FilterBar::FilterBar(QWidget* parent) : QWidget(parent) {
 }
 
 void FilterBar::ShowColumns(const Table& t) {
+  if (titlesPage_ == t.CodePage && titles_ == t.HeaderTitles) return;
+  titles_ = t.HeaderTitles;
+  titlesPage_ = t.CodePage;
   const int chosen = column_->currentData().toInt();
   column_->clear();
   column_->addItem(Text(window_texts::kFilterAnyColumn), 0);

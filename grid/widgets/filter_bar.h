@@ -9,7 +9,11 @@
 
 #include <QWidget>
 #include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "core/code_page.h"
 #include "grid/rules/row_filter.h"
 
 class QCheckBox;
@@ -28,7 +32,8 @@ class FilterBar : public QWidget {
   explicit FilterBar(QWidget* parent = nullptr);
 
   // The column choice: "All columns", then the titles of `t` in its code page (an untitled
-  // column by its number). The column chosen stays chosen while the table has it.
+  // column by its number). The column chosen stays chosen while the table has it. Nothing is
+  // done while the titles are those shown, so that a window may call it after every command.
   void ShowColumns(const Table& t);
   // What the box and the switches ask for now.
   RowFilter Filter() const;
@@ -69,6 +74,9 @@ class FilterBar : public QWidget {
   QTimer* pause_ = nullptr;
   // What was asked last: what the program shows, unless it refused it.
   RowFilter asked_;
+  // The titles the column choice shows, as stored, and their code page.
+  std::vector<std::string> titles_;
+  std::optional<AnsiCodePage> titlesPage_;
 };
 
 }  // namespace table

@@ -22,6 +22,11 @@ enum Refresh : uint32_t {
   kRefreshGridFocus = 1u << 8,    // the keyboard back to the grid
   // A keystroke's commit: the editors show the cell already, so its text is not read again.
   kEditorsShowTheCell = 1u << 9,
+  // The table shows every row on its own (a delete took every row a filter showed): the filter
+  // box is emptied.
+  kRefreshFilterCleared = 1u << 10,
+  // The number of rows shown changed (a filter): the grid's scroll bars follow.
+  kRefreshRowsShown = 1u << 11,
 };
 
 }  // namespace zellom

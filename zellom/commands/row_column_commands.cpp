@@ -30,17 +30,19 @@ BlockRect CellBlock(int32_t row, int32_t col) { return {col, row, col, row}; }
 BlockRect LastBlock(const ZellomState& state) {
   const BlockRect b = NormalizeBlock(state.selection.Blocks.back());
   const table::Table& t = state.table;
-  return {ClampIndex(b.FromCol, t.ColCount), ClampIndex(b.FromRow, t.RowCount),
-          ClampIndex(b.ToCol, t.ColCount), ClampIndex(b.ToRow, t.RowCount)};
+  const int32_t rows = ShownRowCount(t);
+  return {ClampIndex(b.FromCol, t.ColCount), ClampIndex(b.FromRow, rows),
+          ClampIndex(b.ToCol, t.ColCount), ClampIndex(b.ToRow, rows)};
 }
 
-// Keeps every block where it is, but no corner past the last row or column: no block command
-// may address a cell the table no longer has.
+// Keeps every block where it is, but no corner past the last row shown or the last column: no
+// block command may address a cell the table no longer shows.
 void ClampBlocksIntoTable(Selection& s, const table::Table& t) {
+  const int32_t rows = ShownRowCount(t);
   for (size_t i = 1; i < s.Blocks.size(); ++i) {
     BlockRect& b = s.Blocks[i];
-    b = {ClampIndex(b.FromCol, t.ColCount), ClampIndex(b.FromRow, t.RowCount),
-         ClampIndex(b.ToCol, t.ColCount), ClampIndex(b.ToRow, t.RowCount)};
+    b = {ClampIndex(b.FromCol, t.ColCount), ClampIndex(b.FromRow, rows),
+         ClampIndex(b.ToCol, t.ColCount), ClampIndex(b.ToRow, rows)};
   }
 }
 
@@ -116,7 +118,7 @@ bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 void SelectBlockColumns(ZellomState& state) {
   BlockRect b = state.selection.Blocks.back();
   b.FromRow = 0;
-  b.ToRow = std::max(0, state.table.RowCount - 1);
+  b.ToRow = std::max(0, ShownRowCount(state.table) - 1);
   CollapseToBlock(state.selection, b);
 }
 
@@ -131,7 +133,7 @@ bool SelectHeaderColumn(ZellomState& state) {
   if (!HasHeaderColumn(state)) return false;
   table::Table& t = state.table;
   const int32_t col = state.selection.HeaderColumn;
-  CollapseToBlock(state.selection, {col, 0, col, std::max(0, t.RowCount - 1)});
+  CollapseToBlock(state.selection, {col, 0, col, std::max(0, ShownRowCount(t) - 1)});
   t.CurrentCol = col;
   t.CurrentRow = 0;
   return true;
@@ -154,14 +156,17 @@ ShapeCommandResult DeleteBlockRows(ZellomState& state) {
   t.Dirty = 1;
   const BlockRect l = LastBlock(state);
   const ShapeChange change{ShapeChange::Kind::DeleteRows, l.FromRow + 1, l.ToRow - l.FromRow + 1};
+  // Every row stored may not go; every row shown may, when a filter hides others.
   if (t.RowCount <= 1 || change.count >= t.RowCount) return Failed(table::ShapeResult::BadRange);
+  const bool filtered = t.HiddenRows > 0;
   const table::ShapeResult applied = table::ApplyShapeChange(t, change);
   if (applied != table::ShapeResult::Done) return Failed(applied);
-  t.CurrentRow = std::min(t.CurrentRow, t.RowCount - 1);
+  t.CurrentRow = std::min(t.CurrentRow, ShownRowCount(t) - 1);
   state.selection.Blocks.back() = CellBlock(t.CurrentRow, t.CurrentCol);
   ClampBlocksIntoTable(state.selection, t);
   ShapeCommandResult result;
   result.changes.push_back(change);
+  result.filterEmptied = filtered && t.HiddenRows == 0;
   return result;
 }
 
@@ -261,7 +266,7 @@ bool GoToCell(ZellomState& state, std::string_view answer) {
   }
   table::Table& t = state.table;
   t.CurrentCol = GoToPlace(colPart, t.ColCount);
-  t.CurrentRow = GoToPlace(rowPart, t.RowCount);
+  t.CurrentRow = GoToPlace(rowPart, ShownRowCount(t));
   CollapseToBlock(state.selection, CellBlock(t.CurrentRow, t.CurrentCol));
   return true;
 }
@@ -293,6 +298,10 @@ table::CommandResult ShapeCommandOutcome(ShapeCommandResult result) {
       // the order they had.
       shown.sort = result.sort;
       shown.sort.outOfMemory = false;
+      if (result.filterEmptied) {
+        shown.status = table::window_texts::kFilterEmptied;
+        shown.refresh |= kRefreshFilterCleared;
+      }
       break;
   }
   return shown;

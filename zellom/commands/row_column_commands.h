@@ -44,6 +44,9 @@ struct ShapeCommandResult {
   // Whether the rows were sorted again, and what that sort found.
   bool resorted = false;
   table::SortReport sort;
+  // A delete took every row a filter showed: the rows left are all shown, and the filter is
+  // off.
+  bool filterEmptied = false;
 };
 
 // The last block spread over every row (SelectBlockColumns) or every column

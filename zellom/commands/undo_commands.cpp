@@ -18,15 +18,17 @@ using StoredCells = std::vector<std::pair<int32_t, int32_t>>;
 constexpr size_t kMostBlocks = 1024;
 
 // The blocks that cover `cells` (storage coordinates from 1) where they are shown now: runs down
-// a column, neighbouring columns with the same rows as one block. Empty for none or too many.
+// a column, neighbouring columns with the same rows as one block; cells of rows a filter hides
+// are left out. Empty for none or too many.
 std::vector<BlockRect> BlocksOver(const table::Table& t, const StoredCells& cells) {
-  std::vector<int32_t> shownAt(static_cast<size_t>(t.RowCount) + 1);
-  for (int32_t r = 0; r < t.RowCount; ++r)
+  std::vector<int32_t> shownAt(static_cast<size_t>(t.RowCount) + 1, -1);
+  for (int32_t r = 0; r < ShownRowCount(t); ++r)
     shownAt[static_cast<size_t>(t.DX[static_cast<size_t>(r) + 1])] = r;
   std::vector<std::pair<int32_t, int32_t>> shown;  // (col, display row), from 0
   for (const auto& [col, row] : cells) {
-    if (col >= 1 && col <= t.ColCount && row >= 1 && row <= t.RowCount)
-      shown.emplace_back(col - 1, shownAt[static_cast<size_t>(row)]);
+    if (col < 1 || col > t.ColCount || row < 1 || row > t.RowCount) continue;
+    if (const int32_t at = shownAt[static_cast<size_t>(row)]; at >= 0)
+      shown.emplace_back(col - 1, at);
   }
   std::sort(shown.begin(), shown.end());
   shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
@@ -77,11 +79,11 @@ table::CommandResult UndoOrRedo(ZellomState& state, bool redo) {
       state.table, state.sort, table::Variant::Zellom, state.undo, redo, &cells);
   table::Table& t = state.table;
   for (const table::ShapeChange& change : result.shapeChanges)
-    AdjustBlocksForShapeChange(state.selection, change, t.RowCount, t.ColCount);
+    AdjustBlocksForShapeChange(state.selection, change, ShownRowCount(t), t.ColCount);
   // The cells are named as they were when each changed: after a shape change they may lie
   // elsewhere now, and the selection only follows the shape.
   if (result.shapeChanges.empty()) SelectRestoredCells(state, cells);
-  t.CurrentRow = std::clamp(t.CurrentRow, 0, std::max(0, t.RowCount - 1));
+  t.CurrentRow = std::clamp(t.CurrentRow, 0, std::max(0, ShownRowCount(t) - 1));
   t.CurrentCol = std::clamp(t.CurrentCol, 0, std::max(0, t.ColCount - 1));
   return result;
 }

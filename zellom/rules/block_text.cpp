@@ -173,7 +173,7 @@ PasteExtent PasteColumn(table::Table& t, int32_t top, int32_t left, std::string_
   PasteExtent extent;
   extent.cols = 1;
   size_t start = 0;
-  while (top + extent.rows < t.RowCount) {
+  while (top + extent.rows < ShownRowCount(t)) {
     const size_t lf = text.find('\n', start);
     std::string_view line = text.substr(start, lf == std::string_view::npos ? lf : lf - start);
     if (lf != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
@@ -193,7 +193,7 @@ PasteExtent PasteColumn(table::Table& t, int32_t top, int32_t left, std::string_
 std::optional<BlockRect> ClipBlock(const BlockRect& block, const table::Table& t) {
   const BlockRect clipped{std::max(block.FromCol, 0), std::max(block.FromRow, 0),
                           std::min(block.ToCol, t.ColCount - 1),
-                          std::min(block.ToRow, t.RowCount - 1)};
+                          std::min(block.ToRow, ShownRowCount(t) - 1)};
   if (clipped.FromCol > clipped.ToCol || clipped.FromRow > clipped.ToRow) return std::nullopt;
   return clipped;
 }
@@ -310,14 +310,14 @@ PasteFormat PasteFormatOf(std::string_view text, std::string_view sep) {
 
 PasteExtent PasteText(table::Table& t, int32_t top, int32_t left, std::string_view text,
                       std::string_view sep) {
-  if (top < 0 || left < 0 || top >= t.RowCount || left >= t.ColCount) return {};
+  if (top < 0 || left < 0 || top >= ShownRowCount(t) || left >= t.ColCount) return {};
   const PasteFormat format = PasteFormatOf(text, sep);
   if (format == PasteFormat::Column) return PasteColumn(t, top, left, text);
   const bool spreadsheet = format == PasteFormat::Spreadsheet;
   const std::string_view fieldSep = spreadsheet ? std::string_view("\t") : sep;
   FieldScanner scan(text, fieldSep, spreadsheet || Quotable(sep));
   const int32_t roomCols = t.ColCount - left;
-  const int32_t roomRows = t.RowCount - top;
+  const int32_t roomRows = ShownRowCount(t) - top;
   PasteExtent extent;
   std::string field;
 

@@ -18,10 +18,10 @@ namespace {
 
 // The block normalized and clipped to the table; nothing when the table has no cells.
 std::optional<BlockRect> BlockInTable(const BlockRect& b, const table::Table& t) {
-  if (t.RowCount <= 0 || t.ColCount <= 0) return std::nullopt;
+  if (ShownRowCount(t) <= 0 || t.ColCount <= 0) return std::nullopt;
   const BlockRect n = NormalizeBlock(b);
   const auto clampCol = [&](int32_t c) { return std::clamp(c, 0, t.ColCount - 1); };
-  const auto clampRow = [&](int32_t r) { return std::clamp(r, 0, t.RowCount - 1); };
+  const auto clampRow = [&](int32_t r) { return std::clamp(r, 0, ShownRowCount(t) - 1); };
   return BlockRect{clampCol(n.FromCol), clampRow(n.FromRow), clampCol(n.ToCol), clampRow(n.ToRow)};
 }
 
@@ -539,7 +539,7 @@ std::optional<Fill> FillOf(const table::Table& t, const Selection& s, FillKind k
       break;
     }
     case FillKind::CornerAll: {
-      const int32_t currentRow = std::clamp(t.CurrentRow, 0, t.RowCount - 1);
+      const int32_t currentRow = std::clamp(t.CurrentRow, 0, ShownRowCount(t) - 1);
       const int32_t currentCol = std::clamp(t.CurrentCol, 0, t.ColCount - 1);
       fill.corner = t.D.Handle(currentCol + 1, StorageRow(t, currentRow));
       break;

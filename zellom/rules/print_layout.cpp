@@ -12,7 +12,7 @@ bool ClipToTable(const table::Table& t, BlockRect& b) {
   b.FromCol = std::max(b.FromCol, 0);
   b.FromRow = std::max(b.FromRow, 0);
   b.ToCol = std::min(b.ToCol, t.ColCount - 1);
-  b.ToRow = std::min(b.ToRow, t.RowCount - 1);
+  b.ToRow = std::min(b.ToRow, ShownRowCount(t) - 1);
   return b.FromCol <= b.ToCol && b.FromRow <= b.ToRow;
 }
 

@@ -36,16 +36,16 @@ void MoveCurrentCell(Selection& s, table::Table& t, int64_t dRow, int64_t dCol, 
   if (shift) {
     BlockRect& a = s.Blocks[s.ActiveSlot()];
     a.ToCol = Clamp(int64_t{a.ToCol} + dCol, t.ColCount);
-    a.ToRow = Clamp(int64_t{a.ToRow} + dRow, t.RowCount);
+    a.ToRow = Clamp(int64_t{a.ToRow} + dRow, ShownRowCount(t));
     return;
   }
-  t.CurrentRow = Clamp(int64_t{t.CurrentRow} + dRow, t.RowCount);
+  t.CurrentRow = Clamp(int64_t{t.CurrentRow} + dRow, ShownRowCount(t));
   t.CurrentCol = Clamp(int64_t{t.CurrentCol} + dCol, t.ColCount);
   CollapseToBlock(s, Cell(t.CurrentRow, t.CurrentCol));
 }
 
 void SelectAll(Selection& s, table::Table& t) {
-  CollapseToBlock(s, {0, 0, std::max(0, t.ColCount - 1), std::max(0, t.RowCount - 1)});
+  CollapseToBlock(s, {0, 0, std::max(0, t.ColCount - 1), std::max(0, ShownRowCount(t) - 1)});
   t.CurrentRow = 0;
   t.CurrentCol = 0;
 }
@@ -55,7 +55,7 @@ bool SelectWholeLines(Selection& s, const table::Table& t, bool ctrl, bool shift
   BlockRect& last = s.Blocks.back();
   const BlockRect l = NormalizeBlock(last);
   if (ctrl) {
-    last = {l.FromCol, 0, l.ToCol, std::max(0, t.RowCount - 1)};
+    last = {l.FromCol, 0, l.ToCol, std::max(0, ShownRowCount(t) - 1)};
   } else {
     last = {0, l.FromRow, std::max(0, t.ColCount - 1), l.ToRow};
   }
@@ -63,7 +63,7 @@ bool SelectWholeLines(Selection& s, const table::Table& t, bool ctrl, bool shift
 }
 
 void PressCell(Selection& s, table::Table& t, int32_t row, int32_t col, bool ctrl, bool shift) {
-  row = Clamp(row, t.RowCount);
+  row = Clamp(row, ShownRowCount(t));
   col = Clamp(col, t.ColCount);
   if (ctrl) {
     s.Blocks.push_back(Cell(row, col));

@@ -53,6 +53,10 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
   SyncUndoButtons();
   if (what & kRefreshLayout) ResizeWindow();
   if (what & kRefreshWindow) update();
+  if (what & kRefreshRowsShown) grid_->RowsShownChanged();
+  if (what & kRefreshFilterCleared) filterBar_->Clear();
+  // The column choice follows the titles (a retitle, an insert or delete of columns).
+  filterBar_->ShowColumns(state_.table);
   if (what & kRefreshGrid) grid_->RedrawAll();
   if (what & kRefreshStatus) RefreshCellStatus();
   if (what & kRefreshCurrentCell)

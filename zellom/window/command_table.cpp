@@ -8,6 +8,7 @@
 #include "grid/widgets/text_box_actions.h"
 #include "zellom/commands/clipboard_commands.h"
 #include "zellom/commands/commands.h"
+#include "zellom/commands/filter_commands.h"
 #include "zellom/commands/row_column_commands.h"
 #include "zellom/commands/settings_commands.h"
 #include "zellom/commands/sort_commands.h"
@@ -180,6 +181,13 @@ std::span<const CommandEntry> MainWindow::Commands() {
                 .tooltip = "Open Search & Replace Dialog"},
        .onWindow = Act<&W::ShowFindDialog>,
        .holdsFileCheck = false},
+      // The box asks for a filter as the user types; each filter is a command of its own.
+      {.command = kCmdFilter,
+       .look = {.at = {kOnToolbar, "Filter"},
+                .keys = "Ctrl+Shift+F",
+                .image = "xfilter",
+                .tooltip = table::window_texts::kFilterRowsTip},
+       .onWindow = Act<&W::ShowFilterBar>},
       {.command = kCmdVisible,
        .look = {.at = {kOnToolbar, "Visible"},
                 .keys = "Ctrl+L",
@@ -229,7 +237,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .refresh = kEditMode},
       {.command = kCmdFont,
        .look = {.at = {kOnToolbar, "Font", nullptr, true},
-                .keys = "Ctrl+Shift+F",
+                .keys = "Ctrl+Shift+T",
                 .image = "xfont",
                 .tooltip = "Select ListView Font"},
        .onWindow = Act<&W::ChooseFont>},
@@ -502,6 +510,12 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onWindow = [](W& w) { return w.OpenEditRecordDialog(); },
        .undoName = "Edit Record"},
       {.command = kCmdGoToCell, .look = {.keys = "Ctrl+G"}, .onState = GoToCellCommand},
+      // Reached through the filter box, which asks for the filter (FilterBar::FilterAsked).
+      {.command = kCmdFilterRows,
+       .onState = [](C c) { return FilterRows(c.state, c.work); },
+       .refresh = kRefreshGrid | kRefreshStatus | kRefreshCurrentCell | kRefreshRowsShown,
+       .busy = true,
+       .longWork = table::window_texts::kFilteringWork},
       {.command = kCmdFitColumns,
        .look = {.keys = "Ctrl+W"},
        .onWindow =

@@ -64,13 +64,13 @@ void MainWindow::RefuseCharacter(char32_t c) {
 }
 
 std::string MainWindow::CurrentCellText() const {
-  if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return {};
+  if (ShownRowCount(state_.table) == 0 || state_.table.ColCount == 0) return {};
   return std::string(
       table::DisplayCell(state_.table, state_.table.CurrentRow, state_.table.CurrentCol));
 }
 
 bool MainWindow::SetCurrentCellText(const std::string& text) {
-  if (state_.table.RowCount == 0 || state_.table.ColCount == 0) return false;
+  if (ShownRowCount(state_.table) == 0 || state_.table.ColCount == 0) return false;
   const int32_t col = state_.table.CurrentCol + 1;
   const int32_t row = state_.table.DX[static_cast<size_t>(state_.table.CurrentRow) + 1];
   // Each keystroke stores the whole text again. The version the last keystroke stored is held

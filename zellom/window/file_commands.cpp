@@ -24,6 +24,9 @@ void MainWindow::ReleaseTable() {
 // The new table is on screen before its columns are fitted: the fit of a long table runs on
 // another thread while the window paints it.
 void MainWindow::TableReplaced() {
+  // Another table, or the same one read again, shows every row.
+  filterBar_->Clear();
+  filterBar_->ShowColumns(state_.table);
   EditorWindow::TableReplaced();
   FitGridColumns();
 }

@@ -134,7 +134,7 @@ bool MainWindow::GridKey(QKeyEvent* event) {
       Move(ctrl ? -int64_t{state_.table.CurrentRow} : 0, -int64_t{state_.table.CurrentCol}, shift);
       return true;
     case Qt::Key_End:
-      Move(ctrl ? int64_t{state_.table.RowCount} - state_.table.CurrentRow - 1 : 0,
+      Move(ctrl ? int64_t{ShownRowCount(state_.table)} - state_.table.CurrentRow - 1 : 0,
            int64_t{state_.table.ColCount} - state_.table.CurrentCol - 1, shift);
       return true;
     case Qt::Key_Space:

@@ -43,6 +43,7 @@ MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::st
     : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Zellom, Caption(),
                    parent) {
   CreateToolbar();
+  BuildFilterBar();
   fixedEditor_ = new QLineEdit(this);
   fixedEditor_->setObjectName(QStringLiteral("editor20002"));
   fixedEditor_->setGeometry(10, 500, 50, 20);
@@ -76,16 +77,23 @@ void MainWindow::ResizeWindow() {
   const int w = width();
   const int h = height();
   toolbar_->setGeometry(0, 0, w, std::min(60, toolbar_->sizeHint().height()));
+  // The filter box, once shown, lies between the toolbar and what was under it.
+  int top = 65;
+  if (!filterBar_->isHidden()) {
+    const int height = filterBar_->sizeHint().height();
+    filterBar_->setGeometry(8, top, w - 17, height);
+    top += height + 4;
+  }
   if (FixedEditorShown(state_.settings)) {
     if (state_.settings.FixedAbove != 0) {
-      fixedEditor_->setGeometry(8, 65, w - 17, 25);
-      grid_->setGeometry(10, 95, w - 20, h - 125);
+      fixedEditor_->setGeometry(8, top, w - 17, 25);
+      grid_->setGeometry(10, top + 30, w - 20, h - top - 60);
     } else {
       fixedEditor_->setGeometry(8, h - 55, w - 17, 25);
-      grid_->setGeometry(10, 65, w - 20, h - 125);
+      grid_->setGeometry(10, top, w - 20, h - top - 60);
     }
   } else {
-    grid_->setGeometry(10, 65, w - 20, h - 95);
+    grid_->setGeometry(10, top, w - 20, h - top - 30);
   }
   LayoutStatusLine(24);
 }

@@ -14,6 +14,7 @@
 
 #include "core/program_folder.h"
 #include "grid/widgets/editor_window.h"
+#include "grid/widgets/filter_bar.h"
 #include "grid/widgets/find_dialog.h"
 #include "grid/widgets/grid_view.h"
 #include "grid/widgets/window_commands.h"
@@ -48,6 +49,7 @@ class MainWindow : public table::EditorWindow {
   QLineEdit* FixedEditor() { return fixedEditor_; }
   QLineEdit* InPlaceEditor() { return inPlaceEditor_; }
   QToolBar* Toolbar() { return toolbar_; }
+  table::FilterBar* FilterBar() { return filterBar_; }
   // The button or Settings or Help menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
   // The context menu shown last (cell, header or editor menu), for tests.
@@ -106,6 +108,11 @@ class MainWindow : public table::EditorWindow {
   class FindWindowHost;
   void ShowFindDialog();
 
+  // The row filter (filter_box.cpp): Ctrl+Shift+F and the toolbar's Filter show the box and go
+  // to it; what it asks for runs as the filter command.
+  void BuildFilterBar();
+  void ShowFilterBar();
+
   // The grid's keys, mouse and context menus (grid_input.cpp).
   void ConnectGridInput();
   bool GridKey(QKeyEvent* event);
@@ -153,6 +160,7 @@ class MainWindow : public table::EditorWindow {
 
   ZellomState state_;
   QToolBar* toolbar_ = nullptr;
+  table::FilterBar* filterBar_ = nullptr;
   QMenu* settingsMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   // The buttons whose arrows show the Settings and Help menus, left to right.
