@@ -364,8 +364,8 @@ TEST_F(PlankwrightKeysTest, F10OpensTheMenuBarAndTheMenuKeyTheRowMenu) {
   w.RowMenu()->close();
 }
 
-// Ctrl+Shift+F is the filter box's; the font moved to Ctrl+Shift+N.
-TEST_F(PlankwrightKeysTest, CtrlShiftFFiltersAndCtrlShiftNChoosesTheFont) {
+// Ctrl+Shift+F is the filter box's; the font moved to Ctrl+Shift+T, as in Zellom.
+TEST_F(PlankwrightKeysTest, CtrlShiftFFiltersAndCtrlShiftTChoosesTheFont) {
   const std::string path = File("t.csv", "a,b\n1,2\n");
   plankwright::MainWindow& w = Start("RF0=" + path + "\n");
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -376,7 +376,7 @@ TEST_F(PlankwrightKeysTest, CtrlShiftFFiltersAndCtrlShiftNChoosesTheFont) {
   EXPECT_TRUE(w.FilterBar()->Box()->hasFocus());
   EXPECT_TRUE(ui_.shown.empty());
   w.Grid()->setFocus();
-  QTest::keyClick(w.Grid(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+  QTest::keyClick(w.Grid(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
   QApplication::processEvents();
   ASSERT_EQ(ui_.shown.size(), 1u);
   EXPECT_EQ(ui_.shown[0].kind, ScriptedUiServices::Shown::Font);

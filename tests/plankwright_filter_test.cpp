@@ -109,6 +109,12 @@ TEST_F(PlankwrightFilterTest, TheBoxFiltersByAnyOrOneColumnAndEscShowsEveryRow) 
   QApplication::processEvents();
   EXPECT_FALSE(w.FilterBar()->isVisible());
   EXPECT_TRUE(w.Grid()->hasFocus());
+
+  // The column choice follows a new title.
+  w.State().ContextColumn = 2;
+  ui_.inputAnswers = {QStringLiteral("Letter")};
+  w.Dispatch(kCmdSetHeaderText);
+  EXPECT_EQ(column->itemText(2), QStringLiteral("Letter"));
 }
 
 TEST_F(PlankwrightFilterTest, APatternThatDoesNotCompileSaysWhereAndHidesNothing) {

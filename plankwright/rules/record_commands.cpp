@@ -141,10 +141,6 @@ table::CommandResult RecordChangeOutcome(const RecordChange& change) {
   if (change.shape) {
     shown.shapeChanges.push_back(*change.shape);
     shown.changed |= table::kChangedShape;
-    // The filter box's column choice names the columns.
-    if (change.shape->kind == table::ShapeChange::Kind::InsertColumns ||
-        change.shape->kind == table::ShapeChange::Kind::DeleteColumns)
-      shown.refresh |= kRefreshHeader;
   }
   shown.sort = change.sortReport;
   if (change.filterEmptied) {

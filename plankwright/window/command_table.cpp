@@ -44,7 +44,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
   using W = MainWindow;
   constexpr uint32_t kOrder = kRefreshStatus | kRefreshGrid;
   // An undo may change cells, rows, columns and titles anywhere.
-  constexpr uint32_t kUndone = kOrder | kRefreshGridFocus | kRefreshHeader;
+  constexpr uint32_t kUndone = kOrder | kRefreshGridFocus;
   static const CommandEntry kCommands[] = {
       // The File menu.
       {.command = kCmdNew,
@@ -160,7 +160,7 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .refresh = kOrder | kRefreshRowsShown | kRefreshCurrentRow,
        .longWork = table::window_texts::kFilteringWork},
       {.command = kCmdFont,
-       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+N"},
+       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+T"},
        .onWindow = Act<&W::ChooseFont>},
       {.command = kCmdSetColumnWidths,
        .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},
