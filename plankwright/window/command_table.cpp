@@ -154,8 +154,9 @@ std::span<const CommandEntry> MainWindow::Commands() {
       {.command = kCmdFilterRows,
        .onState =
            [](C c) {
-             return table::FilterRowsCommand(c.state.table, c.state.sort, kVariant, c.state.filter,
-                                             c.work);
+             // The box may ask again while this one works; this one runs what it was asked.
+             const table::RowFilter filter = c.state.filter;
+             return table::FilterRowsCommand(c.state.table, c.state.sort, kVariant, filter, c.work);
            },
        .refresh = kOrder | kRefreshRowsShown | kRefreshCurrentRow,
        .longWork = table::window_texts::kFilteringWork},

@@ -23,7 +23,7 @@ void MainWindow::CreateFilterBar() {
 
 void MainWindow::ShowFilterBar() {
   filterBar_->ShowColumns(state_.table);
-  if (!filterBar_->isVisible()) {
+  if (filterBar_->isHidden()) {
     filterBar_->show();
     ResizeWindow();
   }

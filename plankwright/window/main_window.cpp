@@ -43,7 +43,7 @@ void MainWindow::ResizeWindow() {
   const int h = height();
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, w, menuHeight);
-  const int filterHeight = filterBar_->isVisible() ? filterBar_->sizeHint().height() : 0;
+  const int filterHeight = filterBar_->isHidden() ? 0 : filterBar_->sizeHint().height();
   filterBar_->setGeometry(0, menuHeight, w, filterHeight);
   const int top = menuHeight + filterHeight;
   grid_->setGeometry(0, top, w, std::max(0, h - kStatusHeight - top));
