@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QShortcut>
@@ -84,9 +85,11 @@ struct ZellomProgram {
 struct PlankwrightProgram {
   using Window = plankwright::MainWindow;
   static constexpr const char* kSettingsName = "plankwright.ini";
-  // The recent files, whose items the Recent menu makes from their names.
+  // The recent files, whose items the Recent menu makes from their names, and the filter the
+  // filter box asks for.
   static bool ReachedOtherwise(int command) {
-    return command >= plankwright::kCmdRecentFirst && command <= plankwright::kCmdRecentLast;
+    return (command >= plankwright::kCmdRecentFirst && command <= plankwright::kCmdRecentLast) ||
+           command == plankwright::kCmdFilterRows;
   }
   static std::vector<QMenu*> Menus(Window& w) {
     std::vector<QMenu*> menus;
@@ -359,6 +362,24 @@ TEST_F(PlankwrightKeysTest, F10OpensTheMenuBarAndTheMenuKeyTheRowMenu) {
   ASSERT_EQ(w.LastContextMenu(), w.RowMenu());
   EXPECT_EQ(w.State().table.CurrentRow, 2);
   w.RowMenu()->close();
+}
+
+// Ctrl+Shift+F is the filter box's; the font moved to Ctrl+Shift+T, as in Zellom.
+TEST_F(PlankwrightKeysTest, CtrlShiftFFiltersAndCtrlShiftTChoosesTheFont) {
+  const std::string path = File("t.csv", "a,b\n1,2\n");
+  plankwright::MainWindow& w = Start("RF0=" + path + "\n");
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  ASSERT_TRUE(w.FilterBar()->isVisible());
+  EXPECT_TRUE(w.FilterBar()->Box()->hasFocus());
+  EXPECT_TRUE(ui_.shown.empty());
+  w.Grid()->setFocus();
+  QTest::keyClick(w.Grid(), Qt::Key_T, Qt::ControlModifier | Qt::ShiftModifier);
+  QApplication::processEvents();
+  ASSERT_EQ(ui_.shown.size(), 1u);
+  EXPECT_EQ(ui_.shown[0].kind, ScriptedUiServices::Shown::Font);
 }
 
 // The header menu's column commands are in the Columns menu too, on a column asked for.

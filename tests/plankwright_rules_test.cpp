@@ -7,10 +7,13 @@
 
 #include <algorithm>
 
+#include "core/shown_rows.h"
 #include "core/table_shape.h"
+#include "grid/rules/window_texts.h"
 #include "plankwright/rules/new_file.h"
 #include "plankwright/rules/recent_files.h"
 #include "plankwright/rules/record_commands.h"
+#include "plankwright/rules/refresh.h"
 #include "test_support.h"
 
 namespace plankwright {
@@ -402,6 +405,106 @@ TEST(RecordCommandsTest, ClampCurrentRowBringsStoredRowsIntoTheTable) {
     ClampCurrentRow(t);
     EXPECT_EQ(t.CurrentRow, clamped) << stored;
   }
+}
+
+// FiveRows with only the rows whose number is in `shown` on view, in storage order.
+PlankwrightState FiveRowsShowing(std::initializer_list<int32_t> shown) {
+  PlankwrightState s = FiveRows();
+  std::vector<uint8_t> mask(6);
+  for (const int32_t row : shown) mask[static_cast<size_t>(row)] = 1;
+  EXPECT_TRUE(table::ShowOnlyRows(s.table, mask));
+  s.table.CurrentRow = 0;
+  return s;
+}
+
+// Column 1 of every stored row, in storage order: what a save writes.
+std::vector<std::string> StoredNumbers(const table::Table& t) {
+  std::vector<std::string> values;
+  for (int32_t r = 1; r <= t.RowCount; ++r) values.emplace_back(t.D.Cell(1, r));
+  return values;
+}
+
+TEST(RecordCommandsUnderFilterTest, RowsShownBoundTheCurrentRowAndGoToRow) {
+  PlankwrightState s = FiveRowsShowing({1, 3, 5});
+  for (const auto& [stored, clamped] : {std::pair{-3, 0}, {2, 2}, {3, 2}, {99, 2}}) {
+    s.table.CurrentRow = stored;
+    ClampCurrentRow(s.table);
+    EXPECT_EQ(s.table.CurrentRow, clamped) << stored;
+  }
+  EXPECT_EQ(GoToRowTarget(s.table, "5"), 2);
+  EXPECT_EQ(GoToRowTarget(s.table, "2"), 1);
+}
+
+TEST(RecordCommandsUnderFilterTest, RowCommandsStayAmongTheRowsShown) {
+  const auto up = [](PlankwrightState& s) { return MoveRecordRow(s, false); };
+  const auto down = [](PlankwrightState& s) { return MoveRecordRow(s, true); };
+  struct Case {
+    const char* name;
+    int32_t currentRow;
+    RecordChange (*run)(PlankwrightState&);
+  };
+  // Display row 3 and on are the hidden rows 2 and 4.
+  const Case refused[] = {
+      {"move down from the last row shown", 2, down},
+      {"move a hidden row", 3, up},
+      {"delete a hidden row", 3, DeleteRecordRow},
+      {"insert at a hidden row", 4, InsertRecordRow},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.name);
+    PlankwrightState s = FiveRowsShowing({1, 3, 5});
+    s.table.CurrentRow = c.currentRow;
+    EXPECT_TRUE(c.run(s).refused);
+    EXPECT_EQ(StoredNumbers(s.table), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(ShownRowCount(s.table), 3);
+  }
+
+  // A move exchanges two rows shown; the hidden rows between them keep their places.
+  PlankwrightState moved = FiveRowsShowing({1, 3, 5});
+  ASSERT_FALSE(MoveRecordRow(moved, true).refused);
+  ASSERT_FALSE(MoveRecordRow(moved, true).refused);
+  EXPECT_EQ(moved.table.CurrentRow, 2);
+  EXPECT_EQ(StoredNumbers(moved.table), (std::vector<std::string>{"3", "2", "5", "4", "1"}));
+  EXPECT_EQ(ShownRowCount(moved.table), 3);
+  ExpectConsistent(moved.table);
+
+  // An inserted row is shown, in the current row's place.
+  PlankwrightState inserted = FiveRowsShowing({1, 3, 5});
+  inserted.table.CurrentRow = 2;
+  ASSERT_FALSE(InsertRecordRow(inserted).refused);
+  EXPECT_EQ(ShownRowCount(inserted.table), 4);
+  EXPECT_EQ(Column(inserted.table, 0), (std::vector<std::string>{"1", "3", "", "5", "2", "4"}));
+  ExpectConsistent(inserted.table);
+}
+
+TEST(RecordCommandsUnderFilterTest, DeleteTakesTheRowShownAndKeepsTheFilter) {
+  // Sorted by letter, so that the rows shown run 5, 3, 1 and a re-sort must keep to them.
+  PlankwrightState s = FiveRowsShowing({1, 3, 5});
+  SortBy(s, 2);
+  ASSERT_EQ(Column(s.table, 0), (std::vector<std::string>{"5", "3", "1", "2", "4"}));
+  s.table.CurrentRow = 2;
+  const RecordChange change = DeleteRecordRow(s);
+  ASSERT_FALSE(change.refused);
+  EXPECT_FALSE(change.filterEmptied);
+  EXPECT_EQ(s.table.CurrentRow, 1);
+  EXPECT_EQ(Column(s.table, 0), (std::vector<std::string>{"5", "3", "2", "4"}));
+  EXPECT_EQ(ShownRowCount(s.table), 2);
+  EXPECT_FALSE(RecordChangeOutcome(change).status.has_value());
+  ExpectConsistent(s.table);
+}
+
+TEST(RecordCommandsUnderFilterTest, DeletingTheLastRowShownShowsTheRest) {
+  PlankwrightState s = FiveRowsShowing({4});
+  const RecordChange change = DeleteRecordRow(s);
+  ASSERT_FALSE(change.refused);
+  EXPECT_TRUE(change.filterEmptied);
+  EXPECT_EQ(s.table.HiddenRows, 0);
+  EXPECT_EQ(s.table.CurrentRow, 0);
+  EXPECT_EQ(Column(s.table, 0), (std::vector<std::string>{"1", "2", "3", "5"}));
+  const table::CommandResult shown = RecordChangeOutcome(change);
+  EXPECT_EQ(shown.status, std::string(table::window_texts::kFilterEmptied));
+  EXPECT_TRUE(shown.refresh & kRefreshFilterCleared);
+  ExpectConsistent(s.table);
 }
 
 }  // namespace

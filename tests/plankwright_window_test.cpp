@@ -843,7 +843,9 @@ TEST_F(PlankwrightWindowTest, AboutShowsTheKeysInAWindowSizedByTheFont) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->toPlainText().startsWith(QStringLiteral("  Plankwright  v1.4")));
     for (const char* line :
-         {"  Ctrl-G ...  GoTo Row", "  Ctrl-Y, Ctrl-Shift-Z ...  Redo", "  Ctrl-Z ...  Undo"})
+         {"  Ctrl-G ...  GoTo Row", "  Ctrl-S ...  Save", "  Ctrl-Shift-F ...  Filter Rows",
+          "  Ctrl-Shift-S ...  Save As", "  Ctrl-Shift-T ...  Font",
+          "  Ctrl-Y, Ctrl-Shift-Z ...  Redo", "  Ctrl-Z ...  Undo"})
       EXPECT_TRUE(text->toPlainText().contains(QString::fromUtf8(line))) << line;
     window_.reset();
   }

@@ -55,5 +55,8 @@ inline constexpr int kCmdGoToRow = 20032;
 inline constexpr int kCmdMenuInsertColumn = 20033;
 inline constexpr int kCmdMenuDeleteColumn = 20034;
 inline constexpr int kCmdMenuSetHeaderText = 20035;
+// The filter box: showing it (Ctrl+Shift+F), and the filter it asks for.
+inline constexpr int kCmdShowFilter = 20036;
+inline constexpr int kCmdFilterRows = 20037;
 
 }  // namespace plankwright

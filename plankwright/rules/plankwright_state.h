@@ -10,6 +10,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "core/undo_history.h"
+#include "grid/rules/row_filter.h"
 #include "grid/rules/sort.h"
 
 namespace plankwright {
@@ -26,6 +27,8 @@ struct PlankwrightState {
   int32_t ContextColumn = 0;
   // Every command's changes, for undo and redo; the runner records them.
   table::UndoHistory undo;
+  // What the filter box asked for last: the filter command shows its rows.
+  table::RowFilter filter;
 };
 
 }  // namespace plankwright

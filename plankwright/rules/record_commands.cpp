@@ -5,6 +5,7 @@
 
 #include "core/numbers.h"
 #include "grid/rules/column_shape.h"
+#include "grid/rules/window_texts.h"
 #include "plankwright/rules/refresh.h"
 
 namespace plankwright {
@@ -12,7 +13,9 @@ namespace {
 
 constexpr table::Variant kVariant = table::Variant::Plankwright;
 
-bool HasCurrentRow(const table::Table& t) { return t.CurrentRow >= 0 && t.CurrentRow < t.RowCount; }
+bool HasCurrentRow(const table::Table& t) {
+  return t.CurrentRow >= 0 && t.CurrentRow < table::ShownRowCount(t);
+}
 
 bool HasContextColumn(const PlankwrightState& s) {
   return s.ContextColumn >= 1 && s.ContextColumn <= s.table.ColCount;
@@ -23,13 +26,16 @@ table::SortReport SortAgain(PlankwrightState& s) {
   return table::SortByState(s.table, s.sort, kVariant);
 }
 
-RecordChange Refused() { return RecordChange{.refused = true, .shape = {}, .sortReport = {}}; }
+RecordChange Refused() {
+  return RecordChange{.refused = true, .shape = {}, .sortReport = {}, .filterEmptied = false};
+}
 
 }  // namespace
 
 void ClampCurrentRow(table::Table& t) {
-  t.CurrentRow = std::clamp(t.CurrentRow, 0, std::max(0, t.RowCount - 1));
-  if (t.RowCount == 0) t.CurrentRow = -1;
+  const int32_t shown = table::ShownRowCount(t);
+  t.CurrentRow = std::clamp(t.CurrentRow, 0, std::max(0, shown - 1));
+  if (shown == 0) t.CurrentRow = -1;
 }
 
 RecordChange InsertRecordRow(PlankwrightState& s) {
@@ -50,13 +56,16 @@ RecordChange DeleteRecordRow(PlankwrightState& s) {
   table::Table& t = s.table;
   if (!HasCurrentRow(t)) return Refused();
   t.Dirty = 1;
+  const bool filtered = t.HiddenRows > 0;
   const table::ShapeChange change{table::ShapeChange::Kind::DeleteRows, t.CurrentRow + 1, 1, 1};
   if (t.RowCount <= 1 || table::ApplyShapeChange(t, change) != table::ShapeResult::Done)
     return Refused();
   RecordChange done;
   done.shape = change;
+  // The rows that were hidden are shown now, in storage order: a sort in force orders them too.
+  done.filterEmptied = filtered && t.HiddenRows == 0;
   done.sortReport = SortAgain(s);
-  t.CurrentRow = std::min(t.CurrentRow, t.RowCount - 1);
+  t.CurrentRow = std::min(t.CurrentRow, table::ShownRowCount(t) - 1);
   return done;
 }
 
@@ -65,7 +74,7 @@ RecordChange MoveRecordRow(PlankwrightState& s, bool down) {
   if (!HasCurrentRow(t)) return Refused();
   const int32_t from = t.CurrentRow + 1;
   const int32_t to = down ? from + 1 : from - 1;
-  if (to < 1 || to > t.RowCount) return Refused();
+  if (to < 1 || to > table::ShownRowCount(t)) return Refused();
   const table::ShapeChange change{table::ShapeChange::Kind::MoveRow, from, 1, to};
   if (table::ApplyShapeChange(t, change) != table::ShapeResult::Done) return Refused();
   t.CurrentRow = to - 1;
@@ -107,7 +116,8 @@ std::optional<int32_t> GoToRowTarget(const table::Table& t, std::string_view ans
   const double n = table::NumericValue(answer);
   // Clamped as a double first: a number past int32_t's range is still the last row.
   const double row =
-      std::isnan(n) ? 0.0 : std::clamp(n - 1.0, 0.0, double(std::max(0, t.RowCount - 1)));
+      std::isnan(n) ? 0.0
+                    : std::clamp(n - 1.0, 0.0, double(std::max(0, table::ShownRowCount(t) - 1)));
   return static_cast<int32_t>(row);
 }
 
@@ -133,6 +143,10 @@ table::CommandResult RecordChangeOutcome(const RecordChange& change) {
     shown.changed |= table::kChangedShape;
   }
   shown.sort = change.sortReport;
+  if (change.filterEmptied) {
+    shown.status = table::window_texts::kFilterEmptied;
+    shown.refresh |= kRefreshFilterCleared | kRefreshRowsShown;
+  }
   return shown;
 }
 

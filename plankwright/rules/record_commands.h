@@ -26,13 +26,20 @@ struct RecordChange {
   std::optional<table::ShapeChange> shape;
   // Dates the re-sort could not read.
   table::SortReport sortReport;
+  // The delete took the last row a row filter showed: the rows left are all shown, and the
+  // filter is off.
+  bool filterEmptied = false;
 };
 
 // What the window shows after a record or row command: the grid follows the change and shows
-// the current row, a refusal beeps, a re-sort names its invalid dates.
+// the current row, a refusal beeps, a re-sort names its invalid dates, and a delete that emptied
+// the filter clears the filter box and says so.
 table::CommandResult RecordChangeOutcome(const RecordChange& change);
 
-// CurrentRow brought into the table: 0 ... RowCount - 1 (-1 stays -1 only for no rows).
+// The record and row commands act on the rows shown (display rows 0 ... ShownRowCount - 1): a
+// row a filter hides is never current, moved, deleted or inserted after.
+
+// CurrentRow brought into the rows shown: 0 ... ShownRowCount - 1 (-1 only for no rows).
 void ClampCurrentRow(table::Table& t);
 
 // A blank row at display row CurrentRow + 1; the rows shown from there move down. A sorted
@@ -40,12 +47,14 @@ void ClampCurrentRow(table::Table& t);
 RecordChange InsertRecordRow(PlankwrightState& s);
 
 // Removes the row shown at CurrentRow (not the storage row of that number); CurrentRow stays,
-// or goes to the new last row. Refused for the only row and without a selected row; Dirty is
-// set either way.
+// or goes to the new last row shown. Refused for the only row and without a selected row; Dirty
+// is set either way. Deleting the last row a filter shows shows every row left (filterEmptied).
 RecordChange DeleteRecordRow(PlankwrightState& s);
 
-// Exchanges the row shown at CurrentRow with the one above (`down` false) or below; the
-// current row follows its cells, so a held key carries a row on. Refused at the edge and
+// Exchanges the row shown at CurrentRow with the one shown above (`down` false) or below; the
+// current row follows its cells, so a held key carries a row on. Under a filter the two rows
+// shown trade their cells and the hidden rows keep theirs. Refused at the edge of the rows
+// shown and
 // without a selected row. DX is unchanged: a sorted table leaves the sort's order until it
 // is sorted again. Sets Dirty, since the order written to the file changes.
 RecordChange MoveRecordRow(PlankwrightState& s, bool down);
@@ -66,7 +75,7 @@ RecordChange DeleteRecordColumn(PlankwrightState& s);
 table::TitleOutcome SetHeaderTitle(PlankwrightState& s, std::string_view title);
 
 // The display row (from 0) GoTo Row goes to for `answer`: its number less one, pulled into
-// the table; text that is no number counts as 0. Nothing for a blank answer.
+// the rows shown; text that is no number counts as 0. Nothing for a blank answer.
 std::optional<int32_t> GoToRowTarget(const table::Table& t, std::string_view answer);
 
 // The column (from 1) a column command from the menu bar works on for `answer`: its number;

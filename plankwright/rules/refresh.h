@@ -16,6 +16,10 @@ enum Refresh : uint32_t {
   kRefreshGridFocus = 1u << 3,   // the keyboard back to the grid
   kRefreshCurrentRow = 1u << 4,  // the current row scrolled into view
   kRefreshHeader = 1u << 5,      // a repaint of the header's titles
+  // The filter box emptied: the filter it held is off (a delete took every row it showed).
+  kRefreshFilterCleared = 1u << 6,
+  // The rows shown changed in number: the grid's scroll range follows.
+  kRefreshRowsShown = 1u << 7,
 };
 
 }  // namespace plankwright

@@ -31,10 +31,14 @@ void MainWindow::RefreshAfterCommand(uint32_t what) {
   if (what & kRefreshMenus) SetMenus();
   // Any command may have made or used an undo step.
   SyncUndoItems();
+  if (what & kRefreshFilterCleared) filterBar_->Clear();
+  if (what & kRefreshRowsShown) grid_->RowsShownChanged();
   if (what & kRefreshGridFocus) grid_->setFocus();
   if ((what & kRefreshCurrentRow) && state_.table.CurrentRow >= 0)
     grid_->EnsureCellVisible(state_.table.CurrentRow, 0);
   if (what & kRefreshHeader) grid_->HeaderWidget()->update();
+  // Any command may have inserted, deleted or retitled a column the filter box names.
+  filterBar_->ShowColumns(state_.table);
   if (what & kRefreshGrid) grid_->RedrawAll();
   if (what & kRefreshStatus) RefreshCellStatus();
 }

@@ -1,6 +1,7 @@
 #include "plankwright/window/command_table.h"
 
 #include "grid/rules/header_click.h"
+#include "grid/rules/row_filter.h"
 #include "grid/rules/window_texts.h"
 #include "grid/widgets/text_box_actions.h"
 #include "plankwright/rules/commands.h"
@@ -21,10 +22,11 @@ R MayHaveReplacedTheTable() {
   return r;
 }
 
-// Undo or Redo, with the current row kept inside the table.
+// Undo or Redo, with the current row kept among the rows shown.
 R UndoInPlankwright(PlankwrightState& s, bool redo) {
   R r = table::UndoStepCommand(s.table, s.sort, kVariant, s.undo, redo);
-  if (s.table.CurrentRow >= s.table.RowCount) s.table.CurrentRow = s.table.RowCount - 1;
+  const int32_t shown = table::ShownRowCount(s.table);
+  if (s.table.CurrentRow >= shown) s.table.CurrentRow = shown - 1;
   return r;
 }
 
@@ -144,8 +146,22 @@ std::span<const CommandEntry> MainWindow::Commands() {
        .onWindow = Act<&W::ShowFindDialog>,
        .refresh = kRefreshMenus,
        .holdsFileCheck = false},
+      // The filter box over the grid; what it asks for runs as a command of its own, on every
+      // thread, with its progress and ESC.
+      {.command = kCmdShowFilter,
+       .look = {.at = {kInActionsMenu, "Fi&lter Rows"}, .keys = "Ctrl+Shift+F"},
+       .onWindow = Act<&W::ShowFilterBar>},
+      {.command = kCmdFilterRows,
+       .onState =
+           [](C c) {
+             // The box may ask again while this one works; this one runs what it was asked.
+             const table::RowFilter filter = c.state.filter;
+             return table::FilterRowsCommand(c.state.table, c.state.sort, kVariant, filter, c.work);
+           },
+       .refresh = kOrder | kRefreshRowsShown | kRefreshCurrentRow,
+       .longWork = table::window_texts::kFilteringWork},
       {.command = kCmdFont,
-       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+F"},
+       .look = {.at = {kInActionsMenu, "Fo&nt", nullptr, true}, .keys = "Ctrl+Shift+T"},
        .onWindow = Act<&W::ChooseFont>},
       {.command = kCmdSetColumnWidths,
        .look = {.at = {kInActionsMenu, "&Set Column Widths"}, .keys = "Ctrl+W"},

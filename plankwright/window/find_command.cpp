@@ -19,7 +19,7 @@ class MainWindow::FindWindowHost final : public table::WindowFindHost {
   table::FindScope SelectionScope() override {
     const table::Table& t = w_.state_.table;
     table::FindScope scope{true, {}};
-    if (t.RowCount > 0 && t.CurrentRow >= 0 && t.CurrentRow < t.RowCount)
+    if (t.CurrentRow >= 0 && t.CurrentRow < table::ShownRowCount(t))
       scope.blocks.push_back({t.CurrentRow, t.CurrentRow, 0, t.ColCount - 1});
     return scope;
   }

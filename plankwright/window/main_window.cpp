@@ -27,6 +27,7 @@ MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::st
     : EditorWindow(ui, std::move(paths), std::move(startFile), table::Variant::Plankwright,
                    QString::fromUtf8(window_texts::kStartCaption), parent) {
   menuBar_ = new QMenuBar(this);
+  CreateFilterBar();
   ConnectGridInput();
   BuildAcceleratorTable();
   StartUp();
@@ -42,12 +43,16 @@ void MainWindow::ResizeWindow() {
   const int h = height();
   const int menuHeight = menuBar_->sizeHint().height();
   menuBar_->setGeometry(0, 0, w, menuHeight);
-  grid_->setGeometry(0, menuHeight, w, std::max(0, h - kStatusHeight - menuHeight));
+  const int filterHeight = filterBar_->isHidden() ? 0 : filterBar_->sizeHint().height();
+  filterBar_->setGeometry(0, menuHeight, w, filterHeight);
+  const int top = menuHeight + filterHeight;
+  grid_->setGeometry(0, top, w, std::max(0, h - kStatusHeight - top));
   LayoutStatusLine(kStatusHeight);
 }
 
 void MainWindow::BindGridToTable() {
   table::ResetRowOrder(state_.table);
+  ClearFilterForNewTable();
   ClampCurrentRow(state_.table);
   // A column right-clicked before names nothing in this table.
   state_.ContextColumn = 0;
@@ -116,7 +121,10 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctrl-G ...  GoTo Row",
       "  Ctrl-O ...  Open File",
       "  Ctrl-R ...  Open Edit Record Dialog",
-      "  Ctrl-S ...  Save As",
+      "  Ctrl-S ...  Save",
+      "  Ctrl-Shift-F ...  Filter Rows",
+      "  Ctrl-Shift-S ...  Save As",
+      "  Ctrl-Shift-T ...  Font",
       "  Ctrl-W ...  Resize Columns to Fit Content",
       "  Ctrl-Y, Ctrl-Shift-Z ...  Redo",
       "  Ctrl-Z ...  Undo",

@@ -13,6 +13,7 @@
 
 #include "core/program_folder.h"
 #include "grid/widgets/editor_window.h"
+#include "grid/widgets/filter_bar.h"
 #include "grid/widgets/grid_view.h"
 #include "grid/widgets/window_commands.h"
 #include "plankwright/rules/plankwright_state.h"
@@ -45,6 +46,7 @@ class MainWindow : public table::EditorWindow {
   QMenu* HeaderMenu() { return headerMenu_; }
   QMenu* EditorMenu() { return editorMenu_; }
   QMenu* LastContextMenu() const { return lastContextMenu_; }
+  table::FilterBar* FilterBar() const { return filterBar_; }
   // The menu item of `command`; nullptr when there is none.
   QAction* Action(int command) const;
   // Undo and Redo are enabled while their stacks hold a step.
@@ -121,6 +123,12 @@ class MainWindow : public table::EditorWindow {
   class FindWindowHost;
   void ShowFindDialog();
 
+  // The filter box (filter_command.cpp), under the menu bar while it is shown. A new table
+  // (a load, a reload, New) shows every row and empties it.
+  void CreateFilterBar();
+  void ShowFilterBar();
+  void ClearFilterForNewTable();
+
   // The window's parts (main_window.cpp).
   void ResizeWindow() override;
   void BindGridToTable() override;
@@ -139,6 +147,7 @@ class MainWindow : public table::EditorWindow {
 
   PlankwrightState state_;
   QMenuBar* menuBar_ = nullptr;
+  table::FilterBar* filterBar_ = nullptr;
   QMenu* recentMenu_ = nullptr;
   std::map<int, QAction*> actions_;
   QMenu* rowMenu_ = nullptr;

@@ -34,7 +34,8 @@ void MainWindow::ConnectGridInput() {
 bool MainWindow::GridKey(QKeyEvent* event) {
   const table::Table& t = state_.table;
   const int32_t page = std::max(1, grid_->VisibleRows() - 1);
-  const int32_t last = t.RowCount - 1;
+  // The keys move among the rows shown: a row the filter hides is never reached.
+  const int32_t last = table::ShownRowCount(t) - 1;
   const int32_t row = std::max(0, t.CurrentRow);
   switch (event->key()) {
     case Qt::Key_Up:
@@ -66,7 +67,7 @@ bool MainWindow::GridKey(QKeyEvent* event) {
 
 void MainWindow::SelectRow(int32_t row) {
   table::Table& t = state_.table;
-  t.CurrentRow = row >= 0 && row < t.RowCount ? row : -1;
+  t.CurrentRow = row >= 0 && row < table::ShownRowCount(t) ? row : -1;
   if (t.CurrentRow >= 0) grid_->EnsureCellVisible(t.CurrentRow, 0);
   grid_->RedrawAll();
   RefreshCellStatus();
