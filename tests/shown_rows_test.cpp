@@ -227,6 +227,11 @@ const UndoCase kUndoCases[] = {
      [](Table& t) { Apply(t, {Kind::DeleteRows, 2, 2}); },
      [](Table& t) { ASSERT_TRUE(ShowOnlyRows(t, Mask(t, {1, 2, std::min(4, t.RowCount)}))); },
      {"1", "4", "5", "2", "6"}, {"3"}, {"1", "2"}, {"3", "6"}},
+    // Their place is past the rows shown now: they come back hidden, in storage order.
+    {"a row deleted, undone under a filter that shows less",
+     [](Table& t) { Apply(t, {Kind::DeleteRows, 3, 1}); },
+     [](Table& t) { ASSERT_TRUE(ShowOnlyRows(t, Mask(t, {1}))); },
+     {"1"}, {"2", "3", "4", "5", "6"}, {"1"}, {"2", "3", "4", "6"}},
     {"hidden rows deleted", [](Table& t) { Apply(t, {Kind::DeleteRows, 5, 2}); }, kNothing,
      {"2", "4", "5"}, {"1", "3", "6"}, {"2", "4", "5"}, {"1"}},
     {"rows inserted among the rows shown",
