@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -149,6 +150,8 @@ class Pair {
     ASSERT_TRUE(table::TableIsConsistent(a, &why)) << why;
     ASSERT_EQ(a.HiddenRows, 0);
     ASSERT_EQ(table::ShownRowCount(f), a.RowCount);
+    // The hidden rows follow the rows shown in storage order.
+    ASSERT_TRUE(std::is_sorted(f.DX.begin() + table::ShownRowCount(f) + 1, f.DX.end()));
     ASSERT_EQ(f.HeaderTitles, a.HeaderTitles);
     ASSERT_EQ(ShownCells(f), ShownCells(a));
     EXPECT_EQ(hostFiltered_.Last().beep, hostAlone_.Last().beep);
