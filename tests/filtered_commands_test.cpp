@@ -112,14 +112,18 @@ Rows CellsOfRows(const Table& t, int32_t from, int32_t to) {
 Rows ShownCells(const Table& t) { return CellsOfRows(t, 1, table::ShownRowCount(t)); }
 Rows HiddenCells(const Table& t) { return CellsOfRows(t, table::ShownRowCount(t) + 1, t.RowCount); }
 
-// The same commands on both tables: the filtered one and the one of the matching rows alone.
+// The same commands on both tables: the filtered one and the one of the matching rows alone,
+// both first sorted by `sort` (the filter then shows its rows sorted so).
 template <typename State>
 class Pair {
  public:
-  Pair(const table::testing::TempFolder& folder, table::Variant variant)
+  Pair(const table::testing::TempFolder& folder, table::Variant variant,
+       const std::function<void(State&)>& sort)
       : hostFiltered_(filtered.table, filtered.undo), hostAlone_(alone.table, alone.undo) {
     Load(filtered.table, folder.File("filtered.csv"), FileOf(true));
     Load(alone.table, folder.File("alone.csv"), FileOf(false));
+    sort(filtered);
+    sort(alone);
     const CommandResult shown =
         table::FilterRowsCommand(filtered.table, filtered.sort, variant,
                                  table::RowFilter{.text = "keep", .column = 0, .options = {}});
@@ -226,7 +230,10 @@ TEST_F(FilteredCommandsTest, ZellomCommandsOnTheRowsShownAreCommandsOnThoseRowsA
     SCOPED_TRACE(run);
     // Every other run changes no column, so that the hidden lines stay as read.
     const bool columns = run % 2 == 1;
-    Pair<State> p(folder_, table::Variant::Zellom);
+    // Half the runs filter a table sorted by its amounts, which repeat.
+    Pair<State> p(folder_, table::Variant::Zellom, [&](State& s) {
+      if (run % 4 >= 2) zellom::SortByHeaderClick(s, 3, false, arrows_);
+    });
     ASSERT_NO_FATAL_FAILURE(p.ExpectSame(true));
     BlockRect b{};
     int32_t number = 0;
@@ -324,7 +331,11 @@ TEST_F(FilteredCommandsTest, PlankwrightCommandsOnTheRowsShownAreCommandsOnThose
   for (int run = 0; run < 16; ++run) {
     SCOPED_TRACE(run);
     const bool columns = run % 2 == 1;
-    Pair<State> p(folder_, table::Variant::Plankwright);
+    Pair<State> p(folder_, table::Variant::Plankwright, [&](State& s) {
+      if (run % 4 >= 2)
+        (void)table::HeaderClickCommand(s.table, s.sort, 4, false, table::Variant::Plankwright,
+                                        arrows_);
+    });
     ASSERT_NO_FATAL_FAILURE(p.ExpectSame(true));
     int32_t number = 0;
     const auto sort = [&](State& s) {
