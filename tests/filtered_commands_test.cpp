@@ -2,7 +2,7 @@
 // alone: the same random commands, sorts, undos and redos run on a file filtered by a text and
 // on a file of the matching lines alone, through the runner as the windows run them. After
 // every command the two show the same cells; the filtered table's save, its hidden lines taken
-// out, is the other's save, and its hidden lines are the file's.
+// out, is the other's save, and its hidden lines are the file's; its journal restores it.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/journal_keeper.h"
+#include "core/recovery_journal.h"
 #include "core/shown_rows.h"
 #include "core/table.h"
 #include "core/table_shape.h"
@@ -109,19 +111,33 @@ Rows CellsOfRows(const Table& t, int32_t from, int32_t to) {
   return rows;
 }
 
+Rows StoredCells(const Table& t) {
+  Rows rows;
+  for (int32_t s = 1; s <= t.RowCount; ++s) {
+    rows.emplace_back();
+    for (int32_t c = 1; c <= t.ColCount; ++c) rows.back().emplace_back(t.D.Cell(c, s));
+  }
+  return rows;
+}
+
 Rows ShownCells(const Table& t) { return CellsOfRows(t, 1, table::ShownRowCount(t)); }
 Rows HiddenCells(const Table& t) { return CellsOfRows(t, table::ShownRowCount(t) + 1, t.RowCount); }
 
 // The same commands on both tables: the filtered one and the one of the matching rows alone,
-// both first sorted by `sort` (the filter then shows its rows sorted so).
+// both first sorted by `sort` (the filter then shows its rows sorted so). The filtered table
+// keeps a recovery journal.
 template <typename State>
 class Pair {
  public:
   Pair(const table::testing::TempFolder& folder, table::Variant variant,
        const std::function<void(State&)>& sort)
-      : hostFiltered_(filtered.table, filtered.undo), hostAlone_(alone.table, alone.undo) {
+      : hostFiltered_(filtered.table, filtered.undo),
+        hostAlone_(alone.table, alone.undo),
+        keeper_(folder.File("journals/")) {
     Load(filtered.table, folder.File("filtered.csv"), FileOf(true));
     Load(alone.table, folder.File("alone.csv"), FileOf(false));
+    keeper_.Restart(filtered.table, true);
+    filtered.table.Changes = &keeper_;
     sort(filtered);
     sort(alone);
     const CommandResult shown =
@@ -130,6 +146,9 @@ class Pair {
     EXPECT_FALSE(shown.beep);
     hiddenAsRead_ = HiddenCells(filtered.table);
   }
+  ~Pair() { filtered.table.Changes = nullptr; }
+  Pair(const Pair&) = delete;
+  Pair& operator=(const Pair&) = delete;
 
   void Run(const std::function<CommandResult(State&)>& command, bool step = true) {
     for (State* s : {&filtered, &alone}) {
@@ -178,6 +197,17 @@ class Pair {
     }
   }
 
+  // The journal, replayed onto the file, gives the filtered table's cells.
+  void ExpectJournalRestores() {
+    ASSERT_TRUE(keeper_.FlushNow());
+    Table restored;
+    Load(restored, filtered.table.FileName, FileOf(true));
+    (void)table::ReplayJournal(restored,
+                               table::ReadJournal(keeper_.JournalPathFor(restored.FileName)));
+    EXPECT_EQ(StoredCells(restored), StoredCells(filtered.table));
+    EXPECT_EQ(restored.HeaderTitles, filtered.table.HeaderTitles);
+  }
+
   State filtered;
   State alone;
 
@@ -190,6 +220,7 @@ class Pair {
 
   Host hostFiltered_;
   Host hostAlone_;
+  table::JournalKeeper keeper_;
   Rows hiddenAsRead_;
 };
 
@@ -322,7 +353,9 @@ TEST_F(FilteredCommandsTest, ZellomCommandsOnTheRowsShownAreCommandsOnThoseRowsA
       ASSERT_NO_FATAL_FAILURE(p.ExpectSame(!columns)) << "after command " << which;
     }
     p.ExpectSameSave(!columns);
+    p.ExpectJournalRestores();
     ASSERT_NO_FATAL_FAILURE(UndoAndRedoAll<State>(p, undo, sort, columns));
+    p.ExpectJournalRestores();
   }
 }
 
@@ -404,7 +437,9 @@ TEST_F(FilteredCommandsTest, PlankwrightCommandsOnTheRowsShownAreCommandsOnThose
       ASSERT_NO_FATAL_FAILURE(p.ExpectSame(!columns)) << "after command " << which;
     }
     p.ExpectSameSave(!columns);
+    p.ExpectJournalRestores();
     ASSERT_NO_FATAL_FAILURE(UndoAndRedoAll<State>(p, undo, sort, columns));
+    p.ExpectJournalRestores();
   }
 }
 
