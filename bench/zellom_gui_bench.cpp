@@ -18,6 +18,8 @@
 //                                                   a paste of every row
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 //   zellom_gui_bench --plain-reload FILE            no reload after deleting every cell
+//   zellom_gui_bench --filter TEXT [--filter-column N] FILE
+//                                                   the row filter, then keys on the rows shown
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
@@ -26,7 +28,9 @@
 // Cut, Undo, Paste of a million rows (--paste-all: and of every row), the number formats, the
 // three fills and Sort Original Data from the event loop, as a click would, and reports for each
 // the longest the window went without its events (frozen_ms), the peak memory it added and the
-// progress the status line showed. Run it headless with QT_QPA_PLATFORM=offscreen.
+// progress the status line showed. --filter shows only the rows that match TEXT (in column N)
+// and times that, then the arrow keys, Page Down, Ctrl+End and scrolling on the rows shown. Run
+// it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +57,7 @@
 #include "core/settings.h"
 #include "core/table.h"
 #include "grid/rules/column_widths.h"
+#include "grid/rules/row_filter.h"
 #include "platform/scripted_ui_services.h"
 #include "window_watch.h"
 #include "zellom/commands/commands.h"
@@ -258,6 +263,54 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
 }
 
 // COLUMNS short columns and a few rows.
+// Each key handled and painted, as a user presses it, `times` times.
+void TimeKey(table::GridView* grid, const char* name, Qt::Key key, Qt::KeyboardModifiers m,
+             int times) {
+  QElapsedTimer each;
+  each.start();
+  for (int i = 0; i < times; ++i) {
+    QTest::keyClick(grid, key, m);
+    grid->viewport()->repaint();
+  }
+  std::printf("%s_ms %.2f\n", name, each.nsecsElapsed() / 1e6 / times);
+}
+
+// The row filter on the loaded table, and moving about the rows it shows.
+void FilterBench(zellom::MainWindow& window, const std::string& text, int32_t column) {
+  zellom::ZellomState& state = window.State();
+  table::Table& t = state.table;
+  table::GridView* grid = window.Grid();
+  QElapsedTimer clock;
+  clock.start();
+  const table::CommandResult result =
+      table::FilterRowsCommand(t, state.sort, table::Variant::Zellom,
+                               table::RowFilter{.text = text, .column = column, .options = {}});
+  const double filterSeconds = clock.nsecsElapsed() / 1e9;
+  grid->BindTable(&t, grid->ColumnWidths());
+  grid->viewport()->repaint();
+  std::printf("filter_seconds %.3f   (rows shown %d of %d%s)\n", filterSeconds,
+              table::ShownRowCount(t), t.RowCount, result.beep ? ", refused" : "");
+  std::printf("filter_and_paint_seconds %.3f\n", clock.nsecsElapsed() / 1e9);
+  clock.restart();
+  for (int i = 0; i < 100; ++i) {
+    grid->verticalScrollBar()->setValue(
+        static_cast<int>((static_cast<int64_t>(table::ShownRowCount(t)) * i) / 100));
+    grid->viewport()->repaint();
+  }
+  std::printf("filtered_scroll_and_paint_ms_each %.2f\n", clock.nsecsElapsed() / 1e6 / 100);
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+  TimeKey(grid, "filtered_arrow_down", Qt::Key_Down, Qt::NoModifier, 200);
+  TimeKey(grid, "filtered_page_down", Qt::Key_PageDown, Qt::NoModifier, 200);
+  TimeKey(grid, "filtered_page_up", Qt::Key_PageUp, Qt::NoModifier, 100);
+  TimeKey(grid, "filtered_ctrl_end", Qt::Key_End, Qt::ControlModifier, 1);
+  std::printf("current_row_after_ctrl_end %d\n", t.CurrentRow + 1);
+  TimeKey(grid, "filtered_arrow_up", Qt::Key_Up, Qt::NoModifier, 100);
+  TimeKey(grid, "filtered_ctrl_home", Qt::Key_Home, Qt::ControlModifier, 1);
+  std::printf("current_row_after_keys %d   (of %d shown)\n", t.CurrentRow + 1,
+              table::ShownRowCount(t));
+}
+
 std::string WideTable(int columns) {
   std::string out;
   for (int r = 0; r <= 10; ++r) {
@@ -281,6 +334,8 @@ int main(int argc, char** argv) {
   int longCellKeys = 0;
   int mixedRows = 0;
   int wideColumns = 0;
+  std::optional<std::string> filterText;
+  int32_t filterColumn = 0;
   bool content = false;
   QString findText;
   int stopAfterMs = 0;
@@ -327,6 +382,10 @@ int main(int argc, char** argv) {
       longCommands = true;
     } else if (arg == "--paste-all") {
       pasteAll = true;
+    } else if (arg == "--filter" && i + 1 < argc) {
+      filterText = argv[++i];
+    } else if (arg == "--filter-column" && i + 1 < argc) {
+      filterColumn = std::atoi(argv[++i]);
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -377,6 +436,10 @@ int main(int argc, char** argv) {
       StatusMegabytes("VmRSS"), bench::LoadBudgetMegabytes(fileBytes, t));
   if (longCommands) {
     LongCommandsBench(window, ui, pasteAll);
+    return 0;
+  }
+  if (filterText) {
+    FilterBench(window, *filterText, filterColumn);
     return 0;
   }
   if (rowColumn) {

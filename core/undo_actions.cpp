@@ -351,8 +351,12 @@ void DeleteRowsAction::Undo(Table& t, UndoContext& context) {
   }
   const size_t at = std::min(static_cast<size_t>(first_), order.size());
   order.insert(order.begin() + static_cast<std::ptrdiff_t>(at), shown_.begin(), shown_.end());
+  const bool hidden = first_ > shownBefore + 1;
+  // Rows that come back hidden take their places among the hidden rows, which are in storage
+  // order.
+  if (hidden) std::sort(order.begin() + shownBefore + 1, order.end());
   if (order != t.DX) t.DX = std::move(order);
-  t.HiddenRows = hiddenBefore + (first_ > shownBefore + 1 ? static_cast<int32_t>(gone_.size()) : 0);
+  t.HiddenRows = hiddenBefore + (hidden ? static_cast<int32_t>(gone_.size()) : 0);
 }
 
 void DeleteRowsAction::Redo(Table& t, UndoContext& context) { DeleteStoredRows(t, gone_, context); }

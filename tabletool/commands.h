@@ -25,6 +25,7 @@ int Bench(const Args& args);
 int Classify(const Args& args);
 int Sort(const Args& args);
 int Find(const Args& args);
+int Filter(const Args& args);
 
 // Prints "tabletool: <message>" to stderr and returns 2.
 int Usage(const std::string& message);

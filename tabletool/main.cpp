@@ -42,7 +42,11 @@ constexpr const char* kHelp =
     "                       ROW COLUMN of the first cell that matches TEXT; exit 1 when\n"
     "                       none does. --regex: TEXT is a PCRE2 pattern; --whole-word:\n"
     "                       no letter, digit or _ beside a match; --count: the number of\n"
-    "                       matching cells; --sort: sorted first, ORDER as for sort\n";
+    "                       matching cells; --sort: sorted first, ORDER as for sort\n"
+    "  filter FILE TEXT [--column N] [--regex] [--whole-word] [--case-sensitive]\n"
+    "       [--delimiter CHAR] [--time]\n"
+    "                       the number of rows a row filter on TEXT shows (in any\n"
+    "                       column, or column N from 1); exit 1 when no row matches\n";
 
 }  // namespace
 
@@ -64,6 +68,7 @@ int main(int argc, char** argv) {
   if (command == "classify") return tabletool::Classify(args);
   if (command == "sort") return tabletool::Sort(args);
   if (command == "find") return tabletool::Find(args);
+  if (command == "filter") return tabletool::Filter(args);
   std::fputs(kHelp, stderr);
   return tabletool::Usage("unknown command " + command);
 }

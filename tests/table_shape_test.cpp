@@ -159,6 +159,8 @@ TEST(TableShape, ConsistencyCheckNamesWhatDisagrees) {
        "HeaderTitles has 5 entries for 3 columns"},
       {"counts off the store", [](Table& t) { ++t.RowCount; }, "D is 3 x 4, the counts say 3 x 5"},
       {"Dirty out of range", [](Table& t) { t.Dirty = 2; }, "Dirty is 2"},
+      {"hidden rows below none", [](Table& t) { t.HiddenRows = -1; }, "HiddenRows is -1 of 4 rows"},
+      {"every row hidden", [](Table& t) { t.HiddenRows = 4; }, "HiddenRows is 4 of 4 rows"},
   };
   for (const Broken& c : cases) {
     SCOPED_TRACE(c.name);

@@ -159,6 +159,36 @@ TEST(Tabletool, FindPrintsTheFirstCellInRowMajorOrder) {
   }
 }
 
+TEST(Tabletool, FilterCountsTheRowsShown) {
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  WriteBytes(file, "a,b\r\nx,Key\r\nkey,key\r\nz,y\r\n");
+  struct Case {
+    const char* name;
+    std::string args;
+    int status;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"a row counts once", "key", 0, "2\n"},
+      {"case-sensitive", "key --case-sensitive", 0, "1\n"},
+      {"in one column", "key --column 1", 0, "1\n"},
+      {"pattern", "'^[xz]$' --regex", 0, "2\n"},
+      {"timed", "y --time", 0, "3\n"},
+      {"no row", "zz", 1, "0\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ToolRun run = Tool("filter " + file + " " + c.args);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.out);
+  }
+  for (const char* bad : {"x --column 3", "x --column", "x --column -1", "'a(' --regex", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(Tool("filter " + file + " " + bad).status, 2);
+  }
+}
+
 TEST(Tabletool, GenerateIsReproducibleAndLoadsAsTenColumns) {
   TempFolder folder;
   ASSERT_EQ(Tool("generate 3000 " + folder.File("a.csv")).status, 0);
