@@ -337,12 +337,6 @@ TEST_F(FilteredCommandsTest, ZellomCommandsOnTheRowsShownAreCommandsOnThoseRowsA
         if (rows == 1) which = 6;
         b.ToRow = b.FromRow;
       }
-      // Left out until it is mended: a paste of two rows onto the last row shown writes its
-      // second row into the first hidden row (PasteText ends at RowCount).
-      if (which == 2 && b.FromRow == rows - 1) {
-        if (rows == 1) which = 6;
-        b.FromRow = b.ToRow = std::max(0, rows - 2);
-      }
       if (Pick(0, 4) == 0) p.Run(sort, false);
       p.Run([&](State& s) {
         s.selection.Blocks = {{}, b};
@@ -425,9 +419,6 @@ TEST_F(FilteredCommandsTest, PlankwrightCommandsOnTheRowsShownAreCommandsOnThose
       // Deleting the one row shown leaves the filtered table the hidden rows; the other
       // refuses.
       if (which == 1 && t.RowCount == 1) which = 0;
-      // Left out until it is mended: Move Row Down from the last row shown moves it into the
-      // first hidden row (MoveRecordRow checks RowCount, not ShownRowCount).
-      if (which == 2 && row == t.RowCount - 1 && number % 2 == 1) ++number;
       if (Pick(0, 4) == 0) p.Run(sort, false);
       p.Run([&](State& s) {
         s.table.CurrentRow = row;

@@ -21,6 +21,7 @@ struct FindOptions {
   bool caseSensitive = false;
   bool regex = false;
   bool wholeWords = false;
+  bool operator==(const FindOptions&) const = default;
 };
 
 class FindPattern {
