@@ -190,7 +190,10 @@ void MainWindow::DisplayLocalHelp() {
       "  Ctl-R ...  Open Edit Record Dialog",
       "  Ctl-S ...  Save As",
       "  Ctl-W ...  Resize Columns to Fit Content",
+      "  Ctl-Y ...  Redo",
       "  Ctl-Z ...  Undo",
+      "  Ctl-Shift-F ...  Filter Rows",
+      "  Ctl-Shift-T ...  Font",
   };
   ShowLocalHelp(kLines, 350);
 }
