@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "grid/rules/find_pattern.h"
+
 namespace table {
 struct Table;
 }
@@ -34,6 +36,10 @@ int Usage(const std::string& message);
 // read with CHAR in place of the delimiter the reader detects. False when CHAR is missing or
 // no single character; `args` is then unchanged.
 [[nodiscard]] bool TakeDelimiterOption(Args& args, std::optional<char>& delimiter);
+
+// Whether `arg` is one of the switches of a search ("--case-sensitive", "--regex",
+// "--whole-word"), which it then sets in `options`.
+bool TakeFindSwitch(const std::string& arg, table::FindOptions& options);
 
 // Loads `path` into t with `delimiter` (detected when none); on failure prints why to stderr.
 [[nodiscard]] bool LoadTable(const std::string& path, std::optional<char> delimiter,

@@ -23,13 +23,8 @@ int Filter(const Args& given) {
   bool columnBad = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--case-sensitive") {
-      options.caseSensitive = true;
-    } else if (a == "--regex") {
-      options.regex = true;
-    } else if (a == "--whole-word") {
-      options.wholeWords = true;
-    } else if (a == "--time") {
+    if (TakeFindSwitch(a, options)) continue;
+    if (a == "--time") {
       time = true;
     } else if (a == "--column") {
       columnBad = i + 1 == args.size();

@@ -13,6 +13,19 @@
 
 namespace tabletool {
 
+bool TakeFindSwitch(const std::string& arg, table::FindOptions& options) {
+  if (arg == "--case-sensitive") {
+    options.caseSensitive = true;
+  } else if (arg == "--regex") {
+    options.regex = true;
+  } else if (arg == "--whole-word") {
+    options.wholeWords = true;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 int Find(const Args& given) {
   Args args = given;
   std::optional<char> delimiter;
@@ -25,13 +38,8 @@ int Find(const Args& given) {
   bool sortMissing = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a == "--case-sensitive") {
-      options.caseSensitive = true;
-    } else if (a == "--regex") {
-      options.regex = true;
-    } else if (a == "--whole-word") {
-      options.wholeWords = true;
-    } else if (a == "--count") {
+    if (TakeFindSwitch(a, options)) continue;
+    if (a == "--count") {
       count = true;
     } else if (a == "--time") {
       time = true;

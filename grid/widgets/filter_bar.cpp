@@ -114,6 +114,14 @@ void FilterBar::FocusBox() {
   box_->selectAll();
 }
 
+bool FilterBar::Open(const Table& t) {
+  ShowColumns(t);
+  const bool wasHidden = isHidden();
+  if (wasHidden) show();
+  FocusBox();
+  return wasHidden;
+}
+
 void FilterBar::SetPause(std::chrono::milliseconds pause) {
   pause_->setInterval(static_cast<int>(pause.count()));
 }

@@ -42,6 +42,9 @@ class FilterBar : public QWidget {
   void Clear();
   // The keyboard to the box, its text selected.
   void FocusBox();
+  // Shows the bar with the columns of `t` and puts the keyboard in its box (Ctrl+Shift+F);
+  // true when it was hidden, so that the window makes room for it.
+  bool Open(const Table& t);
   // How long the typing pauses before the filter is asked for.
   void SetPause(std::chrono::milliseconds pause);
 

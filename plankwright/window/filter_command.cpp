@@ -22,12 +22,7 @@ void MainWindow::CreateFilterBar() {
 }
 
 void MainWindow::ShowFilterBar() {
-  filterBar_->ShowColumns(state_.table);
-  if (filterBar_->isHidden()) {
-    filterBar_->show();
-    ResizeWindow();
-  }
-  filterBar_->FocusBox();
+  if (filterBar_->Open(state_.table)) ResizeWindow();
 }
 
 void MainWindow::ClearFilterForNewTable() {

@@ -17,12 +17,7 @@ void MainWindow::BuildFilterBar() {
 }
 
 void MainWindow::ShowFilterBar() {
-  filterBar_->ShowColumns(state_.table);
-  if (filterBar_->isHidden()) {
-    filterBar_->show();
-    ResizeWindow();
-  }
-  filterBar_->FocusBox();
+  if (filterBar_->Open(state_.table)) ResizeWindow();
 }
 
 }  // namespace zellom
