@@ -147,7 +147,7 @@ TEST_F(FixedEditorColorsTest, TheFixedEditorReadsInEveryColour) {
       QApplication::setPalette(palette);
       zellom::MainWindow& w =
           Start("FileName=" + file + "\nFixedAlwaysVisible=1\nEditColor=" + editColor + "\n");
-      QLineEdit* editor = w.FixedEditor();
+      table::CellLineEdit* editor = w.FixedEditor();
       ASSERT_EQ(editor->text(), QStringLiteral("HIHIH"));
       const QRect inside = editor->rect().adjusted(4, 4, -editor->width() / 2, -4);
       EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);

@@ -289,7 +289,7 @@ TEST_F(ZellomEditingTest, TypingOverACellReplacesItsTextAndEscapeBringsItBack) {
     ui_.clipboard = QStringLiteral("p|q|\r\nr|s|\r\n\r\n");
     Click(w, 1, 1);
     for (int key : {Qt::Key_V, Qt::Key_E, Qt::Key_X}) Key(w, key);
-    QLineEdit* editor = mode == 1 ? w.FixedEditor() : w.InPlaceEditor();
+    table::CellLineEdit* editor = mode == 1 ? w.FixedEditor() : w.InPlaceEditor();
     EXPECT_TRUE(editor->hasFocus());
     EXPECT_EQ(editor->text(), "vex");
     EXPECT_EQ(Cell(w, 1, 1), "vex");
@@ -572,7 +572,7 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   MainWindow& w = StartOn("a,b\r\ncaf\xE9,\x81x\r\n");
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
   Key(w, Qt::Key_F2);
-  QLineEdit* editor = w.InPlaceEditor();
+  table::CellLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
   TypeText(editor, QString::fromUtf8("\u017B"));
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
@@ -612,7 +612,7 @@ TEST_F(ZellomEditingTest, SaveAsUtf8LetsAWindows1252TableTakeEveryCharacter) {
   MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
   Key(w, Qt::Key_F2);
-  QLineEdit* editor = w.InPlaceEditor();
+  table::CellLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
   TypeText(editor, QString::fromUtf8("\u017B"));
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
@@ -698,7 +698,7 @@ TEST_F(ZellomEditingTest, UndoAfterASaveAsUtf8UndoesTheConversionFirst) {
 TEST_F(ZellomEditingTest, AKeystrokeTheStoreCannotTakeIsRefused) {
   MainWindow& w = StartOn("a,b\r\nold,x\r\n");
   Key(w, Qt::Key_F2);
-  QLineEdit* editor = w.InPlaceEditor();
+  table::CellLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
   // The cells are still the file's bytes: the first keystroke must grow the edit arena.
   table::ByteBuffer::FailAllocationForTesting(0);
@@ -769,10 +769,10 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       QWidget* expected = w.Grid();
       if (focus == Focus::Fixed) {
         QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
-        expected = w.FixedEditor();
+        expected = w.FixedEditor()->Shown();
       } else if (focus == Focus::InPlace) {
         Key(w, Qt::Key_I, ctrl);
-        expected = w.InPlaceEditor();
+        expected = w.InPlaceEditor()->Shown();
       }
       ASSERT_EQ(QApplication::focusWidget(), expected);
       const int before = w.DispatchCount();

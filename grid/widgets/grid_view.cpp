@@ -392,7 +392,7 @@ std::vector<CellBlock> GridView::SelectedBlocks() const {
 QColor GridView::SelectedColor() const {
   const QWidget* focus = QApplication::focusWidget();
   if (focus == this || focus == viewport()) return onColor_;
-  if (editor_ != nullptr && focus == editor_) return editColor_;
+  if (editor_ != nullptr && editor_->hasFocus()) return editColor_;
   return offColor_;
 }
 
