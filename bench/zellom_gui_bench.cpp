@@ -507,6 +507,8 @@ int main(int argc, char** argv) {
     for (const size_t bytes : {size_t{100'000}, size_t{1'000'000}}) {
       for (const bool fixed : {false, true}) {
         if (!t.D.SetCell(col, row, std::string(bytes, 'x'))) return 1;
+        // The column fitted to the long text (Ctrl+W), as a load leaves it.
+        QTest::keyClick(grid, Qt::Key_W, Qt::ControlModifier);
         QTest::keyClick(grid, Qt::Key_Left);
         QTest::keyClick(grid, Qt::Key_Right);
         auto* typedInto = fixed ? window.FixedEditor() : editor;

@@ -131,9 +131,9 @@ void CellLineEdit::del() {
 }
 
 void CellLineEdit::SetHeldCharacters(const HeldCharacters& held) {
-  line_->setValidator(held.page ? new HeldTextValidator(held.page, held.refused, line_,
-                                                        held.lineBreakSymbols)
-                                : nullptr);
+  line_->setValidator(
+      held.page ? new HeldTextValidator(held.page, held.refused, line_, held.lineBreakSymbols)
+                : nullptr);
   long_->SetHeldCharacters(held);
 }
 

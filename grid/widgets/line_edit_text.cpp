@@ -8,15 +8,8 @@ namespace {
 
 // The characters a line edit stops at between words, besides blanks.
 bool AtWordSeparator(QChar c) {
-  switch (c.unicode()) {
-    case '.': case ',': case '?': case '!': case '@': case '#': case '$': case ':': case ';':
-    case '-': case '<': case '>': case '[': case ']': case '(': case ')': case '{': case '}':
-    case '=': case '/': case '+': case '%': case '&': case '^': case '*': case '\'': case '"':
-    case '`': case '~': case '|': case '\\':
-      return true;
-    default:
-      return false;
-  }
+  static constexpr QStringView kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+  return kSeparators.contains(c);
 }
 
 enum class Side { kAfter, kBefore, kAtOrBefore };

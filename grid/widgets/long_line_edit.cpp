@@ -32,8 +32,7 @@ bool ShownAsSpace(QChar c) {
 }
 
 // [from, to) of `text`, widened so that no surrogate pair is cut.
-std::pair<qsizetype, qsizetype> WholeCodePoints(const QString& text, qsizetype from,
-                                                qsizetype to) {
+std::pair<qsizetype, qsizetype> WholeCodePoints(const QString& text, qsizetype from, qsizetype to) {
   from = std::clamp<qsizetype>(from, 0, text.size());
   to = std::clamp<qsizetype>(to, from, text.size());
   if (from > 0 && text[from].isLowSurrogate()) --from;
@@ -50,6 +49,8 @@ LongLineEdit::LongLineEdit(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_KeyCompression);
   setCursor(Qt::IBeamCursor);
   setAcceptDrops(true);
+  // The panel covers the widget: an editor over the grid repaints without the cells under it.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   setBackgroundRole(QPalette::Base);
   setForegroundRole(QPalette::Text);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -166,7 +167,20 @@ void LongLineEdit::CursorMoved() {
 qsizetype LongLineEdit::StretchLength() const {
   // Every character shown is at least about a pixel wide; twice the width leaves room for the
   // narrowest.
-  return std::max<qsizetype>(256, 2 * static_cast<qsizetype>(width()));
+  return std::max<qsizetype>(256, 2 * static_cast<qsizetype>(ViewRect().width()));
+}
+
+// An editor over a cell may be far wider than its window (a column fitted to a long text): only
+// the part inside the window shows the text, and keeps the cursor in view.
+QRect LongLineEdit::ViewRect() const {
+  const QRect line = LineRect();
+  const QWidget* top = window();
+  if (top == this) return line;
+  const QPoint at = mapTo(top, QPoint(0, 0));
+  const QRect inWindow = QRect(-at, top->size()).intersected(line);
+  if (!inWindow.isEmpty()) return QRect(inWindow.x(), line.y(), inWindow.width(), line.height());
+  // Out of the window (an editor parked away): as wide as the window at most.
+  return QRect(line.x(), line.y(), std::min(line.width(), top->width()), line.height());
 }
 
 QRect LongLineEdit::LineRect() const {
@@ -177,8 +191,8 @@ QRect LongLineEdit::LineRect() const {
   panel.midLineWidth = 0;
   panel.state |= QStyle::State_Sunken;
   const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-  const QRect inside = contents.adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin,
-                                         -kVerticalMargin);
+  const QRect inside =
+      contents.adjusted(kHorizontalMargin, kVerticalMargin, -kHorizontalMargin, -kVerticalMargin);
   const int height = fontMetrics().height();
   return QRect(inside.x(), inside.y() + (inside.height() - height + 1) / 2, inside.width(), height);
 }
@@ -210,7 +224,7 @@ void LongLineEdit::ScrollToCursor() {
   const QString& text = text_.Text();
   const qsizetype cursor = text_.Cursor();
   const qsizetype stretch = StretchLength();
-  const qreal width = std::max(1, LineRect().width());
+  const qreal width = std::max(1, ViewRect().width());
   const auto startBefore = [&](qsizetype to) {
     // The first position from which [start, to) fits the width.
     const qsizetype from = text_.BoundaryAtOrBefore(std::max<qsizetype>(0, to - stretch));
@@ -248,7 +262,7 @@ QRect LongLineEdit::CursorRect(qsizetype position) const {
   QTextLayout layout;
   LayOut(layout, firstShown_, end, true);
   const QTextLine line = layout.lineAt(0);
-  const QRect lineRect = LineRect();
+  const QRect lineRect = ViewRect();
   qsizetype at = position - firstShown_;
   if (position == text_.Cursor()) at += preeditCursor_;
   const int x = lineRect.x() + qRound(line.cursorToX(static_cast<int>(at)));
@@ -260,12 +274,16 @@ qsizetype LongLineEdit::PositionAt(const QPoint& point) const {
   const qsizetype end = std::min(text_.Text().size(), firstShown_ + StretchLength());
   QTextLayout layout;
   LayOut(layout, firstShown_, end, false);
-  const int at = layout.lineAt(0).xToCursor(point.x() - LineRect().x());
+  const int at = layout.lineAt(0).xToCursor(point.x() - ViewRect().x());
   return firstShown_ + at;
 }
 
 void LongLineEdit::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  // Behind the panel's rounded corners, as a line edit shows its parent there.
+  painter.fillRect(rect(),
+                   palette().brush(parentWidget() != nullptr ? parentWidget()->backgroundRole()
+                                                             : QPalette::Window));
   QStyleOptionFrame panel;
   panel.initFrom(this);
   panel.rect = rect();
@@ -274,7 +292,7 @@ void LongLineEdit::paintEvent(QPaintEvent*) {
   panel.state |= QStyle::State_Sunken;
   style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
 
-  const QRect lineRect = LineRect();
+  const QRect lineRect = ViewRect();
   const QRect contents = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
   painter.setClipRect(contents);
   const qsizetype end = std::min(text_.Text().size(), firstShown_ + StretchLength());
@@ -308,12 +326,27 @@ bool LongLineEdit::event(QEvent* event) {
     // The keys a line edit keeps for itself from the window's shortcuts.
     auto* key = static_cast<QKeyEvent*>(event);
     using K = QKeySequence;
-    for (const K::StandardKey kept :
-         {K::Copy, K::Paste, K::Cut, K::Redo, K::Undo, K::MoveToNextWord, K::MoveToPreviousWord,
-          K::MoveToStartOfDocument, K::MoveToEndOfDocument, K::SelectNextWord,
-          K::SelectPreviousWord, K::SelectStartOfLine, K::SelectEndOfLine, K::SelectStartOfBlock,
-          K::SelectEndOfBlock, K::SelectStartOfDocument, K::SelectAll, K::SelectEndOfDocument,
-          K::DeleteStartOfWord, K::DeleteEndOfWord, K::DeleteEndOfLine}) {
+    for (const K::StandardKey kept : {K::Copy,
+                                      K::Paste,
+                                      K::Cut,
+                                      K::Redo,
+                                      K::Undo,
+                                      K::MoveToNextWord,
+                                      K::MoveToPreviousWord,
+                                      K::MoveToStartOfDocument,
+                                      K::MoveToEndOfDocument,
+                                      K::SelectNextWord,
+                                      K::SelectPreviousWord,
+                                      K::SelectStartOfLine,
+                                      K::SelectEndOfLine,
+                                      K::SelectStartOfBlock,
+                                      K::SelectEndOfBlock,
+                                      K::SelectStartOfDocument,
+                                      K::SelectAll,
+                                      K::SelectEndOfDocument,
+                                      K::DeleteStartOfWord,
+                                      K::DeleteEndOfWord,
+                                      K::DeleteEndOfLine}) {
       if (key->matches(kept)) {
         key->accept();
         return true;
@@ -466,7 +499,7 @@ QVariant LongLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const {
       return isEnabled();
     case Qt::ImCursorRectangle: {
       const QRect r = CursorRect(cursor);
-      return r.isNull() ? QRect(LineRect().topLeft(), QSize(1, LineRect().height())) : r;
+      return r.isNull() ? QRect(ViewRect().topLeft(), QSize(1, ViewRect().height())) : r;
     }
     case Qt::ImFont:
       return font();
@@ -588,7 +621,7 @@ void LongLineEdit::timerEvent(QTimerEvent* event) {
     return;
   }
   cursorOn_ = !cursorOn_;
-  update(LineRect());
+  update(ViewRect());
 }
 
 void LongLineEdit::dragEnterEvent(QDragEnterEvent* event) {

@@ -94,7 +94,9 @@ class LongLineEdit : public QWidget {
   void LayOut(QTextLayout& layout, qsizetype start, qsizetype end, bool withPreedit) const;
   // How many characters a view of the widget's width lays out at most.
   qsizetype StretchLength() const;
+  // Where the text goes inside the frame, and the part of it inside the window.
   QRect LineRect() const;
+  QRect ViewRect() const;
   // What an input method is shown of the text: [start, end), around the cursor.
   std::pair<qsizetype, qsizetype> SurroundingText() const;
   void RestartBlink();

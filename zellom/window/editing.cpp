@@ -51,8 +51,7 @@ void MainWindow::GuardEditorInput(table::CellLineEdit* editor) {
 // The editors outlive the window's own part of the object by a little: their validators must not
 // ask it for the code page while they are taken down.
 MainWindow::~MainWindow() {
-  for (table::CellLineEdit* editor : {fixedEditor_, inPlaceEditor_})
-    editor->SetHeldCharacters({});
+  for (table::CellLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->SetHeldCharacters({});
   // The journal lets go of the table while the table is still there.
   document_.reset();
 }
