@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextLayout>
 
+#include "grid/widgets/cell_line_edit.h"
 #include "grid/widgets/line_edit_text.h"
 
 namespace table {
@@ -244,6 +245,51 @@ TEST_F(LongLineEditTest, ScreenReadersReadAndEditTheWholeText) {
   a->editableTextInterface()->insertText(0, QStringLiteral(">"));
   EXPECT_EQ(edit_.text(), QStringLiteral(">one two"));
   EXPECT_EQ(edits_, 1);
+}
+
+// A cell editor shows a line edit up to its long length and the long editor past it, chosen
+// when a text is set while it has no focus. Keys sent to it go to the editor that shows, and a
+// key that editor leaves reaches the window once, whether it came to the shown editor or to the
+// cell editor itself.
+TEST(CellLineEditTest, ChoosesItsEditorByLengthAndPassesLeftKeysOnOnce) {
+  struct Window : QWidget {
+    int keys = 0;
+    void keyPressEvent(QKeyEvent* event) override {
+      ++keys;
+      event->accept();
+    }
+  } window;
+  window.resize(400, 40);
+  auto* cell = new CellLineEdit(&window);
+  cell->setGeometry(5, 5, 300, 26);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  int edits = 0;
+  QObject::connect(cell, &CellLineEdit::textEdited, [&] { ++edits; });
+  for (const qsizetype length : {CellLineEdit::kLongText, CellLineEdit::kLongText + 1}) {
+    SCOPED_TRACE(length);
+    cell->setText(QString(length, QLatin1Char('a')));
+    const bool isLong = length > CellLineEdit::kLongText;
+    EXPECT_EQ(cell->ShowsLong(), isLong);
+    EXPECT_EQ(cell->Shown(), isLong ? static_cast<QWidget*>(cell->Long()) : cell->Line());
+    EXPECT_TRUE(cell->Shown()->isVisible());
+    cell->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), cell->Shown());
+    // The focused editor keeps its kind whatever it is given.
+    cell->setText(isLong ? QStringLiteral("b") : QString(2 * length, QLatin1Char('b')));
+    EXPECT_EQ(cell->ShowsLong(), isLong);
+    window.keys = 0;
+    edits = 0;
+    QTest::keyClick(cell, Qt::Key_Up);
+    QTest::keyClick(cell->Shown(), Qt::Key_Up);
+    EXPECT_EQ(window.keys, 2);
+    QTest::keyClicks(cell, "xy");
+    EXPECT_EQ(edits, 2);
+    EXPECT_TRUE(cell->text().endsWith(QStringLiteral("xy")));
+    EXPECT_EQ(window.keys, 2);
+    window.setFocus();
+  }
 }
 
 }  // namespace

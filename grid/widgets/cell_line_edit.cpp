@@ -21,6 +21,39 @@ class CellLineEditAccessible : public QAccessibleWidget {
   }
 };
 
+bool IsInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// One of the two editors, which tells its owner of the input it leaves: Qt passes that on to the
+// owner next, on its way to the window.
+template <typename Editor>
+class Part : public Editor {
+ public:
+  Part(QWidget* owner, const QEvent** passedOn) : Editor(owner), passedOn_(passedOn) {}
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = Editor::event(event);
+    if (IsInput(event) && !event->isAccepted()) *passedOn_ = event;
+    return handled;
+  }
+
+ private:
+  const QEvent** passedOn_;
+};
+
 QAccessibleInterface* CellLineEditFactory(const QString&, QObject* object) {
   if (auto* edit = qobject_cast<CellLineEdit*>(object)) return new CellLineEditAccessible(edit);
   return nullptr;
@@ -29,7 +62,9 @@ QAccessibleInterface* CellLineEditFactory(const QString&, QObject* object) {
 }  // namespace
 
 CellLineEdit::CellLineEdit(QWidget* parent)
-    : QWidget(parent), line_(new QLineEdit(this)), long_(new LongLineEdit(this)) {
+    : QWidget(parent),
+      line_(new Part<QLineEdit>(this, &passedOn_)),
+      long_(new Part<LongLineEdit>(this, &passedOn_)) {
   static const bool accessible = [] {
     QAccessible::installFactory(CellLineEditFactory);
     return true;
@@ -173,27 +208,17 @@ bool CellLineEdit::Owns(const QObject* object) const {
   return object != nullptr && (object == this || object == line_ || object == long_);
 }
 
+// The shown editor covers this one, at the same coordinates: input sent to this one is given to
+// it, and whatever it leaves goes on to the window once, from there.
 bool CellLineEdit::event(QEvent* event) {
-  switch (event->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove: {
-      // The shown editor covers this one, at the same coordinates. An event it leaves comes
-      // back here on its way to the window.
-      if (forwarding_) break;
-      forwarding_ = true;
-      const bool taken = QApplication::sendEvent(Shown(), event);
-      forwarding_ = false;
-      return taken;
-    }
-    default:
-      break;
+  if (!IsInput(event)) return QWidget::event(event);
+  if (event == passedOn_) {
+    passedOn_ = nullptr;
+    return QWidget::event(event);
   }
-  return QWidget::event(event);
+  QApplication::sendEvent(Shown(), event);
+  event->accept();
+  return true;
 }
 
 void CellLineEdit::resizeEvent(QResizeEvent* event) {

@@ -75,10 +75,11 @@ class CellLineEdit : public QWidget {
   }
   void ShowLong(bool showLong);
 
+  // The input event the shown editor left last, which comes here next on its way up.
+  const QEvent* passedOn_ = nullptr;
   QLineEdit* line_;
   LongLineEdit* long_;
   bool showsLong_ = false;
-  bool forwarding_ = false;
 };
 
 }  // namespace table

@@ -163,7 +163,7 @@ bool MainWindow::TypeIntoCell(QKeyEvent* event) {
   table::CellLineEdit* editor = state_.settings.EditMode == 1 ? fixedEditor_ : inPlaceEditor_;
   if (!editor->hasFocus()) return true;
   QKeyEvent typed(QEvent::KeyPress, event->key(), m, text, event->isAutoRepeat());
-  QApplication::sendEvent(editor, &typed);
+  QApplication::sendEvent(editor->Shown(), &typed);
   return true;
 }
 
