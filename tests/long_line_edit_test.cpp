@@ -249,14 +249,19 @@ TEST_F(LongLineEditTest, ScreenReadersReadAndEditTheWholeText) {
 
 // A cell editor shows a line edit up to its long length and the long editor past it, chosen
 // when a text is set while it has no focus. Keys sent to it go to the editor that shows, and a
-// key that editor leaves reaches the window once, whether it came to the shown editor or to the
-// cell editor itself.
+// key that editor leaves reaches the window, each of them once, whether it came to the shown
+// editor or to the cell editor itself.
 TEST(CellLineEditTest, ChoosesItsEditorByLengthAndPassesLeftKeysOnOnce) {
   struct Window : QWidget {
     int keys = 0;
+    int keysToEditor = 0;
     void keyPressEvent(QKeyEvent* event) override {
       ++keys;
       event->accept();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::KeyPress) ++keysToEditor;
+      return false;
     }
   } window;
   window.resize(400, 40);
@@ -279,15 +284,18 @@ TEST(CellLineEditTest, ChoosesItsEditorByLengthAndPassesLeftKeysOnOnce) {
     // The focused editor keeps its kind whatever it is given.
     cell->setText(isLong ? QStringLiteral("b") : QString(2 * length, QLatin1Char('b')));
     EXPECT_EQ(cell->ShowsLong(), isLong);
-    window.keys = 0;
+    window.keys = window.keysToEditor = 0;
     edits = 0;
+    cell->Shown()->installEventFilter(&window);
     QTest::keyClick(cell, Qt::Key_Up);
     QTest::keyClick(cell->Shown(), Qt::Key_Up);
     EXPECT_EQ(window.keys, 2);
+    EXPECT_EQ(window.keysToEditor, 2);
     QTest::keyClicks(cell, "xy");
     EXPECT_EQ(edits, 2);
     EXPECT_TRUE(cell->text().endsWith(QStringLiteral("xy")));
     EXPECT_EQ(window.keys, 2);
+    cell->Shown()->removeEventFilter(&window);
     window.setFocus();
   }
 }
