@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextLayout>
 
@@ -137,6 +138,61 @@ TEST_F(LongLineEditTest, KeysMoveSelectAndEditAsInALineEdit) {
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(&edit_, &press);
     EXPECT_FALSE(press.isAccepted()) << key;
+  }
+}
+
+// Every key a line edit takes does the same to the long editor: the text, the cursor and the
+// selection agree after each of them, undo and redo included.
+TEST_F(LongLineEditTest, EveryKeyDoesWhatItDoesInALineEdit) {
+  struct Press {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+  };
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+  const std::vector<Press> presses = {
+      {Qt::Key_Left, {}},      {Qt::Key_Left, ctrl},
+      {Qt::Key_Left, shift},   {Qt::Key_Left, ctrl | shift},
+      {Qt::Key_Right, {}},     {Qt::Key_Right, ctrl | shift},
+      {Qt::Key_Backspace, {}}, {Qt::Key_Backspace, {}},
+      {Qt::Key_Z, ctrl},       {Qt::Key_Home, {}},
+      {Qt::Key_Right, ctrl},   {Qt::Key_Right, ctrl},
+      {Qt::Key_Delete, {}},    {Qt::Key_Delete, {}},
+      {Qt::Key_Z, ctrl},       {Qt::Key_Z, ctrl | shift},
+      {Qt::Key_End, shift},    {Qt::Key_Home, shift},
+      {Qt::Key_Right, {}},     {Qt::Key_Backspace, ctrl},
+      {Qt::Key_Delete, ctrl},  {Qt::Key_A, ctrl},
+      {Qt::Key_Right, shift},  {Qt::Key_Left, {}},
+      {Qt::Key_End, {}},       {Qt::Key_Left, ctrl},
+      {Qt::Key_Delete, ctrl},  {Qt::Key_Z, ctrl},
+      {Qt::Key_Z, ctrl},       {Qt::Key_Z, ctrl | shift},
+  };
+  for (const QString& sample : Samples()) {
+    SCOPED_TRACE(sample.toStdString());
+    QLineEdit line;
+    line.setMaxLength(1 << 30);
+    line.resize(300, 26);
+    line.show();
+    line.setText(sample);
+    edit_.setText(sample);
+    edit_.setFocus();
+    const auto same = [&](const char* after) {
+      SCOPED_TRACE(after);
+      EXPECT_EQ(edit_.text(), line.text());
+      EXPECT_EQ(edit_.cursorPosition(), line.cursorPosition());
+      EXPECT_EQ(edit_.selectedText(), line.selectedText());
+    };
+    for (size_t i = 0; i < presses.size(); ++i) {
+      SCOPED_TRACE(i);
+      QTest::keyClick(&line, static_cast<Qt::Key>(presses[i].key), presses[i].modifiers);
+      QTest::keyClick(&edit_, static_cast<Qt::Key>(presses[i].key), presses[i].modifiers);
+      same("a key");
+      if (i % 5 == 2) {
+        QTest::keyClicks(&line, "q r");
+        QTest::keyClicks(&edit_, "q r");
+        same("typing");
+      }
+    }
   }
 }
 

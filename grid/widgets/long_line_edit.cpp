@@ -96,50 +96,56 @@ void LongLineEdit::cut() {
   EditAs(text_.SelectionStart(), text_.SelectionEnd(), QString());
 }
 
+void LongLineEdit::undo() { Changed(text_.Undo()); }
+
+void LongLineEdit::redo() { Changed(text_.Redo()); }
+
 void LongLineEdit::paste() {
   const QString clip = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
-  if (!clip.isEmpty() || text_.HasSelection()) InsertTyped(clip);
+  if (!clip.isEmpty() || text_.HasSelection()) InsertTyped(clip, EditKind::kOther);
 }
 
 void LongLineEdit::del() {
   if (text_.HasSelection()) {
-    EditAs(text_.SelectionStart(), text_.SelectionEnd(), QString());
+    EditAs(text_.SelectionStart(), text_.SelectionEnd(), QString(), EditKind::kDelete);
   } else if (text_.Cursor() < text_.Text().size()) {
-    EditAs(text_.Cursor(), text_.NextCharacter(text_.Cursor()), QString());
+    EditAs(text_.Cursor(), text_.NextCharacter(text_.Cursor()), QString(), EditKind::kDelete);
   }
 }
 
-bool LongLineEdit::InsertTyped(const QString& text) {
-  return EditAs(text_.SelectionStart(), text_.SelectionEnd(), text);
+bool LongLineEdit::InsertTyped(const QString& text, EditKind kind) {
+  return EditAs(text_.SelectionStart(), text_.SelectionEnd(), text, kind);
 }
 
-bool LongLineEdit::EditAs(qsizetype start, qsizetype end, const QString& text) {
+bool LongLineEdit::EditAs(qsizetype start, qsizetype end, const QString& text, EditKind kind) {
   if (held_.Refuses(text)) return false;
   start = std::clamp<qsizetype>(start, 0, text_.Text().size());
   end = std::clamp<qsizetype>(end, start, text_.Text().size());
   if (start == end && text.isEmpty()) return true;
-  const QString removed = text_.Text().mid(start, end - start);
-  text_.Select(start, end - start);
-  text_.Insert(text);
-  Changed(removed, start, text);
-  emit textEdited(text_.Text());
+  TextEdit edit{start, text_.Text().mid(start, end - start), text};
+  text_.Replace(start, end, text, kind);
+  Changed(std::move(edit));
   return true;
 }
 
-void LongLineEdit::Changed(const QString& removed, qsizetype at, const QString& inserted) {
+void LongLineEdit::Changed(std::optional<TextEdit> edit) {
+  if (!edit) return;
   ScrollToCursor();
   RestartBlink();
   update();
   updateMicroFocus();
-  if (!QAccessible::isActive()) return;
-  if (!removed.isEmpty()) {
-    QAccessibleTextRemoveEvent gone(this, static_cast<int>(at), removed);
-    QAccessible::updateAccessibility(&gone);
+  if (QAccessible::isActive()) {
+    const int at = static_cast<int>(edit->at);
+    if (!edit->removed.isEmpty()) {
+      QAccessibleTextRemoveEvent gone(this, at, edit->removed);
+      QAccessible::updateAccessibility(&gone);
+    }
+    if (!edit->inserted.isEmpty()) {
+      QAccessibleTextInsertEvent added(this, at, edit->inserted);
+      QAccessible::updateAccessibility(&added);
+    }
   }
-  if (!inserted.isEmpty()) {
-    QAccessibleTextInsertEvent added(this, static_cast<int>(at), inserted);
-    QAccessible::updateAccessibility(&added);
-  }
+  emit textEdited(text_.Text());
 }
 
 void LongLineEdit::MoveCursor(qsizetype position, bool select) {
@@ -386,23 +392,31 @@ void LongLineEdit::keyPressEvent(QKeyEvent* event) {
 bool LongLineEdit::HandleKey(QKeyEvent* event) {
   using K = QKeySequence;
   const qsizetype cursor = text_.Cursor();
+  // In a right-to-left text the arrows step the other way, as they do in a line edit; a
+  // selection's Left and Right go to its ends.
+  const bool forwardIsRight = !text_.RightToLeft();
+  const auto step = [&](bool right) {
+    return right == forwardIsRight ? text_.NextCharacter(cursor) : text_.PreviousCharacter(cursor);
+  };
+  const auto word = [&](bool right) {
+    return right == forwardIsRight ? text_.NextWord(cursor) : text_.PreviousWord(cursor);
+  };
   if (event->matches(K::MoveToNextChar)) {
-    MoveCursor(text_.HasSelection() ? text_.SelectionEnd() : text_.NextCharacter(cursor), false);
+    MoveCursor(text_.HasSelection() ? text_.SelectionEnd() : step(true), false);
   } else if (event->matches(K::MoveToPreviousChar)) {
-    MoveCursor(text_.HasSelection() ? text_.SelectionStart() : text_.PreviousCharacter(cursor),
-               false);
+    MoveCursor(text_.HasSelection() ? text_.SelectionStart() : step(false), false);
   } else if (event->matches(K::SelectNextChar)) {
-    MoveCursor(text_.NextCharacter(cursor), true);
+    MoveCursor(step(true), true);
   } else if (event->matches(K::SelectPreviousChar)) {
-    MoveCursor(text_.PreviousCharacter(cursor), true);
+    MoveCursor(step(false), true);
   } else if (event->matches(K::MoveToNextWord)) {
-    MoveCursor(text_.NextWord(cursor), false);
+    MoveCursor(word(true), false);
   } else if (event->matches(K::MoveToPreviousWord)) {
-    MoveCursor(text_.PreviousWord(cursor), false);
+    MoveCursor(word(false), false);
   } else if (event->matches(K::SelectNextWord)) {
-    MoveCursor(text_.NextWord(cursor), true);
+    MoveCursor(word(true), true);
   } else if (event->matches(K::SelectPreviousWord)) {
-    MoveCursor(text_.PreviousWord(cursor), true);
+    MoveCursor(word(false), true);
   } else if (event->matches(K::MoveToStartOfLine) || event->matches(K::MoveToStartOfBlock)) {
     home(false);
   } else if (event->matches(K::MoveToEndOfLine) || event->matches(K::MoveToEndOfBlock)) {
@@ -419,6 +433,10 @@ bool LongLineEdit::HandleKey(QKeyEvent* event) {
     cut();
   } else if (event->matches(K::Paste)) {
     paste();
+  } else if (event->matches(K::Undo)) {
+    undo();
+  } else if (event->matches(K::Redo)) {
+    redo();
   } else if (event->matches(K::DeleteStartOfWord)) {
     if (!text_.HasSelection()) text_.MoveTo(text_.PreviousWord(cursor), true);
     del();
@@ -429,13 +447,9 @@ bool LongLineEdit::HandleKey(QKeyEvent* event) {
     del();
   } else if (event->key() == Qt::Key_Backspace &&
              !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
-    if (text_.HasSelection()) {
-      del();
-    } else if (cursor > 0) {
-      LineEditText before = text_;
-      before.Backspace();
-      EditAs(before.Cursor(), cursor, QString());
-    }
+    const qsizetype from =
+        text_.HasSelection() ? text_.SelectionStart() : text_.PreviousCodePoint(cursor);
+    EditAs(from, text_.SelectionEnd(), QString(), EditKind::kBackspace);
   } else {
     const QString typed = event->text();
     const Qt::KeyboardModifiers m = event->modifiers();
@@ -443,7 +457,7 @@ bool LongLineEdit::HandleKey(QKeyEvent* event) {
     const bool control = (m & Qt::ControlModifier) && !(m & Qt::AltModifier);
     if (typed.isEmpty() || !typed.front().isPrint() || control || (m & Qt::MetaModifier))
       return false;
-    InsertTyped(typed);
+    InsertTyped(typed, EditKind::kTyping);
   }
   return true;
 }
@@ -544,7 +558,7 @@ void LongLineEdit::mousePressEvent(QMouseEvent* event) {
   } else if (event->button() == Qt::MiddleButton &&
              QGuiApplication::clipboard()->supportsSelection()) {
     MoveCursor(PositionAt(event->position().toPoint()), false);
-    InsertTyped(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    InsertTyped(QGuiApplication::clipboard()->text(QClipboard::Selection), EditKind::kOther);
   } else {
     QWidget::mousePressEvent(event);
     return;

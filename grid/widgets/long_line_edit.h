@@ -41,6 +41,9 @@ class LongLineEdit : public QWidget {
   void paste();
   // Deletes the selection, or the character after the cursor.
   void del();
+  // The editor's own undo and redo of its edits since the text was last set.
+  void undo();
+  void redo();
 
   void SetHeldCharacters(HeldCharacters held) { held_ = std::move(held); }
 
@@ -50,7 +53,8 @@ class LongLineEdit : public QWidget {
   qsizetype PositionAt(const QPoint& point) const;
   // Replaces [start, end) with `text` as typing would, telling textEdited; false when the
   // text was refused.
-  bool EditAs(qsizetype start, qsizetype end, const QString& text);
+  bool EditAs(qsizetype start, qsizetype end, const QString& text,
+              EditKind kind = EditKind::kOther);
   // The first text position shown, for tests: only the stretch from there is laid out.
   qsizetype FirstShown() const { return firstShown_; }
 
@@ -81,11 +85,11 @@ class LongLineEdit : public QWidget {
  private:
   // True when the key moved, selected or edited.
   bool HandleKey(QKeyEvent* event);
-  // Puts `text` in place of the selection as typed text, unless refused; tells textEdited.
-  bool InsertTyped(const QString& text);
-  // After every change of the text: where the view starts, the repaint, and what the input
-  // method and screen readers are told.
-  void Changed(const QString& removed, qsizetype at, const QString& inserted);
+  // Puts `text` in place of the selection, unless refused; tells textEdited.
+  bool InsertTyped(const QString& text, EditKind kind);
+  // After every change of the text: where the view starts, the repaint, what the input method
+  // and screen readers are told, and textEdited. Nothing when there was no change.
+  void Changed(std::optional<TextEdit> edit);
   void CursorMoved();
   void MoveCursor(qsizetype position, bool select);
   void ScrollToCursor();
