@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QTextLayout>
 
@@ -235,6 +236,29 @@ TEST_F(LongLineEditTest, InputMethodsComposeCommitAndReplace) {
   edit_.selectAll();
   Compose({}, QStringLiteral("n"));
   EXPECT_EQ(edit_.text(), QStringLiteral("n"));
+}
+
+// Dropped text goes in where it is dropped, unless the code page cannot hold it.
+TEST_F(LongLineEditTest, DroppedTextGoesInWhereItFalls) {
+  edit_.SetHeldCharacters({.page = [] { return AnsiCodePage::Windows1252; },
+                           .refused = [](char32_t) {},
+                           .lineBreakSymbols = {}});
+  edit_.setText(QStringLiteral("abc"));
+  const auto drop = [&](const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    QDragEnterEvent enter(QPoint(1, 13), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit_, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent event(QPointF(1, 13), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit_, &event);
+    return event.isAccepted();
+  };
+  EXPECT_FALSE(drop(QString::fromUtf8("中")));
+  EXPECT_EQ(edits_, 0);
+  EXPECT_TRUE(drop(QStringLiteral("Z")));
+  EXPECT_EQ(edit_.text(), QStringLiteral("Zabc"));
+  EXPECT_EQ(edits_, 1);
 }
 
 // On a megabyte the editor lays out only around the cursor, and an input method is shown the

@@ -906,7 +906,8 @@ TEST_F(ZellomEditingTest, ALongCellIsEditedInTheLongEditorWithEveryKeyOfAShortOn
 }
 
 // Typing over a long cell replaces its text, a character the table's code page cannot hold is
-// refused with a beep and the status text, and the clipboard's chords work inside the editor.
+// refused with a beep and the status text, and the clipboard's chords and the editor menu work
+// inside the editor.
 TEST_F(ZellomEditingTest, ALongCellRefusesWhatItsCodePageCannotHoldAndTakesPastes) {
   const std::string big = "caf\xE9" + std::string(20'000, 'x');
   MainWindow& w = StartOn("a,b\r\n" + big + ",x\r\n");
@@ -936,13 +937,25 @@ TEST_F(ZellomEditingTest, ALongCellRefusesWhatItsCodePageCannotHoldAndTakesPaste
   Key(w, Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80" + "ca");
   EXPECT_EQ(ui_.beeps, 2);
+  // The editor menu's Cut and Delete take the selection, from the long editor too.
+  Key(w, Qt::Key_Left, Qt::ShiftModifier);
+  Key(w, Qt::Key_Left, Qt::ShiftModifier);
+  emit editor->Long()->customContextMenuRequested(QPoint(3, 3));
+  ASSERT_EQ(w.LastContextMenu(), w.EditorMenu());
+  w.LastContextMenu()->close();
+  MenuAction(w.EditorMenu(), kCmdEditorCut)->trigger();
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "ca");
+  Key(w, Qt::Key_Left, Qt::ShiftModifier);
+  MenuAction(w.EditorMenu(), kCmdEditorDelete)->trigger();
+  EXPECT_TRUE(Cell(w, 0, 0) == big);
   // Typing over the whole text, as a new edit begins with it selected, replaces it.
   Key(w, Qt::Key_Return);
   Key(w, Qt::Key_F2);
   QTest::keyClicks(editor, "n");
   EXPECT_EQ(Cell(w, 0, 0), "n");
   Key(w, Qt::Key_Escape);
-  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80" + "ca");
+  EXPECT_TRUE(Cell(w, 0, 0) == big);
 }
 
 }  // namespace
