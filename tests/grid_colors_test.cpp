@@ -165,7 +165,10 @@ TEST_F(FixedEditorColorsTest, TheFixedEditorReadsInEveryColour) {
                   ColorFromSetting(std::atoi(editColor)));
         w.Grid()->setFocus();
         QApplication::processEvents();
-        EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
+        const QImage idle = editor->grab().toImage();
+        EXPECT_GE(TextContrast(idle, inside), kReadableContrast);
+        EXPECT_EQ(QColor(idle.pixel(inside.center().x(), inside.top())),
+                  palette.color(QPalette::Base));
         window_.reset();
       }
     }
