@@ -26,10 +26,10 @@ QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption)
 
 namespace {
 
-// A line edit lays its whole text out again at every keystroke, in both editors. Text in
-// scripts that need no shaping (Latin, digits, punctuation) is then laid out without it, which
-// makes a keystroke in a cell of 100,000 characters about three times faster; scripts that
-// need shaping are shaped as before.
+// Text in scripts that need no shaping (Latin, digits, punctuation) is laid out without it:
+// the line edit that edits a cell of up to CellLineEdit::kLongText characters lays its whole
+// text out again at every keystroke, in both editors, and the long editor beyond lays out what
+// it shows. Scripts that need shaping are shaped as before.
 QFont EditorFont(QFont font) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
