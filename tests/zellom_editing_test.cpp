@@ -1,6 +1,7 @@
 // Editing and block selection in the real Zellom window, with real keys and clicks.
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -923,6 +924,16 @@ TEST_F(ZellomEditingTest, ALongCellRefusesWhatItsCodePageCannotHoldAndTakesPaste
       << w.StatusText(3).toStdString();
   TypeText(editor, QString::fromUtf8("\u20AC"));
   EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80");
+  // An input method's commit goes in, or is refused, the same way.
+  for (const char* composed : {"\u00E8", "\u0141"}) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(composed));
+    QApplication::sendEvent(editor, &commit);
+  }
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80\xE8");
+  EXPECT_EQ(ui_.beeps, 2);
+  Key(w, Qt::Key_Backspace);
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80");
   // Ctrl+C copies what Shift+Right selected, and Ctrl+V puts it at the end.
   Key(w, Qt::Key_Home);
   Key(w, Qt::Key_Right, Qt::ShiftModifier);
@@ -936,7 +947,7 @@ TEST_F(ZellomEditingTest, ALongCellRefusesWhatItsCodePageCannotHoldAndTakesPaste
   QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4E2Dy"));
   Key(w, Qt::Key_V, Qt::ControlModifier);
   EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80" + "ca");
-  EXPECT_EQ(ui_.beeps, 2);
+  EXPECT_EQ(ui_.beeps, 3);
   // The editor menu's Cut and Delete take the selection, from the long editor too.
   Key(w, Qt::Key_Left, Qt::ShiftModifier);
   Key(w, Qt::Key_Left, Qt::ShiftModifier);
