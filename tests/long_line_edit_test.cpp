@@ -13,6 +13,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextLayout>
 
@@ -279,6 +280,16 @@ TEST_F(LongLineEditTest, AMegabyteIsShownAroundTheCursor) {
   // A click lands on the text under it: the first character shown at the left.
   QTest::mouseClick(&edit_, Qt::LeftButton, Qt::NoModifier, QPoint(3, 13));
   EXPECT_EQ(edit_.cursorPosition(), edit_.FirstShown());
+  // A drag out to the left selects on into the text before the view.
+  const qsizetype shown = edit_.FirstShown();
+  QTest::mousePress(&edit_, Qt::LeftButton, Qt::NoModifier, QPoint(3, 13));
+  for (int i = 0; i < 3; ++i) {
+    QMouseEvent drag(QEvent::MouseMove, QPointF(-20, 13), edit_.mapToGlobal(QPointF(-20, 13)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&edit_, &drag);
+  }
+  EXPECT_EQ(edit_.FirstShown(), shown - 3);
+  EXPECT_EQ(edit_.selectedText().size(), 3);
 }
 
 // The text, the selection and the background take the palette's colours.

@@ -568,7 +568,10 @@ void LongLineEdit::mousePressEvent(QMouseEvent* event) {
 
 void LongLineEdit::mouseMoveEvent(QMouseEvent* event) {
   if (!selecting_ || !(event->buttons() & Qt::LeftButton)) return;
-  MoveCursor(PositionAt(event->position().toPoint()), true);
+  // Dragged out to the left, the selection goes on into the text before the view.
+  const QPoint at = event->position().toPoint();
+  MoveCursor(at.x() < ViewRect().left() ? text_.PreviousCharacter(firstShown_) : PositionAt(at),
+             true);
 }
 
 void LongLineEdit::mouseReleaseEvent(QMouseEvent* event) {
