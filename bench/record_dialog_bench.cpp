@@ -4,8 +4,8 @@
 // runs, from building the dialog to its first paint.
 //   record_dialog_bench --long [BYTES ...]
 // How long it takes to open on one long value, with spaces (words of 7 letters) and without,
-// in both variants; one run each. Default sizes: 100 KB, 1 MB and 10 MB.
-// Run it headless with QT_QPA_PLATFORM=offscreen.
+// in both variants, one run each; and the time a key typed at the value's end takes. Default sizes:
+// 100 KB, 1 MB and 10 MB. Run it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
+#include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -41,15 +43,20 @@ table::Table OneRowTable(const std::vector<std::string>& cells) {
   return t;
 }
 
-// Milliseconds from building the dialog on the table's row to its first paint, best of `runs`.
-double OpenMs(table::Table& t, table::Variant variant, table::ProgramSettings& settings,
-              const std::string& programFolder, bool expectPicture, int runs = 5) {
-  table::ScriptedUiServices ui;
+table::RecordDialogOptions OptionsFor(table::Variant variant, const std::string& programFolder) {
   table::RecordDialogOptions options;
   options.variant = variant;
   options.gridFont = QApplication::font();
   options.gridRowHeight = 20;
   options.programFolder = programFolder;
+  return options;
+}
+
+// Milliseconds from building the dialog on the table's row to its first paint, best of `runs`.
+double OpenMs(table::Table& t, table::Variant variant, table::ProgramSettings& settings,
+              const std::string& programFolder, bool expectPicture, int runs = 5) {
+  table::ScriptedUiServices ui;
+  const table::RecordDialogOptions options = OptionsFor(variant, programFolder);
   double best = 1e300;
   for (int run = 0; run < runs; ++run) {
     QElapsedTimer timer;
@@ -79,6 +86,34 @@ std::string LongValue(size_t bytes, bool spaces) {
   return value;
 }
 
+// Milliseconds a key typed at the end of the first field's value, handled and painted.
+double TypingMs(table::Table& t, table::Variant variant, table::ProgramSettings& settings,
+                const std::string& programFolder, int keys) {
+  table::ScriptedUiServices ui;
+  const table::RecordDialogOptions options = OptionsFor(variant, programFolder);
+  auto values = table::OpenRecordValues(t, 0);
+  table::RecordDialog dialog(nullptr, t, settings, ui, options, std::move(*values));
+  dialog.show();
+  if (!QTest::qWaitForWindowExposed(&dialog)) std::exit(1);
+  QTreeWidget* list = dialog.FieldList();
+  const QRect first = list->visualItemRect(list->topLevelItem(0));
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(10, first.center().y()));
+  QApplication::processEvents();
+  dialog.ValueBox()->setFocus();
+  dialog.ValueBox()->moveCursor(QTextCursor::End);
+  QApplication::processEvents();
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < keys; ++i) {
+    QTest::keyClick(dialog.ValueBox(), Qt::Key_Y);
+    QApplication::processEvents();
+  }
+  const double ms = static_cast<double>(timer.nsecsElapsed()) / 1e6 / keys;
+  dialog.done(0);
+  return ms;
+}
+
 int LongValues(const std::vector<size_t>& sizes) {
   for (const size_t bytes : sizes) {
     for (const bool spaces : {true, false}) {
@@ -88,6 +123,9 @@ int LongValues(const std::vector<size_t>& sizes) {
         std::printf("open_%zu_bytes_%s_%s_ms %.2f\n", bytes, spaces ? "words" : "no_spaces",
                     variant == table::Variant::Zellom ? "zellom" : "plankwright",
                     OpenMs(t, variant, settings, "/", false, 1));
+        std::printf("typing_%zu_bytes_%s_%s_ms_a_key %.2f\n", bytes, spaces ? "words" : "no_spaces",
+                    variant == table::Variant::Zellom ? "zellom" : "plankwright",
+                    TypingMs(t, variant, settings, "/", 50));
         std::fflush(stdout);
       }
     }

@@ -22,7 +22,9 @@
 //                                                   the row filter, then keys on the rows shown
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
 // compare the fitted column widths with a full scan. --long-cell-keys also types N characters
-// into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
+// into a cell of 100,000 and one of 1,000,000 bytes, in the in-place and the fixed editor, then
+// moves the cursor N characters left, and reports the time a key and how much the edit store
+// grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
 // the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
 // Cut, Undo, Paste of a million rows (--paste-all: and of every row), the number formats, the
@@ -38,7 +40,6 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -571,7 +572,7 @@ int main(int argc, char** argv) {
   }
   QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClick(grid, Qt::Key_F2);
-  QLineEdit* editor = window.InPlaceEditor();
+  auto* editor = window.InPlaceEditor();
   editor->end(false);
   timeKey("editor_keystroke", editor, Qt::Key_X, Qt::NoModifier, 100);
   std::printf("edited_cell_bytes %zu fixed_editor_chars %lld\n",
@@ -580,24 +581,47 @@ int main(int argc, char** argv) {
   QTest::keyClick(editor, Qt::Key_Escape);
 
   if (longCellKeys > 0) {
-    // Every keystroke stores the whole cell; the store should grow with the text only.
-    if (!t.D.SetCell(t.CurrentCol + 1, t.DX[static_cast<size_t>(t.CurrentRow) + 1],
-                     std::string(100'000, 'x')))
-      return 1;
-    QTest::keyClick(grid, Qt::Key_Left);
-    QTest::keyClick(grid, Qt::Key_Right);
-    QTest::keyClick(grid, Qt::Key_F2);
-    editor->end(false);
-    const size_t before = t.D.ArenaSize();
-    QElapsedTimer each;
-    each.start();
-    for (int i = 0; i < longCellKeys; ++i) QTest::keyClick(editor, Qt::Key_Y);
-    std::printf("long_cell_keystroke_ms %.2f   (cell of 100,000 bytes)\n",
-                each.nsecsElapsed() / 1e6 / longCellKeys);
-    std::printf("long_cell_store_growth_bytes %zu   (%d keys, cell now %zu bytes)\n",
-                t.D.ArenaSize() - before, longCellKeys,
-                table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
-    QTest::keyClick(editor, Qt::Key_Escape);
+    // Typing at the end of a long cell in either editor, each key handled and painted as the
+    // event loop paints it; and the cursor moving in it. Every keystroke stores the whole cell;
+    // the store should grow with the text only.
+    const int32_t col = t.CurrentCol + 1;
+    const int32_t row = t.DX[static_cast<size_t>(t.CurrentRow) + 1];
+    for (const size_t bytes : {size_t{100'000}, size_t{1'000'000}}) {
+      for (const bool fixed : {false, true}) {
+        if (!t.D.SetCell(col, row, std::string(bytes, 'x'))) return 1;
+        // The column fitted to the long text (Ctrl+W), as a load leaves it.
+        QTest::keyClick(grid, Qt::Key_W, Qt::ControlModifier);
+        QTest::keyClick(grid, Qt::Key_Left);
+        QTest::keyClick(grid, Qt::Key_Right);
+        auto* typedInto = fixed ? window.FixedEditor() : editor;
+        if (fixed) {
+          typedInto->setFocus();
+        } else {
+          QTest::keyClick(grid, Qt::Key_F2);
+        }
+        typedInto->end(false);
+        QApplication::processEvents();
+        const size_t before = t.D.ArenaSize();
+        const auto timeKeys = [&](const char* what, Qt::Key key) {
+          QElapsedTimer each;
+          each.start();
+          for (int i = 0; i < longCellKeys; ++i) {
+            QTest::keyClick(typedInto, key);
+            QApplication::processEvents();
+          }
+          std::printf("long_cell_%s_ms %.2f   (%s editor, cell of %zu bytes)\n", what,
+                      each.nsecsElapsed() / 1e6 / longCellKeys, fixed ? "fixed" : "in-place",
+                      bytes);
+        };
+        timeKeys("keystroke", Qt::Key_Y);
+        const size_t grown = t.D.ArenaSize() - before;
+        timeKeys("arrow_left", Qt::Key_Left);
+        std::printf("long_cell_store_growth_bytes %zu   (%d keys, cell now %zu bytes)\n", grown,
+                    longCellKeys, table::DisplayCell(t, t.CurrentRow, t.CurrentCol).size());
+        QTest::keyClick(typedInto, Qt::Key_Escape);
+        grid->setFocus();
+      }
+    }
   }
 
   if (content) {

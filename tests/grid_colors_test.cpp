@@ -139,25 +139,38 @@ class FixedEditorColorsTest : public testing::WindowFixture<zellom::MainWindow> 
   FixedEditorColorsTest() : WindowFixture("zellom.ini") {}
 };
 
+// A cell long enough for the long-text editor reads as well, and shows the edit colour too.
 TEST_F(FixedEditorColorsTest, TheFixedEditorReadsInEveryColour) {
-  const std::string file = File("t.csv", "a\nHIHIH\n");
-  for (const char* editColor : {"14745599", "8388608"}) {  // the light default, and navy
-    SCOPED_TRACE(editColor);
-    for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
-      QApplication::setPalette(palette);
-      zellom::MainWindow& w =
-          Start("FileName=" + file + "\nFixedAlwaysVisible=1\nEditColor=" + editColor + "\n");
-      QLineEdit* editor = w.FixedEditor();
-      ASSERT_EQ(editor->text(), QStringLiteral("HIHIH"));
-      const QRect inside = editor->rect().adjusted(4, 4, -editor->width() / 2, -4);
-      EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
-      editor->setFocus();
-      QApplication::processEvents();
-      EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
-      w.Grid()->setFocus();
-      QApplication::processEvents();
-      EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
-      window_.reset();
+  std::string longCell;
+  while (longCell.size() < 30'000) longCell += "HIHIH ";
+  for (const std::string& cell : {std::string("HIHIH"), longCell}) {
+    SCOPED_TRACE(cell.size());
+    const std::string file = File("t.csv", "a\n" + cell + "\n");
+    for (const char* editColor : {"14745599", "8388608"}) {  // the light default, and navy
+      SCOPED_TRACE(editColor);
+      for (const QPalette& palette : {LightPalette(), DarkPalette()}) {
+        QApplication::setPalette(palette);
+        zellom::MainWindow& w =
+            Start("FileName=" + file + "\nFixedAlwaysVisible=1\nEditColor=" + editColor + "\n");
+        table::CellLineEdit* editor = w.FixedEditor();
+        ASSERT_EQ(editor->text(), QString::fromStdString(cell));
+        ASSERT_EQ(editor->ShowsLong(), cell.size() > 10'000);
+        const QRect inside = editor->rect().adjusted(4, 4, -editor->width() / 2, -4);
+        EXPECT_GE(TextContrast(editor->grab().toImage(), inside), kReadableContrast);
+        editor->setFocus();
+        QApplication::processEvents();
+        const QImage editing = editor->grab().toImage();
+        EXPECT_GE(TextContrast(editing, inside), kReadableContrast);
+        EXPECT_EQ(QColor(editing.pixel(inside.center().x(), inside.top())),
+                  ColorFromSetting(std::atoi(editColor)));
+        w.Grid()->setFocus();
+        QApplication::processEvents();
+        const QImage idle = editor->grab().toImage();
+        EXPECT_GE(TextContrast(idle, inside), kReadableContrast);
+        EXPECT_EQ(QColor(idle.pixel(inside.center().x(), inside.top())),
+                  palette.color(QPalette::Base));
+        window_.reset();
+      }
     }
   }
   QApplication::setPalette(QPalette());

@@ -1,6 +1,7 @@
 // Editing and block selection in the real Zellom window, with real keys and clicks.
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
@@ -289,7 +290,7 @@ TEST_F(ZellomEditingTest, TypingOverACellReplacesItsTextAndEscapeBringsItBack) {
     ui_.clipboard = QStringLiteral("p|q|\r\nr|s|\r\n\r\n");
     Click(w, 1, 1);
     for (int key : {Qt::Key_V, Qt::Key_E, Qt::Key_X}) Key(w, key);
-    QLineEdit* editor = mode == 1 ? w.FixedEditor() : w.InPlaceEditor();
+    table::CellLineEdit* editor = mode == 1 ? w.FixedEditor() : w.InPlaceEditor();
     EXPECT_TRUE(editor->hasFocus());
     EXPECT_EQ(editor->text(), "vex");
     EXPECT_EQ(Cell(w, 1, 1), "vex");
@@ -572,7 +573,7 @@ TEST_F(ZellomEditingTest, CharactersTheCodePageCannotHoldAreRefused) {
   MainWindow& w = StartOn("a,b\r\ncaf\xE9,\x81x\r\n");
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
   Key(w, Qt::Key_F2);
-  QLineEdit* editor = w.InPlaceEditor();
+  table::CellLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
   TypeText(editor, QString::fromUtf8("\u017B"));
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
@@ -612,7 +613,7 @@ TEST_F(ZellomEditingTest, SaveAsUtf8LetsAWindows1252TableTakeEveryCharacter) {
   MainWindow& w = StartOn("a,b\r\ncaf\xE9,x\r\n");
   ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
   Key(w, Qt::Key_F2);
-  QLineEdit* editor = w.InPlaceEditor();
+  table::CellLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
   TypeText(editor, QString::fromUtf8("\u017B"));
   EXPECT_EQ(Cell(w, 0, 0), "caf\xE9");
@@ -698,7 +699,7 @@ TEST_F(ZellomEditingTest, UndoAfterASaveAsUtf8UndoesTheConversionFirst) {
 TEST_F(ZellomEditingTest, AKeystrokeTheStoreCannotTakeIsRefused) {
   MainWindow& w = StartOn("a,b\r\nold,x\r\n");
   Key(w, Qt::Key_F2);
-  QLineEdit* editor = w.InPlaceEditor();
+  table::CellLineEdit* editor = w.InPlaceEditor();
   editor->end(false);
   // The cells are still the file's bytes: the first keystroke must grow the edit arena.
   table::ByteBuffer::FailAllocationForTesting(0);
@@ -769,10 +770,10 @@ TEST_F(ZellomEditingTest, EveryAcceleratorReachesItsCommandFromEveryFocus) {
       QWidget* expected = w.Grid();
       if (focus == Focus::Fixed) {
         QTest::mouseClick(w.FixedEditor(), Qt::LeftButton);
-        expected = w.FixedEditor();
+        expected = w.FixedEditor()->Shown();
       } else if (focus == Focus::InPlace) {
         Key(w, Qt::Key_I, ctrl);
-        expected = w.InPlaceEditor();
+        expected = w.InPlaceEditor()->Shown();
       }
       ASSERT_EQ(QApplication::focusWidget(), expected);
       const int before = w.DispatchCount();
@@ -835,6 +836,137 @@ TEST_F(ZellomEditingTest, TypingIntoALongCellGrowsTheStoreWithTheText) {
   Key(w, Qt::Key_Escape);
   EXPECT_TRUE(Cell(w, 0, 0) == big + std::string(typed, 'y'));
   EXPECT_EQ(Cell(w, 0, 1), "shorter");
+}
+
+// A cell past the line edit's comfortable length is edited in the long editor, in place and in
+// the fixed editor alike: every keystroke, cursor move and deletion lands in the cell as it does
+// in a short one, the other editor follows, ESC puts the old text back and ENTER keeps the new.
+TEST_F(ZellomEditingTest, ALongCellIsEditedInTheLongEditorWithEveryKeyOfAShortOne) {
+  const std::string big(120'000, 'x');
+  for (const bool fixed : {false, true}) {
+    SCOPED_TRACE(fixed ? "fixed editor" : "in-place editor");
+    MainWindow& w = StartOn("a,b\r\n" + big + ",short\r\n");
+    table::CellLineEdit* editor = fixed ? w.FixedEditor() : w.InPlaceEditor();
+    table::CellLineEdit* other = fixed ? w.InPlaceEditor() : w.FixedEditor();
+    if (fixed) {
+      QTest::mouseClick(editor, Qt::LeftButton);
+    } else {
+      Key(w, Qt::Key_F2);
+    }
+    ASSERT_TRUE(editor->hasFocus());
+    ASSERT_TRUE(editor->ShowsLong());
+    EXPECT_EQ(QApplication::focusWidget(), editor->Long());
+    Key(w, Qt::Key_End);
+    QTest::keyClicks(editor, "yz");
+    EXPECT_TRUE(Cell(w, 0, 0) == big + "yz");
+    EXPECT_EQ(other->text().size(), static_cast<qsizetype>(big.size() + 2));
+    EXPECT_EQ(w.State().table.Dirty, 1);
+    // Only the end of the text is laid out.
+    EXPECT_GT(editor->Long()->FirstShown(), static_cast<qsizetype>(big.size() / 2));
+    // Left, a shifted Left and a typed letter replace the "y"; Backspace takes the "x" before.
+    Key(w, Qt::Key_Left);
+    Key(w, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClicks(editor, "Q");
+    EXPECT_TRUE(Cell(w, 0, 0) == big + "Qz");
+    Key(w, Qt::Key_Left);
+    Key(w, Qt::Key_Backspace);
+    EXPECT_TRUE(Cell(w, 0, 0) == big.substr(1) + "Qz");
+    // Home, then Delete and a letter at the start; End and Shift+Home select it all.
+    Key(w, Qt::Key_Home);
+    EXPECT_EQ(editor->cursorPosition(), 0);
+    EXPECT_EQ(editor->Long()->FirstShown(), 0);
+    Key(w, Qt::Key_Delete);
+    QTest::keyClicks(editor, "A");
+    EXPECT_TRUE(Cell(w, 0, 0) == "A" + big.substr(2) + "Qz");
+    Key(w, Qt::Key_End);
+    Key(w, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(editor->selectedText().size(), static_cast<qsizetype>(big.size() + 1));
+    // ESC puts the old text back everywhere.
+    Key(w, Qt::Key_Escape);
+    EXPECT_TRUE(w.Grid()->hasFocus());
+    EXPECT_TRUE(Cell(w, 0, 0) == big);
+    EXPECT_EQ(editor->text().size(), static_cast<qsizetype>(big.size()));
+    EXPECT_EQ(other->text().size(), static_cast<qsizetype>(big.size()));
+    // A new edit that ENTER ends keeps what was typed; the short cell beside is a line edit's.
+    if (fixed) {
+      QTest::mouseClick(editor, Qt::LeftButton);
+    } else {
+      Key(w, Qt::Key_F2);
+    }
+    ASSERT_TRUE(editor->hasFocus());
+    editor->end(false);
+    QTest::keyClicks(editor, "!");
+    Key(w, Qt::Key_Return);
+    EXPECT_TRUE(w.Grid()->hasFocus());
+    EXPECT_TRUE(Cell(w, 0, 0) == big + "!");
+    Key(w, Qt::Key_Right);
+    EXPECT_FALSE(editor->ShowsLong());
+    EXPECT_EQ(editor->text(), "short");
+    window_.reset();
+  }
+}
+
+// Typing over a long cell replaces its text, a character the table's code page cannot hold is
+// refused with a beep and the status text, and the clipboard's chords and the editor menu work
+// inside the editor.
+TEST_F(ZellomEditingTest, ALongCellRefusesWhatItsCodePageCannotHoldAndTakesPastes) {
+  const std::string big = "caf\xE9" + std::string(20'000, 'x');
+  MainWindow& w = StartOn("a,b\r\n" + big + ",x\r\n");
+  ASSERT_EQ(w.State().table.CodePage, table::AnsiCodePage::Windows1252);
+  Key(w, Qt::Key_F2);
+  table::CellLineEdit* editor = w.InPlaceEditor();
+  ASSERT_TRUE(editor->ShowsLong());
+  Key(w, Qt::Key_End);
+  TypeText(editor, QString::fromUtf8("\u017B"));
+  EXPECT_TRUE(Cell(w, 0, 0) == big);
+  EXPECT_EQ(ui_.beeps, 1);
+  EXPECT_TRUE(w.StatusText(3).contains(QString::fromUtf8("\u017B")))
+      << w.StatusText(3).toStdString();
+  TypeText(editor, QString::fromUtf8("\u20AC"));
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80");
+  // An input method's commit goes in, or is refused, the same way.
+  for (const char* composed : {"\u00E8", "\u0141"}) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(composed));
+    QApplication::sendEvent(editor, &commit);
+  }
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80\xE8");
+  EXPECT_EQ(ui_.beeps, 2);
+  Key(w, Qt::Key_Backspace);
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80");
+  // Ctrl+C copies what Shift+Right selected, and Ctrl+V puts it at the end.
+  Key(w, Qt::Key_Home);
+  Key(w, Qt::Key_Right, Qt::ShiftModifier);
+  Key(w, Qt::Key_Right, Qt::ShiftModifier);
+  Key(w, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "ca");
+  Key(w, Qt::Key_End);
+  Key(w, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80" + "ca");
+  // A paste with a character the code page cannot hold is refused whole.
+  QGuiApplication::clipboard()->setText(QString::fromUtf8("x\u4E2Dy"));
+  Key(w, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80" + "ca");
+  EXPECT_EQ(ui_.beeps, 3);
+  // The editor menu's Cut and Delete take the selection, from the long editor too.
+  Key(w, Qt::Key_Left, Qt::ShiftModifier);
+  Key(w, Qt::Key_Left, Qt::ShiftModifier);
+  emit editor->Long()->customContextMenuRequested(QPoint(3, 3));
+  ASSERT_EQ(w.LastContextMenu(), w.EditorMenu());
+  w.LastContextMenu()->close();
+  MenuAction(w.EditorMenu(), kCmdEditorCut)->trigger();
+  EXPECT_TRUE(Cell(w, 0, 0) == big + "\x80");
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "ca");
+  Key(w, Qt::Key_Left, Qt::ShiftModifier);
+  MenuAction(w.EditorMenu(), kCmdEditorDelete)->trigger();
+  EXPECT_TRUE(Cell(w, 0, 0) == big);
+  // Typing over the whole text, as a new edit begins with it selected, replaces it.
+  Key(w, Qt::Key_Return);
+  Key(w, Qt::Key_F2);
+  QTest::keyClicks(editor, "n");
+  EXPECT_EQ(Cell(w, 0, 0), "n");
+  Key(w, Qt::Key_Escape);
+  EXPECT_TRUE(Cell(w, 0, 0) == big);
 }
 
 }  // namespace

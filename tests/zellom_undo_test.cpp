@@ -116,7 +116,7 @@ TEST_F(ZellomUndoTest, RedoKeysButtonsAndTheSavedState) {
   EXPECT_EQ(w.StatusText(3), "Redone: Delete (2 x 1 cells)");
   Key(Qt::Key_Z, Qt::ControlModifier);
   Key(Qt::Key_F2);
-  ASSERT_EQ(QApplication::focusWidget(), w.InPlaceEditor());
+  ASSERT_EQ(QApplication::focusWidget(), w.InPlaceEditor()->Shown());
   Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(Stored(w)[0][0], "");
   // A new command: nothing to redo any more.

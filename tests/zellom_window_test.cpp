@@ -78,7 +78,7 @@ TEST_F(ZellomWindowTest, FirstStartShowsTheSampleAndWritesEveryKey) {
 // The two editors are named text boxes for a screen reader.
 TEST_F(ZellomWindowTest, TheEditorsHaveNames) {
   MainWindow& w = Start();
-  for (QLineEdit* editor : {w.InPlaceEditor(), w.FixedEditor()}) {
+  for (table::CellLineEdit* editor : {w.InPlaceEditor(), w.FixedEditor()}) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(editor);
     EXPECT_EQ(iface->role(), QAccessible::EditableText);
     EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << editor->objectName().toStdString();

@@ -19,6 +19,35 @@
 #include "grid/widgets/grid_colors.h"
 
 namespace table {
+namespace {
+
+// The start of a cell's `text` that runs past the view's right edge from `left`, when the whole
+// would be far longer: a cell in a column fitted to a long text is elided and drawn whole at
+// every paint otherwise. Each character is at least about half a pixel wide, so the part kept
+// covers what shows; the whole text is kept where a right-to-left character could reorder it.
+QString ReachingPastView(const QString& text, int left, int viewRight) {
+  const qsizetype kept = 2 * static_cast<qsizetype>(std::max(0, viewRight - left)) + 64;
+  if (text.size() <= kept) return text;
+  qsizetype end = kept;
+  if (text[end].isLowSurrogate()) --end;
+  for (qsizetype i = 0; i < end; ++i) {
+    switch (text[i].direction()) {
+      case QChar::DirR:
+      case QChar::DirAL:
+      case QChar::DirAN:
+      case QChar::DirRLE:
+      case QChar::DirRLO:
+      case QChar::DirRLI:
+      case QChar::DirFSI:
+        return text;
+      default:
+        break;
+    }
+  }
+  return text.left(end);
+}
+
+}  // namespace
 
 // The row of titles above the cells, scrolled sideways with them.
 class GridView::Header : public QWidget {
@@ -398,7 +427,7 @@ std::vector<CellBlock> GridView::SelectedBlocks() const {
 QColor GridView::SelectedColor() const {
   const QWidget* focus = QApplication::focusWidget();
   if (focus == this || focus == viewport()) return onColor_;
-  if (editor_ != nullptr && focus == editor_) return editColor_;
+  if (editor_ != nullptr && editor_->hasFocus()) return editColor_;
   return offColor_;
 }
 
@@ -475,8 +504,10 @@ void GridView::paintEvent(QPaintEvent*) {
         p.setPen(*text);
         const QRect textRect =
             isRightToLeft() ? cell.adjusted(3, 0, -4, 0) : cell.adjusted(4, 0, -3, 0);
+        QString shown = DisplayText(r, c);
+        if (!isRightToLeft()) shown = ReachingPastView(shown, textRect.left(), viewport()->width());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                   ClippedText(DisplayText(r, c), textRect.width()));
+                   ClippedText(shown, textRect.width()));
       }
       x += w;
     }

@@ -20,6 +20,13 @@ std::optional<char32_t> FirstNotHeld(const QString& text, AnsiCodePage page,
 
 }  // namespace
 
+bool HeldCharacters::Refuses(const QString& text) const {
+  if (!page || text.isEmpty()) return false;
+  const auto c = FirstNotHeld(text, page(), lineBreakSymbols);
+  if (c && refused) refused(*c);
+  return c.has_value();
+}
+
 HeldTextValidator::HeldTextValidator(CodePageSource page, CharacterRefused refused, QObject* parent,
                                      QString lineBreakSymbols)
     : QValidator(parent),

@@ -16,6 +16,17 @@ namespace table {
 using CodePageSource = std::function<AnsiCodePage()>;
 using CharacterRefused = std::function<void(char32_t)>;
 
+// What a box that takes typed text checks it against: the table's code page, the callback that
+// beeps and says so, and the characters that stand for line breaks, which every code page holds.
+struct HeldCharacters {
+  CodePageSource page;
+  CharacterRefused refused;
+  QString lineBreakSymbols;
+
+  // True, after telling `refused`, when `text` holds a character the code page cannot hold.
+  bool Refuses(const QString& text) const;
+};
+
 // For a line edit: a change that brings in such a character is refused whole, and the edit
 // puts its text back itself. The characters of `lineBreakSymbols` stand for line breaks, which
 // every code page holds.

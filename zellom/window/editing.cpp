@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
-#include <QValidator>
 #include <functional>
 
 #include "core/code_page.h"
@@ -41,18 +40,18 @@ bool HoldsSymbols(const QString& text) {
 
 }  // namespace
 
-void MainWindow::GuardEditorInput(QLineEdit* editor) {
+void MainWindow::GuardEditorInput(table::CellLineEdit* editor) {
   // A code page other than UTF-8 never shows the break symbols as themselves: here they are
   // line breaks.
-  editor->setValidator(new table::HeldTextValidator([this] { return state_.table.CodePage; },
-                                                    [this](char32_t c) { RefuseCharacter(c); },
-                                                    editor, QString(kCrLf) + kLf + kCr));
+  editor->SetHeldCharacters({.page = [this] { return state_.table.CodePage; },
+                             .refused = [this](char32_t c) { RefuseCharacter(c); },
+                             .lineBreakSymbols = QString(kCrLf) + kLf + kCr});
 }
 
 // The editors outlive the window's own part of the object by a little: their validators must not
 // ask it for the code page while they are taken down.
 MainWindow::~MainWindow() {
-  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->setValidator(nullptr);
+  for (table::CellLineEdit* editor : {fixedEditor_, inPlaceEditor_}) editor->SetHeldCharacters({});
   // The journal lets go of the table while the table is still there.
   document_.reset();
 }
@@ -142,7 +141,7 @@ bool MainWindow::EditorHasFocus() const {
 // find dialog) is the active one: the editor takes the keys again once the window is back.
 bool MainWindow::EditRunning() const {
   const QWidget* focus = focusWidget();
-  return focus == inPlaceEditor_ || focus == fixedEditor_;
+  return inPlaceEditor_->Owns(focus) || fixedEditor_->Owns(focus);
 }
 
 // Keeps what was typed: the cell under the editor may move or go, and a later keystroke or
@@ -235,14 +234,15 @@ void MainWindow::CancelEdit() {
 }
 
 // Each keystroke is a command of its own: it commits the editor's text into the cell.
-void MainWindow::MirrorEditorText(QLineEdit* source) {
+void MainWindow::MirrorEditorText(table::CellLineEdit* source) {
   if (!source->hasFocus()) return;
   Runner().Run({.endsEdit = false,
                 .refresh = kEditorsShowTheCell,
                 .undoName = kTypingName,
                 .continuesStep = true},
                [this, source] {
-                 QLineEdit* target = source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
+                 table::CellLineEdit* target =
+                     source == inPlaceEditor_ ? fixedEditor_ : inPlaceEditor_;
                  {
                    const QSignalBlocker block(target);
                    target->setText(source->text());
@@ -255,7 +255,7 @@ void MainWindow::MirrorEditorText(QLineEdit* source) {
 
 // The fixed editor starts an edit of its own whenever it takes the focus.
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-  if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&
+  if ((fixedEditor_->Owns(watched) || inPlaceEditor_->Owns(watched)) &&
       event->type() == QEvent::ShortcutOverride) {
     // The window's accelerators reach their commands from the editors too: a line edit would
     // otherwise claim some of them (Ctrl+Z as its own undo).
@@ -267,7 +267,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&
+  if ((fixedEditor_->Owns(watched) || inPlaceEditor_->Owns(watched)) &&
       (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
        event->type() == QEvent::Drop) &&
       TakeFileDrag(static_cast<QDropEvent*>(event))) {
@@ -275,7 +275,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // editor's own.
     return true;
   }
-  if (watched == fixedEditor_) {
+  if (fixedEditor_->Owns(watched)) {
     if (event->type() == QEvent::FocusIn) {
       PaintFixedEditor(true);
       originalText_ = CurrentCellText();
@@ -283,7 +283,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
       PaintFixedEditor(false);
     }
   }
-  if ((watched == fixedEditor_ || watched == inPlaceEditor_) &&
+  if ((fixedEditor_->Owns(watched) || inPlaceEditor_->Owns(watched)) &&
       (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
     grid_->RedrawAll();  // the block colour follows the focus
   }

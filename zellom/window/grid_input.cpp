@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLineEdit>
 
 #include "grid/widgets/menu_items.h"
 #include "zellom/commands/commands.h"
@@ -45,14 +44,15 @@ void MainWindow::ConnectGridInput() {
               ShowContextMenu(cellMenu_, at);
             }
           });
-  for (QLineEdit* editor : {inPlaceEditor_, fixedEditor_}) {
-    connect(editor, &QLineEdit::textEdited, this, [this, editor] { MirrorEditorText(editor); });
+  for (table::CellLineEdit* editor : {inPlaceEditor_, fixedEditor_}) {
+    connect(editor, &table::CellLineEdit::textEdited, this,
+            [this, editor] { MirrorEditorText(editor); });
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(editor, &QWidget::customContextMenuRequested, this, [this, editor](const QPoint& at) {
       editor->setFocus();
       ShowContextMenu(editorMenu_, editor->mapToGlobal(at));
     });
-    editor->installEventFilter(this);
+    editor->WatchParts(this);
     GuardEditorInput(editor);
   }
   connect(grid_, &table::GridView::CellsMoved, this, [this] {
@@ -160,10 +160,10 @@ bool MainWindow::TypeIntoCell(QKeyEvent* event) {
   const QString text = event->text();
   if (text.isEmpty() || !text.front().isPrint()) return false;
   BeginEdit(state_.settings.EditMode != 1);
-  QLineEdit* editor = state_.settings.EditMode == 1 ? fixedEditor_ : inPlaceEditor_;
+  table::CellLineEdit* editor = state_.settings.EditMode == 1 ? fixedEditor_ : inPlaceEditor_;
   if (!editor->hasFocus()) return true;
   QKeyEvent typed(QEvent::KeyPress, event->key(), m, text, event->isAutoRepeat());
-  QApplication::sendEvent(editor, &typed);
+  QApplication::sendEvent(editor->Shown(), &typed);
   return true;
 }
 

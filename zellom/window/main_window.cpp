@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <limits>
 
 #include "core/program_folder.h"
 #include "grid/rules/column_widths.h"
@@ -27,10 +26,10 @@ QString MainWindow::Caption() { return QString::fromUtf8(window_texts::kCaption)
 
 namespace {
 
-// A line edit lays its whole text out again at every keystroke, in both editors. Text in
-// scripts that need no shaping (Latin, digits, punctuation) is then laid out without it, which
-// makes a keystroke in a cell of 100,000 characters about three times faster; scripts that
-// need shaping are shaped as before.
+// Text in scripts that need no shaping (Latin, digits, punctuation) is laid out without it:
+// the line edit that edits a cell of up to CellLineEdit::kLongText characters lays its whole
+// text out again at every keystroke, in both editors, and the long editor beyond lays out what
+// it shows. Scripts that need shaping are shaped as before.
 QFont EditorFont(QFont font) {
   font.setStyleStrategy(QFont::PreferNoShaping);
   return font;
@@ -44,20 +43,16 @@ MainWindow::MainWindow(table::UiServices& ui, table::ProgramPaths paths, std::st
                    parent) {
   CreateToolbar();
   BuildFilterBar();
-  fixedEditor_ = new QLineEdit(this);
+  fixedEditor_ = new table::CellLineEdit(this);
   fixedEditor_->setObjectName(QStringLiteral("editor20002"));
   fixedEditor_->setGeometry(10, 500, 50, 20);
-  inPlaceEditor_ = new QLineEdit(this);
+  inPlaceEditor_ = new table::CellLineEdit(this);
   inPlaceEditor_->setObjectName(QStringLiteral("editor20001"));
-  fixedEditor_->setAccessibleName(QString::fromUtf8(window_texts::kFixedEditorName));
-  inPlaceEditor_->setAccessibleName(QString::fromUtf8(window_texts::kInPlaceEditorName));
+  fixedEditor_->SetAccessibleName(QString::fromUtf8(window_texts::kFixedEditorName));
+  inPlaceEditor_->SetAccessibleName(QString::fromUtf8(window_texts::kInPlaceEditorName));
   inPlaceEditor_->setGeometry(-1000, -1000, 500, 20);
   // Reached by the edit commands only: TAB goes from the grid to the fixed editor.
-  inPlaceEditor_->setFocusPolicy(Qt::ClickFocus);
-  // A cell may hold far more than a line edit's usual 32,767 characters; a cut text would be
-  // stored back cut at the first keystroke.
-  for (QLineEdit* editor : {fixedEditor_, inPlaceEditor_})
-    editor->setMaxLength(std::numeric_limits<int>::max());
+  inPlaceEditor_->SetFocusPolicy(Qt::ClickFocus);
   fixedEditor_->setFont(EditorFont(fixedEditor_->font()));
   grid_->SetEditorWidget(inPlaceEditor_);
 
@@ -114,13 +109,12 @@ void MainWindow::ApplyColors() {
 void MainWindow::PaintFixedEditor(bool inEditColor) {
   if (!inEditColor) {
     // The theme's own colours, as every other text box shows.
-    fixedEditor_->setStyleSheet(QString());
+    fixedEditor_->ShowColors(std::nullopt);
     return;
   }
   const QColor background = table::ColorFromSetting(state_.settings.EditColor);
   const QColor text = table::ReadableTextOn(background, palette().color(QPalette::Text));
-  fixedEditor_->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: %2; }")
-                                  .arg(text.name(), background.name()));
+  fixedEditor_->ShowColors(std::pair(text, background));
 }
 
 void MainWindow::BindGridToTable() {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/program_folder.h"
+#include "grid/widgets/cell_line_edit.h"
 #include "grid/widgets/editor_window.h"
 #include "grid/widgets/filter_bar.h"
 #include "grid/widgets/find_dialog.h"
@@ -46,8 +46,8 @@ class MainWindow : public table::EditorWindow {
   // The program's state, for tests and benchmarks to set up and look at.
   ZellomState& State() { return state_; }
   // The widgets tests click and type into, and what they show.
-  QLineEdit* FixedEditor() { return fixedEditor_; }
-  QLineEdit* InPlaceEditor() { return inPlaceEditor_; }
+  table::CellLineEdit* FixedEditor() { return fixedEditor_; }
+  table::CellLineEdit* InPlaceEditor() { return inPlaceEditor_; }
   QToolBar* Toolbar() { return toolbar_; }
   table::FilterBar* FilterBar() { return filterBar_; }
   // The button or Settings or Help menu item of `command`; nullptr when there is none.
@@ -89,13 +89,13 @@ class MainWindow : public table::EditorWindow {
   CommandResult OpenEditRecordDialog();
   CommandResult HandleEnter();
   void CancelEdit();
-  void MirrorEditorText(QLineEdit* source);
+  void MirrorEditorText(table::CellLineEdit* source);
   void RefreshEditors();
   void SyncEditorsWithCell();
   void PlaceInPlaceEditor();
   void ParkInPlaceEditor();
   void RefuseCharacter(char32_t c);
-  void GuardEditorInput(QLineEdit* editor);
+  void GuardEditorInput(table::CellLineEdit* editor);
   bool EditorHasFocus() const;
   std::string StoredText(const QString& editorText) const;
   std::string CurrentCellText() const;
@@ -166,8 +166,8 @@ class MainWindow : public table::EditorWindow {
   // The buttons whose arrows show the Settings and Help menus, left to right.
   std::vector<QToolButton*> menuButtons_;
   std::map<int, QAction*> actions_;
-  QLineEdit* fixedEditor_ = nullptr;
-  QLineEdit* inPlaceEditor_ = nullptr;
+  table::CellLineEdit* fixedEditor_ = nullptr;
+  table::CellLineEdit* inPlaceEditor_ = nullptr;
   std::string originalText_;
   bool editorMapsBreaks_ = true;
   // The in-place editor lies over this cell (display coordinates) until it is parked.
