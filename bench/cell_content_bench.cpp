@@ -124,7 +124,7 @@ int FormatFile(const char* path) {
       const std::string journalPath = keeper.JournalPathFor(t.FileName);
       std::ifstream file(journalPath, std::ios::binary | std::ios::ate);
       std::printf(
-          "    journal: the block told %.3f s on this thread (a change at once waited %.3f s), "
+          "    journal: the block told %.4f s on this thread (a change at once waited %.3f s), "
           "written %.3f s after, %.1f MB%s, records hash %016llx\n",
           told, keyWaited, flushed, static_cast<double>(file.tellg()) / 1048576.0,
           kept ? "" : ("  FAILED: " + trouble).c_str(),

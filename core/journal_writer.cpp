@@ -218,50 +218,56 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
   }));
 }
 
+void JournalWriter::AppendTakenBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                                     const BlockRows& storageRows, bool fileCells, bool origins) {
+  {
+    std::lock_guard lock(bufferMutex_);
+    if (failed_) return;
+  }
+  // Taken here with holds on the store, copied on a thread of its own while the store's thread
+  // goes on (it waits only if it changes the store before the copy is made), and encoded by the
+  // thread that writes it.
+  std::unique_ptr<TakenBlock> block;
+  try {
+    block = std::make_unique<TakenBlock>(
+        BlockCells(cells, firstCol, lastCol, storageRows, origins, true), fileCells);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(bufferMutex_);
+    Fail(kOutOfMemory);
+    return;
+  }
+  TakenBlock* taken = block.get();
+  const auto copy = [taken] {
+    try {
+      taken->cells.CopyHandles();
+      taken->copied = true;
+    } catch (const std::bad_alloc&) {
+      // Not copied: the journal misses the block from there on.
+    }
+  };
+  try {
+    taken->copier = std::thread(copy);
+  } catch (const std::system_error&) {
+    copy();  // no thread for it: copied here
+  }
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  try {
+    done_.reserve(done_.size() + 2);
+    if (!buffer_.empty()) done_.push_back({std::move(buffer_)});
+    buffer_.clear();
+    done_.push_back({{}, true, std::move(block)});
+    lastCellStart_ = std::string::npos;
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  }
+}
+
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
                                 const BlockRows& storageRows, bool fileCells, bool origins) {
   if (storageRows.empty() || firstCol > lastCol) return;
   if (static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size() >= kTakenCells) {
-    // Taken here with holds on the store, copied on a thread of its own while the store's thread
-    // goes on (it waits only if it changes the store before the copy is made), and encoded by
-    // the thread that writes it.
-    std::unique_ptr<TakenBlock> block;
-    try {
-      block = std::make_unique<TakenBlock>(
-          BlockCells(cells, firstCol, lastCol, storageRows, origins, true), fileCells);
-    } catch (const std::bad_alloc&) {
-      std::lock_guard lock(bufferMutex_);
-      Fail(kOutOfMemory);
-      return;
-    }
-    TakenBlock* taken = block.get();
-    try {
-      taken->copier = std::thread([taken] {
-        try {
-          taken->cells.CopyHandles();
-          taken->copied = true;
-        } catch (const std::bad_alloc&) {
-        }
-      });
-    } catch (const std::system_error&) {
-      // No thread for it: copied here.
-      try {
-        taken->cells.CopyHandles();
-        taken->copied = true;
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    std::lock_guard lock(bufferMutex_);
-    if (failed_) return;
-    try {
-      done_.reserve(done_.size() + 2);
-      if (!buffer_.empty()) done_.push_back({std::move(buffer_)});
-      buffer_.clear();
-      done_.push_back({{}, true, std::move(block)});
-      lastCellStart_ = std::string::npos;
-    } catch (const std::bad_alloc&) {
-      Fail(kOutOfMemory);
-    }
+    AppendTakenBlock(cells, firstCol, lastCol, storageRows, fileCells, origins);
     return;
   }
   std::lock_guard lock(bufferMutex_);

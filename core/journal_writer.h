@@ -112,6 +112,9 @@ class JournalWriter {
   static void Seal(Piece& piece);
   // Everything pending, in order, for writing; bufferMutex_ is held.
   std::vector<Piece> TakePendingLocked();
+  // AppendBlock for a block of kTakenCells or more.
+  void AppendTakenBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                        const BlockRows& storageRows, bool fileCells, bool origins);
   // Writes the pieces to fd, sealing each first and encoding the taken blocks. Stops at the
   // first piece that cannot be written, false, or encoded, with why in `unkept`.
   static bool WritePieces(int fd, std::vector<Piece>& pieces, std::string& unkept);

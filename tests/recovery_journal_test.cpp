@@ -675,9 +675,13 @@ TEST(RecoveryJournal, ALargeBlockIsKeptAsItWasWhenTold) {
     for (int32_t c = 1; c <= kCols; ++c)
       ASSERT_TRUE(t.D.SetCell(c, r, "cell " + std::to_string(c) + "," + std::to_string(r)));
   const Rows told = CellsOf(t);
+  // Listed as a sorted table lists them: the display order that lists them changes next.
+  std::vector<int32_t> listed(kRows);
+  for (int32_t i = 0; i < kRows; ++i) listed[static_cast<size_t>(i)] = kRows - i;
   JournalWriter w;
   ASSERT_TRUE(w.Create(path, HeaderFor(t)).ok);
-  w.AppendBlock(t.D, 1, kCols, BlockRows::Range(1, kRows), false, false);
+  w.AppendBlock(t.D, 1, kCols, BlockRows(listed), false, false);
+  std::fill(listed.begin(), listed.end(), 1);
   ASSERT_TRUE(t.D.ReplaceCell(kCols, kRows, "typed over the last text"));
   t.D.SetHandle(1, 1, t.D.Handle(2, 2));
   t.D.ReserveArena(t.D.ArenaSize() * 4 + 4096);
