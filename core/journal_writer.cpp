@@ -108,7 +108,7 @@ bool JournalWriter::WriteTakenBlock(int fd, TakenBlock& block, std::string& unke
   // A few slices at a time, so that a block whose records take more than may wait for a flush
   // is kept all the same, one part after the other: as many as about half of that holds.
   const int slices = BlockSliceCount(block.cells);
-  int atOnce = std::min(slices, kSlicesAtOnce);
+  int atOnce = std::min(slices, kSlicesAtOnce / 2);
   for (int first = 0; first < slices;) {
     std::vector<std::string> records;
     try {
