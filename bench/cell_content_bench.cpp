@@ -2,13 +2,21 @@
 // table (Ctrl+A) of ROWS x COLS cells (default 10,000,000 x 10), and how much each grows the
 // edit store.
 // cell_content_bench --file FILE: the number and currency formats over the whole table FILE
-// holds, where most cells have texts of their own.
+// holds, where most cells have texts of their own; with the recovery journal kept for FILE, how
+// long the format's calls into it keep the calling (the window's) thread, how long its writer
+// then takes, and the journal's size and a hash of its records (which a change of how it is made
+// must leave as they are).
+
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "core/journal_keeper.h"
 #include "core/reader.h"
 #include "core/table.h"
 #include "zellom/rules/cell_content.h"
@@ -51,25 +59,80 @@ bool Fill(table::Table& t, int32_t rows, int32_t cols) {
   return true;
 }
 
-// Each format over the whole table as `path` loads.
-int FormatFile(const char* path) {
-  for (const auto kind : {zellom::FormatKind::Number, zellom::FormatKind::Currency}) {
-    table::Table t;
-    t.FileName = path;
-    if (const table::FileResult loaded = table::LoadFile(t); !loaded.ok) {
-      std::fprintf(stderr, "cell_content_bench: %s\n", loaded.error.c_str());
-      return 1;
+// FNV-1a of the journal's records: every byte after the header, which holds times of its own.
+uint64_t RecordsHash(const std::string& journalPath, const std::string& tablePath) {
+  std::ifstream in(journalPath, std::ios::binary);
+  in.seekg(
+      static_cast<std::streamoff>(table::EncodeJournalHeader({.tablePath = tablePath}).size()));
+  uint64_t hash = 14695981039346656037ull;
+  char buffer[1 << 16];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      hash ^= static_cast<uint8_t>(buffer[i]);
+      hash *= 1099511628211ull;
     }
-    zellom::Selection all;
-    zellom::SelectAll(all, t);
-    const size_t arena = t.D.ArenaSize();
-    const auto begin = std::chrono::steady_clock::now();
-    const bool ok = zellom::FormatCells(t, all, kind, {});
-    std::printf("  %-28s %8.3f s  store +%zu bytes%s  (%d rows x %d columns)\n",
-                kind == zellom::FormatKind::Number ? "format as number" : "format as currency",
-                SecondsSince(begin), t.D.ArenaSize() - arena, ok ? "" : "  FAILED", t.RowCount,
-                t.ColCount);
   }
+  return hash;
+}
+
+// Each format over the whole table as `path` loads, then the same with the journal kept.
+int FormatFile(const char* path) {
+  char folder[] = "/tmp/cell_content_bench.XXXXXX";
+  if (mkdtemp(folder) == nullptr) return 1;
+  const std::string journals = std::string(folder) + "/";
+  for (const bool journal : {false, true}) {
+    for (const auto kind : {zellom::FormatKind::Number, zellom::FormatKind::Currency}) {
+      table::Table t;
+      t.FileName = path;
+      if (const table::FileResult loaded = table::LoadFile(t); !loaded.ok) {
+        std::fprintf(stderr, "cell_content_bench: %s\n", loaded.error.c_str());
+        return 1;
+      }
+      zellom::Selection all;
+      zellom::SelectAll(all, t);
+      table::JournalKeeper keeper(journals);
+      std::string trouble;
+      keeper.SetTroubleHandler([&](const std::string& why) { trouble = why; });
+      keeper.Restart(t, true);
+      // The format tells the journal as the window's command does, and the time that takes on
+      // this thread is measured apart.
+      double told = 0;
+      double keyWaited = 0;
+      const size_t arena = t.D.ArenaSize();
+      const auto begin = std::chrono::steady_clock::now();
+      const bool ok = zellom::FormatCells(t, all, kind, {});
+      const double formatted = SecondsSince(begin);
+      if (journal) {
+        t.Changes = &keeper;
+        const auto tell = std::chrono::steady_clock::now();
+        table::NoteBlockChanged(t, 0, t.RowCount - 1, 0, t.ColCount - 1);
+        told = SecondsSince(tell);
+        t.Changes = nullptr;
+        // A keystroke at once: a change of the table waits until the journal has what it reads
+        // of the block, and leaves what it writes as it is.
+        const auto keystroke = std::chrono::steady_clock::now();
+        if (!t.D.ReplaceCell(1, 1, "typed")) return 1;
+        keyWaited = SecondsSince(keystroke);
+      }
+      std::printf("  %-28s %8.3f s  store +%zu bytes%s  (%d rows x %d columns)\n",
+                  kind == zellom::FormatKind::Number ? "format as number" : "format as currency",
+                  formatted, t.D.ArenaSize() - arena, ok ? "" : "  FAILED", t.RowCount, t.ColCount);
+      if (!journal) continue;
+      const auto flush = std::chrono::steady_clock::now();
+      const bool kept = keeper.FlushNow();
+      const double flushed = SecondsSince(flush);
+      const std::string journalPath = keeper.JournalPathFor(t.FileName);
+      std::ifstream file(journalPath, std::ios::binary | std::ios::ate);
+      std::printf(
+          "    journal: the block told %.4f s on this thread (a change at once waited %.3f s), "
+          "written %.3f s after, %.1f MB%s, records hash %016llx\n",
+          told, keyWaited, flushed, static_cast<double>(file.tellg()) / 1048576.0,
+          kept ? "" : ("  FAILED: " + trouble).c_str(),
+          static_cast<unsigned long long>(RecordsHash(journalPath, t.FileName)));
+      keeper.Discard();
+    }
+  }
+  rmdir(folder);
   return 0;
 }
 

@@ -17,6 +17,8 @@ class BlockRows {
   static BlockRows Range(int32_t first, size_t count) { return BlockRows(first, count); }
 
   size_t size() const { return count_; }
+  // Whether the rows are a range (Range), the first one rows[0].
+  bool IsRange() const { return listed_.empty(); }
   bool empty() const { return count_ == 0; }
   int32_t operator[](size_t i) const {
     return listed_.empty() ? first_ + static_cast<int32_t>(i) : listed_[i];

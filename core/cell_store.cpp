@@ -18,6 +18,39 @@ constexpr uint64_t kShortRowsFromBytes = uint64_t{64} << 20;
 
 }  // namespace
 
+CellStore::~CellStore() {
+  handleReaders_.Wait();
+  LeaveArenasToHolds();
+}
+
+void CellStore::LeaveArenasToHolds() {
+  if (const std::shared_ptr<KeptArena> kept = keptArena_.lock()) kept->bytes = std::move(arena_);
+  if (const std::shared_ptr<KeptContent> kept = keptContent_.lock())
+    kept->bytes = std::move(content_);
+  keptArena_.reset();
+  keptContent_.reset();
+}
+
+void CellStore::HandleReaders::Wait() const {
+  for (int n = count.load(std::memory_order_acquire); n != 0;
+       n = count.load(std::memory_order_acquire))
+    count.wait(n, std::memory_order_acquire);
+}
+
+CellStore::HandleHold CellStore::HoldHandles() const {
+  HandleHold hold;
+  handleReaders_.count.fetch_add(1, std::memory_order_relaxed);
+  hold.store_ = this;
+  return hold;
+}
+
+void CellStore::HandleHold::End() {
+  if (store_ == nullptr) return;
+  std::atomic<int>& count = std::exchange(store_, nullptr)->handleReaders_.count;
+  count.fetch_sub(1, std::memory_order_release);
+  count.notify_all();
+}
+
 bool CellStore::ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint64_t rows) {
   // A short row costs its handles and an index entry.
   return denseHandles >= kShortRowsFromBytes / sizeof(CellHandle) &&
@@ -25,6 +58,8 @@ bool CellStore::ShortRowsPay(uint64_t denseHandles, uint64_t shortHandles, uint6
 }
 
 bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
+  Changing();
+  LeaveArenasToHolds();
   cols_ = 0;
   rows_ = 0;
   shortRows_ = false;
@@ -47,6 +82,7 @@ bool CellStore::Reset(int32_t cols, int32_t rows, ByteBuffer content) {
 
 void CellStore::AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, ByteBuffer pool,
                                size_t used) {
+  Changing();
   cols_ = cols;
   rows_ = rows;
   shortRows_ = true;
@@ -57,11 +93,11 @@ void CellStore::AdoptShortRows(int32_t cols, int32_t rows, ByteBuffer index, Byt
 
 std::string_view CellStore::Cell(int32_t col, int32_t row) const { return Text(Handle(col, row)); }
 
-std::string_view CellStore::Text(CellHandle h) const {
+std::string_view CellStore::TextIn(const char* content, const char* arena, CellHandle h) {
   const uint64_t offset = h & kOffsetMask;
   const uint64_t length = (h >> kLengthShift) & kLongLength;
-  if ((h & kArenaBit) == 0) return {content_.data() + offset, length};
-  const char* at = arena_.data() + offset;
+  if ((h & kArenaBit) == 0) return {content + offset, length};
+  const char* at = arena + offset;
   if (length != kLongLength) return {at, length};
   uint64_t longLength;
   std::memcpy(&longLength, at, sizeof longLength);
@@ -109,8 +145,39 @@ void CellStore::ReserveArena(size_t bytes) {
   if (bytes > arena_.max_size() - arena_.size()) throw std::bad_alloc();
   if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
   // Doubling keeps the appends of many small texts at a constant cost each.
-  arena_.reserve(
-      std::max(arena_.size() + bytes, std::min(arena_.max_size(), 2 * arena_.capacity())));
+  const size_t capacity =
+      std::max(arena_.size() + bytes, std::min(arena_.max_size(), 2 * arena_.capacity()));
+  if (const std::shared_ptr<KeptArena> kept = keptArena_.lock()) {
+    // A hold reads the texts where they are: they are copied, and the hold keeps the old room.
+    std::vector<char> grown;
+    grown.reserve(capacity);
+    grown.assign(arena_.begin(), arena_.end());
+    kept->bytes = std::exchange(arena_, std::move(grown));
+    keptArena_.reset();
+    return;
+  }
+  arena_.reserve(capacity);
+}
+
+CellStore::TextHold CellStore::HoldTexts() const {
+  std::shared_ptr<KeptArena> kept = keptArena_.lock();
+  if (!kept) {
+    std::shared_ptr<KeptContent> content = keptContent_.lock();
+    if (!content) {
+      content = std::make_shared<KeptContent>();
+      keptContent_ = content;
+    }
+    kept = std::make_shared<KeptArena>();
+    kept->content = std::move(content);
+    keptArena_ = kept;
+  }
+  // Only the store's thread reads and writes it; the holds' readers never do.
+  kept->heldSize = std::max(kept->heldSize, arena_.size());
+  TextHold hold;
+  hold.content_ = content_.data();
+  hold.arena_ = arena_.data();
+  hold.kept_ = std::move(kept);
+  return hold;
 }
 
 bool CellStore::SetCell(int32_t col, int32_t row, std::string_view text) {
@@ -126,8 +193,10 @@ bool CellStore::SetCell(int32_t col, int32_t row, std::string_view text) {
 bool CellStore::ReplaceCell(int32_t col, int32_t row, std::string_view text) {
   const CellHandle old = Handle(col, row);
   const std::string_view oldText = Text(old);
+  const std::shared_ptr<const KeptArena> kept = keptArena_.lock();
   if ((old & kArenaBit) == 0 || oldText.data() + oldText.size() != arena_.data() + arena_.size() ||
-      (watch_ != nullptr && !watch_->MayGiveBack(col, row))) {
+      (watch_ != nullptr && !watch_->MayGiveBack(col, row)) ||
+      (kept && (old & kOffsetMask) < kept->heldSize)) {
     return SetCell(col, row, text);
   }
   try {
@@ -198,6 +267,7 @@ void CellStore::WidenRow(int32_t row, int32_t width) {
 }
 
 void CellStore::ReplaceHandles(CellStore&& other) {
+  Changing();
   cells_ = std::move(other.cells_);
   index_ = std::move(other.index_);
   shortRows_ = other.shortRows_;
@@ -208,6 +278,7 @@ void CellStore::ReplaceHandles(CellStore&& other) {
 }
 
 bool CellStore::ReorderRows(const std::vector<int32_t>& order) {
+  Changing();
   std::optional<RowsInOrder> rows = RowsInOrderOf(order);
   if (!rows) return false;
   (void)TakeRowsInOrder(std::move(*rows), order);
@@ -248,6 +319,7 @@ std::optional<CellStore::RowsInOrder> CellStore::RowsInOrderOf(
 
 CellStore::RowsInOrder CellStore::TakeRowsInOrder(RowsInOrder&& rows,
                                                   const std::vector<int32_t>& order) {
+  Changing();
   std::swap(shortRows_ ? index_ : cells_, rows.cells);
   if (spans_.size() != 0) std::swap(spans_, rows.spans);
   if (watch_ != nullptr) watch_->RowsReordered(order);
@@ -285,6 +357,7 @@ void CellStore::ForgetRecordsKeepingOrigins() {
 }
 
 bool CellStore::ResizeColumns(int32_t cols) {
+  Changing();
   if (cols == cols_) return true;
   // Every record now reads as fewer or more fields than its row has.
   ForgetRecordsKeepingOrigins();
@@ -321,6 +394,7 @@ bool CellStore::ResizeColumns(int32_t cols) {
 }
 
 bool CellStore::InsertRows(int32_t at, int32_t count) {
+  Changing();
   if (spans_.size() != 0) {
     // The new rows have no record.
     const size_t oldSize = spans_.size();
@@ -360,6 +434,7 @@ bool CellStore::InsertRowHandles(int32_t at, int32_t count) {
 }
 
 void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
+  Changing();
   if (rows.empty()) return;
   if (spans_.size() != 0) {
     // The rows before the first deleted one stay where they are.
@@ -396,6 +471,7 @@ void CellStore::DeleteRows(const std::vector<int32_t>& rows) {
 }
 
 bool CellStore::InsertColumns(int32_t at, int32_t count) {
+  Changing();
   const int64_t newCols = int64_t{cols_} + count;
   if (newCols > INT32_MAX) return false;
   ForgetRecordsKeepingOrigins();
@@ -458,6 +534,7 @@ bool CellStore::InsertColumns(int32_t at, int32_t count) {
 }
 
 void CellStore::DeleteColumns(int32_t at, int32_t count) {
+  Changing();
   ForgetRecordsKeepingOrigins();
   const uint64_t head = static_cast<uint64_t>(at - 1);
   const uint64_t cut = head + static_cast<uint64_t>(count);
@@ -488,6 +565,7 @@ void CellStore::DeleteColumns(int32_t at, int32_t count) {
 }
 
 void CellStore::SwapRows(int32_t a, int32_t b) {
+  Changing();
   if (spans_.size() != 0) std::swap(recordSpans()[a - 1], recordSpans()[b - 1]);
   if (shortRows_) {
     std::swap(rowIndex()[a - 1], rowIndex()[b - 1]);

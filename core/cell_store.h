@@ -1,13 +1,16 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "byte_buffer.h"
@@ -64,6 +67,13 @@ class CellWatch {
 // says where each row starts and how wide it is; the cells past a row's width are empty.
 class CellStore {
  public:
+  CellStore() = default;
+  CellStore(CellStore&&) = default;
+  CellStore& operator=(CellStore&&) = default;
+  // Waits for the end of the holds on its handles (HoldHandles), and leaves its arenas to the
+  // holds on its texts (HoldTexts).
+  ~CellStore();
+
   static constexpr uint64_t kMaxContentOffset = (uint64_t{1} << 40) - 1;
   // The widest a short row may be, and how a row index entry packs start and width.
   static constexpr uint64_t kMaxShortRowWidth = (uint64_t{1} << 24) - 1;
@@ -109,6 +119,7 @@ class CellStore {
   // Every handle set forgets the row's record (RowRecord): the row no longer reads as it did.
   void SetHandle(int32_t col, int32_t row, CellHandle h) {
     AssertInside(col, row);
+    Changing();
     if (watch_ != nullptr) [[unlikely]]
       TellWatch(col, row, h);
     ForgetRecord(row);
@@ -126,6 +137,7 @@ class CellStore {
   // the watch hears of those alone.
   CellHandle* RowHandles(int32_t row, int32_t firstCol, int32_t lastCol) {
     AssertRow(row);
+    Changing();
     if (watch_ != nullptr) [[unlikely]]
       TellWatchOfRow(row, firstCol, lastCol);
     ForgetRecord(row);
@@ -154,7 +166,10 @@ class CellStore {
   static std::string_view::size_type RecordLength(RecordSpan s) { return s >> kLengthShift; }
   static uint64_t RecordOffset(RecordSpan s) { return s & kMaxRecordOffset; }
   // `spans` holds one RecordSpan per row; taken once the loader has set every handle.
-  void AdoptRecordSpans(ByteBuffer spans) { spans_ = std::move(spans); }
+  void AdoptRecordSpans(ByteBuffer spans) {
+    Changing();
+    spans_ = std::move(spans);
+  }
   bool HasRecordSpans() const { return spans_.size() != 0; }
   RecordSpan RowRecord(int32_t row) const {
     if (spans_.size() == 0) return 0;
@@ -170,11 +185,13 @@ class CellStore {
                               : SpanBytes(recordSpans()[row - 1] & ~kForgottenBit);
   }
   void ForgetRecord(int32_t row) {
+    Changing();
     if (spans_.size() != 0 && recordSpans()[row - 1] != 0) recordSpans()[row - 1] |= kForgottenBit;
   }
   // Every row forgets its record and its origin (a conversion of every cell to another code
   // page).
   void ForgetRecords() {
+    Changing();
     if (watch_ != nullptr && spans_.size() != 0) watch_->RecordsForgetting(spans_);
     spans_ = ByteBuffer();
   }
@@ -184,10 +201,14 @@ class CellStore {
   }
   // Gives a row back the RecordSpan it kept (KeptRecord); nothing while the store keeps none.
   void RestoreRecord(int32_t row, RecordSpan span) {
+    Changing();
     if (spans_.size() != 0) recordSpans()[row - 1] = span;
   }
   // Exchanges the rows' records and origins (one RecordSpan per row, or none) with `spans`.
-  void SwapRecordSpans(ByteBuffer& spans) { std::swap(spans_, spans); }
+  void SwapRecordSpans(ByteBuffer& spans) {
+    Changing();
+    std::swap(spans_, spans);
+  }
   // Whether a kept RecordSpan is a record still in use (not forgotten).
   static bool RecordInUse(RecordSpan s) { return s != 0 && (s & kForgottenBit) == 0; }
   static RecordSpan InUse(RecordSpan s) { return s & ~kForgottenBit; }
@@ -231,7 +252,27 @@ class CellStore {
   const char* Content() const { return content_.data(); }
 
   // The text a handle stands for. Valid until the next AddText or Reset.
-  std::string_view Text(CellHandle h) const;
+  std::string_view Text(CellHandle h) const { return TextIn(content_.data(), arena_.data(), h); }
+  // The same, the arenas starting at `content` and `arena`.
+  static std::string_view TextIn(const char* content, const char* arena, CellHandle h);
+
+  // A hold on the texts of the store's handles as they are when it is taken, for a thread that
+  // reads them while the store's own thread goes on changing the store (the recovery journal's
+  // writer): while any copy of the hold lives, those texts stay where they are and as they are.
+  // Growing the edit arena then copies it to new room and leaves the old room to the hold;
+  // ReplaceCell gives none of those texts back; a Reset or the store's end leaves both arenas to
+  // the hold (a move keeps them where they are). Only the thread that changes the store takes
+  // holds; any thread may read through one and drop it (the last copy dropped frees what the
+  // store left to it). A store is not assigned over while a hold on its texts lives.
+  class TextHold;
+  TextHold HoldTexts() const;
+  // A hold on the handles, the row index and the rows' records as they are now, for another
+  // thread that copies them (the recovery journal's writer takes a large block so): while one
+  // lives, whatever would change them (every call that changes the store, and moving, assigning
+  // or destroying it) first waits for its end. Taken on the store's thread, ended on any; a
+  // pointer from RowHandles is written before one is taken.
+  class HandleHold;
+  HandleHold HoldHandles() const;
   // A handle for `length` bytes at `offset` of the content arena. Texts too long for a
   // short handle are copied into the edit arena.
   CellHandle ContentHandle(uint64_t offset, uint64_t length);
@@ -301,7 +342,10 @@ class CellStore {
   // pool and is no wider than the table. When not, says why in `why` (if given).
   bool IsConsistent(std::string* why) const;
 
-  char* ContentData() { return content_.data(); }
+  char* ContentData() {
+    Changing();
+    return content_.data();
+  }
   size_t ContentSize() const { return content_.size(); }
   size_t ArenaSize() const { return arena_.size(); }
 
@@ -314,6 +358,13 @@ class CellStore {
   static constexpr int kWidthShift = 40;
   static constexpr uint64_t kStartMask = (uint64_t{1} << kWidthShift) - 1;
 
+  // Waits, before the handles, the row index or the rows' records change, for the end of the
+  // holds on them (HoldHandles). The store's thread reads the count, the holders' threads end
+  // theirs with a release, so that their reads come before the change.
+  void Changing() const {
+    if (handleReaders_.count.load(std::memory_order_acquire) != 0) [[unlikely]]
+      handleReaders_.Wait();
+  }
   // A cell outside the store is a caller's fault (a row index kept across a change of the
   // table): Debug and sanitizer builds stop at it at once instead of reading past the handles.
   void AssertInside([[maybe_unused]] int32_t col, [[maybe_unused]] int32_t row) const {
@@ -323,6 +374,8 @@ class CellStore {
   std::string_view SpanBytes(RecordSpan s) const {
     return {content_.data() + RecordOffset(s), RecordLength(s)};
   }
+  // The holds on the texts (HoldTexts) keep the arenas; the store has none left.
+  void LeaveArenasToHolds();
   // Every row forgets its record and keeps its origin (a change of the column count).
   void ForgetRecordsKeepingOrigins();
   // Out of line, so that SetHandle stays small.
@@ -349,6 +402,19 @@ class CellStore {
   [[nodiscard]] bool ConvertToShortRows(int32_t cols);
   [[nodiscard]] bool InsertRowHandles(int32_t at, int32_t count);
 
+  // How many HandleHolds live. First, so that a move waits before anything of the store moves.
+  struct HandleReaders {
+    mutable std::atomic<int> count{0};
+    void Wait() const;
+    HandleReaders() = default;
+    HandleReaders(HandleReaders&& other) noexcept { other.Wait(); }
+    HandleReaders& operator=(HandleReaders&& other) noexcept {
+      Wait();
+      other.Wait();
+      return *this;
+    }
+  };
+  HandleReaders handleReaders_;
   int32_t cols_ = 0;
   int32_t rows_ = 0;
   bool shortRows_ = false;
@@ -359,6 +425,52 @@ class CellStore {
   ByteBuffer content_;
   std::vector<char> arena_;
   CellWatch* watch_ = nullptr;
+  // What the holds (HoldTexts) keep once the store lets go of it: the edit arena they read
+  // (and how much of it they read), and the content arena, which every edit arena of one
+  // content shares. None while no hold lives; the store's thread alone uses these pointers.
+  struct KeptContent {
+    ByteBuffer bytes;
+  };
+  struct KeptArena {
+    std::vector<char> bytes;
+    size_t heldSize = 0;
+    std::shared_ptr<KeptContent> content;
+  };
+  mutable std::weak_ptr<KeptArena> keptArena_;
+  mutable std::weak_ptr<KeptContent> keptContent_;
+};
+
+class CellStore::HandleHold {
+ public:
+  HandleHold() = default;
+  HandleHold(HandleHold&& other) noexcept : store_(std::exchange(other.store_, nullptr)) {}
+  HandleHold& operator=(HandleHold&& other) noexcept {
+    if (this != &other) {
+      End();
+      store_ = std::exchange(other.store_, nullptr);
+    }
+    return *this;
+  }
+  ~HandleHold() { End(); }
+  // The store may change again; nothing more is read through the hold.
+  void End();
+
+ private:
+  friend class CellStore;
+  const CellStore* store_ = nullptr;
+};
+
+class CellStore::TextHold {
+ public:
+  TextHold() = default;
+  std::string_view Text(CellHandle h) const { return TextIn(content_, arena_, h); }
+  const char* Content() const { return content_; }
+
+ private:
+  friend class CellStore;
+  const char* content_ = nullptr;
+  const char* arena_ = nullptr;
+  std::shared_ptr<const KeptArena> kept_;
 };
 
 }  // namespace table

@@ -18,24 +18,18 @@ using namespace journal_encoding;
 
 constexpr const char* kTooLarge = "a change was too large to keep";
 
-// How many runs of equal handles a block's cells make, listed column by column, counted up to
-// `enough`. Row by row, each column's last handle at hand: the cells are stored row by row,
-// and a walk down each column would touch another cache line at every cell.
-uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                    BlockRows storageRows, uint64_t enough) {
-  std::vector<CellHandle> above(static_cast<size_t>(lastCol - firstCol + 1), 0);
+// How many runs of equal handles the block's rows from `from` to `to` make, listed column by
+// column, counted up to `enough`. Row by row, each column's last handle at hand: the handles are
+// kept row by row, and a walk down each column would touch another cache line at every cell.
+uint64_t ColumnRuns(const BlockCells& block, size_t from, size_t to, uint64_t enough) {
+  std::vector<CellHandle> above(block.Cols(), 0);
   uint64_t runs = above.size();  // each column's first cell starts one
-  bool first = true;
-  for (const int32_t row : storageRows) {
-    const std::span<const CellHandle> stored = cells.StoredRow(row);
-    for (int32_t c = firstCol; c <= lastCol; ++c) {
-      const CellHandle h =
-          static_cast<size_t>(c - 1) < stored.size() ? stored[static_cast<size_t>(c - 1)] : 0;
-      CellHandle& last = above[static_cast<size_t>(c - firstCol)];
-      runs += !first && h != last;
-      last = h;
+  for (size_t i = from; i < to; ++i) {
+    const std::span<const CellHandle> row = block.Handles(i);
+    for (size_t c = 0; c < row.size(); ++c) {
+      runs += i != from && row[c] != above[c];
+      above[c] = row[c];
     }
-    first = false;
     if (runs >= enough) break;
   }
   return runs;
@@ -45,12 +39,16 @@ uint64_t ColumnRuns(const CellStore& cells, int32_t firstCol, int32_t lastCol,
 // a time: most of a large block's cost is here.
 class BlockEncoder {
  public:
-  BlockEncoder(const CellStore& cells, bool fileCells, bool origins, size_t limit)
-      : cells_(cells), fileCells_(fileCells), origins_(origins), limit_(limit) {}
+  BlockEncoder(const BlockCells& block, bool fileCells, size_t limit)
+      : block_(block), fileCells_(fileCells), origins_(block.HasOrigins()), limit_(limit) {}
 
-  // The record; how many runs of texts it holds goes to `textRuns`.
-  void Encode(std::string& out, int32_t firstCol, int32_t lastCol, BlockRows rows, bool byColumns,
-              bool continued, uint64_t& textRuns) {
+  // The record of the block's rows from `from` to `to`; how many runs of texts it holds goes to
+  // `textRuns`.
+  void Encode(std::string& out, size_t from, size_t to, bool byColumns, bool continued,
+              uint64_t& textRuns) {
+    const int32_t firstCol = block_.FirstCol();
+    const int32_t lastCol = block_.LastCol();
+    const size_t rowCount = to - from;
     out_ = &out;
     out.clear();
     out.push_back(static_cast<char>(JournalRecordType::Block));
@@ -61,39 +59,36 @@ class BlockEncoder {
     const size_t runCountAt = out.size();
     PutU32(out, 0);
     uint32_t rowRuns = 0;
-    for (size_t i = 0; i < rows.size();) {
+    for (size_t i = from; i < to;) {
       size_t j = i + 1;
-      while (j < rows.size() && rows[j] == rows[j - 1] + 1) ++j;
-      PutI32(out, rows[i]);
+      while (j < to && block_.Row(j) == block_.Row(j - 1) + 1) ++j;
+      PutI32(out, block_.Row(i));
       PutI32(out, static_cast<int32_t>(j - i));
       ++rowRuns;
       i = j;
     }
     PatchU32(out, runCountAt, rowRuns);
-    if (out.size() + (origins_ ? rows.size() * 8 : 0) > limit_) throw std::length_error(kTooLarge);
-    PutU32(out, origins_ ? static_cast<uint32_t>(rows.size()) : 0);
+    if (out.size() + (origins_ ? rowCount * 8 : 0) > limit_) throw std::length_error(kTooLarge);
+    PutU32(out, origins_ ? static_cast<uint32_t>(rowCount) : 0);
     if (origins_) {
       // Written in place, not a byte at a time: a row's hash is most of what it costs.
       const size_t originsAt = out.size();
-      out.resize(originsAt + rows.size() * 8);
+      out.resize(originsAt + rowCount * 8);
       char* p = out.data() + originsAt;
-      for (const int32_t row : rows) p = Put64(p, RowOrigin(cells_, row));
+      for (size_t i = from; i < to; ++i) p = Put64(p, block_.Origin(i));
     }
     at_ = out.size();
-    cellCount_ = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
+    cellCount_ = static_cast<uint64_t>(block_.Cols()) * rowCount;
     grown_ = false;
     textRuns_ = 0;
     fileRunAt_ = std::string::npos;
     repeat_ = 0;
     if (byColumns) {
-      for (int32_t c = firstCol; c <= lastCol; ++c)
-        for (const int32_t row : rows) See(cells_.Handle(c, row));
+      for (size_t c = 0; c < block_.Cols(); ++c)
+        for (size_t i = from; i < to; ++i) See(block_.Handles(i)[c]);
     } else {
-      for (const int32_t row : rows) {
-        const std::span<const CellHandle> stored = cells_.StoredRow(row);
-        for (int32_t c = firstCol; c <= lastCol; ++c)
-          See(static_cast<size_t>(c - 1) < stored.size() ? stored[static_cast<size_t>(c - 1)] : 0);
-      }
+      for (size_t i = from; i < to; ++i)
+        for (const CellHandle h : block_.Handles(i)) See(h);
     }
     if (repeat_ > 0) Put(run_, repeat_);
     EndFileRun();
@@ -167,7 +162,7 @@ class BlockEncoder {
         ++textRuns_;
       }
       // What a restore onto a changed file checks before it takes these places for cells.
-      fileHash_ = RecordHash({cells_.Content() + offset, length}, fileHash_);
+      fileHash_ = RecordHash({block_.Content() + offset, length}, fileHash_);
       p = PutVarint(p, ZigZag(static_cast<int64_t>(offset - fileEnd_)));
       p = PutVarint(p, length);
       at_ = static_cast<size_t>(p - out_->data());
@@ -176,7 +171,7 @@ class BlockEncoder {
       return;
     }
     EndFileRun();
-    const std::string_view text = cells_.Text(h);
+    const std::string_view text = block_.Text(h);
     char* p = Room(12 + text.size());
     p = Put64(p, repeat);
     for (int i = 0; i < 4; ++i) *p++ = static_cast<char>((text.size() >> (8 * i)) & 0xFF);
@@ -188,7 +183,7 @@ class BlockEncoder {
   // Cells of a file run: at most 20 bytes each keeps its list under 4 GB.
   static constexpr uint64_t kMaxFileRun = uint64_t{1} << 27;
 
-  const CellStore& cells_;
+  const BlockCells& block_;
   const bool fileCells_;
   const bool origins_;
   const size_t limit_;
@@ -208,27 +203,93 @@ class BlockEncoder {
 // One slice's record: row by row, or column by column when that is much shorter (a block
 // filled down repeats down its columns).
 // `continued`: another slice of the block follows.
-void EncodeSlice(std::string& out, const CellStore& cells, int32_t firstCol, int32_t lastCol,
-                 BlockRows rows, bool continued, bool fileCells, bool origins, size_t limit) {
-  BlockEncoder encoder(cells, fileCells, origins, limit);
-  const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * rows.size();
+void EncodeSlice(std::string& out, const BlockCells& block, size_t from, size_t to, bool continued,
+                 bool fileCells, size_t limit) {
+  BlockEncoder encoder(block, fileCells, limit);
+  const uint64_t cellCount = static_cast<uint64_t>(block.Cols()) * (to - from);
   uint64_t byRows = cellCount;
   bool fitByRows = true;
   try {
-    encoder.Encode(out, firstCol, lastCol, rows, false, continued, byRows);
+    encoder.Encode(out, from, to, false, continued, byRows);
   } catch (const std::length_error&) {
     fitByRows = false;
   }
-  const bool tryColumns = byRows > cellCount / 4 && firstCol < lastCol && rows.size() > 1;
-  if (tryColumns && ColumnRuns(cells, firstCol, lastCol, rows, byRows / 2) < byRows / 2) {
+  const bool tryColumns = byRows > cellCount / 4 && block.Cols() > 1 && to - from > 1;
+  if (tryColumns && ColumnRuns(block, from, to, byRows / 2) < byRows / 2) {
     uint64_t runs = 0;
-    encoder.Encode(out, firstCol, lastCol, rows, true, continued, runs);
+    encoder.Encode(out, from, to, true, continued, runs);
   } else if (!fitByRows) {
     throw std::length_error(kTooLarge);
   }
 }
 
+// Runs copy(from, to) over the block's rows, a large block's slices on several threads.
+template <typename Copy>
+void CopyRows(size_t rows, size_t bytesPerRow, Copy copy) {
+  constexpr size_t kBytesPerSlice = size_t{16} << 20;
+  const int slices = std::min<int>(ThreadsFor(rows * bytesPerRow, kBytesPerSlice),
+                                   static_cast<int>(std::max<size_t>(rows, 1)));
+  RunParallel(slices, [&](int k) {
+    copy(rows * static_cast<size_t>(k) / static_cast<size_t>(slices),
+         rows * static_cast<size_t>(k + 1) / static_cast<size_t>(slices));
+  });
+}
+
 }  // namespace
+
+BlockCells::BlockCells(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                       const BlockRows& rows, bool origins, bool held)
+    : firstCol_(firstCol),
+      lastCol_(lastCol),
+      rowCount_(rows.size()),
+      origins_(origins),
+      store_(&cells),
+      content_(cells.Content()) {
+  // Listed rows come from the display order, which no hold keeps: they are copied now.
+  if (rows.IsRange()) {
+    firstRow_ = rows.empty() ? 1 : rows[0];
+  } else {
+    listed_.reset(new int32_t[rows.size()]);
+    int32_t* listed = listed_.get();
+    CopyRows(rows.size(), sizeof(int32_t), [&](size_t from, size_t to) {
+      for (size_t i = from; i < to; ++i) listed[i] = rows[i];
+    });
+  }
+  if (!held) {
+    CopyHandles();
+    return;
+  }
+  texts_ = cells.HoldTexts();
+  handleHold_ = cells.HoldHandles();
+}
+
+void BlockCells::CopyHandles() {
+  // The hold ends however this ends.
+  const CellStore::HandleHold hold = std::move(handleHold_);
+  handles_.reset(new CellHandle[CellCount()]);
+  if (origins_) spans_.reset(new CellStore::RecordSpan[rowCount_]);
+  CellHandle* handles = handles_.get();
+  CellStore::RecordSpan* spans = spans_.get();
+  const size_t cols = Cols();
+  const size_t first = static_cast<size_t>(firstCol_ - 1);
+  CopyRows(rowCount_, cols * sizeof(CellHandle), [&](size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+      const int32_t row = Row(i);
+      const std::span<const CellHandle> stored = store_->StoredRow(row);
+      // Past a short row's width the cells are empty.
+      const size_t kept = first < stored.size() ? std::min(cols, stored.size() - first) : 0;
+      if (kept > 0) std::copy_n(stored.data() + first, kept, handles + i * cols);
+      std::fill_n(handles + i * cols + kept, cols - kept, CellHandle{0});
+      if (origins_) spans[i] = store_->KeptRecord(row);
+    }
+  });
+}
+
+uint64_t BlockCells::Origin(size_t i) const {
+  const CellStore::RecordSpan span = spans_[i];
+  const size_t length = CellStore::RecordLength(span);
+  return length == 0 ? 0 : RecordHash({content_ + CellStore::RecordOffset(span), length});
+}
 
 uint64_t RowOrigin(const CellStore& cells, int32_t row) {
   const std::string_view origin = cells.OriginBytes(row);
@@ -247,36 +308,52 @@ std::vector<uint64_t> RowOrigins(const CellStore& cells, const BlockRows& rows) 
   return origins;
 }
 
+int BlockSliceCount(const BlockCells& block) {
+  if (block.Rows() == 0 || block.Cols() == 0) return 0;
+  constexpr uint64_t kCellsPerSlice = uint64_t{1} << 20;
+  return std::min<int>(ThreadsFor(block.CellCount() * 8, kCellsPerSlice * 8),
+                       static_cast<int>(block.Rows()));
+}
+
+std::vector<std::string> EncodeBlockSlices(const BlockCells& block, bool fileCells, int first,
+                                           int count, size_t limit) {
+  const int slices = BlockSliceCount(block);
+  count = std::clamp(count, 0, std::max(0, slices - first));
+  std::vector<std::string> records(static_cast<size_t>(count));
+  std::vector<char> failed(static_cast<size_t>(count), 0);  // 1 too large, 2 no memory
+  RunParallel(count, [&](int n) {
+    const size_t k = static_cast<size_t>(first + n);
+    const size_t from = block.Rows() * k / static_cast<size_t>(slices);
+    const size_t to = block.Rows() * (k + 1) / static_cast<size_t>(slices);
+    try {
+      EncodeSlice(records[static_cast<size_t>(n)], block, from, to,
+                  static_cast<int>(k) + 1 < slices, fileCells, limit);
+    } catch (const std::length_error&) {
+      failed[static_cast<size_t>(n)] = 1;
+    } catch (const std::bad_alloc&) {
+      failed[static_cast<size_t>(n)] = 2;
+    }
+  });
+  size_t total = 0;
+  for (int n = 0; n < count; ++n) {
+    if (failed[static_cast<size_t>(n)] == 2) throw std::bad_alloc();
+    if (failed[static_cast<size_t>(n)] == 1) throw std::length_error(kTooLarge);
+    total += records[static_cast<size_t>(n)].size();
+  }
+  if (total > limit) throw std::length_error(kTooLarge);
+  return records;
+}
+
+std::vector<std::string> EncodeBlockRecords(const BlockCells& block, bool fileCells, size_t limit) {
+  return EncodeBlockSlices(block, fileCells, 0, BlockSliceCount(block), limit);
+}
+
 std::vector<std::string> EncodeBlockRecords(const CellStore& cells, int32_t firstCol,
                                             int32_t lastCol, BlockRows storageRows, bool fileCells,
                                             bool origins, size_t limit) {
   if (storageRows.empty() || firstCol > lastCol) return {};
-  const uint64_t cellCount = static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size();
-  constexpr uint64_t kCellsPerSlice = uint64_t{1} << 20;
-  const int slices = std::min<int>(ThreadsFor(cellCount * 8, kCellsPerSlice * 8),
-                                   static_cast<int>(storageRows.size()));
-  std::vector<std::string> records(static_cast<size_t>(slices));
-  std::vector<char> failed(static_cast<size_t>(slices), 0);  // 1 too large, 2 no memory
-  RunParallel(slices, [&](int k) {
-    const size_t from = storageRows.size() * static_cast<size_t>(k) / static_cast<size_t>(slices);
-    const size_t to = storageRows.size() * static_cast<size_t>(k + 1) / static_cast<size_t>(slices);
-    try {
-      EncodeSlice(records[static_cast<size_t>(k)], cells, firstCol, lastCol,
-                  storageRows.subspan(from, to - from), k + 1 < slices, fileCells, origins, limit);
-    } catch (const std::length_error&) {
-      failed[static_cast<size_t>(k)] = 1;
-    } catch (const std::bad_alloc&) {
-      failed[static_cast<size_t>(k)] = 2;
-    }
-  });
-  size_t total = 0;
-  for (int k = 0; k < slices; ++k) {
-    if (failed[static_cast<size_t>(k)] == 2) throw std::bad_alloc();
-    if (failed[static_cast<size_t>(k)] == 1) throw std::length_error(kTooLarge);
-    total += records[static_cast<size_t>(k)].size();
-  }
-  if (total > limit) throw std::length_error(kTooLarge);
-  return records;
+  return EncodeBlockRecords(BlockCells(cells, firstCol, lastCol, storageRows, origins, false),
+                            fileCells, limit);
 }
 
 }  // namespace table

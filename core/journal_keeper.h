@@ -3,9 +3,12 @@
 // Keeps the recovery journal (recovery_journal.h) of the one open table: every change the
 // table reports (Table::Changes) is appended on the thread that makes it, and a thread of the
 // keeper's own writes and syncs it to disk at least once a second, so that the window never
-// waits for the disk. The journal file is made at the first change after a load or a save:
-// a table without changes has none. A table that comes from no file has an untitled journal
-// (untitled_journal.h), which starts with the whole table as it is at its first change.
+// waits for the disk. A large block is only taken when told (JournalWriter::AppendBlock) and
+// encoded by that thread, so that the window does not wait for that either; the table must
+// outlive the keeper or its next Restart or Discard. The journal file is made at the first change
+// after a load or a save: a table without changes has none. A table that comes from no file has an
+// untitled journal (untitled_journal.h), which starts with the whole table as it is at its first
+// change.
 
 #include <chrono>
 #include <condition_variable>

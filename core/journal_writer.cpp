@@ -9,6 +9,7 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "atomic_file.h"
 #include "journal_block.h"
@@ -57,6 +58,7 @@ JournalWriter::~JournalWriter() {
 FileResult JournalWriter::Create(const std::string& path, const JournalHeader& header) {
   std::scoped_lock lock(fileMutex_);
   std::string head;
+  std::string unkept;
   std::vector<Piece> taken;
   try {
     head = EncodeJournalHeader(header);
@@ -66,7 +68,7 @@ FileResult JournalWriter::Create(const std::string& path, const JournalHeader& h
     return FileResult::Failed(FileError("Cannot write", path, "out of memory"));
   }
   const FileResult written = ReplaceFile(
-      path, [&](int fd) { return WriteAll(fd, head) && WritePieces(fd, taken); },
+      path, [&](int fd) { return WriteAll(fd, head) && WritePieces(fd, taken, unkept); },
       // A kill while the first write runs leaves nothing behind in the journals' folder.
       TemporaryFile::Unnamed);
   const int fd = written.ok ? ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
@@ -85,6 +87,8 @@ FileResult JournalWriter::Create(const std::string& path, const JournalHeader& h
   }
   if (fd_ >= 0) ::close(fd_);
   fd_ = fd;
+  // What could not be encoded is missing: the journal holds what came before it.
+  if (!unkept.empty()) Fail(unkept);
   return FileResult::Ok();
 }
 
@@ -95,8 +99,53 @@ void JournalWriter::Seal(Piece& piece) {
   piece.sealed = true;
 }
 
-bool JournalWriter::WritePieces(int fd, std::vector<Piece>& pieces) {
+bool JournalWriter::WriteTakenBlock(int fd, TakenBlock& block, std::string& unkept) {
+  block.WaitForCopy();
+  if (!block.copied) {
+    unkept = kOutOfMemory;
+    return true;
+  }
+  // A few slices at a time, so that a block whose records take more than may wait for a flush
+  // is kept all the same, one part after the other: as many as about half of that holds.
+  const int slices = BlockSliceCount(block.cells);
+  int atOnce = std::min(slices, kSlicesAtOnce / 2);
+  for (int first = 0; first < slices;) {
+    std::vector<std::string> records;
+    try {
+      records = EncodeBlockSlices(block.cells, block.fileCells, first, atOnce, maxPendingBytes);
+    } catch (const std::bad_alloc&) {
+      unkept = kOutOfMemory;
+    } catch (const std::length_error&) {
+      unkept = kTooLarge;
+    }
+    if (!unkept.empty()) {
+      if (atOnce == 1) return true;
+      // Too much at once: one slice at a time.
+      unkept.clear();
+      atOnce = 1;
+      continue;
+    }
+    size_t bytes = 0;
+    for (std::string& record : records) {
+      if (!WriteAll(fd, record)) return false;
+      bytes += record.size();
+      std::string().swap(record);
+    }
+    first += static_cast<int>(records.size());
+    const size_t perSlice = std::max<size_t>(1, bytes / std::max<size_t>(1, records.size()));
+    atOnce = static_cast<int>(
+        std::clamp<size_t>(maxPendingBytes / 2 / perSlice, 1, static_cast<size_t>(kSlicesAtOnce)));
+  }
+  return true;
+}
+
+bool JournalWriter::WritePieces(int fd, std::vector<Piece>& pieces, std::string& unkept) {
   for (Piece& piece : pieces) {
+    if (piece.block) {
+      if (!WriteTakenBlock(fd, *piece.block, unkept)) return false;
+      if (!unkept.empty()) return true;
+      continue;
+    }
     Seal(piece);
     if (!WriteAll(fd, piece.bytes)) return false;
   }
@@ -121,7 +170,8 @@ void JournalWriter::Fail(std::string why) {
 
 size_t JournalWriter::PendingLocked() const {
   size_t bytes = buffer_.size();
-  for (const Piece& piece : done_) bytes += piece.bytes.size();
+  // A taken block counts as no bytes yet: its limit is applied once it is encoded.
+  for (const Piece& piece : done_) bytes += piece.block ? 1 : piece.bytes.size();
   return bytes;
 }
 
@@ -168,8 +218,58 @@ void JournalWriter::AppendCell(int32_t col, int32_t storageRow, std::string_view
   }));
 }
 
+void JournalWriter::AppendTakenBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
+                                     const BlockRows& storageRows, bool fileCells, bool origins) {
+  {
+    std::lock_guard lock(bufferMutex_);
+    if (failed_) return;
+  }
+  // Taken here with holds on the store, copied on a thread of its own while the store's thread
+  // goes on (it waits only if it changes the store before the copy is made), and encoded by the
+  // thread that writes it.
+  std::unique_ptr<TakenBlock> block;
+  try {
+    block = std::make_unique<TakenBlock>(
+        BlockCells(cells, firstCol, lastCol, storageRows, origins, true), fileCells);
+  } catch (const std::bad_alloc&) {
+    std::lock_guard lock(bufferMutex_);
+    Fail(kOutOfMemory);
+    return;
+  }
+  TakenBlock* taken = block.get();
+  const auto copy = [taken] {
+    try {
+      taken->cells.CopyHandles();
+      taken->copied = true;
+    } catch (const std::bad_alloc&) {
+      // Not copied: the journal misses the block from there on.
+    }
+  };
+  try {
+    taken->copier = std::thread(copy);
+  } catch (const std::system_error&) {
+    copy();  // no thread for it: copied here
+  }
+  std::lock_guard lock(bufferMutex_);
+  if (failed_) return;
+  try {
+    done_.reserve(done_.size() + 2);
+    if (!buffer_.empty()) done_.push_back({std::move(buffer_)});
+    buffer_.clear();
+    done_.push_back({{}, true, std::move(block)});
+    lastCellStart_ = std::string::npos;
+  } catch (const std::bad_alloc&) {
+    Fail(kOutOfMemory);
+  }
+}
+
 void JournalWriter::AppendBlock(const CellStore& cells, int32_t firstCol, int32_t lastCol,
                                 const BlockRows& storageRows, bool fileCells, bool origins) {
+  if (storageRows.empty() || firstCol > lastCol) return;
+  if (static_cast<uint64_t>(lastCol - firstCol + 1) * storageRows.size() >= kTakenCells) {
+    AppendTakenBlock(cells, firstCol, lastCol, storageRows, fileCells, origins);
+    return;
+  }
   std::lock_guard lock(bufferMutex_);
   if (failed_) return;
   try {
@@ -306,7 +406,14 @@ bool JournalWriter::Flush() {
     pending = TakePendingLocked();
   }
   if (pending.empty()) return true;
-  if (!WritePieces(fd_, pending)) {
+  std::string unkept;
+  const bool written = WritePieces(fd_, pending, unkept);
+  if (written && !unkept.empty()) {
+    // The journal holds what came before the change it could not keep, synced below.
+    std::lock_guard lock(bufferMutex_);
+    Fail(unkept);
+  }
+  if (!written) {
     const std::string why = std::strerror(errno);
     std::lock_guard lock(bufferMutex_);
     // A partial write leaves a torn record; nothing after it could be trusted anyway.
@@ -319,7 +426,7 @@ bool JournalWriter::Flush() {
     Fail(why);
     return false;
   }
-  return true;
+  return unkept.empty();
 }
 
 size_t JournalWriter::Pending() const {

@@ -393,6 +393,43 @@ Table WideTable(int32_t rows, int32_t cols, const std::string& file, bool sorted
   return t;
 }
 
+// A large block is copied and encoded on other threads while this one, the window's, goes on
+// changing the table: typing over the block's cells (each keystroke stored again in place), new
+// texts growing the store, a new order shown. Each change reaches the journal in its place.
+TEST(JournalKeeper, ALargeBlockIsKeptWhileTheTableGoesOnChanging) {
+  constexpr int32_t kRows = 80'000;
+  constexpr int32_t kCols = 4;
+  TempFolder folder;
+  const std::string file = folder.File("t.csv");
+  Table t = WideTable(kRows, kCols, file, true);
+  JournalKeeper keeper(folder.File("journals/"));
+  keeper.Restart(t);
+  t.Changes = &keeper;
+  std::mt19937 random(11);
+  for (int round = 0; round < 3; ++round) {
+    // A command over every row shown but the last: the rows listed through the order shown.
+    for (int32_t shown = 1; shown < kRows; ++shown) {
+      const int32_t r = t.DX[static_cast<size_t>(shown)];
+      for (int32_t c = 1; c <= kCols; ++c)
+        ASSERT_TRUE(t.D.SetCell(c, r, std::to_string(round) + "." + std::to_string(r * c)));
+    }
+    NoteBlockChanged(t, 0, kRows - 2, 0, kCols - 1);
+    std::shuffle(t.DX.begin() + 1, t.DX.end(), random);
+    for (int key = 0; key < 50; ++key) {
+      const int32_t col = 1 + static_cast<int32_t>(random() % kCols);
+      const int32_t row = 1 + static_cast<int32_t>(random() % kRows);
+      ASSERT_TRUE(t.D.ReplaceCell(col, row, "key " + std::to_string(key)));
+      NoteCellChanged(t, col, row);
+    }
+    t.D.ReserveArena(t.D.ArenaSize() + 4096);
+  }
+  ASSERT_TRUE(keeper.FlushNow());
+  t.Changes = nullptr;
+  Table replayed = WideTable(kRows, kCols, file, false);
+  ReplayInto(keeper, file, replayed);
+  ExpectSameStoredTable(t, replayed);
+}
+
 TEST(JournalKeeper, EmptyingAWholeTableCostsAFewBytes) {
   constexpr int32_t kRows = 200'000;
   constexpr int32_t kCols = 10;

@@ -19,6 +19,7 @@ namespace {
 
 using testing::CellsOf;
 using testing::MakeTable;
+using testing::OnScopeExit;
 using testing::Rows;
 using testing::TempFolder;
 using testing::TitlesOf;
@@ -648,6 +649,97 @@ TEST(RecoveryJournal, AJournalEndingInsideALargeBlockGivesNoPartOfIt) {
     EXPECT_EQ(j.state, insideTheBlock ? JournalState::Truncated : JournalState::Valid);
     EXPECT_EQ(lastRows, k + 2 >= ends.size());
   }
+}
+
+// A large block is encoded by the thread that writes the journal, after the window's thread has
+// gone on changing the table: the journal keeps the block as it was when told, whatever came
+// next (a text given back and stored over, the store growing, the table replaced in place).
+TEST(RecoveryJournal, ALargeBlockIsKeptAsItWasWhenTold) {
+  constexpr int32_t kRows = 70'000;
+  constexpr int32_t kCols = 4;
+  static_assert(uint64_t{kRows} * kCols >= JournalWriter::kTakenCells);
+  const auto empty = [] {
+    Table t;
+    EXPECT_TRUE(t.D.Reset(kCols, kRows));
+    t.RowCount = kRows;
+    t.ColCount = kCols;
+    t.HeaderTitles.assign(kCols + 1, "T");
+    ResetRowOrder(t);
+    return t;
+  };
+  TempFolder folder;
+  const std::string path = folder.File("j");
+  Table t = empty();
+  // Each cell a text of its own, the last cell's the last one stored.
+  for (int32_t r = 1; r <= kRows; ++r)
+    for (int32_t c = 1; c <= kCols; ++c)
+      ASSERT_TRUE(t.D.SetCell(c, r, "cell " + std::to_string(c) + "," + std::to_string(r)));
+  const Rows told = CellsOf(t);
+  // Listed as a sorted table lists them: the display order that lists them changes next.
+  std::vector<int32_t> listed(kRows);
+  for (int32_t i = 0; i < kRows; ++i) listed[static_cast<size_t>(i)] = kRows - i;
+  JournalWriter w;
+  ASSERT_TRUE(w.Create(path, HeaderFor(t)).ok);
+  w.AppendBlock(t.D, 1, kCols, BlockRows(listed), false, false);
+  std::fill(listed.begin(), listed.end(), 1);
+  ASSERT_TRUE(t.D.ReplaceCell(kCols, kRows, "typed over the last text"));
+  t.D.SetHandle(1, 1, t.D.Handle(2, 2));
+  t.D.ReserveArena(t.D.ArenaSize() * 4 + 4096);
+  ASSERT_TRUE(t.D.SetCell(1, 2, "after the store grew"));
+  ASSERT_TRUE(t.D.Reset(1, 1));
+  ASSERT_TRUE(w.Flush());
+
+  const JournalContents j = ReadJournal(path);
+  ASSERT_EQ(j.state, JournalState::Valid);
+  Table replayed = empty();
+  ASSERT_EQ(ReplayJournal(replayed, j).result, ReplayResult::Done);
+  EXPECT_TRUE(CellsOf(replayed) == told);
+}
+
+// A block whose records take more than may wait for a flush is written a few records at a
+// time, and kept whole.
+TEST(RecoveryJournal, ABlockLargerThanAFlushHoldsIsKept) {
+  constexpr int32_t kRows = 1'000'000;
+  constexpr int32_t kCols = 4;
+  Table t;
+  ASSERT_TRUE(t.D.Reset(kCols, kRows));
+  t.RowCount = kRows;
+  t.ColCount = kCols;
+  t.HeaderTitles.assign(kCols + 1, "T");
+  ResetRowOrder(t);
+  for (int32_t r = 1; r <= kRows; ++r)
+    ASSERT_TRUE(t.D.SetCell(1 + r % kCols, r, std::to_string(r)));
+  // Records of a few MB each: the block's whole is several times what may wait.
+  std::vector<std::string> records;
+  {
+    JournalWriter w;
+    TempFolder folder;
+    ASSERT_TRUE(w.Create(folder.File("j"), HeaderFor(t)).ok);
+    w.AppendBlock(t.D, 1, kCols, BlockRows::Range(1, kRows), false, false);
+    ASSERT_TRUE(w.Flush());
+    for (const JournalRecord& r : ReadJournal(folder.File("j")).records)
+      records.push_back(EncodeJournalRecord(r));
+  }
+  size_t largest = 0, total = 0;
+  for (const std::string& r : records) {
+    largest = std::max(largest, r.size());
+    total += r.size();
+  }
+  if (records.size() < 3) GTEST_SKIP() << "the block was written in fewer records on this machine";
+  JournalWriter::SetMaxPendingBytesForTesting(largest + largest / 2);
+  const OnScopeExit restore(
+      [] { JournalWriter::SetMaxPendingBytesForTesting(JournalWriter::kMaxPendingBytes); });
+  ASSERT_GT(total, largest + largest / 2);
+  TempFolder folder;
+  JournalWriter w;
+  ASSERT_TRUE(w.Create(folder.File("j"), HeaderFor(t)).ok);
+  w.AppendBlock(t.D, 1, kCols, BlockRows::Range(1, kRows), false, false);
+  ASSERT_TRUE(w.Flush()) << w.Failure();
+  const JournalContents j = ReadJournal(folder.File("j"));
+  ASSERT_EQ(j.state, JournalState::Valid);
+  ASSERT_EQ(j.records.size(), records.size());
+  for (size_t k = 0; k < records.size(); ++k)
+    EXPECT_TRUE(EncodeJournalRecord(j.records[k]) == records[k]) << k;
 }
 
 // The bytes of a journal written by an earlier build: the format stays readable.
