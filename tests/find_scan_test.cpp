@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "core/shown_rows.h"
 #include "core/table.h"
 #include "test_support.h"
 
@@ -47,7 +48,7 @@ std::vector<int64_t> SlowMatches(const Table& t, const FindPattern& pattern,
                                  const FindScope& scope) {
   CellMatcher matcher(pattern);
   std::vector<int64_t> found;
-  for (int32_t r = 0; r < t.RowCount; ++r) {
+  for (int32_t r = 0; r < ShownRowCount(t); ++r) {
     for (int32_t c = 0; c < t.ColCount; ++c) {
       if (InScope(scope, r, c) && matcher.Matches(DisplayCell(t, r, c)))
         found.push_back(int64_t{r} * t.ColCount + c);
@@ -57,7 +58,8 @@ std::vector<int64_t> SlowMatches(const Table& t, const FindPattern& pattern,
 }
 
 // Counting and finding in storage order agree with testing every cell in display order: texts
-// and patterns, whole words, in both code pages, sorted or not, edited cells, in a selection.
+// and patterns, whole words, in both code pages, sorted or not, under a row filter (which the
+// rows it hides are no part of), edited cells, in a selection.
 TEST(FindInStorageOrder, AgreesWithTestingEveryCellInDisplayOrder) {
   std::mt19937 random(7);
   struct Case {
@@ -84,20 +86,29 @@ TEST(FindInStorageOrder, AgreesWithTestingEveryCellInDisplayOrder) {
       ASSERT_TRUE(t.D.SetCell(static_cast<int32_t>(random() % 3) + 1,
                               static_cast<int32_t>(random() % 20000) + 1, i % 2 ? "a cat" : "dog"));
     }
-    for (const bool sorted : {false, true}) {
-      if (sorted) std::shuffle(t.DX.begin() + 1, t.DX.end(), random);
+    enum View { kStored, kSorted, kFiltered };
+    for (const View view : {kStored, kSorted, kFiltered}) {
+      const bool sorted = view != kStored;
+      if (view == kSorted) std::shuffle(t.DX.begin() + 1, t.DX.end(), random);
+      if (view == kFiltered) {
+        std::vector<uint8_t> shown(static_cast<size_t>(t.RowCount) + 1);
+        for (size_t r = 1; r < shown.size(); ++r) shown[r] = random() % 3 != 0;
+        ASSERT_TRUE(ShowOnlyRows(t, shown));
+        std::shuffle(t.DX.begin() + 1, t.DX.begin() + 1 + ShownRowCount(t), random);
+      }
       const FindScope everything;
       const FindScope selection{true,
                                 {{100, 9000, 1, 2}, {8000, 15000, 0, 1}, {19990, 19999, 2, 2}}};
       for (const Case& c : cases) {
         for (const FindScope* scope : {&everything, &selection}) {
           SCOPED_TRACE(std::string(c.text) + (windows1252 ? " 1252" : " utf-8") +
-                       (sorted ? " sorted" : "") + (scope->inSelection ? " in selection" : ""));
+                       (sorted ? " sorted" : "") + (view == kFiltered ? " filtered" : "") +
+                       (scope->inSelection ? " in selection" : ""));
           const FindPattern pattern(c.text, t.CodePage, c.options);
           const std::vector<int64_t> slow = SlowMatches(t, pattern, *scope);
           ASSERT_FALSE(slow.empty());
           EXPECT_EQ(CountMatches(t, pattern, *scope), static_cast<int64_t>(slow.size()));
-          const int64_t cells = int64_t{t.ColCount} * t.RowCount;
+          const int64_t cells = int64_t{t.ColCount} * ShownRowCount(t);
           for (const int64_t from : {int64_t{0}, slow[slow.size() / 2], cells - 2}) {
             const auto after = std::upper_bound(slow.begin(), slow.end(), from);
             const FindRange forward{from + 1, cells, FindDirection::Forward};

@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "core/shown_rows.h"
 #include "core/table.h"
 #include "test_support.h"
 
@@ -115,6 +116,17 @@ TEST(ReplaceAll, TextsWholeWordsAndCellsThatStayTheSame) {
   EXPECT_EQ(Replace(t, "dog", {}, "dog").changed, 0);
   EXPECT_EQ(t.D.Handle(1, 2), dog);
   EXPECT_EQ(t.Dirty, 0);
+}
+
+// Under a row filter Replace All changes the rows shown only: a hidden row keeps its handles
+// and its record, so that it is saved as it was read.
+TEST(ReplaceAll, TheRowsAFilterHidesKeepTheirCells) {
+  Table t = testing::LoadBytes("a,b\r\ncat,1\r\ncat,2\r\ncat,3\r\ncat,4\r\n");
+  ASSERT_TRUE(ShowOnlyRows(t, {0, 0, 1, 0, 1}));
+  const CellHandle hidden = t.D.Handle(1, 1);
+  EXPECT_EQ(Replace(t, "cat", {}, "dog").changed, 2);
+  EXPECT_EQ(t.D.Handle(1, 1), hidden);
+  EXPECT_EQ(FormatTable(t, t.Delimiter), "a,b\r\ncat,1\r\ndog,2\r\ncat,3\r\ndog,4\r\n");
 }
 
 // Empty cells, those past the end of a short record too, match a pattern that matches the
