@@ -13,9 +13,10 @@
 //                                                   sorted by the second column first, as a
 //                                                   pattern, then Count and Replace All
 //   zellom_gui_bench --row-column FILE              the row and column commands only
-//   zellom_gui_bench --long-commands [--paste-all] FILE
+//   zellom_gui_bench --long-commands [--paste-all | --cut-delete] FILE
 //                                                   the block commands on Ctrl+A, watched; also
-//                                                   a paste of every row
+//                                                   a paste of every row, or only Copy, Cut and
+//                                                   Delete
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 //   zellom_gui_bench --plain-reload FILE            no reload after deleting every cell
 // Without FILE the window shows its sample table. --check-fit also measures every cell, to
@@ -23,10 +24,10 @@
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
 // the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
-// Cut, Undo, Paste of a million rows (--paste-all: and of every row), the number formats, the
-// three fills and Sort Original Data from the event loop, as a click would, and reports for each
-// the longest the window went without its events (frozen_ms), the peak memory it added and the
-// progress the status line showed. Run it headless with QT_QPA_PLATFORM=offscreen.
+// Cut, Undo, Delete, Undo, Paste of a million rows (--paste-all: and of every row), the number
+// formats, the three fills and Sort Original Data from the event loop, as a click would, and
+// reports for each the longest the window went without its events (frozen_ms), the peak memory it
+// added and the progress the status line showed. Run it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -200,7 +201,8 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
               progress.trimmed().toUtf8().constData());
 }
 
-void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui, bool pasteAll) {
+void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui, bool pasteAll,
+                       bool cutOnly) {
   table::Table& t = window.State().table;
   table::GridView* grid = window.Grid();
   grid->setFocus();
@@ -220,6 +222,11 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
   WatchCommand(window, "undo_cut", zellom::kCmdUndo);
   // The cut of a big table may have been more than its undo could keep: the file's cells again.
   fresh();
+  all();
+  WatchCommand(window, "ctrl_a_delete", zellom::kCmdDelete);
+  WatchCommand(window, "undo_delete", zellom::kCmdUndo);
+  fresh();
+  if (cutOnly) return;
   // A million rows of every column pasted one row lower, so that every cell changes.
   const int32_t pasteRows = std::min(t.RowCount, 1'000'000);
   window.State().selection.Blocks = {{}, {0, 0, t.ColCount - 1, pasteRows - 1}};
@@ -291,6 +298,7 @@ int main(int argc, char** argv) {
   bool rowColumn = false;
   bool longCommands = false;
   bool pasteAll = false;
+  bool cutOnly = false;
   bool reloadAfterDeleteAll = true;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
@@ -327,6 +335,8 @@ int main(int argc, char** argv) {
       longCommands = true;
     } else if (arg == "--paste-all") {
       pasteAll = true;
+    } else if (arg == "--cut-delete") {
+      cutOnly = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -376,7 +386,7 @@ int main(int argc, char** argv) {
       "memory_after_load_mb %.0f   (budget %.0f MB: file + 8 B a cell + 4 B a row + 64 MB)\n",
       StatusMegabytes("VmRSS"), bench::LoadBudgetMegabytes(fileBytes, t));
   if (longCommands) {
-    LongCommandsBench(window, ui, pasteAll);
+    LongCommandsBench(window, ui, pasteAll, cutOnly);
     return 0;
   }
   if (rowColumn) {
