@@ -24,10 +24,11 @@
 // into a cell of 100,000 bytes and reports how much the edit store grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
 // the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
-// Cut, Undo, Delete, Undo, Paste of a million rows (--paste-all: and of every row), the number
-// formats, the three fills and Sort Original Data from the event loop, as a click would, and
-// reports for each the longest the window went without its events (frozen_ms), the peak memory it
-// added and the progress the status line showed. Run it headless with QT_QPA_PLATFORM=offscreen.
+// Cut, Undo, Delete, Undo, Cut and Delete stopped by ESC at 90%, Paste of a million rows
+// (--paste-all: and of every row), the number formats, the three fills and Sort Original Data from
+// the event loop, as a click would, and reports for each the longest the window went without its
+// events (frozen_ms), the peak memory it added and the progress the status line showed. Run it
+// headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,8 +169,9 @@ void RowColumnBench(zellom::MainWindow& window) {
 // Runs `command` from the event loop as a click would, with a timer ticking every 10 ms
 // meanwhile: how long it took, the longest gap between ticks (how long the window could not
 // paint or scroll), the peak memory it added over what was resident before, and the last
-// progress the status line showed.
-void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
+// progress the status line showed. With `escAt`, ESC is pressed once the progress reaches that
+// many percent.
+void WatchCommand(zellom::MainWindow& window, const char* name, int command, int escAt = 0) {
   ResetPeakMemory();
   const double before = StatusMegabytes("VmRSS");
   QElapsedTimer clock;
@@ -181,6 +183,12 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     longestGap = std::max(longestGap, gap.restart());
     if (window.StatusText(3).contains(QLatin1Char('%'))) progress = window.StatusText(3);
+    const qsizetype percent = progress.indexOf(QLatin1Char('%'));
+    if (escAt > 0 && percent > 0 &&
+        progress.left(percent).section(QLatin1Char(' '), -1).toInt() >= escAt) {
+      QTest::keyClick(window.Grid(), Qt::Key_Escape);
+      escAt = -escAt;
+    }
   });
   bool done = false;
   double seconds = 0;
@@ -196,9 +204,9 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
     done = true;
   });
   while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"\n", name, seconds,
-              static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
-              progress.trimmed().toUtf8().constData());
+  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"%s\n", name,
+              seconds, static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
+              progress.trimmed().toUtf8().constData(), escAt < 0 ? "   ESC pressed" : "");
 }
 
 void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui, bool pasteAll,
@@ -226,6 +234,13 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
   WatchCommand(window, "ctrl_a_delete", zellom::kCmdDelete);
   WatchCommand(window, "undo_delete", zellom::kCmdUndo);
   fresh();
+  // ESC late in the emptying: every cell is put back.
+  all();
+  WatchCommand(window, "ctrl_a_cut_esc_at_90", zellom::kCmdCut, 90);
+  all();
+  WatchCommand(window, "ctrl_a_delete_esc_at_90", zellom::kCmdDelete, 90);
+  std::printf("after_esc dirty %d   first cell \"%s\"\n", t.Dirty,
+              std::string(t.D.Cell(1, 1)).c_str());
   if (cutOnly) return;
   // A million rows of every column pasted one row lower, so that every cell changes.
   const int32_t pasteRows = std::min(t.RowCount, 1'000'000);

@@ -112,17 +112,20 @@ uint64_t CellCount(const BlockRect& b) {
          static_cast<uint64_t>(b.ToRow - b.FromRow + 1);
 }
 
-// Puts back what `before` kept, on the window's thread; false when the undo step could not keep
-// a cell it put back.
-bool PutBackOnOwnerThread(table::Table& t, table::WorkWatch& watch, const SlicesBefore& before) {
+// Puts back what `before` kept on the window's thread, a slice at a time so that the window
+// paints between; false when the undo step could not keep a cell it put back.
+bool PutBackOnOwnerThread(table::Table& t, table::WorkWatch& watch, SlicesBefore& before) {
+  bool more = true;
   bool putBack = true;
-  watch.OnOwnerThread([&] {
-    try {
-      before.PutBack(t);
-    } catch (const std::bad_alloc&) {
-      putBack = false;
-    }
-  });
+  while (more && putBack) {
+    watch.OnOwnerThread([&] {
+      try {
+        more = before.PutBackNewest(t);
+      } catch (const std::bad_alloc&) {
+        putBack = false;
+      }
+    });
+  }
   return putBack;
 }
 

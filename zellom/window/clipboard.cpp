@@ -150,6 +150,8 @@ CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
       texts.reset();
     }
     if (cut && texts && watch.GoOn()) emptied = EmptyBlockSlices(c.state, &watch, before);
+    // Texts the clipboard will not take are freed here, off the window's thread.
+    if (watch.Stopped() || (emptied && *emptied != EmptyEnd::Emptied)) texts.reset();
   });
   if (emptied) {
     emptied = EmptiedOrPutBack(c.state, ended, *emptied, before);
