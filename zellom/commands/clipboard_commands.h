@@ -64,7 +64,8 @@ enum class EmptyEnd {
   Emptied,      // every cell: NoteBlocksEmptied makes it the command's change
   Stopped,      // ESC: every cell and record is put back
   NoRoom,       // no room to keep what a stop would put back: every cell is put back
-  NotRecorded,  // the undo step could not keep a cell: the cells emptied so far stay so
+  NotRecorded,  // the undo step could not keep a cell: the cells emptied so far stay so, for the
+                // runner to take back
 };
 
 // The cells of every block that Cut and Delete empty, each block once (the watch's steps).
