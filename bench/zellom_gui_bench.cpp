@@ -13,9 +13,10 @@
 //                                                   sorted by the second column first, as a
 //                                                   pattern, then Count and Replace All
 //   zellom_gui_bench --row-column FILE              the row and column commands only
-//   zellom_gui_bench --long-commands [--paste-all] FILE
+//   zellom_gui_bench --long-commands [--paste-all | --cut-delete] FILE
 //                                                   the block commands on Ctrl+A, watched; also
-//                                                   a paste of every row
+//                                                   a paste of every row, or only Copy, Cut and
+//                                                   Delete
 //   zellom_gui_bench --no-journal ...               without the recovery journal, for its cost
 //   zellom_gui_bench --plain-reload FILE            no reload after deleting every cell
 //   zellom_gui_bench --filter TEXT [--filter-column N] FILE
@@ -27,12 +28,12 @@
 // grew. --row-column times
 // "Rows ..." > "Insert" and "Delete" at row 5 and "Columns ..." > "Insert" and "Delete" through
 // the commands, unsorted and sorted, with the peak memory each adds. --long-commands runs Copy,
-// Cut, Undo, Paste of a million rows (--paste-all: and of every row), the number formats, the
-// three fills and Sort Original Data from the event loop, as a click would, and reports for each
-// the longest the window went without its events (frozen_ms), the peak memory it added and the
-// progress the status line showed. --filter shows only the rows that match TEXT (in column N)
-// and times that, then the arrow keys, Page Down, Ctrl+End and scrolling on the rows shown. Run
-// it headless with QT_QPA_PLATFORM=offscreen.
+// Cut, Undo, Delete, Undo, Cut and Delete stopped by ESC at 90%, Paste of a million rows
+// (--paste-all: and of every row), the number formats, the three fills and Sort Original Data from
+// the event loop, as a click would, and reports for each the longest the window went without its
+// events (frozen_ms), the peak memory it added and the progress the status line showed. --filter
+// shows only the rows that match TEXT (in column N) and times that, then the arrow keys, Page
+// Down, Ctrl+End and scrolling on the rows shown. Run it headless with QT_QPA_PLATFORM=offscreen.
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,8 +174,9 @@ void RowColumnBench(zellom::MainWindow& window) {
 // Runs `command` from the event loop as a click would, with a timer ticking every 10 ms
 // meanwhile: how long it took, the longest gap between ticks (how long the window could not
 // paint or scroll), the peak memory it added over what was resident before, and the last
-// progress the status line showed.
-void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
+// progress the status line showed. With `escAt`, ESC is pressed once the progress reaches that
+// many percent.
+void WatchCommand(zellom::MainWindow& window, const char* name, int command, int escAt = 0) {
   ResetPeakMemory();
   const double before = StatusMegabytes("VmRSS");
   QElapsedTimer clock;
@@ -186,6 +188,12 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
   QObject::connect(&sampler, &QTimer::timeout, [&] {
     longestGap = std::max(longestGap, gap.restart());
     if (window.StatusText(3).contains(QLatin1Char('%'))) progress = window.StatusText(3);
+    const qsizetype percent = progress.indexOf(QLatin1Char('%'));
+    if (escAt > 0 && percent > 0 &&
+        progress.left(percent).section(QLatin1Char(' '), -1).toInt() >= escAt) {
+      QTest::keyClick(window.Grid(), Qt::Key_Escape);
+      escAt = -escAt;
+    }
   });
   bool done = false;
   double seconds = 0;
@@ -201,12 +209,13 @@ void WatchCommand(zellom::MainWindow& window, const char* name, int command) {
     done = true;
   });
   while (!done) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"\n", name, seconds,
-              static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
-              progress.trimmed().toUtf8().constData());
+  std::printf("%-24s %7.3f s   frozen_ms %6lld   peak +%6.0f MB   progress \"%s\"%s\n", name,
+              seconds, static_cast<long long>(longestGap), StatusMegabytes("VmHWM") - before,
+              progress.trimmed().toUtf8().constData(), escAt < 0 ? "   ESC pressed" : "");
 }
 
-void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui, bool pasteAll) {
+void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui, bool pasteAll,
+                       bool cutOnly) {
   table::Table& t = window.State().table;
   table::GridView* grid = window.Grid();
   grid->setFocus();
@@ -226,6 +235,18 @@ void LongCommandsBench(zellom::MainWindow& window, table::ScriptedUiServices& ui
   WatchCommand(window, "undo_cut", zellom::kCmdUndo);
   // The cut of a big table may have been more than its undo could keep: the file's cells again.
   fresh();
+  all();
+  WatchCommand(window, "ctrl_a_delete", zellom::kCmdDelete);
+  WatchCommand(window, "undo_delete", zellom::kCmdUndo);
+  fresh();
+  // ESC late in the emptying: every cell is put back.
+  all();
+  WatchCommand(window, "ctrl_a_cut_esc_at_90", zellom::kCmdCut, 90);
+  all();
+  WatchCommand(window, "ctrl_a_delete_esc_at_90", zellom::kCmdDelete, 90);
+  std::printf("after_esc dirty %d   first cell \"%s\"\n", t.Dirty,
+              std::string(t.D.Cell(1, 1)).c_str());
+  if (cutOnly) return;
   // A million rows of every column pasted one row lower, so that every cell changes.
   const int32_t pasteRows = std::min(t.RowCount, 1'000'000);
   window.State().selection.Blocks = {{}, {0, 0, t.ColCount - 1, pasteRows - 1}};
@@ -347,6 +368,7 @@ int main(int argc, char** argv) {
   bool rowColumn = false;
   bool longCommands = false;
   bool pasteAll = false;
+  bool cutOnly = false;
   bool reloadAfterDeleteAll = true;
   bool journal = true;
   for (int i = 1; i < argc; ++i) {
@@ -387,6 +409,8 @@ int main(int argc, char** argv) {
       filterText = argv[++i];
     } else if (arg == "--filter-column" && i + 1 < argc) {
       filterColumn = std::atoi(argv[++i]);
+    } else if (arg == "--cut-delete") {
+      cutOnly = true;
     } else if (arg == "--screenshot" && i + 1 < argc) {
       screenshot = QString::fromLocal8Bit(argv[++i]);
     } else {
@@ -436,7 +460,7 @@ int main(int argc, char** argv) {
       "memory_after_load_mb %.0f   (budget %.0f MB: file + 8 B a cell + 4 B a row + 64 MB)\n",
       StatusMegabytes("VmRSS"), bench::LoadBudgetMegabytes(fileBytes, t));
   if (longCommands) {
-    LongCommandsBench(window, ui, pasteAll);
+    LongCommandsBench(window, ui, pasteAll, cutOnly);
     return 0;
   }
   if (filterText) {

@@ -280,9 +280,18 @@ size_t CellsAction::UsedBytes() const {
          records_.size() * sizeof(std::pair<int32_t, int32_t>);
 }
 
+void CellsAction::Reserve(uint64_t cells, uint64_t runs, size_t bytes) {
+  if (ByteBuffer::InjectedFailureForTesting()) throw std::bad_alloc();
+  handles_.reserve(handles_.size() + std::min<uint64_t>(cells, bytes / sizeof(CellHandle)));
+  runs_.reserve(runs_.size() + std::min<uint64_t>(runs, bytes / sizeof(Run)));
+  reserved_ = true;
+}
+
 void CellsAction::Fit() {
-  // Only where it pays: giving back a few bytes costs a copy of everything.
-  if (Bytes() - UsedBytes() < (size_t{1} << 20)) return;
+  // Only where it pays: giving back a few bytes costs a copy of everything. Room reserved and
+  // not used is given back always, since the step would count it against the budget.
+  if (!reserved_ && Bytes() - UsedBytes() < (size_t{1} << 20)) return;
+  reserved_ = false;
   runs_.shrink_to_fit();
   rows_.shrink_to_fit();
   handles_.shrink_to_fit();

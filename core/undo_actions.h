@@ -46,6 +46,10 @@ class CellsAction final : public UndoAction {
   // Row `row` forgot its record. A forgotten record keeps where it lies (it stays the row's
   // origin), so the row alone is kept, in runs of rows.
   void AddRecord(int32_t row);
+  // Room for `cells` more cells in `runs` more runs, as far as `bytes` goes, taken at once: a
+  // command that knows how many cells it changes records them without the record copying itself
+  // as it grows. Fit gives back what is left over. Throws std::bad_alloc.
+  void Reserve(uint64_t cells, uint64_t runs, size_t bytes);
   // Whether the last cell added is (col, row).
   bool EndsWith(int32_t col, int32_t row) const;
   size_t CellCount() const { return handles_.size(); }
@@ -83,6 +87,7 @@ class CellsAction final : public UndoAction {
   std::vector<int32_t> rows_;
   std::vector<CellHandle> handles_;
   std::vector<std::pair<int32_t, int32_t>> records_;  // runs of rows: first, count
+  bool reserved_ = false;
 };
 
 // Empty rows inserted at storage rows at ... at + count - 1.

@@ -282,6 +282,14 @@ void UndoHistory::RecordingOrRefusing(Record&& record) {
   }
 }
 
+void UndoHistory::ExpectCells(const Table& t, uint64_t cells, uint64_t runs) {
+  if (cells == 0 || !open_ || open_->lost) return;
+  // A change that alone takes more than the budget is not kept (HandleChanging): room for that
+  // much at most. Without it, the cells could not be kept as they come either: the change is
+  // refused.
+  RecordingOrRefusing([&] { OpenCells().Reserve(cells, runs, Budget(t)); });
+}
+
 void UndoHistory::HandleChanging(int32_t col, int32_t row, CellHandle old) {
   RecordingOrRefusing([&] {
     CellsAction& cells = OpenCells();

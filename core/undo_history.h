@@ -108,6 +108,12 @@ class UndoHistory final : private CellWatch {
     bool takenBack = false;
     std::vector<ShapeChange> undone;
   };
+  // The open step is about to record `cells` cells changed along `runs` rows or columns (a
+  // command that knows, as Cut and Delete do): room for them, as far as the budget goes, is taken
+  // at once, so that the window's thread never waits while the record copies itself to grow.
+  // Throws std::bad_alloc when there is no room: the change is refused, as a cell that cannot be
+  // kept is.
+  void ExpectCells(const Table& t, uint64_t cells, uint64_t runs);
   // The command ended: its changes are one step named `name`, when there were any. The redo
   // stack goes, and the oldest steps go while all of them take more than the budget (a step
   // bigger than the budget is not kept, and takes every step before it along). A table left

@@ -267,5 +267,41 @@ TEST_F(UndoHistoryTest, ACommandWhoseChangesCannotBeKeptIsTakenBack) {
   EXPECT_FALSE(history_.CanUndo());
 }
 
+// A command that says how many cells it is about to change has their record take its room at
+// once. Told too many, or more than the budget, the step gives back what it did not use, is
+// kept and undoes as the step of a command that said nothing.
+TEST_F(UndoHistoryTest, ACommandThatSaysHowManyCellsItChangesIsKeptAsAnyOther) {
+  const auto emptyAll = [](Table& t) {
+    for (int32_t r = 1; r <= t.RowCount; ++r) {
+      CellHandle* row = t.D.RowHandles(r);
+      std::fill(row, row + t.ColCount, CellHandle{0});
+    }
+    t.Dirty = 1;
+  };
+  Table plain;
+  Load(plain);
+  const Stored read = StoredOf(plain);
+  Command(plain, [&] { emptyAll(plain); });
+  const size_t plainBytes = history_.MemoryBytes();
+  const uint64_t cells = uint64_t{6} * 5;
+  for (const auto& [told, budget] :
+       {std::pair{cells, size_t{0}}, std::pair{cells + 1'000'000, size_t{0}},
+        std::pair{cells + 1'000'000, size_t{4096}}}) {
+    SCOPED_TRACE(told);
+    Table t;
+    Load(t);
+    UndoHistory history;
+    history.SetBudgetForTesting(budget);
+    history.BeginStep(t, false);
+    history.ExpectCells(t, told, 6);
+    emptyAll(t);
+    (void)history.EndStep(t, "Delete");
+    EXPECT_LE(history.MemoryBytes(), plainBytes);
+    ASSERT_TRUE(history.CanUndo());
+    (void)history.Undo(t);
+    EXPECT_EQ(StoredOf(t), read);
+  }
+}
+
 }  // namespace
 }  // namespace table

@@ -4,9 +4,11 @@
 
 #include <QThread>
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
+#include "core/journal_format.h"
 #include "core/work_watch.h"
 #include "grid/rules/window_texts.h"
 #include "zellom/commands/commands.h"
@@ -73,6 +75,56 @@ class ZellomLongCommandsTest : public ZellomWindowTest {
     QTest::keyClick(to, key, m);
   }
   Rows Cells(MainWindow& w) { return table::testing::CellsOf(w.State().table); }
+  // Closes the window and removes its journal, for the next window on the same file.
+  void ForgetWindow() {
+    window_->State().table.Dirty = 0;
+    window_.reset();
+    for (const std::string& journal : JournalFiles()) std::filesystem::remove(journal);
+  }
+  static std::vector<uint64_t> Records(const table::Table& t) {
+    std::vector<uint64_t> records;
+    for (int32_t row = 1; row <= t.RowCount; ++row) records.push_back(t.D.RowRecord(row));
+    return records;
+  }
+
+  // What a stopped command must leave as it was.
+  struct Kept {
+    std::string journal;
+    Rows cells;
+    std::vector<uint64_t> records;
+    size_t undoSteps = 0;
+  };
+  // Makes a step to undo (the first cell emptied) and one to redo (the second), then keeps what
+  // the window holds.
+  Kept WithStepsToUndoAndRedo(MainWindow& w) {
+    Selection& selection = w.State().selection;
+    selection.Blocks = {{}, {0, 0, 0, 0}};
+    w.Dispatch(kCmdDelete);
+    selection.Blocks = {{}, {1, 0, 1, 0}};
+    w.Dispatch(kCmdDelete);
+    w.Dispatch(kCmdUndo);
+    EXPECT_TRUE(w.Journal()->FlushNow());
+    EXPECT_EQ(JournalFiles().size(), 1u);
+    return {table::testing::ReadBytes(JournalFiles().at(0)), Cells(w), Records(w.State().table),
+            w.State().undo.UndoCount()};
+  }
+  // The cells, their records, Dirty, the journal and the undo history are as kept: the step
+  // undone is still there to redo, and the one before it to undo.
+  void ExpectAsKept(MainWindow& w, const Kept& kept) {
+    table::Table& t = w.State().table;
+    EXPECT_EQ(Cells(w), kept.cells);
+    EXPECT_EQ(Records(t), kept.records);
+    EXPECT_EQ(t.Dirty, 1);
+    EXPECT_TRUE(w.Journal()->FlushNow());
+    EXPECT_EQ(table::testing::ReadBytes(JournalFiles().at(0)), kept.journal);
+    EXPECT_EQ(w.State().undo.UndoCount(), kept.undoSteps);
+    w.Dispatch(kCmdRedo);
+    EXPECT_EQ(t.D.Cell(2, 1), "");
+    w.Dispatch(kCmdUndo);
+    w.Dispatch(kCmdUndo);
+    EXPECT_EQ(t.D.Cell(1, 1), "r0");
+    EXPECT_EQ(t.Dirty, 0);
+  }
 
   const std::string kTable = "a,b,c\r\n1,2,3\r\n4,5,6\r\n7,8,9\r\n";
 };
@@ -244,19 +296,7 @@ TEST_F(ZellomLongCommandsTest, EscHalfWayThroughAPastePutsEverythingBack) {
   MainWindow& w = StartOn(NumberedTable(kLongRows));
   table::Table& t = w.State().table;
   Selection& selection = w.State().selection;
-  // A step to undo and one to redo.
-  selection.Blocks = {{}, {0, 0, 0, 0}};
-  w.Dispatch(kCmdDelete);
-  selection.Blocks = {{}, {1, 0, 1, 0}};
-  w.Dispatch(kCmdDelete);
-  w.Dispatch(kCmdUndo);
-  ASSERT_TRUE(w.Journal()->FlushNow());
-  ASSERT_EQ(JournalFiles().size(), 1u);
-  const std::string journal = table::testing::ReadBytes(JournalFiles()[0]);
-  const Rows cells = Cells(w);
-  std::vector<uint64_t> records;
-  for (int32_t row = 1; row <= t.RowCount; ++row) records.push_back(t.D.RowRecord(row));
-  const size_t undoSteps = w.State().undo.UndoCount();
+  const Kept kept = WithStepsToUndoAndRedo(w);
 
   ui_.clipboard = QString::fromStdString(PastedLines(kLongRows, '|'));
   selection.Blocks = {{}, {0, 1, 0, 1}};
@@ -275,22 +315,8 @@ TEST_F(ZellomLongCommandsTest, EscHalfWayThroughAPastePutsEverythingBack) {
     EXPECT_EQ(meanwhile.Progress().find(window_texts::kPasting), 0u) << meanwhile.Progress();
   }
   EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
-  EXPECT_EQ(Cells(w), cells);
-  std::vector<uint64_t> recordsAfter;
-  for (int32_t row = 1; row <= t.RowCount; ++row) recordsAfter.push_back(t.D.RowRecord(row));
-  EXPECT_EQ(recordsAfter, records);
-  EXPECT_EQ(t.Dirty, 1);
   EXPECT_EQ(NormalizeBlock(selection.Blocks.back()), (BlockRect{0, 1, 0, 1}));
-  ASSERT_TRUE(w.Journal()->FlushNow());
-  EXPECT_EQ(table::testing::ReadBytes(JournalFiles()[0]), journal);
-  EXPECT_EQ(w.State().undo.UndoCount(), undoSteps);
-  // The step undone before is still there to redo, and the one before it to undo.
-  w.Dispatch(kCmdRedo);
-  EXPECT_EQ(t.D.Cell(2, 1), "");
-  w.Dispatch(kCmdUndo);
-  w.Dispatch(kCmdUndo);
-  EXPECT_EQ(t.D.Cell(1, 1), "r0");
-  EXPECT_EQ(t.Dirty, 0);
+  ExpectAsKept(w, kept);
 }
 
 // A paste long enough for several slices ends as a paste always has: the cells, the block it
@@ -373,6 +399,124 @@ TEST_F(ZellomLongCommandsTest, EscStopsAFilterWithTheRowsShownAsTheyWere) {
   // Unstopped, the same filter shows its row.
   Key(box, Qt::Key_Return);
   EXPECT_EQ(w.Grid()->DisplayText(0, 0), QStringLiteral("7"));
+}
+
+// Cut and Delete empty the cells a slice of rows at a time. ESC half way through: every cell,
+// every row's record, Dirty, the journal, the undo history and the clipboard are as they were.
+TEST_F(ZellomLongCommandsTest, EscHalfWayThroughACutOrADeletePutsEverythingBack) {
+  // A Cut's progress is two thirds its texts, one third the emptying.
+  for (const auto& [command, emptying] : {std::pair{kCmdCut, 0.8}, std::pair{kCmdDelete, 0.4}}) {
+    SCOPED_TRACE(command);
+    MainWindow& w = StartOn(NumberedTable(kLongRows));
+    table::Table& t = w.State().table;
+    const Kept kept = WithStepsToUndoAndRedo(w);
+    ui_.clipboard = QStringLiteral("kept");
+
+    Key(w.Grid(), Qt::Key_A, Qt::ControlModifier);
+    {
+      WhileItWorks meanwhile(
+          w,
+          [&] {
+            // Half way: the first rows are emptied, the last not yet.
+            EXPECT_EQ(t.D.Cell(2, 2), "");
+            EXPECT_EQ(t.D.Cell(2, kLongRows), "s" + std::to_string(kLongRows - 1));
+            Key(w.Grid(), Qt::Key_Escape);
+          },
+          [](const table::WorkWatch& watch) { return watch.Stopped(); },
+          [emptying](const table::WorkWatch& watch) { return watch.Fraction() > emptying; });
+      w.Dispatch(command);
+      EXPECT_FALSE(meanwhile.Progress().empty());
+    }
+    EXPECT_EQ(w.StatusText(3), table::window_texts::kCommandStopped);
+    EXPECT_EQ(ui_.clipboard, "kept");
+    ExpectAsKept(w, kept);
+    ForgetWindow();
+  }
+}
+
+// A Cut or a Delete of many slices ends as it always has: every cell empty, the file saved from
+// it, one block of empty cells in the journal, and one undo step named for it.
+TEST_F(ZellomLongCommandsTest, ALongCutOrDeleteEndsWithTheCellsJournalAndFileOfOne) {
+  for (const auto& [command, name] : {std::pair{kCmdCut, "Cut"}, std::pair{kCmdDelete, "Delete"}}) {
+    SCOPED_TRACE(name);
+    MainWindow& w = StartOn(NumberedTable(kLongRows));
+    const Rows before = Cells(w);
+    Key(w.Grid(), Qt::Key_A, Qt::ControlModifier);
+    {
+      WhileItWorks meanwhile(w, [] {});
+      w.Dispatch(command);
+      EXPECT_FALSE(meanwhile.Progress().empty());
+    }
+    EXPECT_EQ(Cells(w), Rows(kLongRows, {"", ""}));
+    EXPECT_EQ(w.State().table.Dirty, 1);
+    if (command == kCmdCut) {
+      EXPECT_TRUE(ui_.clipboard.startsWith(QStringLiteral("r0|s0|\r\nr1|s1|\r\n")));
+      EXPECT_TRUE(ui_.clipboard.contains(QString::fromStdString(
+          "|\r\nr" + std::to_string(kLongRows - 1) + "|s" + std::to_string(kLongRows - 1) + "|")));
+    }
+
+    ASSERT_TRUE(w.Journal()->FlushNow());
+    ASSERT_EQ(JournalFiles().size(), 1u);
+    const table::JournalContents journal = table::ReadJournal(JournalFiles()[0]);
+    ASSERT_EQ(journal.state, table::JournalState::Valid);
+    int32_t blockRows = 0;
+    for (const table::JournalRecord& record : journal.records) {
+      if (record.type == table::JournalRecordType::Delimiter) continue;
+      ASSERT_EQ(record.type, table::JournalRecordType::Block);
+      EXPECT_EQ(record.col, 1);
+      EXPECT_EQ(record.cols, 2);
+      ASSERT_EQ(record.texts.size(), 1u);
+      EXPECT_EQ(record.texts[0].bytes, "");
+      for (const table::JournalRowRun& run : record.rows) blockRows += run.count;
+      if (!record.continued) break;
+    }
+    EXPECT_EQ(blockRows, kLongRows);
+
+    const std::string copy = folder_.File("copy.csv");
+    ui_.fileAnswers.push_back(QString::fromStdString(copy));
+    w.Dispatch(kCmdSaveAs);
+    std::string empty = "a,b\r\n";
+    for (int i = 0; i < kLongRows; ++i) empty += ",\r\n";
+    EXPECT_EQ(table::testing::ReadBytes(copy), empty);
+
+    w.Dispatch(kCmdUndo);
+    EXPECT_EQ(w.StatusText(3).toStdString(),
+              std::string("Undone: ") + name + " (" + std::to_string(kLongRows) + " x 2 cells)");
+    EXPECT_EQ(Cells(w), before);
+    ForgetWindow();
+  }
+}
+
+// A command that comes while a Cut or a Delete works waits for it, then runs as a step of its
+// own: a Paste then pastes what the Cut left on the clipboard over the cells it emptied.
+TEST_F(ZellomLongCommandsTest, ACommandDuringACutOrADeleteWaitsAndRunsAfterIt) {
+  const Rows emptied{{"", "", "3"}, {"", "", "6"}, {"7", "8", "9"}};
+  for (const auto& [command, pasted] :
+       {std::pair{kCmdCut, Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}},
+        std::pair{kCmdDelete, Rows{{"kept", "", "3"}, {"", "", "6"}, {"7", "8", "9"}}}}) {
+    SCOPED_TRACE(command);
+    MainWindow& w = StartOn(kTable);
+    SelectCorner(w);
+    ui_.clipboard = QStringLiteral("kept");
+    {
+      WhileItWorks meanwhile(w, [&] {
+        // The paste waits: neither the clipboard nor the corner cell has its text yet.
+        w.Action(kCmdPaste)->trigger();
+        EXPECT_EQ(ui_.clipboard, "kept");
+        EXPECT_NE(w.State().table.D.Cell(1, 1), "kept");
+      });
+      w.Dispatch(command);
+      EXPECT_FALSE(meanwhile.Progress().empty());
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(Cells(w), pasted);
+    w.Dispatch(kCmdUndo);
+    EXPECT_EQ(Cells(w), emptied);
+    w.Dispatch(kCmdUndo);
+    EXPECT_EQ(Cells(w), (Rows{{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}}));
+    EXPECT_EQ(w.State().table.Dirty, 0);
+    ForgetWindow();
+  }
 }
 
 }  // namespace

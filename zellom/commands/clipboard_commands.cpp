@@ -82,8 +82,9 @@ void WritePasteSlices(table::Table& t, const BlockRect& corner, std::string_view
   }
 }
 
-void EmptyBlock(table::Table& t, const BlockRect& b) {
-  for (int32_t r = b.FromRow; r <= b.ToRow; ++r) {
+// Empties display rows top ... bottom of `b` (inside the table).
+void EmptyRows(table::Table& t, const BlockRect& b, int32_t top, int32_t bottom) {
+  for (int32_t r = top; r <= bottom; ++r) {
     const int32_t storageRow = t.DX[static_cast<size_t>(r) + 1];
     if (!t.D.HasShortRows()) {
       // A whole run of a dense row at once: a Cut of every cell of a big table.
@@ -94,8 +95,42 @@ void EmptyBlock(table::Table& t, const BlockRect& b) {
     // The empty handle never needs a short row widened.
     for (int32_t c = b.FromCol; c <= b.ToCol; ++c) t.D.SetHandle(c + 1, storageRow, 0);
   }
-  table::NoteBlockFilled(t, b.FromRow, b.ToRow, b.FromCol, b.ToCol, "");
 }
+
+// The blocks Cut and Delete empty, inside the table, the last block first.
+std::vector<BlockRect> BlocksToEmpty(const ZellomState& state) {
+  std::vector<BlockRect> blocks;
+  for (size_t slot = state.selection.Blocks.size() - 1; slot >= 1; --slot) {
+    if (const auto b = ClipBlock(NormalizeBlock(state.selection.Blocks[slot]), state.table))
+      blocks.push_back(*b);
+  }
+  return blocks;
+}
+
+uint64_t CellCount(const BlockRect& b) {
+  return static_cast<uint64_t>(b.ToCol - b.FromCol + 1) *
+         static_cast<uint64_t>(b.ToRow - b.FromRow + 1);
+}
+
+// Puts back what `before` kept on the window's thread, a slice at a time so that the window
+// paints between; false when the undo step could not keep a cell it put back.
+bool PutBackOnOwnerThread(table::Table& t, table::WorkWatch& watch, SlicesBefore& before) {
+  bool more = true;
+  bool putBack = true;
+  while (more && putBack) {
+    watch.OnOwnerThread([&] {
+      try {
+        more = before.PutBackNewest(t);
+      } catch (const std::bad_alloc&) {
+        putBack = false;
+      }
+    });
+  }
+  return putBack;
+}
+
+// The cells a slice of an emptying takes: small enough that the window paints between slices.
+constexpr uint64_t kEmptySliceCells = uint64_t{1} << 16;
 
 }  // namespace
 
@@ -131,10 +166,99 @@ std::optional<BlockCopyPieces> CopyBlockPieces(const ZellomState& state, table::
 
 void EmptyCopiedBlocks(ZellomState& state) {
   state.table.Dirty = 1;
-  for (size_t slot = state.selection.Blocks.size() - 1; slot >= 1; --slot) {
-    if (const auto b = ClipBlock(NormalizeBlock(state.selection.Blocks[slot]), state.table))
-      EmptyBlock(state.table, *b);
+  SlicesBefore none;
+  // Without a watch a cell the undo step cannot keep throws, as the cell store does.
+  (void)EmptyBlockSlices(state, nullptr, none);
+  NoteBlocksEmptied(state);
+}
+
+uint64_t CellsToEmpty(const ZellomState& state) {
+  uint64_t cells = 0;
+  for (const BlockRect& b : BlocksToEmpty(state)) cells += CellCount(b);
+  return cells;
+}
+
+EmptyEnd EmptyBlockSlices(ZellomState& state, table::WorkWatch* watch, SlicesBefore& before) {
+  table::Table& t = state.table;
+  const std::vector<BlockRect> blocks = BlocksToEmpty(state);
+  if (watch == nullptr) {
+    for (const BlockRect& b : blocks) EmptyRows(t, b, b.FromRow, b.ToRow);
+    return EmptyEnd::Emptied;
   }
+  // The undo step takes room for every cell at once, so that no slice waits while its record
+  // copies itself to grow. Each row of a block is a run of cells; one column runs down.
+  uint64_t cells = 0;
+  uint64_t runs = 0;
+  for (const BlockRect& b : blocks) {
+    cells += CellCount(b);
+    runs += b.FromCol == b.ToCol ? 1 : static_cast<uint64_t>(b.ToRow - b.FromRow) + 1;
+  }
+  bool expected = true;
+  watch->OnOwnerThread([&] {
+    try {
+      state.undo.ExpectCells(t, cells, runs);
+    } catch (const std::bad_alloc&) {
+      expected = false;  // no cell could be kept: none is emptied
+    }
+  });
+  if (!expected) return EmptyEnd::NotRecorded;
+  for (const BlockRect& b : blocks) {
+    const uint64_t width = static_cast<uint64_t>(b.ToCol - b.FromCol) + 1;
+    const int32_t sliceRows = static_cast<int32_t>(std::max<uint64_t>(1, kEmptySliceCells / width));
+    for (int32_t top = b.FromRow; top <= b.ToRow;) {
+      const int32_t bottom = std::min(b.ToRow, top + (sliceRows - 1));
+      // Kept here, where the table is only read, so that the window's thread only empties.
+      try {
+        before.Keep(t, b, top, bottom);
+      } catch (const std::bad_alloc&) {
+        return PutBackOnOwnerThread(t, *watch, before) ? EmptyEnd::NoRoom : EmptyEnd::NotRecorded;
+      }
+      bool recorded = true;
+      watch->OnOwnerThread([&] {
+        try {
+          EmptyRows(t, b, top, bottom);
+        } catch (const std::bad_alloc&) {
+          recorded = false;  // the cell it stopped at and those after it keep their texts
+        }
+      });
+      if (!recorded) return EmptyEnd::NotRecorded;
+      if (!watch->Advance(static_cast<uint64_t>(bottom - top + 1) * width))
+        return PutBackOnOwnerThread(t, *watch, before) ? EmptyEnd::Stopped : EmptyEnd::NotRecorded;
+      top = bottom + 1;
+    }
+  }
+  return EmptyEnd::Emptied;
+}
+
+EmptyEnd EmptiedOrPutBack(ZellomState& state, bool ended, EmptyEnd end,
+                          const SlicesBefore& before) {
+  if (ended || end != EmptyEnd::Emptied) return end;
+  before.PutBack(state.table);
+  return EmptyEnd::Stopped;
+}
+
+void NoteBlocksEmptied(ZellomState& state, bool partly) {
+  state.table.Dirty = 1;
+  for (const BlockRect& b : BlocksToEmpty(state)) {
+    if (partly) {
+      table::NoteBlockChanged(state.table, b.FromRow, b.ToRow, b.FromCol, b.ToCol);
+    } else {
+      table::NoteBlockFilled(state.table, b.FromRow, b.ToRow, b.FromCol, b.ToCol, "");
+    }
+  }
+}
+
+EmptyEnd DeleteBlocksThrough(const table::WorkRunner& run, ZellomState& state) {
+  SlicesBefore before;
+  EmptyEnd end = EmptyEnd::Emptied;
+  const bool ended = table::RunWork(run, [&](table::WorkWatch& watch) {
+    watch.SetTotal(CellsToEmpty(state));
+    end = EmptyBlockSlices(state, &watch, before);
+  });
+  end = EmptiedOrPutBack(state, ended, end, before);
+  if (end == EmptyEnd::Emptied || end == EmptyEnd::NotRecorded)
+    NoteBlocksEmptied(state, end == EmptyEnd::NotRecorded);
+  return end;
 }
 
 BlockOutcome PasteBlockText(ZellomState& state, std::string_view text) {

@@ -12,6 +12,7 @@
 
 #include "core/work_watch.h"
 #include "zellom/commands/zellom_state.h"
+#include "zellom/rules/slices_before.h"
 
 namespace zellom {
 
@@ -57,6 +58,39 @@ std::optional<BlockCopyPieces> CopyBlockPieces(const ZellomState& state, table::
 
 // What Cut and Delete change: every cell of every block emptied, the table marked changed.
 void EmptyCopiedBlocks(ZellomState& state);
+
+// How the emptying of Cut and Delete ended.
+enum class EmptyEnd {
+  Emptied,      // every cell: NoteBlocksEmptied makes it the command's change
+  Stopped,      // ESC: every cell and record is put back
+  NoRoom,       // no room to keep what a stop would put back: every cell is put back
+  NotRecorded,  // the undo step could not keep a cell: the cells emptied so far stay so, for the
+                // runner to take back
+};
+
+// The cells of every block that Cut and Delete empty, each block once (the watch's steps).
+uint64_t CellsToEmpty(const ZellomState& state);
+
+// Empties every cell of every block, the last block first, as EmptyCopiedBlocks does but with
+// neither Dirty nor the journal told. Through `watch` this runs off the window's thread: it
+// empties a slice of rows at a time on the window's (OnOwnerThread), one step of the watch a
+// cell, keeping in `before` what each slice held, and puts it all back when the watch is stopped.
+// Without a watch it empties here at once.
+EmptyEnd EmptyBlockSlices(ZellomState& state, table::WorkWatch* watch, SlicesBefore& before);
+
+// What an emptying through a work leaves once the work is over (`ended` false: it was stopped),
+// on the window's thread: a stop after the last slice puts every cell back too (Stopped).
+// Throws std::bad_alloc when the undo step cannot keep a cell put back.
+EmptyEnd EmptiedOrPutBack(ZellomState& state, bool ended, EmptyEnd end, const SlicesBefore& before);
+
+// Marks the table changed and tells its journal of every block: emptied (one empty text each),
+// or, `partly` (NotRecorded), as its cells are now.
+void NoteBlocksEmptied(ZellomState& state, bool partly = false);
+
+// Delete through `run`: the blocks are emptied a slice at a time (EmptyBlockSlices), and the
+// table is marked and its journal told once all are (or, NotRecorded, as they are left). An
+// empty `run` empties here.
+EmptyEnd DeleteBlocksThrough(const table::WorkRunner& run, ZellomState& state);
 
 // Writes `text` (in the table's code page) at the last block's top-left corner, clipped to the
 // table (block_text.h says how it is read), and makes the last block cover the cells written;

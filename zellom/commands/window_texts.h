@@ -30,6 +30,7 @@ inline constexpr const char* kPrinting = "  Printing ... ";
 // "  Copying ... 42%  (ESC stops)".
 inline constexpr const char* kCopying = "  Copying";
 inline constexpr const char* kCutting = "  Cutting";
+inline constexpr const char* kDeleting = "  Deleting";
 inline constexpr const char* kFormatting = "  Formatting";
 inline constexpr const char* kFilling = "  Filling";
 inline constexpr const char* kPasting = "  Pasting";

@@ -25,14 +25,23 @@ void SlicesBefore::Keep(const table::Table& t, const BlockRect& b, int32_t top, 
 }
 
 void SlicesBefore::PutBack(table::Table& t) const {
-  for (auto slice = slices_.rbegin(); slice != slices_.rend(); ++slice) {
-    size_t next = 0;
-    for (int32_t r = slice->top; r <= slice->bottom; ++r) {
-      const int32_t row = StorageRow(t, r);
-      for (int32_t c = slice->b.FromCol; c <= slice->b.ToCol; ++c)
-        t.D.SetHandle(c + 1, row, slice->handles[next++]);
-      t.D.RestoreRecord(row, slice->records[static_cast<size_t>(r - slice->top)]);
-    }
+  for (auto slice = slices_.rbegin(); slice != slices_.rend(); ++slice) PutBack(t, *slice);
+}
+
+bool SlicesBefore::PutBackNewest(table::Table& t) {
+  if (slices_.empty()) return false;
+  PutBack(t, slices_.back());
+  slices_.pop_back();
+  return true;
+}
+
+void SlicesBefore::PutBack(table::Table& t, const Slice& slice) {
+  size_t next = 0;
+  for (int32_t r = slice.top; r <= slice.bottom; ++r) {
+    const int32_t row = StorageRow(t, r);
+    for (int32_t c = slice.b.FromCol; c <= slice.b.ToCol; ++c)
+      t.D.SetHandle(c + 1, row, slice.handles[next++]);
+    t.D.RestoreRecord(row, slice.records[static_cast<size_t>(r - slice.top)]);
   }
 }
 

@@ -24,6 +24,9 @@ class SlicesBefore {
   // Gives every slice kept its cells and records back, the newest first, so that a cell written
   // by two slices (two overlapping blocks) ends with its oldest handle.
   void PutBack(table::Table& t) const;
+  // The same a slice at a time: gives the newest slice kept its cells and records back and
+  // forgets it. False when there was none left.
+  bool PutBackNewest(table::Table& t);
 
  private:
   struct Slice {
@@ -33,6 +36,8 @@ class SlicesBefore {
     std::vector<table::CellHandle> handles;
     std::vector<table::CellStore::RecordSpan> records;
   };
+  static void PutBack(table::Table& t, const Slice& slice);
+
   std::vector<Slice> slices_;
 };
 

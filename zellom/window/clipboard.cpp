@@ -76,10 +76,9 @@ struct ClipboardTexts {
   QString text;
   QString html;
 };
+// Takes two steps of `watch` a cell: one to make the block text, one to turn it into UTF-16.
 std::optional<ClipboardTexts> ClipboardTextsOf(const ZellomState& state, table::WorkWatch& watch) {
-  // Half the steps make the block text, half turn it into UTF-16.
   const uint64_t cells = SelectedCellCount(state.table, state.selection);
-  watch.SetTotal(2 * cells);
   std::optional<BlockCopyPieces> copy = CopyBlockPieces(state, watch);
   if (!copy) return std::nullopt;
   ClipboardTexts texts;
@@ -116,33 +115,61 @@ CommandResult BlockResult(BlockOutcome outcome) {
   return done;
 }
 
+// What an emptying of Cut or Delete that did not empty every cell leaves.
+CommandResult NotEmptied(EmptyEnd end, const char* noRoom) {
+  if (end == EmptyEnd::Stopped) return Stopped();
+  // NotRecorded: the runner takes back the cells emptied, which the undo step could not keep.
+  if (end == EmptyEnd::NotRecorded) return table::OutOfMemoryResult();
+  // NoRoom: every cell is as it was; the step is dropped as a stopped command's.
+  CommandResult refused = CommandResult::RefusedWith(noRoom);
+  refused.stopped = true;
+  return refused;
+}
+
 }  // namespace
 
 CommandResult CopyCommand(const CommandContext& c, CopyAction action) {
   if (action == CopyAction::Delete) {
-    EmptyCopiedBlocks(c.state);
-    return {};
+    const EmptyEnd end = DeleteBlocksThrough(c.work, c.state);
+    return end == EmptyEnd::Emptied ? CommandResult()
+                                    : NotEmptied(end, table::window_texts::kCommandOutOfMemory);
   }
-  // The texts are made off the window's thread; only a Cut's emptying changes the table, here,
-  // once they are made.
+  // The texts are made off the window's thread, and a Cut's cells emptied a slice at a time on
+  // the window's. The clipboard takes the texts once every cell is empty, so that a stop before
+  // leaves both the table and the clipboard as they were.
+  const bool cut = action == CopyAction::Cut;
   std::optional<ClipboardTexts> texts;
+  SlicesBefore before;
+  std::optional<EmptyEnd> emptied;
   const bool ended = table::RunWork(c.work, [&](table::WorkWatch& watch) {
+    const uint64_t cells = SelectedCellCount(c.state.table, c.state.selection);
+    watch.SetTotal((cut ? 3 : 2) * cells);
     try {
       texts = ClipboardTextsOf(c.state, watch);
     } catch (const std::bad_alloc&) {
       texts.reset();
     }
+    if (cut && texts && watch.GoOn()) emptied = EmptyBlockSlices(c.state, &watch, before);
+    // Texts the clipboard will not take are freed here, off the window's thread.
+    if (watch.Stopped() || (emptied && *emptied != EmptyEnd::Emptied)) texts.reset();
   });
+  if (emptied) {
+    emptied = EmptiedOrPutBack(c.state, ended, *emptied, before);
+    if (*emptied == EmptyEnd::NotRecorded) NoteBlocksEmptied(c.state, true);
+    if (*emptied != EmptyEnd::Emptied) return NotEmptied(*emptied, window_texts::kCopyNotMade);
+  }
   if (!ended) return Stopped();
   if (!texts) return CommandResult::RefusedWith(window_texts::kCopyNotMade);
-  if (action == CopyAction::Cut) EmptyCopiedBlocks(c.state);
   try {
     c.ui.SetClipboardTexts(texts->text, texts->html);
   } catch (const std::bad_alloc&) {
-    // Like a clipboard that cannot be opened: a Cut has still emptied the cells, and its
-    // undo step holds them.
-    return CommandResult::RefusedWith(window_texts::kCopyNotMade);
+    // Like a clipboard that cannot be opened: a Cut puts its cells back, so that nothing is
+    // left half done.
+    if (!cut) return CommandResult::RefusedWith(window_texts::kCopyNotMade);
+    before.PutBack(c.state.table);
+    return NotEmptied(EmptyEnd::NoRoom, window_texts::kCopyNotMade);
   }
+  if (cut) NoteBlocksEmptied(c.state);
   return {};
 }
 
