@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/work_watch.h"
 #include "test_support.h"
+#include "zellom/rules/cell_content.h"
 
 namespace zellom {
 namespace {
@@ -61,6 +63,64 @@ TEST(ClipboardCommands, AHugeCopyHasNoHtml) {
   EXPECT_TRUE(copy->html.empty());
   Select(s, {{1, 0, 1, 0}});
   EXPECT_FALSE(CopyBlocks(s, CopyAction::Copy)->html.empty());
+}
+
+// Counts what the journal is told.
+class ChangesTold : public table::TableChangeSink {
+ public:
+  void CellChanged(const table::Table&, int32_t, int32_t) override { ++told; }
+  void BlockChanged(const table::Table&, int32_t, int32_t, int32_t, int32_t) override { ++told; }
+  void RowOrderInEffect(const table::Table&) override {}
+  void ShapeChanged(const table::ShapeChange&, std::string_view) override { ++told; }
+  void TitleChanged(const table::Table&, int32_t) override { ++told; }
+  void RowsReordered(std::span<const int32_t>) override { ++told; }
+  void ReencodedToUtf8() override { ++told; }
+  void SortChanged(std::string_view) override {}
+  void CodePageChanged(const table::Table&) override { ++told; }
+  int told = 0;
+};
+
+// ESC that comes once the work has written its last slice, before the runner has ended it: the
+// command is over, so it keeps what it wrote and tells the journal, as a command not stopped.
+TEST(ClipboardCommands, AStopAfterTheLastSliceLeavesAFinishedCommand) {
+  const table::WorkRunner stoppedAtTheEnd = [](const table::WatchedWork& work) {
+    table::WorkWatch watch;
+    work(watch);
+    return false;
+  };
+  const Rows numbers = {{"1", "2"}, {"3", "4"}};
+  enum class Kind { Paste, Fill, Format };
+  for (const Kind kind : {Kind::Paste, Kind::Fill, Kind::Format}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    ZellomState s = StateOf(numbers);
+    ChangesTold journal;
+    s.table.Changes = &journal;
+    Select(s, {{0, 0, 1, 1}});
+    s.table.CurrentRow = s.table.CurrentCol = 0;
+    Rows expected;
+    switch (kind) {
+      case Kind::Paste:
+        EXPECT_EQ(PasteBlockTextThrough(stoppedAtTheEnd, s,
+                                        [] { return std::string("p|q|\r\nr|s|\r\n"); }),
+                  BlockOutcome::Done);
+        expected = {{"p", "q"}, {"r", "s"}};
+        break;
+      case Kind::Fill:
+        EXPECT_EQ(FillCellsThrough(stoppedAtTheEnd, s.table, s.selection, FillKind::CornerAll),
+                  FormatOutcome::Done);
+        expected = {{"1", "1"}, {"1", "1"}};
+        break;
+      case Kind::Format:
+        EXPECT_EQ(
+            FormatCellsThrough(stoppedAtTheEnd, s.table, s.selection, FormatKind::Currency, {}),
+            FormatOutcome::Done);
+        expected = {{"$1.00", "$2.00"}, {"$3.00", "$4.00"}};
+        break;
+    }
+    EXPECT_EQ(table::testing::CellsOf(s.table), expected);
+    EXPECT_EQ(s.table.Dirty, 1);
+    EXPECT_GT(journal.told, 0);
+  }
 }
 
 }  // namespace

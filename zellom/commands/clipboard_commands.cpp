@@ -272,21 +272,27 @@ BlockOutcome PasteBlockTextThrough(const table::WorkRunner& run, ZellomState& st
   bool taken = false;  // the source gave a text
   bool empty = false;
   PasteWritten written;
-  const bool ended = table::RunWork(run, [&](table::WorkWatch& watch) {
+  bool ran = false;  // the work ran to its end: a stop after that is too late to stop it
+  (void)table::RunWork(run, [&](table::WorkWatch& watch) {
+    ran = true;
     try {
       // Made, read and freed on the work's thread.
       const std::optional<std::string> text = source();
       if (!text) return;
       taken = true;
       empty = text->empty();
-      if (empty || !watch.GoOn()) return;
+      if (empty) return;
+      if (!watch.GoOn()) {
+        written.stopped = true;
+        return;
+      }
       WritePasteSlices(state.table, corner, *text, sep, run ? &watch : nullptr, written);
     } catch (const std::bad_alloc&) {
       // No room for the text, or for a slice's cells: the slices stored so far stay.
       written.extent.stored = false;
     }
   });
-  if (!ended || written.stopped) return BlockOutcome::Stopped;
+  if (!ran || written.stopped) return BlockOutcome::Stopped;
   if (!written.extent.stored) {
     if (!taken) return BlockOutcome::OutOfMemory;  // no room for the text: nothing changed
     state.table.Dirty = 1;

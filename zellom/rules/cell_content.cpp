@@ -618,10 +618,11 @@ FormatOutcome FormatCellsThrough(const table::WorkRunner& run, table::Table& t, 
                                  FormatKind kind, std::chrono::system_clock::time_point now) {
   if (!run || (kind != FormatKind::Number && kind != FormatKind::Currency))
     return FormatCells(t, s, kind, now) ? FormatOutcome::Done : FormatOutcome::NotStored;
-  SlicesEnd end = SlicesEnd::Stored;
-  const bool ended =
-      table::RunWork(run, [&](table::WorkWatch& watch) { end = WriteNumbers(t, s, kind, &watch); });
-  if (!ended || end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
+  // Stopped means stopped before the work ended; a stop after its last slice is too late.
+  SlicesEnd end = SlicesEnd::Stopped;
+  (void)table::RunWork(run,
+                       [&](table::WorkWatch& watch) { end = WriteNumbers(t, s, kind, &watch); });
+  if (end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
   if (SelectedCellCount(t, s) == 0) return FormatOutcome::Done;
   // What a stop would have put back is now the command's change.
   t.Dirty = 1;
@@ -651,11 +652,12 @@ FormatOutcome FillCellsThrough(const table::WorkRunner& run, table::Table& t, co
   }
   // Nothing to fill (one column right, one row down): nothing changes, nothing is marked.
   if (!fill) return FormatOutcome::Done;
-  SlicesEnd end = SlicesEnd::Stored;
-  const bool ended = table::RunWork(run, [&](table::WorkWatch& watch) {
+  // As for the formats: a stop after the last slice is too late to stop anything.
+  SlicesEnd end = SlicesEnd::Stopped;
+  (void)table::RunWork(run, [&](table::WorkWatch& watch) {
     end = WriteFillSlices(t, *fill, run ? &watch : nullptr);
   });
-  if (!ended || end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
+  if (end == SlicesEnd::Stopped) return FormatOutcome::Stopped;
   t.Dirty = 1;
   const BlockRect& b = fill->block;
   if (kind == FillKind::CornerAll && end == SlicesEnd::Stored) {
