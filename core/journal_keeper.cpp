@@ -374,9 +374,18 @@ void JournalKeeper::BlockFilled(const Table& t, int32_t firstCol, int32_t lastCo
   ++changeCount_;
   if (!writer_ || StartUntitledNow()) return;
   WriteHeldRecords();
-  if (const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow))
-    writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text,
-                               origins_ ? &t.D : nullptr);
+  const auto block = StoredBlockOf(t, firstCol, lastCol, firstRow, lastRow);
+  if (!block) return;
+  // A large block's origins take a pass over every row: it goes the way of a changed block,
+  // whose handles a thread of its own takes and the writer's thread encodes. Its cells share
+  // one handle now, so it costs as few bytes as a filled one.
+  const uint64_t cells = uint64_t(block->lastCol - block->firstCol + 1) * block->rows.size();
+  if (origins_ && cells >= JournalWriter::kTakenCells) {
+    writer_->AppendBlock(t.D, block->firstCol, block->lastCol, block->rows, fileCells_, origins_);
+    return;
+  }
+  writer_->AppendFilledBlock(block->firstCol, block->lastCol, block->rows, text,
+                             origins_ ? &t.D : nullptr);
 }
 
 void JournalKeeper::RowOrderInEffect(const Table& t) {

@@ -466,6 +466,34 @@ TEST(JournalKeeper, EmptyingAWholeTableCostsAFewBytes) {
   }
 }
 
+// A large block filled with one text (Cut, Delete, Fill Corner All over a whole table) comes
+// back filled, however it was told, sorted or not.
+TEST(JournalKeeper, ALargeFilledBlockComesBackFilled) {
+  constexpr int32_t kRows = 100'000;
+  constexpr int32_t kCols = 4;
+  for (const bool sorted : {false, true}) {
+    for (const std::string text : {"", "filled"}) {
+      SCOPED_TRACE(std::string(sorted ? "sorted " : "") + "\"" + text + "\"");
+      TempFolder folder;
+      const std::string file = folder.File("big.csv");
+      Table t = WideTable(kRows, kCols, file, sorted);
+      JournalKeeper keeper(folder.File("journals/"));
+      keeper.Restart(t, true);  // a loaded table: its rows' origins go with the changes
+      t.Changes = &keeper;
+      const CellHandle h = text.empty() ? 0 : t.D.AddText(text);
+      // Every row shown but the first, the rows named through the order shown.
+      for (int32_t shown = 2; shown <= kRows; ++shown)
+        for (int32_t c = 1; c <= kCols; ++c) t.D.SetHandle(c, t.DX[static_cast<size_t>(shown)], h);
+      NoteBlockFilled(t, 1, kRows - 1, 0, kCols - 1, text);
+      ASSERT_TRUE(keeper.FlushNow());
+      t.Changes = nullptr;
+      Table replayed = WideTable(kRows, kCols, file, false);
+      ReplayInto(keeper, file, replayed);
+      ExpectSameStoredTable(t, replayed);
+    }
+  }
+}
+
 // A sorted table's order is written before its first row change, and again only once a sort
 // changed it: the row changes themselves move the replay's order as they move the table's.
 TEST(JournalKeeper, TheOrderOfASortedTableIsWrittenOnlyWhenASortChangedIt) {
