@@ -53,6 +53,14 @@ class CellWatch {
   virtual bool ShapeChanging(const Table& t, const ShapeChange& change) = 0;
   virtual void ShapeChangeMade(const Table& t, const ShapeChange& change, ShapeResult result,
                                std::string_view title) = 0;
+  // About `cells` cells along `runs` rows or columns are about to change, a slice at a time (a
+  // long command that knows its size): the watch may take its room for them at once. May throw
+  // std::bad_alloc: the change is then refused.
+  virtual void CellsExpected(const Table& t, uint64_t cells, uint64_t runs) {
+    (void)t;
+    (void)cells;
+    (void)runs;
+  }
 };
 
 // The cells of a table, `D` in the table model: handles into two byte arenas. The content

@@ -151,6 +151,9 @@ class UndoHistory final : private CellWatch {
   void RecordsForgetting(ByteBuffer& spans) override;
   void RowsReordered(const std::vector<int32_t>& order) override;
   bool MayGiveBack(int32_t col, int32_t row) const override;
+  void CellsExpected(const Table& t, uint64_t cells, uint64_t runs) override {
+    ExpectCells(t, cells, runs);
+  }
   bool ShapeChanging(const Table& t, const ShapeChange& change) override;
   void ShapeChangeMade(const Table& t, const ShapeChange& change, ShapeResult result,
                        std::string_view title) override;

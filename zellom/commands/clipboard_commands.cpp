@@ -185,22 +185,9 @@ EmptyEnd EmptyBlockSlices(ZellomState& state, table::WorkWatch* watch, SlicesBef
     for (const BlockRect& b : blocks) EmptyRows(t, b, b.FromRow, b.ToRow);
     return EmptyEnd::Emptied;
   }
-  // The undo step takes room for every cell at once, so that no slice waits while its record
-  // copies itself to grow. Each row of a block is a run of cells; one column runs down.
-  uint64_t cells = 0;
-  uint64_t runs = 0;
-  for (const BlockRect& b : blocks) {
-    cells += CellCount(b);
-    runs += b.FromCol == b.ToCol ? 1 : static_cast<uint64_t>(b.ToRow - b.FromRow) + 1;
-  }
+  // The undo step takes room for every cell at once; without it no cell is emptied.
   bool expected = true;
-  watch->OnOwnerThread([&] {
-    try {
-      state.undo.ExpectCells(t, cells, runs);
-    } catch (const std::bad_alloc&) {
-      expected = false;  // no cell could be kept: none is emptied
-    }
-  });
+  watch->OnOwnerThread([&] { expected = ExpectChangedCells(t, blocks); });
   if (!expected) return EmptyEnd::NotRecorded;
   for (const BlockRect& b : blocks) {
     const uint64_t width = static_cast<uint64_t>(b.ToCol - b.FromCol) + 1;

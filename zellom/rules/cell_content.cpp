@@ -550,6 +550,9 @@ SlicesEnd WriteFillSlices(table::Table& t, const Fill& fill, table::WorkWatch* w
   const uint64_t width = static_cast<uint64_t>(w.ToCol - w.FromCol) + 1;
   const int32_t sliceRows = static_cast<int32_t>(std::max<uint64_t>(1, kSliceCells / width));
   watch->SetTotal(width * static_cast<uint64_t>(w.ToRow - w.FromRow + 1));
+  bool expected = true;
+  watch->OnOwnerThread([&] { expected = ExpectChangedCells(t, {w}); });
+  if (!expected) return SlicesEnd::NotStored;
   SlicesBefore before;
   for (int32_t top = w.FromRow; top <= w.ToRow;) {
     const int32_t bottom = std::min(w.ToRow, top + (sliceRows - 1));

@@ -1,8 +1,29 @@
 #include "zellom/rules/slices_before.h"
 
+#include <new>
+
 #include "core/table.h"
 
 namespace zellom {
+
+bool ExpectChangedCells(table::Table& t, const std::vector<BlockRect>& blocks) {
+  table::CellWatch* watch = t.D.Watch();
+  if (watch == nullptr) return true;
+  // Each row of a block is a run of cells; one column runs down.
+  uint64_t cells = 0;
+  uint64_t runs = 0;
+  for (const BlockRect& b : blocks) {
+    const uint64_t rows = static_cast<uint64_t>(b.ToRow - b.FromRow) + 1;
+    cells += rows * (static_cast<uint64_t>(b.ToCol - b.FromCol) + 1);
+    runs += b.FromCol == b.ToCol ? 1 : rows;
+  }
+  try {
+    watch->CellsExpected(t, cells, runs);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
 namespace {
 
 int32_t StorageRow(const table::Table& t, int32_t displayRow) {

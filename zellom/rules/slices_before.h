@@ -15,6 +15,12 @@ struct Table;
 
 namespace zellom {
 
+// Tells the table's watch (its undo step) that the cells of `blocks` (inside the table) are
+// about to change a slice at a time, so that it takes its room for them at once and no slice
+// waits while the step's record copies itself to grow. False when there is no room: nothing may
+// change. On the window's thread, as every change the watch hears of.
+[[nodiscard]] bool ExpectChangedCells(table::Table& t, const std::vector<BlockRect>& blocks);
+
 class SlicesBefore {
  public:
   // Keeps display rows top ... bottom of `b`'s columns (inside the table) as they are now: their
