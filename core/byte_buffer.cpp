@@ -34,11 +34,28 @@ bool InjectedFailure() {
   return false;
 }
 
+// Whether the kernel gives free blocks the size of a huge page back to a hypervisor (free
+// page reporting, in a virtual machine with a balloon device). Such a block gets fresh memory
+// from the host when it is touched again, which costs several times what zeroing it does,
+// while the kernel keeps the smaller free pieces it does not report. There a huge page, taken
+// from a reported block, makes a large allocation slower to fill, not faster. The reporting
+// order reads as -1 until a device asks for reports.
+bool FreeHugePagesGoToTheHost() {
+  std::FILE* file = std::fopen("/sys/module/page_reporting/parameters/page_reporting_order", "r");
+  if (file == nullptr) return false;
+  unsigned long long order = ~0ull;
+  const bool read = std::fscanf(file, "%llu", &order) == 1;
+  std::fclose(file);
+  const auto pageSize = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  return read && order < 64 && (pageSize << order) <= kHugePage;
+}
+
 void* MapZeros(size_t length) {
   void* p = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) return nullptr;
-#ifdef MADV_HUGEPAGE
-  madvise(p, length, MADV_HUGEPAGE);
+#if defined(MADV_HUGEPAGE) && defined(MADV_NOHUGEPAGE)
+  static const bool smallPages = FreeHugePagesGoToTheHost();
+  madvise(p, length, smallPages ? MADV_NOHUGEPAGE : MADV_HUGEPAGE);
 #endif
   return p;
 }

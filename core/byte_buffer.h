@@ -7,10 +7,12 @@ namespace table {
 
 // A large, zero-filled block of private memory for file contents and cell handles.
 //
-// Big blocks come straight from the kernel with transparent huge pages requested, so
-// filling a gigabyte costs a few hundred page faults instead of a quarter million, and the
-// zero fill is free. The block is never a mapping of a file: the file may change on disk
-// while it is open. Move-only.
+// Big blocks come straight from the kernel, so the zero fill is free, with transparent huge
+// pages requested: filling a gigabyte costs a few hundred page faults instead of a quarter
+// million. In a virtual machine whose kernel gives free huge-page-sized blocks back to the
+// host they are asked for small pages instead, which fill several times faster there. The
+// block is never a mapping of a file: the file may change on disk while it is open.
+// Move-only.
 class ByteBuffer {
  public:
   // Bytes of readable zeros kept after the last byte, so that vector scans may read a

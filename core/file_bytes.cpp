@@ -91,8 +91,9 @@ ssize_t ReadWatched(int fd, char* to, size_t length, off_t offset, WorkWatch& wa
 int ReadAll(int fd, ByteBuffer& buffer, size_t size, bool& complete, WorkWatch* watch,
             bool& stopped) {
   // Page faults and copying dominate a read from the page cache; spreading them over
-  // threads is what makes a large read fast.
-  constexpr size_t kPiece = size_t{32} << 20;
+  // threads is what makes a large read fast. Filled with small pages (ByteBuffer), a file of
+  // a hundred MB already reads faster on a dozen threads than on a few.
+  constexpr size_t kPiece = size_t{8} << 20;
   const int threads = ThreadsFor(size, kPiece);
   const size_t pieceSize = size / static_cast<size_t>(threads) + 1;
   std::atomic<int> error{0};
