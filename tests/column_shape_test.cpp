@@ -4,12 +4,15 @@
 
 #include <vector>
 
+#include "command_stubs.h"
 #include "grid/rules/column_types.h"
 #include "grid/rules/sort.h"
 #include "test_support.h"
 
 namespace table {
 namespace {
+
+using testing::NoArrows;
 
 using Kind = ShapeChange::Kind;
 
@@ -81,12 +84,6 @@ TEST(ColumnShape, SortAndTypesFollowTheColumns) {
     }
   }
 }
-
-class NoArrows : public SortHeader {
- public:
-  void ClearHeaderSortImages() override {}
-  void SetHeaderSortImage(int32_t, SortDirection) override {}
-};
 
 // Column commands type the columns again, as of the cells at the time: the next sort reads
 // an edit made before the command, however the typing is put off.

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "command_stubs.h"
 #include "core/journal_keeper.h"
 #include "core/recovery_journal.h"
 #include "core/shown_rows.h"
@@ -36,32 +37,10 @@
 namespace {
 
 using table::CommandResult;
+using Host = table::testing::RunnerHost;
 using table::Table;
+using table::testing::NoArrows;
 using Rows = std::vector<std::vector<std::string>>;
-
-class NoArrows : public table::SortHeader {
- public:
-  void ClearHeaderSortImages() override {}
-  void SetHeaderSortImage(int32_t, table::SortDirection) override {}
-};
-
-// The window's side of the runner, without a window.
-class Host final : public table::CommandHost {
- public:
-  Host(Table& t, table::UndoHistory& history) : t_(t), history_(history) {}
-  Table& CommandTable() override { return t_; }
-  void EndRunningEdit() override {}
-  void HoldFileCheck() override {}
-  void ReleaseFileCheck() override {}
-  void ApplyResult(const CommandResult& result) override { last_ = result; }
-  table::UndoHistory* History() override { return &history_; }
-  const CommandResult& Last() const { return last_; }
-
- private:
-  Table& t_;
-  table::UndoHistory& history_;
-  CommandResult last_;
-};
 
 // 25 lines; the filter "keep" shows every fifth and the one three before it. The lines shown
 // have quotes a writer would not write, so that a row written anew shows. The hidden lines

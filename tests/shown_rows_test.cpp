@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_stubs.h"
 #include "core/table_shape.h"
 #include "core/undo_history.h"
 #include "grid/rules/sort_cycle.h"
@@ -16,6 +17,8 @@
 
 namespace table {
 namespace {
+
+using testing::NoArrows;
 
 using Texts = std::vector<std::string>;
 
@@ -62,12 +65,6 @@ void ShowReversed(Table& t) {
   for (int32_t s = t.RowCount; s >= 1; --s) order.push_back(s);
   ShowInOrder(t, order);
 }
-
-class NoArrows : public SortHeader {
- public:
-  void ClearHeaderSortImages() override {}
-  void SetHeaderSortImage(int32_t, SortDirection) override {}
-};
 
 using Kind = ShapeChange::Kind;
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <random>
 
+#include "command_stubs.h"
 #include "core/code_page_conversion.h"
 #include "core/table.h"
 #include "grid/rules/command_runner.h"
@@ -27,30 +28,8 @@
 namespace {
 
 using table::CommandResult;
-
-class NoArrows : public table::SortHeader {
- public:
-  void ClearHeaderSortImages() override {}
-  void SetHeaderSortImage(int32_t, table::SortDirection) override {}
-};
-
-// The window's side of the runner, without a window.
-class Host final : public table::CommandHost {
- public:
-  Host(table::Table& t, table::UndoHistory& history) : t_(t), history_(history) {}
-  table::Table& CommandTable() override { return t_; }
-  void EndRunningEdit() override {}
-  void HoldFileCheck() override {}
-  void ReleaseFileCheck() override {}
-  void ApplyResult(const CommandResult& result) override { last_ = result; }
-  table::UndoHistory* History() override { return &history_; }
-  const CommandResult& Last() const { return last_; }
-
- private:
-  table::Table& t_;
-  table::UndoHistory& history_;
-  CommandResult last_;
-};
+using Host = table::testing::RunnerHost;
+using table::testing::NoArrows;
 
 // The commands here are the state's functions without their command-table rows, which say
 // when a command only marks the table changed (a refused delete, a title left as it was).
