@@ -100,12 +100,20 @@ TEST_F(ZellomFilterTest, TheBoxShowsTheRowsThatMatchAndClearingShowsEveryRow) {
   QTest::mouseClick(clear, Qt::LeftButton);
   EXPECT_EQ(table::ShownRowCount(w.State().table), 5);
 
-  // No row matches: every row stays shown, with a beep.
+  // No row matches: the rows shown stay as they were (here every row), with a beep.
   const int beeps = ui_.beeps;
   Filter(w, "zzz");
   EXPECT_EQ(ui_.beeps, beeps + 1);
   EXPECT_EQ(w.StatusText(3).toStdString(), table::window_texts::kNoRowMatches);
   EXPECT_EQ(table::ShownRowCount(w.State().table), 5);
+  // After a filter that showed some, the rows it showed stay, and the status line says so.
+  Filter(w, "beet");
+  ASSERT_EQ(Shown(w), (Names{"beet"}));
+  Filter(w, "zzz");
+  EXPECT_EQ(ui_.beeps, beeps + 2);
+  EXPECT_EQ(w.StatusText(3).toStdString(),
+            "  No row matches the filter: the rows shown stay as they were");
+  EXPECT_EQ(Shown(w), (Names{"beet"}));
 }
 
 TEST_F(ZellomFilterTest, AColumnAndTheSwitchesNarrowTheFilter) {

@@ -88,7 +88,8 @@ inline constexpr const char* kFilterRowsTip = "Show only the rows that match";
 inline constexpr const char* kFilterPlaceholder = "Filter rows";
 inline constexpr const char* kFilterAnyColumn = "All columns";
 inline constexpr const char* kFilteringWork = "  Filtering";
-inline constexpr const char* kNoRowMatches = "  No row matches the filter: every row stays shown";
+inline constexpr const char* kNoRowMatches =
+    "  No row matches the filter: the rows shown stay as they were";
 inline constexpr const char* kEveryRowShown = "  Every row is shown";
 // A delete took every row the filter showed: the rows left are shown, and the filter is off.
 inline constexpr const char* kFilterEmptied = "  No row of the filter is left: every row is shown";
